@@ -1,0 +1,59 @@
+// Runs the registered benchmarks and then prints, for each comparison, one
+// line "RATIO <name> <ours / reference>" (time per iteration, lower is
+// better). A benchmark file ends with
+//   LORGIS_BENCH_MAIN({{"index_key_eval", "BM_KeyCompiled", "BM_KeyHandWritten"}});
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace lorgis::bench {
+
+struct Comparison {
+  std::string name;
+  std::string ours;       // benchmark name (as registered, with any /args)
+  std::string reference;  // benchmark name of the reference
+};
+
+class CapturingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& r : runs)
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+        times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  const std::map<std::string, double>& times() const { return times_; }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+inline int run_with_ratios(int argc, char** argv, const std::vector<Comparison>& comparisons) {
+  benchmark::Initialize(&argc, argv);
+  CapturingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  const auto& t = reporter.times();
+  for (const auto& c : comparisons) {
+    auto a = t.find(c.ours);
+    auto b = t.find(c.reference);
+    if (a == t.end() || b == t.end() || b->second <= 0) {
+      std::printf("RATIO %s n/a\n", c.name.c_str());
+      continue;
+    }
+    std::printf("RATIO %s %.3f\n", c.name.c_str(), a->second / b->second);
+  }
+  return 0;
+}
+
+}  // namespace lorgis::bench
+
+#define LORGIS_BENCH_MAIN(...)                                                \
+  int main(int argc, char** argv) {                                           \
+    return lorgis::bench::run_with_ratios(argc, argv, std::vector<lorgis::bench::Comparison> __VA_ARGS__); \
+  }
