@@ -1,0 +1,99 @@
+// Files: every operating-system call on files goes through this interface.
+//
+// A File is one open file description. Reads and writes are positional
+// (pread/pwrite): there is no shared file pointer, so a File can serve
+// several readers of different offsets. Byte-range locks (see lock.h) are
+// taken on the File itself and live as long as it is open.
+//
+// Every failure comes back as an Error that names the file and the operation;
+// errno is turned into an Error in exactly one place (os_error below).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/lock.h"
+#include "platform/result.h"
+
+namespace lorgis::platform {
+
+enum class OpenMode : std::uint8_t {
+  kReadOnly,
+  kReadWrite,
+};
+
+enum class CreateMode : std::uint8_t {
+  kNew,       // fail when the file already exists
+  kTruncate,  // create, or empty an existing file
+};
+
+class File {
+ public:
+  virtual ~File() = default;
+  File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // The path the file was opened with.
+  virtual const std::string& path() const = 0;
+
+  // Reads up to n bytes at offset; fewer only at the end of the file.
+  // Returns the number of bytes read.
+  virtual Result<std::size_t> read_at(std::uint64_t offset, void* buf, std::size_t n) = 0;
+  // Writes all n bytes at offset, extending the file when needed.
+  virtual Status write_at(std::uint64_t offset, const void* buf, std::size_t n) = 0;
+
+  virtual Result<std::uint64_t> size() = 0;
+  virtual Status truncate(std::uint64_t size) = 0;
+  virtual Status sync() = 0;
+
+  // Byte-range locks; never wait. A conflict gives ErrorKind::kLock with
+  // can_retry set. Taking a lock over a range this File already holds
+  // converts it (shared <-> exclusive).
+  virtual Status try_lock(LockRange range, LockKind kind) = 0;
+  virtual Status unlock(LockRange range) = 0;
+  // Whether some other open file description holds a lock that conflicts
+  // with one of the given kind over the range.
+  virtual Result<LockProbe> probe_lock(LockRange range, LockKind kind) = 0;
+
+  // Reads exactly n bytes at offset; a short read is an Error of kind kRead
+  // (the file ends too early for what its format promised).
+  Status read_exact(std::uint64_t offset, void* buf, std::size_t n);
+};
+
+// Opens an existing file.
+Result<std::unique_ptr<File>> open_file(const std::string& path, OpenMode mode);
+// Creates a file for reading and writing.
+Result<std::unique_ptr<File>> create_file(const std::string& path, CreateMode mode);
+
+// The way a component opens its files; tests substitute a fault injector.
+struct FileOpener {
+  std::function<Result<std::unique_ptr<File>>(const std::string&, OpenMode)> open = open_file;
+  std::function<Result<std::unique_ptr<File>>(const std::string&, CreateMode)> create = create_file;
+};
+
+bool file_exists(const std::string& path);
+Status remove_file(const std::string& path);
+// Replaces `to` if it exists.
+Status rename_file(const std::string& from, const std::string& to);
+
+// Finds `name` in `folder` without regard to case (Latin and Cyrillic
+// letters of code page 866 as well as plain ASCII). An exact match wins;
+// otherwise the first entry whose name differs only in case. Returns the
+// full path of the existing entry, or an Error of kind kNotFound.
+Result<std::string> resolve_in_folder(const std::string& folder, std::string_view name);
+// The path to use for `name` in `folder`: the existing entry of any case, or
+// folder/name as given when there is none (for creating a new file).
+std::string path_in_folder(const std::string& folder, std::string_view name);
+
+// The one place where errno becomes an Error. kind says what was attempted
+// (kOpen, kRead, kWrite, kLock...); a lock conflict (EAGAIN, EACCES) and a
+// busy file are marked can_retry. An open failure carries the runtime's
+// open error numbers (generic 21, subsystem 1001).
+Error os_error(ErrorKind kind, int err, std::string file, std::string operation);
+
+}  // namespace lorgis::platform
