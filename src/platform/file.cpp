@@ -1,0 +1,250 @@
+#include "platform/file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/error_codes.h"
+#include "text/cp866.h"
+
+namespace lorgis::platform {
+
+Error os_error(ErrorKind kind, int err, std::string file, std::string operation) {
+  Error e;
+  e.kind = kind;
+  e.os_error = err;
+  e.file = std::move(file);
+  e.operation = std::move(operation);
+  e.message = std::strerror(err);
+  switch (kind) {
+    case ErrorKind::kOpen:
+      e.gen_code = kEgOpen;
+      e.sub_code = kSubOpen;
+      e.can_retry = err == EAGAIN || err == EBUSY || err == EMFILE || err == ENFILE || err == EINTR;
+      break;
+    case ErrorKind::kRead:
+      e.gen_code = kEgRead;
+      e.sub_code = kSubRead;
+      break;
+    case ErrorKind::kWrite:
+      e.gen_code = kEgWrite;
+      e.sub_code = kSubWrite;
+      break;
+    case ErrorKind::kLock:
+      e.gen_code = kEgLock;
+      e.can_retry = err == EAGAIN || err == EACCES || err == EINTR;
+      break;
+    default:
+      break;
+  }
+  return e;
+}
+
+Status File::read_exact(std::uint64_t offset, void* buf, std::size_t n) {
+  auto got = read_at(offset, buf, n);
+  if (!got.ok()) return got.take_error();
+  if (*got != n) {
+    Error e = make_error(ErrorKind::kRead, "file ends too early", path(), "read");
+    e.gen_code = kEgRead;
+    e.sub_code = kSubRead;
+    return e;
+  }
+  return ok_status();
+}
+
+namespace {
+
+class PosixFile final : public File {
+ public:
+  PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixFile() override { ::close(fd_); }
+
+  const std::string& path() const override { return path_; }
+
+  Result<std::size_t> read_at(std::uint64_t offset, void* buf, std::size_t n) override {
+    std::size_t done = 0;
+    char* p = static_cast<char*>(buf);
+    while (done < n) {
+      ssize_t r = ::pread(fd_, p + done, n - done, static_cast<off_t>(offset + done));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return os_error(ErrorKind::kRead, errno, path_, "read");
+      }
+      if (r == 0) break;
+      done += static_cast<std::size_t>(r);
+    }
+    return done;
+  }
+
+  Status write_at(std::uint64_t offset, const void* buf, std::size_t n) override {
+    std::size_t done = 0;
+    const char* p = static_cast<const char*>(buf);
+    while (done < n) {
+      ssize_t r = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(offset + done));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return os_error(ErrorKind::kWrite, errno, path_, "write");
+      }
+      done += static_cast<std::size_t>(r);
+    }
+    return ok_status();
+  }
+
+  Result<std::uint64_t> size() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return os_error(ErrorKind::kRead, errno, path_, "stat");
+    return static_cast<std::uint64_t>(st.st_size);
+  }
+
+  Status truncate(std::uint64_t size) override {
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+      return os_error(ErrorKind::kWrite, errno, path_, "truncate");
+    return ok_status();
+  }
+
+  Status sync() override {
+    if (::fdatasync(fd_) != 0) return os_error(ErrorKind::kWrite, errno, path_, "sync");
+    return ok_status();
+  }
+
+  Status try_lock(LockRange range, LockKind kind) override {
+    struct flock fl = make_flock(range, kind == LockKind::kShared ? F_RDLCK : F_WRLCK);
+    while (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
+      if (errno == EINTR) continue;
+      return os_error(ErrorKind::kLock, errno, path_, "lock");
+    }
+    return ok_status();
+  }
+
+  Status unlock(LockRange range) override {
+    struct flock fl = make_flock(range, F_UNLCK);
+    while (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
+      if (errno == EINTR) continue;
+      return os_error(ErrorKind::kLock, errno, path_, "unlock");
+    }
+    return ok_status();
+  }
+
+  Result<LockProbe> probe_lock(LockRange range, LockKind kind) override {
+    struct flock fl = make_flock(range, kind == LockKind::kShared ? F_RDLCK : F_WRLCK);
+    if (::fcntl(fd_, F_OFD_GETLK, &fl) != 0) return os_error(ErrorKind::kLock, errno, path_, "probe lock");
+    return fl.l_type == F_UNLCK ? LockProbe::kFree : LockProbe::kHeldByOther;
+  }
+
+ private:
+  static struct flock make_flock(LockRange range, short type) {
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(range.offset);
+    fl.l_len = static_cast<off_t>(range.length);
+    fl.l_pid = 0;  // required to be 0 for open-file-description locks
+    return fl;
+  }
+
+  int fd_;
+  std::string path_;
+};
+
+Result<std::unique_ptr<File>> open_fd(const std::string& path, int flags, ErrorKind kind,
+                                      const char* operation) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    Error e = os_error(ErrorKind::kOpen, errno, path, operation);
+    if (kind == ErrorKind::kWrite) e.gen_code = kEgCreate, e.sub_code = kSubCreate;
+    return e;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return os_error(ErrorKind::kOpen, EISDIR, path, operation);
+  }
+  return std::unique_ptr<File>(std::make_unique<PosixFile>(fd, path));
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x == y) continue;
+    // Names on disk may be UTF-8 or code page 866; both fold through the code
+    // page's case map for single bytes, ASCII included.
+    if (text::upper(x) != text::upper(y)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<File>> open_file(const std::string& path, OpenMode mode) {
+  return open_fd(path, mode == OpenMode::kReadOnly ? O_RDONLY : O_RDWR, ErrorKind::kOpen, "open");
+}
+
+Result<std::unique_ptr<File>> create_file(const std::string& path, CreateMode mode) {
+  int flags = O_RDWR | O_CREAT | (mode == CreateMode::kNew ? O_EXCL : O_TRUNC);
+  return open_fd(path, flags, ErrorKind::kWrite, "create");
+}
+
+bool file_exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+Status remove_file(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return os_error(ErrorKind::kWrite, errno, path, "remove");
+  return ok_status();
+}
+
+Status rename_file(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return os_error(ErrorKind::kWrite, errno, from, "rename");
+  return ok_status();
+}
+
+static std::string join(const std::string& folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  std::string p = folder;
+  if (p.back() != '/') p += '/';
+  p += name;
+  return p;
+}
+
+Result<std::string> resolve_in_folder(const std::string& folder, std::string_view name) {
+  std::string exact = join(folder, name);
+  if (file_exists(exact)) return exact;
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return os_error(ErrorKind::kNotFound, errno, folder, "open folder");
+  std::string found;
+  while (struct dirent* ent = ::readdir(dir)) {
+    if (same_ignoring_case(ent->d_name, name)) {
+      found = ent->d_name;
+      break;
+    }
+  }
+  ::closedir(dir);
+  if (found.empty()) {
+    Error e = make_error(ErrorKind::kNotFound, std::strerror(ENOENT), exact, "resolve");
+    e.os_error = ENOENT;
+    e.gen_code = kEgOpen;
+    e.sub_code = kSubOpen;
+    return e;
+  }
+  return join(folder, found);
+}
+
+std::string path_in_folder(const std::string& folder, std::string_view name) {
+  auto r = resolve_in_folder(folder, name);
+  if (r.ok()) return std::move(r).value();
+  return join(folder, name);
+}
+
+}  // namespace lorgis::platform
