@@ -29,8 +29,11 @@ struct InputForm;    // the running input form (owned by the form module)
 struct GetList;      // its fields
 struct TableBrowser; // the running table browser (owned by the browser)
 
+// The five built-in palettes (palette.cpp).
+const PaletteTable& builtin_palettes();
+
 struct ScreenSettings {
-  PaletteTable PACOLOR;     // read through PGETCOLOR/PGETONECOLOR only
+  PaletteTable PACOLOR = builtin_palettes();  // read through PGETCOLOR/PGETONECOLOR only
   int display_type = DISP_E;
   bool PFEGAVGA = false;    // richer drawing of bars, headers, window objects
   std::string PCEXEPATH;    // installation folder, with a trailing separator
