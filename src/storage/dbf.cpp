@@ -1,0 +1,525 @@
+#include "storage/dbf.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <cstring>
+
+#include "platform/error_codes.h"
+#include "storage/dbf_locks.h"
+#include "storage/dbf_value.h"
+
+namespace lorgis::storage {
+
+namespace pf = lorgis::platform;
+
+namespace {
+
+std::uint32_t le32(const unsigned char* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+void set_today(DbfHeader& h) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  h.update_year = 1900 + tm.tm_year;
+  h.update_month = tm.tm_mon + 1;
+  h.update_day = tm.tm_mday;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Folder and memo file name that belong to a table path: same stem, the
+// extension .DBT in the case of the table's extension.
+void memo_name(const std::string& path, std::string* folder, std::string* name) {
+  std::size_t slash = path.rfind('/');
+  *folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::size_t dot = base.rfind('.');
+  std::string ext = dot == std::string::npos ? std::string() : base.substr(dot + 1);
+  std::string stem = dot == std::string::npos ? base : base.substr(0, dot);
+  bool lower = std::any_of(ext.begin(), ext.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  *name = stem + (lower ? ".dbt" : ".DBT");
+}
+
+std::string join(const std::string& folder, const std::string& name) {
+  return folder.empty() ? name : folder + "/" + name;
+}
+
+}  // namespace
+
+Error DbfTable::table_error(ErrorKind kind, std::string message, std::string operation, int gen,
+                            int sub) const {
+  Error e = make_error(kind, std::move(message), path_, std::move(operation));
+  e.gen_code = gen;
+  e.sub_code = sub;
+  return e;
+}
+
+Status DbfTable::take_open_lock() {
+  const bool exclusive = mode_ == ShareMode::kExclusive;
+  Status s = file_->try_lock(kOpenLockRange, exclusive ? pf::LockKind::kExclusive : pf::LockKind::kShared);
+  if (s.ok() && exclusive) {
+    s = file_->try_lock(kFileLockRange, pf::LockKind::kExclusive);
+    if (!s.ok()) (void)file_->unlock(kOpenLockRange);
+  }
+  if (s.ok()) return s;
+  Error e = s.take_error();
+  if (e.kind != ErrorKind::kLock) return e;
+  // Another process has the table open in a way that excludes ours: the
+  // classic sharing violation, which the caller may retry.
+  Error out = table_error(ErrorKind::kOpen,
+                          exclusive ? "table is open in another process" : "table is open exclusively elsewhere",
+                          "open", pf::kEgOpen, pf::kSubOpen);
+  out.os_error = e.os_error;
+  out.can_retry = true;
+  return out;
+}
+
+Result<std::unique_ptr<DbfTable>> DbfTable::create(const std::string& path, const std::vector<FieldSpec>& specs,
+                                                   const pf::FileOpener& opener) {
+  auto fields = layout_fields(specs, path);
+  if (!fields.ok()) return fields.take_error();
+  std::unique_ptr<DbfTable> t(new DbfTable);
+  t->path_ = path;
+  t->mode_ = ShareMode::kExclusive;
+  t->opener_ = opener;
+  // Open an existing file without truncating it first, so that a table
+  // somebody else has open is refused instead of destroyed.
+  auto f = pf::file_exists(path) ? opener.open(path, pf::OpenMode::kReadWrite)
+                                 : opener.create(path, pf::CreateMode::kNew);
+  if (!f.ok()) return f.take_error();
+  t->file_ = std::move(*f);
+  LORGIS_TRY(t->take_open_lock());
+  LORGIS_TRY(t->file_->truncate(0));
+
+  DbfHeader& h = t->header_;
+  h.fields = std::move(*fields);
+  h.version = h.has_memo() ? kDbfVersionMemo : kDbfVersionPlain;
+  h.record_count = 0;
+  h.header_length = static_cast<std::uint32_t>(kDbfHeaderSize + kDbfFieldSize * h.fields.size() + 1);
+  h.record_length = static_cast<std::uint32_t>(h.fields.back().offset + h.fields.back().length);
+  set_today(h);
+  std::string bytes = build_dbf_header(h);
+  bytes.push_back(static_cast<char>(kDbfEofMark));
+  LORGIS_TRY(t->file_->write_at(0, bytes.data(), bytes.size()));
+  if (h.has_memo()) {
+    std::string folder, name;
+    memo_name(path, &folder, &name);
+    auto m = DbtFile::create(pf::path_in_folder(folder, name), opener);
+    if (!m.ok()) return m.take_error();
+    t->memo_ = std::move(*m);
+  }
+  t->buf_.assign(h.record_length, ' ');
+  t->recno_ = 1;
+  t->eof_ = true;
+  return t;
+}
+
+Result<std::unique_ptr<DbfTable>> DbfTable::open(const std::string& path, ShareMode mode,
+                                                 const pf::FileOpener& opener) {
+  std::unique_ptr<DbfTable> t(new DbfTable);
+  t->path_ = path;
+  t->mode_ = mode;
+  t->opener_ = opener;
+  auto f = opener.open(path, mode == ShareMode::kReadOnly ? pf::OpenMode::kReadOnly : pf::OpenMode::kReadWrite);
+  if (!f.ok()) return f.take_error();
+  t->file_ = std::move(*f);
+  LORGIS_TRY(t->take_open_lock());
+
+  auto size = t->file_->size();
+  if (!size.ok()) return size.take_error();
+  std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(*size, 65536)), '\0');
+  LORGIS_TRY(t->file_->read_exact(0, head.data(), head.size()));
+  auto h = parse_dbf_header(head, *size, path);
+  if (!h.ok()) return h.take_error();
+  t->header_ = std::move(*h);
+
+  bool memo_fields = false;
+  for (const auto& fd : t->header_.fields) memo_fields |= fd.type == 'M' && fd.length == 10;
+  if (memo_fields) {
+    std::string folder, name;
+    memo_name(path, &folder, &name);
+    auto where = pf::resolve_in_folder(folder, name);
+    if (!where.ok()) {
+      Error e = where.take_error();
+      e.kind = ErrorKind::kOpen;
+      e.file = join(folder, name);
+      e.operation = "open";
+      return e;
+    }
+    auto m = DbtFile::open(*where, mode == ShareMode::kReadOnly ? pf::OpenMode::kReadOnly : pf::OpenMode::kReadWrite,
+                           opener);
+    if (!m.ok()) return m.take_error();
+    t->memo_ = std::move(*m);
+  }
+  t->buf_.assign(t->header_.record_length, ' ');
+  LORGIS_TRY(t->go_to(1));
+  return t;
+}
+
+DbfTable::~DbfTable() { (void)close(); }
+
+Status DbfTable::close() {
+  if (!file_) return ok_status();
+  Status s = commit();
+  if (touched_ && mode_ != ShareMode::kReadOnly) {
+    // Only the date bytes: the count may have moved on in another process.
+    set_today(header_);
+    unsigned char b[8];
+    encode_header_counts(header_, b);
+    Status d = file_->write_at(1, b + 1, 3);
+    if (s.ok() && !d.ok()) s = std::move(d);
+  }
+  memo_.reset();
+  file_.reset();  // closing the file releases every lock it holds
+  observers_.clear();
+  locked_records_.clear();
+  file_locked_ = false;
+  return s;
+}
+
+int DbfTable::field_slot(std::string_view name) const {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  for (std::size_t i = 0; i < header_.fields.size(); ++i)
+    if (same_name(header_.fields[i].name, name)) return static_cast<int>(i);
+  return -1;
+}
+
+std::vector<FieldSpec> DbfTable::structure() const {
+  std::vector<FieldSpec> out;
+  for (const auto& f : header_.fields) out.push_back({f.name, f.type, f.length, f.decimals});
+  return out;
+}
+
+Result<std::uint32_t> DbfTable::record_count() {
+  if (!file_) return table_error(ErrorKind::kArgument, "table is closed", "count", 0, 0);
+  unsigned char b[4];
+  LORGIS_TRY(file_->read_exact(4, b, 4));
+  auto size = file_->size();
+  if (!size.ok()) return size.take_error();
+  std::uint32_t count = le32(b);
+  std::uint64_t body = *size > header_.header_length ? *size - header_.header_length : 0;
+  std::uint64_t held = body / header_.record_length;
+  if (count > held) count = static_cast<std::uint32_t>(held);  // a header ahead of the data
+  header_.record_count = count;
+  return count;
+}
+
+Status DbfTable::read_record(std::uint32_t recno) {
+  buf_.resize(header_.record_length);
+  return file_->read_exact(record_offset(recno), buf_.data(), buf_.size());
+}
+
+Status DbfTable::go_to(std::uint32_t recno) {
+  LORGIS_TRY(commit());
+  auto count = record_count();
+  if (!count.ok()) return count.take_error();
+  if (recno >= 1 && recno <= *count) {
+    LORGIS_TRY(read_record(recno));
+    recno_ = recno;
+    eof_ = false;
+  } else {
+    buf_.assign(header_.record_length, ' ');
+    recno_ = *count + 1;
+    eof_ = true;
+  }
+  return ok_status();
+}
+
+Status DbfTable::reread() {
+  if (dirty_) {
+    dirty_ = false;
+    original_.clear();
+  }
+  if (eof_) return ok_status();
+  return read_record(recno_);
+}
+
+Result<xbase::Value> DbfTable::get(int slot) {
+  if (slot < 0 || slot >= field_count())
+    return table_error(ErrorKind::kArgument, "no field number " + std::to_string(slot + 1), "get", 0, 0);
+  const DbfField& f = header_.fields[static_cast<std::size_t>(slot)];
+  if (f.type == 'M') {
+    if (!memo_) return xbase::Value(std::string());
+    auto text = memo_->read(parse_memo_block(field_raw(slot)));
+    if (!text.ok()) return text.take_error();
+    return xbase::Value(std::move(*text));
+  }
+  return decode_field(f, field_raw(slot));
+}
+
+Result<xbase::Value> DbfTable::get(std::string_view name) {
+  int slot = field_slot(name);
+  if (slot < 0) {
+    return table_error(ErrorKind::kNotFound, "no field " + std::string(name), "get", 0, 0);
+  }
+  return get(slot);
+}
+
+Status DbfTable::check_writable(const char* operation) const {
+  if (!file_) return table_error(ErrorKind::kArgument, "table is closed", operation, 0, 0);
+  if (mode_ == ShareMode::kReadOnly)
+    return table_error(ErrorKind::kUnsupported, "table is open read-only", operation, pf::kEgReadOnly, 0);
+  return ok_status();
+}
+
+Status DbfTable::check_may_change(const char* operation) const {
+  LORGIS_TRY(check_writable(operation));
+  if (mode_ == ShareMode::kShared && !is_locked(recno_))
+    return table_error(ErrorKind::kLock, "record is not locked", operation, pf::kEgUnlocked, 0);
+  return ok_status();
+}
+
+Status DbfTable::put_raw(int slot, std::string_view bytes) {
+  LORGIS_TRY(check_may_change("replace"));
+  if (slot < 0 || slot >= field_count())
+    return table_error(ErrorKind::kArgument, "no field number " + std::to_string(slot + 1), "replace", 0, 0);
+  if (eof_) return ok_status();  // nothing to change at the end of the table
+  const DbfField& f = header_.fields[static_cast<std::size_t>(slot)];
+  if (!dirty_) original_ = buf_;
+  std::size_t n = std::min(bytes.size(), static_cast<std::size_t>(f.length));
+  char* out = buf_.data() + f.offset;
+  std::memcpy(out, bytes.data(), n);
+  std::memset(out + n, ' ', static_cast<std::size_t>(f.length) - n);
+  dirty_ = true;
+  return ok_status();
+}
+
+Status DbfTable::put(int slot, const xbase::Value& v) {
+  LORGIS_TRY(check_may_change("replace"));
+  if (slot < 0 || slot >= field_count())
+    return table_error(ErrorKind::kArgument, "no field number " + std::to_string(slot + 1), "replace", 0, 0);
+  if (eof_) return ok_status();
+  const DbfField& f = header_.fields[static_cast<std::size_t>(slot)];
+  auto type_error = [&] {
+    return table_error(ErrorKind::kType, "value of the wrong type for field " + f.name, "replace",
+                       pf::kEgDataType, 0);
+  };
+  if (f.type == 'M' && memo_) {
+    if (!v.is_string()) return type_error();
+    auto block = memo_->write(parse_memo_block(field_raw(slot)), v.str());
+    if (!block.ok()) return block.take_error();
+    char digits[64];
+    format_memo_block(*block, digits, f.length);
+    return put_raw(slot, std::string_view(digits, static_cast<std::size_t>(f.length)));
+  }
+  if (!dirty_) original_ = buf_;
+  std::string saved(field_raw(slot));
+  if (!encode_field(f, v, buf_.data() + f.offset)) return type_error();
+  if (!dirty_ && saved == field_raw(slot)) return ok_status();
+  dirty_ = true;
+  return ok_status();
+}
+
+Status DbfTable::put(std::string_view name, const xbase::Value& v) {
+  int slot = field_slot(name);
+  if (slot < 0) return table_error(ErrorKind::kNotFound, "no field " + std::string(name), "replace", 0, 0);
+  return put(slot, v);
+}
+
+Status DbfTable::commit() {
+  if (!dirty_ || !file_) return ok_status();
+  for (DbfObserver* o : observers_) LORGIS_TRY(o->on_replace(*this, recno_, original_, buf_));
+  LORGIS_TRY(file_->write_at(record_offset(recno_), buf_.data(), buf_.size()));
+  dirty_ = false;
+  original_.clear();
+  touched_ = true;
+  return ok_status();
+}
+
+Status DbfTable::remove() {
+  LORGIS_TRY(check_may_change("delete"));
+  if (eof_ || buf_[0] == '*') return ok_status();
+  if (!dirty_) original_ = buf_;
+  buf_[0] = '*';
+  dirty_ = true;
+  return ok_status();
+}
+
+Status DbfTable::recall() {
+  LORGIS_TRY(check_may_change("recall"));
+  if (eof_ || buf_[0] != '*') return ok_status();
+  if (!dirty_) original_ = buf_;
+  buf_[0] = ' ';
+  dirty_ = true;
+  return ok_status();
+}
+
+Status DbfTable::write_header_count(std::uint32_t count) {
+  header_.record_count = count;
+  set_today(header_);
+  unsigned char b[8];
+  encode_header_counts(header_, b);
+  return file_->write_at(0, b, sizeof b);
+}
+
+Status DbfTable::write_eof_mark(std::uint32_t count) {
+  const char eof = static_cast<char>(kDbfEofMark);
+  std::uint64_t end = header_.header_length + static_cast<std::uint64_t>(count) * header_.record_length;
+  return file_->write_at(end, &eof, 1);
+}
+
+Status DbfTable::append() {
+  LORGIS_TRY(check_writable("append"));
+  LORGIS_TRY(commit());
+  const bool shared = mode_ == ShareMode::kShared;
+  const bool need_lock = shared && !file_locked_;
+  if (need_lock) {
+    Status s = file_->try_lock(kAppendLockRange, pf::LockKind::kExclusive);
+    if (!s.ok()) {
+      Error e = s.take_error();
+      e.gen_code = pf::kEgAppendLock;
+      e.sub_code = pf::kSubAppendLock;
+      e.operation = "append";
+      return e;
+    }
+  }
+  auto body = [&]() -> Status {
+    auto count = record_count();
+    if (!count.ok()) return count.take_error();
+    const std::uint32_t recno = *count + 1;
+    if (need_lock) {
+      // The new record comes locked; the old record locks go.
+      LORGIS_TRY(unlock_all());
+      Status s = file_->try_lock(record_lock_range(recno), pf::LockKind::kExclusive);
+      if (!s.ok()) {
+        Error e = s.take_error();
+        e.gen_code = pf::kEgAppendLock;
+        e.sub_code = pf::kSubAppendLock;
+        e.operation = "append";
+        return e;
+      }
+      locked_records_.push_back(recno);
+    }
+    std::string blank(header_.record_length, ' ');
+    for (DbfObserver* o : observers_) LORGIS_TRY(o->on_append(*this, recno, blank));
+    // Record, end mark, then the count: a crash in between leaves a header
+    // that is behind the data, never one ahead of it.
+    std::string bytes = blank;
+    bytes.push_back(static_cast<char>(kDbfEofMark));
+    LORGIS_TRY(file_->write_at(record_offset(recno), bytes.data(), bytes.size()));
+    LORGIS_TRY(write_header_count(recno));
+    buf_ = std::move(blank);
+    recno_ = recno;
+    eof_ = false;
+    touched_ = true;
+    return ok_status();
+  }();
+  if (need_lock) (void)file_->unlock(kAppendLockRange);
+  return body;
+}
+
+Status DbfTable::pack() {
+  LORGIS_TRY(check_writable("pack"));
+  if (mode_ != ShareMode::kExclusive)
+    return table_error(ErrorKind::kUnsupported, "pack needs the table open exclusively", "pack", pf::kEgShared, 0);
+  LORGIS_TRY(commit());
+  auto count = record_count();
+  if (!count.ok()) return count.take_error();
+  std::uint32_t kept = 0;
+  for (std::uint32_t r = 1; r <= *count; ++r) {
+    LORGIS_TRY(read_record(r));
+    if (buf_[0] == '*') continue;
+    ++kept;
+    if (kept != r) LORGIS_TRY(file_->write_at(record_offset(kept), buf_.data(), buf_.size()));
+  }
+  LORGIS_TRY(write_header_count(kept));
+  LORGIS_TRY(file_->truncate(header_.header_length + static_cast<std::uint64_t>(kept) * header_.record_length));
+  LORGIS_TRY(write_eof_mark(kept));
+  touched_ = true;
+  for (DbfObserver* o : observers_) LORGIS_TRY(o->on_rebuild(*this));
+  return go_to(1);
+}
+
+Status DbfTable::zap() {
+  LORGIS_TRY(check_writable("zap"));
+  if (mode_ != ShareMode::kExclusive)
+    return table_error(ErrorKind::kUnsupported, "zap needs the table open exclusively", "zap", pf::kEgShared, 0);
+  dirty_ = false;
+  original_.clear();
+  LORGIS_TRY(write_header_count(0));
+  LORGIS_TRY(file_->truncate(header_.header_length));
+  LORGIS_TRY(write_eof_mark(0));
+  if (memo_) LORGIS_TRY(memo_->clear());
+  touched_ = true;
+  for (DbfObserver* o : observers_) LORGIS_TRY(o->on_rebuild(*this));
+  return go_to(1);
+}
+
+bool DbfTable::is_locked(std::uint32_t recno) const {
+  if (mode_ == ShareMode::kExclusive || file_locked_) return true;
+  return std::find(locked_records_.begin(), locked_records_.end(), recno) != locked_records_.end();
+}
+
+Status DbfTable::lock_record(std::uint32_t recno) {
+  LORGIS_TRY(check_writable("lock"));
+  if (!is_locked(recno)) {
+    Status s = file_->try_lock(record_lock_range(recno), pf::LockKind::kExclusive);
+    if (!s.ok()) return s;
+    locked_records_.push_back(recno);
+  }
+  if (recno == recno_ && !eof_ && !dirty_) return read_record(recno_);
+  return ok_status();
+}
+
+Status DbfTable::lock_file() {
+  LORGIS_TRY(check_writable("lock"));
+  if (mode_ == ShareMode::kExclusive || file_locked_) return ok_status();
+  LORGIS_TRY(file_->try_lock(kFileLockRange, pf::LockKind::kExclusive));
+  // The file lock covers every record lock byte; they merged into it.
+  locked_records_.clear();
+  file_locked_ = true;
+  if (!eof_ && !dirty_) return read_record(recno_);
+  return ok_status();
+}
+
+Status DbfTable::unlock_record(std::uint32_t recno) {
+  auto it = std::find(locked_records_.begin(), locked_records_.end(), recno);
+  if (it == locked_records_.end()) return ok_status();
+  if (recno == recno_) LORGIS_TRY(commit());
+  locked_records_.erase(it);
+  return file_->unlock(record_lock_range(recno));
+}
+
+Status DbfTable::unlock_all() {
+  if (!file_ || mode_ == ShareMode::kExclusive) return ok_status();
+  LORGIS_TRY(commit());
+  Status result;
+  if (file_locked_) {
+    file_locked_ = false;
+    result = file_->unlock(kFileLockRange);
+  }
+  for (std::uint32_t r : locked_records_) {
+    Status s = file_->unlock(record_lock_range(r));
+    if (result.ok() && !s.ok()) result = std::move(s);
+  }
+  locked_records_.clear();
+  return result;
+}
+
+Status DbfTable::copy_structure(const std::string& path) const {
+  auto t = DbfTable::create(path, structure(), opener_);
+  if (!t.ok()) return t.take_error();
+  return (*t)->close();
+}
+
+void DbfTable::add_observer(DbfObserver* o) {
+  if (std::find(observers_.begin(), observers_.end(), o) == observers_.end()) observers_.push_back(o);
+}
+
+void DbfTable::remove_observer(DbfObserver* o) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end());
+}
+
+}  // namespace lorgis::storage

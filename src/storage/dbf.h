@@ -1,0 +1,150 @@
+// A DBF table (dBase III / Clipper layout, see dbf_format.h) with its .DBT
+// memo file, shared between processes through the locks of dbf_locks.h.
+//
+// The table keeps one current record in a buffer. go_to() reads it from the
+// file; put() changes the buffer; commit() (called by every move, append,
+// close) hands the old and new bytes to the observers (indexes) and writes
+// the record. The record count is read from the header each time it is
+// asked for, so appends of other processes become visible.
+//
+// In shared mode a record may be changed only under its record lock or the
+// file lock; append() locks the new record (and drops the other record
+// locks), as the classic engines did. Locking a record re-reads it, so the
+// owner never works on stale bytes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file.h"
+#include "storage/dbf_format.h"
+#include "storage/dbt.h"
+#include "xbase/value.h"
+
+namespace lorgis::storage {
+
+enum class ShareMode : std::uint8_t { kShared, kExclusive, kReadOnly };
+
+class DbfTable;
+
+// Told of every change of a table's records before it reaches the file; an
+// error cancels the change. Records are the raw bytes, flag byte included.
+class DbfObserver {
+ public:
+  virtual ~DbfObserver() = default;
+  virtual Status on_append(DbfTable& table, std::uint32_t recno, std::string_view record) = 0;
+  virtual Status on_replace(DbfTable& table, std::uint32_t recno, std::string_view old_record,
+                            std::string_view new_record) = 0;
+  // After PACK or ZAP: every record number changed; rebuild.
+  virtual Status on_rebuild(DbfTable& table) = 0;
+};
+
+class DbfTable {
+ public:
+  // Creates (replaces) a table, and its .DBT when it has memo fields, and
+  // opens it exclusively.
+  static Result<std::unique_ptr<DbfTable>> create(const std::string& path, const std::vector<FieldSpec>& fields,
+                                                  const platform::FileOpener& opener = {});
+  static Result<std::unique_ptr<DbfTable>> open(const std::string& path, ShareMode mode,
+                                                const platform::FileOpener& opener = {});
+  ~DbfTable();  // commits and releases all locks; errors of that last commit are lost: call close()
+  DbfTable(const DbfTable&) = delete;
+  DbfTable& operator=(const DbfTable&) = delete;
+
+  Status close();  // commits; the table is unusable afterwards
+
+  const std::string& path() const { return path_; }
+  ShareMode mode() const { return mode_; }
+  const DbfHeader& header() const { return header_; }
+  const std::vector<DbfField>& fields() const { return header_.fields; }
+  int field_count() const { return static_cast<int>(header_.fields.size()); }
+  // Slot (0-based) of a field by name, any case; -1 when there is none.
+  int field_slot(std::string_view name) const;
+  std::vector<FieldSpec> structure() const;
+
+  // Record count as the header says now, clamped by what the file holds.
+  Result<std::uint32_t> record_count();
+
+  // Current record: 1..count, or count + 1 at the end (a blank record).
+  std::uint32_t recno() const { return recno_; }
+  bool eof() const { return eof_; }
+  Status go_to(std::uint32_t recno);
+  Status reread();  // reads the current record again from the file
+
+  // Raw bytes of the current record (flag byte first) and of one field.
+  std::string_view record() const { return buf_; }
+  std::string_view field_raw(int slot) const {
+    const DbfField& f = header_.fields[static_cast<std::size_t>(slot)];
+    return std::string_view(buf_).substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.length));
+  }
+  bool deleted() const { return !buf_.empty() && buf_[0] == '*'; }
+
+  Result<xbase::Value> get(int slot);
+  Result<xbase::Value> get(std::string_view name);
+  Status put(int slot, const xbase::Value& v);
+  Status put(std::string_view name, const xbase::Value& v);
+  // Raw bytes into a field, padded with blanks or cut to the field length.
+  Status put_raw(int slot, std::string_view bytes);
+
+  Status append();   // a blank record at the end becomes current
+  Status remove();   // DELETE: marks the current record
+  Status recall();   // RECALL
+  Status commit();   // writes a changed buffer
+  Status pack();     // exclusive only: drops deleted records
+  Status zap();      // exclusive only: drops all records
+
+  // Locks. Failures are ErrorKind::kLock with can_retry set; nothing waits.
+  Status lock_record(std::uint32_t recno);  // also re-reads it when current
+  Status lock_file();                       // FLOCK; re-reads the current record
+  Status unlock_record(std::uint32_t recno);
+  Status unlock_all();
+  bool is_locked(std::uint32_t recno) const;  // by this table object
+  bool file_locked() const { return file_locked_; }
+
+  // Copies of the structure and records.
+  Status copy_structure(const std::string& path) const;
+
+  void add_observer(DbfObserver* o);
+  void remove_observer(DbfObserver* o);
+
+ private:
+  DbfTable() = default;
+  Status load_header_counts(std::uint32_t* count);
+  Status write_header_count(std::uint32_t count);
+  Status write_eof_mark(std::uint32_t count);
+  Status check_writable(const char* operation) const;
+  Status check_may_change(const char* operation) const;
+  Status read_record(std::uint32_t recno);
+  Status take_open_lock();
+  Error table_error(ErrorKind kind, std::string message, std::string operation, int gen, int sub) const;
+  std::uint64_t record_offset(std::uint32_t recno) const {
+    return header_.header_length + static_cast<std::uint64_t>(recno - 1) * header_.record_length;
+  }
+
+  std::string path_;
+  ShareMode mode_ = ShareMode::kShared;
+  platform::FileOpener opener_;
+  std::unique_ptr<platform::File> file_;
+  std::unique_ptr<DbtFile> memo_;
+  DbfHeader header_;
+  std::uint32_t recno_ = 1;
+  bool eof_ = true;
+  std::string buf_;       // current record
+  std::string original_;  // the record as read, while buf_ is changed
+  bool dirty_ = false;
+  bool file_locked_ = false;
+  bool touched_ = false;  // some write happened: update the header date on close
+  std::vector<std::uint32_t> locked_records_;
+  std::vector<DbfObserver*> observers_;
+};
+
+// Copies every record of `from` (deleted ones too, with their flag unless
+// skip_deleted) onto the end of `to`, field by field where the names agree,
+// converting types: N <-> C by STR/VAL, D <-> C by DTOS/STOD, L <-> C as
+// "T"/"F", M <-> C as text. Fields of `to` that `from` lacks stay blank.
+Status append_from(DbfTable& to, DbfTable& from, bool skip_deleted = false);
+
+}  // namespace lorgis::storage

@@ -1,0 +1,145 @@
+#include "storage/dbf_value.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+
+namespace lorgis::storage {
+
+double parse_numeric(std::string_view s) {
+  std::size_t i = 0, n = s.size();
+  while (i < n && s[i] == ' ') ++i;
+  while (n > i && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
+  if (i == n) return 0;
+  bool neg = false;
+  if (s[i] == '-' || s[i] == '+') {
+    neg = s[i] == '-';
+    ++i;
+    while (i < n && s[i] == ' ') ++i;  // "-  5" from old writers
+  }
+  double v = 0, scale = 1;
+  bool digits = false, point = false;
+  for (; i < n; ++i) {
+    char c = s[i];
+    if (c >= '0' && c <= '9') {
+      digits = true;
+      if (point) {
+        scale /= 10;
+        v += (c - '0') * scale;
+      } else {
+        v = v * 10 + (c - '0');
+      }
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return 0;
+    }
+  }
+  if (!digits) return 0;
+  // Summing digit by digit drifts in the last bit; reparse the clean text.
+  char tmp[64];
+  if (s.size() >= sizeof tmp) return neg ? -v : v;
+  std::size_t len = s.size();
+  std::memcpy(tmp, s.data(), len);
+  tmp[len] = '\0';
+  double exact = std::strtod(tmp, nullptr);
+  if (std::isfinite(exact) && (exact != 0 || v == 0)) return exact;
+  return neg ? -v : v;
+}
+
+void format_numeric(double v, int width, int decimals, char* out) {
+  std::memset(out, ' ', static_cast<std::size_t>(width));
+  if (!std::isfinite(v)) {
+    std::memset(out, '*', static_cast<std::size_t>(width));
+    return;
+  }
+  if (decimals < 0) decimals = 0;
+  if (decimals > 15) decimals = 15;
+  // Round on the shortest decimal form of v, so that 2.675 stored with two
+  // decimals is 2.68 as the user typed it, not 2.67 of its binary value.
+  char shortest[64];
+  std::snprintf(shortest, sizeof shortest, "%.15g", v);
+  double cleaned = std::strtod(shortest, nullptr);
+  double p = std::pow(10.0, decimals);
+  double scaled = cleaned * p;
+  // A nudge of a few units in the last place takes 267.49999999999997 (the
+  // binary 2.675 * 100) to the half it stands for.
+  double rounded = std::round(scaled + std::copysign(std::fabs(scaled) * 4 * DBL_EPSILON, scaled));
+  char text[400];
+  int len = std::snprintf(text, sizeof text, "%.*f", decimals, rounded / p);
+  if (len < 0 || len > width) {
+    std::memset(out, '*', static_cast<std::size_t>(width));
+    return;
+  }
+  if (len == 2 && text[0] == '-' && text[1] == '0') {  // "-0"
+    text[0] = '0';
+    len = 1;
+  }
+  std::memcpy(out + (width - len), text, static_cast<std::size_t>(len));
+}
+
+xbase::Value decode_field(const DbfField& f, std::string_view raw) {
+  switch (f.type) {
+    case 'N':
+      return xbase::Value::number(parse_numeric(raw), f.length, f.decimals);
+    case 'D': {
+      if (raw.size() != 8) return xbase::Date();
+      int ymd[3] = {0, 0, 0};
+      const int widths[3] = {4, 2, 2};
+      std::size_t pos = 0;
+      for (int k = 0; k < 3; ++k) {
+        for (int j = 0; j < widths[k]; ++j, ++pos) {
+          char c = raw[pos];
+          if (c < '0' || c > '9') return xbase::Date();
+          ymd[k] = ymd[k] * 10 + (c - '0');
+        }
+      }
+      return xbase::Date::from_ymd(ymd[0], ymd[1], ymd[2]);
+    }
+    case 'L': {
+      char c = raw.empty() ? ' ' : raw[0];
+      return c == 'T' || c == 't' || c == 'Y' || c == 'y';
+    }
+    default:
+      return raw;
+  }
+}
+
+bool encode_field(const DbfField& f, const xbase::Value& v, char* out) {
+  const auto n = static_cast<std::size_t>(f.length);
+  switch (f.type) {
+    case 'N':
+      if (!v.is_number()) return false;
+      format_numeric(v.num(), f.length, f.decimals, out);
+      return true;
+    case 'D': {
+      if (!v.is_date()) return false;
+      xbase::Date d = v.date();
+      if (d.empty() || n != 8) {
+        std::memset(out, ' ', n);
+        return true;
+      }
+      char text[16];
+      std::snprintf(text, sizeof text, "%04d%02d%02d", d.year() % 10000, d.month(), d.day());
+      std::memcpy(out, text, 8);
+      return true;
+    }
+    case 'L':
+      if (!v.is_logical()) return false;
+      std::memset(out, ' ', n);
+      out[0] = v.logical() ? 'T' : 'F';
+      return true;
+    default: {
+      if (!v.is_string()) return false;
+      const std::string& s = v.str();
+      std::size_t k = std::min(n, s.size());
+      std::memcpy(out, s.data(), k);
+      std::memset(out + k, ' ', n - k);
+      return true;
+    }
+  }
+}
+
+}  // namespace lorgis::storage

@@ -1,0 +1,30 @@
+// Field bytes <-> values, for the field types of DBF tables (memo fields
+// excepted: their bytes are a block number, see dbt.h).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "storage/dbf_format.h"
+#include "xbase/value.h"
+
+namespace lorgis::storage {
+
+// C -> text as stored (trailing blanks kept); N -> Number with the field's
+// width and decimals (blank or unreadable -> 0); D -> Date (blank or
+// impossible -> empty date); L -> true for T/t/Y/y; other types -> text.
+xbase::Value decode_field(const DbfField& f, std::string_view raw);
+
+// Writes v into the field's f.length bytes at out. The value must have the
+// field's type (text for C and unknown types); false otherwise. A number too
+// wide for the field is stored as asterisks.
+bool encode_field(const DbfField& f, const xbase::Value& v, char* out);
+
+// The number of an N field's text: blanks, sign, digits, point, digits,
+// blanks; anything else gives 0.
+double parse_numeric(std::string_view s);
+// A number right-aligned in width characters with the given decimals,
+// rounded half away from zero; "*" * width when it does not fit.
+void format_numeric(double v, int width, int decimals, char* out);
+
+}  // namespace lorgis::storage
