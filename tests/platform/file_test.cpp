@@ -1,0 +1,150 @@
+#include "platform/file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fstream>
+
+#include "platform/error_codes.h"
+#include "platform/fault_file.h"
+#include "temp_dir.h"
+
+namespace lorgis::platform {
+namespace {
+
+using lorgis::testing::TempDir;
+
+void touch(const std::string& path) { std::ofstream(path) << "x"; }
+
+TEST(File, WritesAndReadsAtOffsets) {
+  TempDir dir;
+  auto f = create_file(dir.file("a.bin"), CreateMode::kNew);
+  ASSERT_TRUE(f.ok()) << f.error().describe();
+  ASSERT_TRUE((*f)->write_at(10, "world", 5).ok());
+  ASSERT_TRUE((*f)->write_at(0, "hello", 5).ok());
+  EXPECT_EQ(*(*f)->size(), 15u);
+  char buf[16] = {};
+  auto got = (*f)->read_at(10, buf, 16);
+  ASSERT_TRUE(got.ok());
+  EXPECT_EQ(*got, 5u);
+  EXPECT_EQ(std::string(buf, 5), "world");
+  ASSERT_TRUE((*f)->read_exact(0, buf, 5).ok());
+  EXPECT_EQ(std::string(buf, 5), "hello");
+}
+
+TEST(File, ShortReadExactIsAReadError) {
+  TempDir dir;
+  auto f = create_file(dir.file("a.bin"), CreateMode::kNew);
+  ASSERT_TRUE(f.ok());
+  ASSERT_TRUE((*f)->write_at(0, "abc", 3).ok());
+  char buf[8];
+  Status s = (*f)->read_exact(1, buf, 8);
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error().kind, ErrorKind::kRead);
+  EXPECT_EQ(s.error().file, dir.file("a.bin"));
+}
+
+TEST(File, TruncateSyncRenameRemove) {
+  TempDir dir;
+  {
+    auto f = create_file(dir.file("a"), CreateMode::kNew);
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE((*f)->write_at(0, "0123456789", 10).ok());
+    ASSERT_TRUE((*f)->truncate(4).ok());
+    ASSERT_TRUE((*f)->sync().ok());
+    EXPECT_EQ(*(*f)->size(), 4u);
+  }
+  ASSERT_TRUE(rename_file(dir.file("a"), dir.file("b")).ok());
+  EXPECT_FALSE(file_exists(dir.file("a")));
+  EXPECT_TRUE(file_exists(dir.file("b")));
+  ASSERT_TRUE(remove_file(dir.file("b")).ok());
+  EXPECT_FALSE(file_exists(dir.file("b")));
+  EXPECT_FALSE(remove_file(dir.file("b")).ok());
+}
+
+TEST(File, OpenOfAMissingFileCarriesTheOpenErrorNumbers) {
+  TempDir dir;
+  auto f = open_file(dir.file("none.dbf"), OpenMode::kReadWrite);
+  ASSERT_FALSE(f.ok());
+  const Error& e = f.error();
+  EXPECT_EQ(e.kind, ErrorKind::kOpen);
+  EXPECT_EQ(e.os_error, ENOENT);
+  EXPECT_EQ(e.gen_code, kEgOpen);
+  EXPECT_EQ(e.sub_code, kSubOpen);
+  EXPECT_EQ(e.operation, "open");
+  EXPECT_FALSE(e.can_retry);
+}
+
+TEST(File, CreateNewRefusesAnExistingFile) {
+  TempDir dir;
+  touch(dir.file("a"));
+  auto f = create_file(dir.file("a"), CreateMode::kNew);
+  ASSERT_FALSE(f.ok());
+  EXPECT_EQ(f.error().os_error, EEXIST);
+  EXPECT_TRUE(create_file(dir.file("a"), CreateMode::kTruncate).ok());
+}
+
+TEST(File, ReadOnlyFileRefusesWrites) {
+  TempDir dir;
+  touch(dir.file("a"));
+  auto f = open_file(dir.file("a"), OpenMode::kReadOnly);
+  ASSERT_TRUE(f.ok());
+  Status s = (*f)->write_at(0, "y", 1);
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error().kind, ErrorKind::kWrite);
+}
+
+TEST(File, FaultyFileFailsTheChosenWrite) {
+  TempDir dir;
+  auto plan = std::make_shared<FaultPlan>();
+  plan->writes_before_failure = 1;
+  FileOpener opener = faulty_opener(plan);
+  auto f = opener.create(dir.file("a"), CreateMode::kNew);
+  ASSERT_TRUE(f.ok());
+  EXPECT_TRUE((*f)->write_at(0, "a", 1).ok());
+  Status s = (*f)->write_at(1, "b", 1);
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error().os_error, ENOSPC);
+  EXPECT_EQ(plan->failed_writes, 1);
+  EXPECT_EQ(*(*f)->size(), 1u);
+}
+
+struct ResolveCase {
+  const char* on_disk;
+  std::string asked;
+  bool found;
+};
+
+TEST(File, ResolvesNamesWithoutRegardToCase) {
+  const ResolveCase cases[] = {
+      {"LPU.DBF", "lpu.dbf", true},
+      {"lpu.dbf", "LPU.DBF", true},
+      {"Lpu.Dbf", "lPU.dBF", true},
+      {"LPU.DBF", "LPU2.DBF", false},
+      {"\x8F\x90\x88\x8C\x85\x90.DBF", "\xAF\xE0\xA8\xAC\xA5\xE0.dbf", true},  // cp866 "ПРИМЕР" / "пример"
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    touch(dir.file(c.on_disk));
+    auto r = resolve_in_folder(dir.path(), c.asked);
+    ASSERT_EQ(r.ok(), c.found) << c.asked;
+    if (c.found) {
+      EXPECT_EQ(*r, dir.file(c.on_disk)) << c.asked;
+    }
+  }
+}
+
+TEST(File, ExactNameWinsAndNewNamesKeepTheirCase) {
+  TempDir dir;
+  touch(dir.file("a.dbf"));
+  touch(dir.file("A.DBF"));
+  EXPECT_EQ(*resolve_in_folder(dir.path(), "A.DBF"), dir.file("A.DBF"));
+  EXPECT_EQ(*resolve_in_folder(dir.path(), "a.dbf"), dir.file("a.dbf"));
+  EXPECT_EQ(path_in_folder(dir.path(), "New.Dbf"), dir.file("New.Dbf"));
+  auto missing = resolve_in_folder(dir.path(), "none.dbf");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().kind, ErrorKind::kNotFound);
+}
+
+}  // namespace
+}  // namespace lorgis::platform
