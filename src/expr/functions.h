@@ -1,0 +1,52 @@
+// The table of functions an expression may call. Internal to the compiler.
+//
+// Each entry names the function, its arity and the types each argument
+// takes; the compiler checks arity and known types once, and the call node
+// checks the types of the values before calling the implementation, so an
+// implementation may take its arguments' types for granted.
+#pragma once
+
+#include <string_view>
+
+#include "expr/node.h"
+
+namespace lorgis::expr::detail {
+
+inline constexpr int kMaxArgs = 5;
+
+struct Call {
+  EvalCtx& ctx;
+  int column;
+  const Value* const* args;
+  int argc;
+
+  const Value& arg(int i) const { return *args[i]; }
+  bool has(int i) const { return i < argc; }
+  // Records an error of this call; returns false for the implementation to return.
+  bool fail(ErrorKind kind, int gen_code, std::string_view what) {
+    ctx.fail(column, kind, gen_code, what);
+    return false;
+  }
+};
+
+// Computes the call's value into out; false after c.fail().
+using FunctionImpl = bool (*)(Call& c, Value& out);
+// Sets the static type, width and decimals of a call from its arguments
+// (which may be constants); the default is the entry's result type.
+using FunctionInfer = void (*)(const Node* const* args, int argc, Node& self);
+
+struct FunctionDef {
+  std::string_view name;
+  int min_args;
+  int max_args;
+  unsigned arg_types[kMaxArgs];  // allowed types of each argument
+  Type result;                   // kNil when the arguments decide
+  FunctionImpl impl;
+  FunctionInfer infer = nullptr;
+  bool is_volatile = false;      // a different value each call (DATE())
+};
+
+// The entry of an upper-cased name, or null.
+const FunctionDef* find_function(std::string_view upper_name);
+
+}  // namespace lorgis::expr::detail
