@@ -14,6 +14,19 @@ bool format_fixed(double v, int dec, FixedText& out, bool scale_negative) {
   bool neg = std::signbit(v);
   double a = std::fabs(v);
 
+  // Whole numbers (counters, codes, key parts) skip the decimal rounding.
+  if (dec >= 0 && a < 1e15 && a == std::trunc(a)) {
+    char* o = out.buf;
+    if (neg && a != 0.0) *o++ = '-';
+    o = std::to_chars(o, out.buf + sizeof out.buf, static_cast<long long>(a)).ptr;
+    if (dec > 0) {
+      *o++ = '.';
+      for (int i = 0; i < dec; ++i) *o++ = '0';
+    }
+    out.size = static_cast<int>(o - out.buf);
+    return true;
+  }
+
   char tmp[400];
   auto res = std::to_chars(tmp, tmp + sizeof tmp, a, std::chars_format::fixed);
   if (res.ec != std::errc()) return false;

@@ -179,3 +179,19 @@ TEST(Kopecks, RoundTripAndExactSplit) {
 
 }  // namespace
 }  // namespace lorgis::xbase
+
+namespace lorgis::xbase {
+namespace {
+
+TEST(Str, ExtremeArgumentsStaySafe) {
+  EXPECT_EQ(str(1.0, 400, 350).size(), 400u);
+  EXPECT_EQ(str(-1e308, 5, 0), "*****");
+  EXPECT_EQ(str(5e-324, 5, 2), " 0.00");
+  EXPECT_EQ(str(std::nan(""), 5, 0), "*****");
+  EXPECT_EQ(str(1e308).size(), 309u);
+  EXPECT_DOUBLE_EQ(round_dec(1e308, -400), 0.0);
+  EXPECT_DOUBLE_EQ(round_dec(123.0, 400), 123.0);
+}
+
+}  // namespace
+}  // namespace lorgis::xbase
