@@ -1,0 +1,467 @@
+#include "storage/dbf.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "dbf_temp_dir.h"
+#include "platform/error_codes.h"
+#include "platform/fault_file.h"
+#include "storage/dbf_value.h"
+#include "text/cp866.h"
+
+namespace lorgis::storage {
+namespace {
+
+using lorgis::testing::TempDir;
+using xbase::Date;
+using xbase::Value;
+
+int le16(const std::string& b, std::size_t at) {
+  return static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8);
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+const std::vector<FieldSpec> kPeople = {
+    {"name", 'C', 20, 0}, {"sum", 'N', 10, 2}, {"born", 'D', 8, 0},
+    {"alive", 'L', 1, 0}, {"note", 'M', 10, 0},
+};
+
+std::unique_ptr<DbfTable> make(const std::string& path, const std::vector<FieldSpec>& f = kPeople) {
+  auto t = DbfTable::create(path, f);
+  EXPECT_TRUE(t.ok()) << t.error().describe();
+  return t.ok() ? std::move(*t) : nullptr;
+}
+
+TEST(DbfTable, CreateWritesTheClassicHeader) {
+  TempDir dir;
+  ASSERT_TRUE(make(dir.file("t.dbf"))->close().ok());
+  std::string b = slurp(dir.file("t.dbf"));
+  ASSERT_EQ(b.size(), 32u + 5 * 32 + 1 + 1);
+  EXPECT_EQ(static_cast<unsigned char>(b[0]), 0x83);  // memo fields present
+  EXPECT_EQ(le16(b, 8), 32 + 5 * 32 + 1);
+  EXPECT_EQ(le16(b, 10), 1 + 20 + 10 + 8 + 1 + 10);
+  EXPECT_EQ(b.substr(32, 4), std::string("NAME"));
+  EXPECT_EQ(b[32 + 11], 'C');
+  EXPECT_EQ(static_cast<unsigned char>(b[32 + 32 + 17]), 2);  // decimals of SUM
+  EXPECT_EQ(static_cast<unsigned char>(b[32 + 5 * 32]), 0x0D);
+  EXPECT_EQ(static_cast<unsigned char>(b.back()), 0x1A);
+  EXPECT_TRUE(std::ifstream(dir.file("t.dbt")).good());
+}
+
+TEST(DbfTable, RefusesABadStructure) {
+  TempDir dir;
+  const std::vector<std::vector<FieldSpec>> bad = {
+      {},
+      {{"", 'C', 5, 0}},
+      {{"TOOLONGNAME1", 'C', 5, 0}},
+      {{"A", 'C', 0, 0}},
+      {{"A", 'N', 20, 0}},
+      {{"A", 'N', 5, 4}},
+      {{"A", 'X', 5, 0}},
+      {{"A", 'C', 5, 0}, {"a", 'N', 5, 0}},
+  };
+  for (std::size_t i = 0; i < bad.size(); ++i) {
+    auto t = DbfTable::create(dir.file("t.dbf"), bad[i]);
+    EXPECT_FALSE(t.ok()) << "case " << i;
+  }
+}
+
+TEST(DbfTable, FieldsRoundTripByNameAndPosition) {
+  TempDir dir;
+  {
+    auto t = make(dir.file("t.dbf"));
+    ASSERT_TRUE(t->append().ok());
+    ASSERT_TRUE(t->put("NAME", Value(std::string("Иванов"_cp))).ok());
+    ASSERT_TRUE(t->put("sum", Value(1234.5)).ok());
+    ASSERT_TRUE(t->put(2, Value(Date::from_ymd(2024, 2, 29))).ok());
+    ASSERT_TRUE(t->put("Alive", Value(true)).ok());
+    ASSERT_TRUE(t->put("note", Value(std::string("first line\r\nsecond"))).ok());
+    ASSERT_TRUE(t->close().ok());
+  }
+  auto t = DbfTable::open(dir.file("t.dbf"), ShareMode::kReadOnly);
+  ASSERT_TRUE(t.ok()) << t.error().describe();
+  DbfTable& r = **t;
+  EXPECT_EQ(*r.record_count(), 1u);
+  EXPECT_EQ(r.recno(), 1u);
+  EXPECT_FALSE(r.eof());
+  EXPECT_EQ(r.get("name")->str(), std::string("Иванов"_cp) + std::string(14, ' '));
+  Value sum = *r.get(1);
+  EXPECT_DOUBLE_EQ(sum.num(), 1234.5);
+  EXPECT_EQ(sum.number().width, 10);
+  EXPECT_EQ(sum.number().decimals, 2);
+  EXPECT_EQ(r.field_raw(1), "   1234.50");
+  EXPECT_EQ(r.get("BORN")->date(), Date::from_ymd(2024, 2, 29));
+  EXPECT_EQ(r.field_raw(2), "20240229");
+  EXPECT_TRUE(r.get("alive")->logical());
+  EXPECT_EQ(r.get("note")->str(), "first line\r\nsecond");
+  EXPECT_FALSE(r.get("nothing").ok());
+  EXPECT_EQ(r.get("nothing").error().kind, ErrorKind::kNotFound);
+  EXPECT_FALSE(r.get(9).ok());
+}
+
+TEST(DbfTable, WrongTypeIsRefusedAndLeavesTheFieldAlone) {
+  TempDir dir;
+  auto t = make(dir.file("t.dbf"));
+  ASSERT_TRUE(t->append().ok());
+  ASSERT_TRUE(t->put("sum", Value(5)).ok());
+  Status s = t->put("sum", Value("5"));
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error().kind, ErrorKind::kType);
+  EXPECT_EQ(s.error().gen_code, platform::kEgDataType);
+  EXPECT_EQ(t->get("sum")->num(), 5);
+  EXPECT_FALSE(t->put("born", Value(true)).ok());
+  EXPECT_FALSE(t->put("note", Value(1)).ok());
+}
+
+struct NumberCase {
+  double value;
+  int width, decimals;
+  const char* text;
+};
+
+TEST(DbfValue, NumbersAreStoredRightAligned) {
+  const NumberCase cases[] = {
+      {0, 5, 0, "    0"},       {12, 5, 0, "   12"},    {-12, 5, 0, "  -12"},
+      {1.5, 6, 2, "  1.50"},     {2.675, 6, 2, "  2.68"},  {-2.675, 6, 2, " -2.68"},
+      {0.125, 5, 2, " 0.13"},    {99999, 5, 0, "99999"},   {100000, 5, 0, "*****"},
+      {1234.5, 6, 2, "******"},  {0.4, 3, 0, "  0"},       {-0.4, 3, 0, "  0"},
+      {1e300, 19, 2, "*******************"},
+  };
+  for (const auto& c : cases) {
+    std::string out(static_cast<std::size_t>(c.width), '?');
+    format_numeric(c.value, c.width, c.decimals, out.data());
+    EXPECT_EQ(out, c.text) << c.value << " in " << c.width << "," << c.decimals;
+  }
+}
+
+TEST(DbfValue, NumericFieldTextReadsAsTheRuntimeReadsIt) {
+  const std::pair<const char*, double> cases[] = {
+      {"   12.50", 12.5}, {"      ", 0}, {"", 0},      {"  -3", -3},   {"7", 7},
+      {"  1x2", 0},       {"**********", 0},           {" . ", 0},     {"- 5", -5},
+      {"00042", 42},      {"  1.2.3", 0},              {"1e5", 0},     {" +8 ", 8},
+  };
+  for (const auto& [text, expected] : cases) {
+    EXPECT_DOUBLE_EQ(parse_numeric(text), expected) << "'" << text << "'";
+  }
+}
+
+TEST(DbfValue, DatesAndLogicalsDecode) {
+  DbfField d{"D", 'D', 8, 0, 1};
+  EXPECT_EQ(decode_field(d, "20250101").date(), Date::from_ymd(2025, 1, 1));
+  EXPECT_TRUE(decode_field(d, "        ").date().empty());
+  EXPECT_TRUE(decode_field(d, "20250230").date().empty());
+  EXPECT_TRUE(decode_field(d, "2025-1-1").date().empty());
+  DbfField l{"L", 'L', 1, 0, 1};
+  for (const char* t : {"T", "t", "Y", "y"}) EXPECT_TRUE(decode_field(l, t).logical()) << t;
+  for (const char* t : {"F", "f", "N", " ", "?"}) EXPECT_FALSE(decode_field(l, t).logical()) << t;
+}
+
+TEST(DbfTable, AppendWritesCountDateAndEndMark) {
+  TempDir dir;
+  auto t = make(dir.file("t.dbf"), {{"A", 'C', 3, 0}});
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(t->append().ok());
+    ASSERT_TRUE(t->put(0, Value(std::to_string(i))).ok());
+  }
+  ASSERT_TRUE(t->commit().ok());
+  std::string b = slurp(dir.file("t.dbf"));
+  EXPECT_EQ(b[4], 3);
+  EXPECT_GT(b[1], 100);  // year after 2000
+  EXPECT_EQ(b.size(), 32u + 32 + 1 + 3 * 4 + 1);
+  EXPECT_EQ(b.substr(65, 12), " 0   1   2  ");
+  EXPECT_EQ(static_cast<unsigned char>(b.back()), 0x1A);
+  EXPECT_TRUE(t->eof() == false);
+  EXPECT_EQ(t->recno(), 3u);
+}
+
+TEST(DbfTable, GoToOutsideGivesTheBlankEndRecord) {
+  TempDir dir;
+  auto t = make(dir.file("t.dbf"), {{"A", 'C', 3, 0}, {"N", 'N', 4, 1}});
+  EXPECT_TRUE(t->eof());
+  ASSERT_TRUE(t->append().ok());
+  ASSERT_TRUE(t->put(0, Value("abc")).ok());
+  for (std::uint32_t r : {0u, 2u, 99u}) {
+    ASSERT_TRUE(t->go_to(r).ok());
+    EXPECT_TRUE(t->eof()) << r;
+    EXPECT_EQ(t->recno(), 2u) << r;
+    EXPECT_EQ(t->get(0)->str(), "   ");
+    EXPECT_EQ(t->get(1)->num(), 0);
+  }
+  ASSERT_TRUE(t->go_to(1).ok());
+  EXPECT_EQ(t->get(0)->str(), "abc");
+}
+
+TEST(DbfTable, DeleteRecallPackAndZap) {
+  TempDir dir;
+  auto t = make(dir.file("t.dbf"), {{"N", 'N', 3, 0}, {"M", 'M', 10, 0}});
+  for (int i = 1; i <= 5; ++i) {
+    ASSERT_TRUE(t->append().ok());
+    ASSERT_TRUE(t->put(0, Value(i)).ok());
+    ASSERT_TRUE(t->put(1, Value("memo " + std::to_string(i))).ok());
+  }
+  for (std::uint32_t r : {2u, 4u, 5u}) {
+    ASSERT_TRUE(t->go_to(r).ok());
+    ASSERT_TRUE(t->remove().ok());
+  }
+  ASSERT_TRUE(t->go_to(5).ok());
+  ASSERT_TRUE(t->recall().ok());
+  ASSERT_TRUE(t->go_to(2).ok());
+  EXPECT_TRUE(t->deleted());
+  ASSERT_TRUE(t->go_to(5).ok());
+  EXPECT_FALSE(t->deleted());
+  ASSERT_TRUE(t->pack().ok());
+  EXPECT_EQ(*t->record_count(), 3u);
+  std::vector<double> left;
+  std::vector<std::string> memos;
+  for (std::uint32_t r = 1; r <= 3; ++r) {
+    ASSERT_TRUE(t->go_to(r).ok());
+    left.push_back(t->get(0)->num());
+    memos.push_back(t->get(1)->str());
+  }
+  EXPECT_EQ(left, (std::vector<double>{1, 3, 5}));
+  EXPECT_EQ(memos, (std::vector<std::string>{"memo 1", "memo 3", "memo 5"}));
+  EXPECT_EQ(slurp(dir.file("t.dbf")).size(), 32u + 64 + 1 + 3 * 14 + 1);
+  ASSERT_TRUE(t->zap().ok());
+  EXPECT_EQ(*t->record_count(), 0u);
+  EXPECT_TRUE(t->eof());
+  EXPECT_EQ(slurp(dir.file("t.dbf")).size(), 32u + 64 + 1 + 1);
+  EXPECT_EQ(slurp(dir.file("t.dbt")).size(), 512u);
+}
+
+TEST(DbfTable, PackAndZapNeedExclusiveUse) {
+  TempDir dir;
+  make(dir.file("t.dbf"), {{"A", 'C', 1, 0}})->close().ok();
+  auto t = DbfTable::open(dir.file("t.dbf"), ShareMode::kShared);
+  ASSERT_TRUE(t.ok());
+  EXPECT_FALSE((*t)->pack().ok());
+  EXPECT_FALSE((*t)->zap().ok());
+}
+
+TEST(DbfTable, MemosGrowMoveAndShrinkInPlace) {
+  TempDir dir;
+  auto t = make(dir.file("t.dbf"), {{"M", 'M', 10, 0}, {"K", 'M', 10, 0}});
+  ASSERT_TRUE(t->append().ok());
+  ASSERT_TRUE(t->put(0, Value(std::string(100, 'a'))).ok());
+  EXPECT_EQ(t->field_raw(0), "         1");
+  ASSERT_TRUE(t->put(1, Value(std::string(600, 'b'))).ok());  // two blocks
+  EXPECT_EQ(t->field_raw(1), "         2");
+  ASSERT_TRUE(t->put(0, Value(std::string(510, 'c'))).ok());  // still fits block 1
+  EXPECT_EQ(t->field_raw(0), "         1");
+  ASSERT_TRUE(t->put(0, Value(std::string(511, 'd'))).ok());  // 511 + 2 marks: moves
+  EXPECT_EQ(t->field_raw(0), "         4");
+  ASSERT_TRUE(t->put(1, Value(std::string())).ok());
+  EXPECT_EQ(t->field_raw(1), "          ");
+  EXPECT_EQ(t->get(0)->str(), std::string(511, 'd'));
+  EXPECT_EQ(t->get(1)->str(), "");
+  std::string dbt = slurp(dir.file("t.dbt"));
+  EXPECT_EQ(dbt[0], 6);  // next free block
+  EXPECT_EQ(dbt.size(), 6u * 512);
+}
+
+TEST(DbfTable, UpperCaseTableGetsAnUpperCaseMemoFileAndFindsItInAnyCase) {
+  TempDir dir;
+  {
+    auto t = make(dir.file("LPU.DBF"), {{"M", 'M', 10, 0}});
+    ASSERT_TRUE(t->append().ok());
+    ASSERT_TRUE(t->put(0, Value("x")).ok());
+  }
+  EXPECT_TRUE(std::ifstream(dir.file("LPU.DBT")).good());
+  ASSERT_EQ(std::rename(dir.file("LPU.DBT").c_str(), dir.file("lpu.dbt").c_str()), 0);
+  auto t = DbfTable::open(dir.file("LPU.DBF"), ShareMode::kShared);
+  ASSERT_TRUE(t.ok()) << t.error().describe();
+  EXPECT_EQ((*t)->get(0)->str(), "x");
+}
+
+TEST(DbfTable, MissingMemoFileIsAnOpenError) {
+  TempDir dir;
+  make(dir.file("t.dbf"))->close().ok();
+  std::remove(dir.file("t.dbt").c_str());
+  auto t = DbfTable::open(dir.file("t.dbf"), ShareMode::kShared);
+  ASSERT_FALSE(t.ok());
+  EXPECT_EQ(t.error().kind, ErrorKind::kOpen);
+  EXPECT_EQ(t.error().gen_code, platform::kEgOpen);
+  EXPECT_EQ(t.error().file, dir.file("t.dbt"));
+}
+
+TEST(DbfTable, ReadOnlyRefusesChanges) {
+  TempDir dir;
+  {
+    auto t = make(dir.file("t.dbf"), {{"A", 'C', 1, 0}});
+    ASSERT_TRUE(t->append().ok());
+  }
+  auto t = DbfTable::open(dir.file("t.dbf"), ShareMode::kReadOnly);
+  ASSERT_TRUE(t.ok());
+  EXPECT_EQ((*t)->put(0, Value("x")).error().gen_code, platform::kEgReadOnly);
+  EXPECT_FALSE((*t)->append().ok());
+  EXPECT_FALSE((*t)->remove().ok());
+  EXPECT_FALSE((*t)->lock_record(1).ok());
+}
+
+TEST(DbfTable, SharedChangesNeedTheRecordLock) {
+  TempDir dir;
+  {
+    auto t = make(dir.file("t.dbf"), {{"A", 'C', 1, 0}});
+    ASSERT_TRUE(t->append().ok());
+    ASSERT_TRUE(t->append().ok());
+  }
+  auto a = DbfTable::open(dir.file("t.dbf"), ShareMode::kShared);
+  auto b = DbfTable::open(dir.file("t.dbf"), ShareMode::kShared);
+  ASSERT_TRUE(a.ok() && b.ok());
+  DbfTable& ta = **a;
+  DbfTable& tb = **b;
+  Status s = ta.put(0, Value("x"));
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error().gen_code, platform::kEgUnlocked);
+  ASSERT_TRUE(ta.lock_record(1).ok());
+  EXPECT_TRUE(ta.is_locked(1));
+  EXPECT_FALSE(ta.is_locked(2));
+  Status busy = tb.lock_record(1);
+  ASSERT_FALSE(busy.ok());
+  EXPECT_EQ(busy.error().kind, ErrorKind::kLock);
+  EXPECT_TRUE(busy.error().can_retry);
+  EXPECT_FALSE(tb.lock_file().ok());
+  ASSERT_TRUE(ta.put(0, Value("x")).ok());
+  ASSERT_TRUE(ta.unlock_record(1).ok());  // commits
+  ASSERT_TRUE(tb.lock_record(1).ok());    // re-reads
+  EXPECT_EQ(tb.get(0)->str(), "x");
+  ASSERT_TRUE(tb.unlock_all().ok());
+  ASSERT_TRUE(ta.lock_file().ok());
+  EXPECT_TRUE(ta.is_locked(2));
+  EXPECT_FALSE(tb.lock_record(2).ok());
+  EXPECT_FALSE(tb.append().ok());
+  EXPECT_EQ(tb.append().error().gen_code, platform::kEgAppendLock);
+  ASSERT_TRUE(ta.unlock_all().ok());
+  ASSERT_TRUE(tb.append().ok());  // the new record comes locked
+  EXPECT_TRUE(tb.is_locked(3));
+  ASSERT_TRUE(tb.put(0, Value("n")).ok());
+  EXPECT_EQ(*ta.record_count(), 3u);  // seen by the other opener
+}
+
+TEST(DbfTable, SharedAndExclusiveOpensExcludeEachOther) {
+  TempDir dir;
+  make(dir.file("t.dbf"), {{"A", 'C', 1, 0}})->close().ok();
+  {
+    auto ex = DbfTable::open(dir.file("t.dbf"), ShareMode::kExclusive);
+    ASSERT_TRUE(ex.ok());
+    for (ShareMode m : {ShareMode::kShared, ShareMode::kReadOnly, ShareMode::kExclusive}) {
+      auto other = DbfTable::open(dir.file("t.dbf"), m);
+      ASSERT_FALSE(other.ok());
+      EXPECT_EQ(other.error().kind, ErrorKind::kOpen);
+      EXPECT_EQ(other.error().gen_code, platform::kEgOpen);
+      EXPECT_EQ(other.error().sub_code, platform::kSubOpen);
+      EXPECT_TRUE(other.error().can_retry);
+    }
+  }
+  auto sh = DbfTable::open(dir.file("t.dbf"), ShareMode::kShared);
+  ASSERT_TRUE(sh.ok());
+  EXPECT_TRUE(DbfTable::open(dir.file("t.dbf"), ShareMode::kReadOnly).ok());
+  EXPECT_FALSE(DbfTable::open(dir.file("t.dbf"), ShareMode::kExclusive).ok());
+  EXPECT_FALSE(DbfTable::create(dir.file("t.dbf"), {{"B", 'C', 1, 0}}).ok());
+}
+
+struct Recorder : DbfObserver {
+  std::vector<std::string> log;
+  Status on_append(DbfTable&, std::uint32_t recno, std::string_view) override {
+    log.push_back("append " + std::to_string(recno));
+    return ok_status();
+  }
+  Status on_replace(DbfTable&, std::uint32_t recno, std::string_view old_record,
+                    std::string_view new_record) override {
+    log.push_back("replace " + std::to_string(recno) + " '" + std::string(old_record) + "' -> '" +
+                  std::string(new_record) + "'");
+    return ok_status();
+  }
+  Status on_rebuild(DbfTable&) override {
+    log.push_back("rebuild");
+    return ok_status();
+  }
+};
+
+TEST(DbfTable, ObserversSeeOldAndNewRecords) {
+  TempDir dir;
+  auto t = make(dir.file("t.dbf"), {{"A", 'C', 2, 0}});
+  Recorder rec;
+  t->add_observer(&rec);
+  ASSERT_TRUE(t->append().ok());
+  ASSERT_TRUE(t->put(0, Value("ab")).ok());
+  ASSERT_TRUE(t->put(0, Value("cd")).ok());
+  ASSERT_TRUE(t->go_to(1).ok());
+  ASSERT_TRUE(t->remove().ok());
+  ASSERT_TRUE(t->commit().ok());
+  ASSERT_TRUE(t->pack().ok());
+  t->remove_observer(&rec);
+  ASSERT_TRUE(t->append().ok());
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"append 1", "replace 1 '   ' -> ' cd'",
+                                               "replace 1 ' cd' -> '*cd'", "rebuild"}));
+}
+
+TEST(DbfTable, FailedAppendWriteLeavesTheCountAlone) {
+  TempDir dir;
+  {
+    auto t = make(dir.file("t.dbf"), {{"A", 'C', 2, 0}});
+    ASSERT_TRUE(t->append().ok());
+    ASSERT_TRUE(t->put(0, Value("ok")).ok());
+  }
+  auto plan = std::make_shared<platform::FaultPlan>();
+  auto t = DbfTable::open(dir.file("t.dbf"), ShareMode::kExclusive, platform::faulty_opener(plan));
+  ASSERT_TRUE(t.ok());
+  plan->writes_before_failure = 0;
+  Status s = (*t)->append();
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error().kind, ErrorKind::kWrite);
+  plan->writes_before_failure = -1;
+  ASSERT_TRUE((*t)->close().ok());
+  auto again = DbfTable::open(dir.file("t.dbf"), ShareMode::kReadOnly);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(*(*again)->record_count(), 1u);
+  EXPECT_EQ((*again)->get(0)->str(), "ok");
+}
+
+TEST(DbfTable, CopyStructureAndRecordsConvertingTypes) {
+  TempDir dir;
+  auto src = make(dir.file("src.dbf"),
+                  {{"CODE", 'N', 5, 1}, {"DAY", 'D', 8, 0}, {"FLAG", 'L', 1, 0}, {"TXT", 'C', 6, 0},
+                   {"TXT2", 'C', 8, 0}, {"ONLY", 'C', 2, 0}, {"MEMO", 'M', 10, 0}});
+  ASSERT_TRUE(src->append().ok());
+  ASSERT_TRUE(src->put("CODE", Value(12.3)).ok());
+  ASSERT_TRUE(src->put("DAY", Value(Date::from_ymd(2023, 7, 1))).ok());
+  ASSERT_TRUE(src->put("FLAG", Value(true)).ok());
+  ASSERT_TRUE(src->put("TXT", Value(" 42.57")).ok());
+  ASSERT_TRUE(src->put("TXT2", Value("20240101")).ok());
+  ASSERT_TRUE(src->put("MEMO", Value("long text")).ok());
+  ASSERT_TRUE(src->append().ok());
+  ASSERT_TRUE(src->remove().ok());
+  ASSERT_TRUE(src->copy_structure(dir.file("same.dbf")).ok());
+  auto same = DbfTable::open(dir.file("same.dbf"), ShareMode::kExclusive);
+  ASSERT_TRUE(same.ok());
+  EXPECT_EQ((*same)->field_count(), 7);
+  EXPECT_EQ((*same)->fields()[0].decimals, 1);
+
+  auto dst = make(dir.file("dst.dbf"),
+                  {{"code", 'C', 8, 0}, {"day", 'C', 8, 0}, {"flag", 'C', 1, 0}, {"txt", 'N', 6, 2},
+                   {"txt2", 'D', 8, 0}, {"memo", 'C', 20, 0}, {"extra", 'N', 3, 0}});
+  ASSERT_TRUE(append_from(*dst, *src).ok());
+  ASSERT_EQ(*dst->record_count(), 2u);
+  ASSERT_TRUE(dst->go_to(1).ok());
+  EXPECT_EQ(dst->get("code")->str(), "12.3    ");
+  EXPECT_EQ(dst->get("day")->str(), "20230701");
+  EXPECT_EQ(dst->get("flag")->str(), "T");
+  EXPECT_DOUBLE_EQ(dst->get("txt")->num(), 42.57);
+  EXPECT_EQ(dst->get("txt2")->date(), Date::from_ymd(2024, 1, 1));
+  EXPECT_EQ(dst->get("memo")->str(), "long text" + std::string(11, ' '));
+  EXPECT_EQ(dst->field_raw(6), "   ");
+  ASSERT_TRUE(dst->go_to(2).ok());
+  EXPECT_TRUE(dst->deleted());
+  ASSERT_TRUE(dst->zap().ok());
+  ASSERT_TRUE(append_from(*dst, *src, /*skip_deleted=*/true).ok());
+  EXPECT_EQ(*dst->record_count(), 1u);
+}
+
+}  // namespace
+}  // namespace lorgis::storage
