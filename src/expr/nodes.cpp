@@ -34,8 +34,12 @@ std::int64_t day_count(double n) {
   return static_cast<std::int64_t>(n);
 }
 
+// Decimals of a sum: the larger of the two, unknown when either is unknown
+// (a quotient), so STR() does not cut the fraction of 2.5 + 1.
 int max_decimals(const Value& a, const Value& b) {
-  return std::max<int>(a.number().decimals, b.number().decimals);
+  const int da = a.number().decimals;
+  const int db = b.number().decimals;
+  return da < 0 || db < 0 ? -1 : std::max(da, db);
 }
 
 }  // namespace
@@ -234,6 +238,18 @@ BinaryNode::BinaryNode(int col, BinaryOp op, NodePtr a, NodePtr b)
     width = a_->width + b_->width;  // both + and - keep every character
   } else if (type == Type::kDate) {
     width = 8;
+  } else if (type == Type::kNumeric) {
+    // Decimals as evaluation gives them, so STR() without a length knows its width.
+    const int da = a_->decimals;
+    const int db = b_->decimals;
+    const bool known = da >= 0 && db >= 0;
+    switch (op_) {
+      case BinaryOp::kAdd:
+      case BinaryOp::kMod: decimals = known ? std::max(da, db) : -1; break;
+      case BinaryOp::kSub: decimals = a_->type == Type::kDate ? 0 : (known ? std::max(da, db) : -1); break;
+      case BinaryOp::kMul: decimals = known ? da + db : -1; break;
+      default: break;
+    }
   }
 }
 

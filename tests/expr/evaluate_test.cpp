@@ -1,0 +1,264 @@
+#include <string>
+#include <vector>
+
+#include "expr_fixture.h"
+#include "text/cp866.h"
+
+namespace lorgis::expr::testing {
+namespace {
+
+struct Case {
+  std::string expr;
+  std::string expected;
+};
+
+void check_all(ExprFixture& f, const std::vector<Case>& cases) {
+  for (const auto& c : cases) EXPECT_EQ(f.run(c.expr), c.expected) << "expression: " << c.expr;
+}
+
+class Evaluate : public ExprFixture {};
+
+TEST_F(Evaluate, ArithmeticAndPrecedence) {
+  check_all(*this, {
+      {"1+2*3", "N:7"},
+      {"(1+2)*3", "N:9"},
+      {"2*3+4*5", "N:26"},
+      {"10-4-3", "N:3"},
+      {"2**3", "N:8"},
+      {"2^3", "N:8"},
+      {"2**3**2", "N:64"},  // left to right
+      {"-2**2", "N:4"},     // the sign binds tighter than the power
+      {"2*-3", "N:-6"},
+      {"+5", "N:5"},
+      {"- -5", "N:5"},
+      {"7%3", "N:1"},
+      {"-7%3", "N:-1"},
+      {"10/4", "N:2.5"},
+      {"1/0", "N:0"},  // a zero divisor gives 0
+      {"5%0", "N:0"},
+      {".5+1.25", "N:1.75"},
+      {"NPP*2+1", "N:35"},
+      {"SUMMA/2", "N:617.25"},
+  });
+}
+
+TEST_F(Evaluate, LogicalOperatorsAndPrecedence) {
+  check_all(*this, {
+      {".T. .OR. .F. .AND. .F.", "L:.T."},  // .AND. before .OR.
+      {"(.T. .OR. .F.) .AND. .F.", "L:.F."},
+      {".NOT. .T. .OR. .T.", "L:.T."},
+      {"!.F.", "L:.T."},
+      {"!1=2", "L:.T."},  // .NOT. after the comparison
+      {".not. NPP = 17", "L:.F."},
+      {"NPP = 17 .and. FLAG", "L:.T."},
+      {".y. .AND. !.n.", "L:.T."},
+      {"FLAG = !FLAG", "L:.F."},
+      {"1 < 2 = .T.", "L:.T."},
+  });
+}
+
+TEST_F(Evaluate, TextOperators) {
+  check_all(*this, {
+      {"'AB'+\"CD\"+[EF]", "C:'ABCDEF'"},
+      {"'AB  '-'CD'", "C:'ABCD  '"},  // trailing blanks move to the end
+      {"'AB'-'CD  '", "C:'ABCD  '"},
+      {"'   '-'X'", "C:'X   '"},
+      {"'ABCD' = 'AB'", "L:.T."},  // inexact: only the right side's length
+      {"'AB' = 'ABCD'", "L:.F."},
+      {"'AB' = ''", "L:.T."},
+      {"'AB ' = 'AB'", "L:.T."},
+      {"'ABCD' == 'AB'", "L:.F."},
+      {"'AB' == 'AB'", "L:.T."},
+      {"'AB ' == 'AB'", "L:.F."},
+      {"'ABCD' != 'AB'", "L:.F."},
+      {"'ABCD' <> 'AX'", "L:.T."},
+      {"'ABCD' # 'AB'", "L:.F."},
+      {"'A' < 'B'", "L:.T."},
+      {"'B' >= 'A'", "L:.T."},
+      {"'ABC' <= 'AB'", "L:.T."},
+      {"'A' < 'AB'", "L:.T."},
+      {"'BC' $ 'ABCD'", "L:.T."},
+      {"'X' $ 'ABCD'", "L:.F."},
+      {"NAME = 'Iva'", "L:.T."},
+      {"NAME == 'Ivanov'", "L:.F."},  // the field keeps its blanks
+      {"TRIM(NAME) == 'Ivanov'", "L:.T."},
+  });
+}
+
+TEST_F(Evaluate, Dates) {
+  check_all(*this, {
+      {"STOD('20240131')+1", "D:20240201"},
+      {"1+STOD('20240131')", "D:20240201"},
+      {"STOD('20240301')-1", "D:20240229"},
+      {"STOD('20240301')-STOD('20240201')", "N:29"},
+      {"DATEBEG+16", "D:20240131"},
+      {"CTOD('15.01.2024') = DATEBEG", "L:.T."},
+      {"DATEBEG < STOD('20240116')", "L:.T."},
+      {"CTOD('')", "D:        "},
+      {"EMPTY(CTOD(''))", "L:.T."},
+      {"DATE()", "D:20250301"},
+      {"YEAR(DATEBEG)*100+MONTH(DATEBEG)", "N:202401"},
+      {"DAY(DATEBEG)", "N:15"},
+      {"DTOC(DATEBEG)", "C:'15.01.2024'"},
+      {"DTOS(DATEBEG)", "C:'20240115'"},
+  });
+}
+
+TEST_F(Evaluate, IifEvaluatesOneBranch) {
+  check_all(*this, {
+      {"IIF(.T., 'A', 'B')", "C:'A'"},
+      {"IF(1>2, 1, 2)", "N:2"},
+      {"IIF(FLAG, NPP, 0)", "N:17"},
+      // The other branch would fail: only the chosen one runs.
+      {"IIF(NPP > 0, 'ok', REPLICATE('x', NPP*100000))", "C:'ok'"},
+      {"IIF(NPP < 0, REPLICATE('x', NPP*100000), 'ok')", "C:'ok'"},
+      {".F. .AND. LEN(REPLICATE('x', NPP*100000)) > 0", "L:.F."},
+      {".T. .OR. LEN(REPLICATE('x', NPP*100000)) > 0", "L:.T."},
+  });
+  EXPECT_NE(run("IIF(NPP > 0, REPLICATE('x', NPP*100000), 'ok')").find("ERROR: String overflow"),
+            std::string::npos);
+}
+
+TEST_F(Evaluate, FieldsAliasesAndMemvars) {
+  check_all(*this, {
+      {"NPP", "N:17"},
+      {"npp", "N:17"},
+      {"VED->NPP", "N:17"},
+      {"FIELD->NPP", "N:17"},
+      {"_FIELD->NPP", "N:17"},
+      {"LST->NPP", "N:5"},
+      {"lst->Alias", "C:'list    '"},
+      {"LST -> ALIAS", "C:'list    '"},
+      {"CPATHDAT", "C:'C:\\DATA\\'"},
+      {"M->CSETYEAR", "C:'2024'"},
+      {"MEMVAR->NLIMIT + 1", "N:6"},
+      {"RTRIM(CPATHDAT)+RTRIM(LST->ALIAS)", "C:'C:\\DATA\\list'"},
+      {"VAL(CSETYEAR) - 1", "N:2023"},
+  });
+}
+
+TEST_F(Evaluate, MemvarSeesCurrentValue) {
+  auto e = compile("M->CSETYEAR + '01'");
+  ASSERT_TRUE(e.ok());
+  memvars_.set("csetyear", Value("2025"));
+  auto v = e->evaluate(env_);
+  ASSERT_TRUE(v.ok());
+  EXPECT_EQ(v->str(), "202501");
+}
+
+TEST_F(Evaluate, FieldSeesCurrentRecord) {
+  auto e = compile("STR(NPP,4)");
+  ASSERT_TRUE(e.ok());
+  for (int n : {1, 22, 333}) {
+    records_.set(ved_, "NPP", Value(n));
+    Error err;
+    const Value* v = e->evaluate_ref(env_, &err);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(std::stoi(v->str()), n);
+    EXPECT_EQ(v->str().size(), 4u);
+  }
+}
+
+TEST_F(Evaluate, Functions) {
+  check_all(*this, {
+      {"STR(NPP,4)", "C:'  17'"},
+      {"STR(NPP)", "C:'  17'"},  // the field's own width
+      {"STR(1.5,5,1)", "C:'  1.5'"},
+      {"STR(12345,3)", "C:'***'"},
+      {"STRZERO(NPP,6)", "C:'000017'"},
+      {"VAL('12.5')+1", "N:13.5"},
+      {"SUBSTR('ABCDEF',2,3)", "C:'BCD'"},
+      {"SUBSTR('ABCDEF',4)", "C:'DEF'"},
+      {"LEFT('ABCDEF',2)", "C:'AB'"},
+      {"RIGHT('ABCDEF',2)", "C:'EF'"},
+      {"PADR('AB',4)", "C:'AB  '"},
+      {"PADL('AB',4)", "C:'  AB'"},
+      {"PADC('AB',6,'*')", "C:'**AB**'"},
+      {"PADL(NPP,6)", "C:'    17'"},
+      {"TRIM(' A ')", "C:' A'"},
+      {"RTRIM(' A ')", "C:' A'"},
+      {"LTRIM(' A ')", "C:'A '"},
+      {"ALLTRIM(' A ')", "C:'A'"},
+      {"UPPER('abc')", "C:'ABC'"},
+      {"LOWER('ABC')", "C:'abc'"},
+      {"AT('B','ABCB')", "N:2"},
+      {"RAT('B','ABCB')", "N:4"},
+      {"STRTRAN('a-b-c','-','+')", "C:'a+b+c'"},
+      {"STRTRAN('a-b-c','-')", "C:'abc'"},
+      {"STUFF('ABCDEF',2,3,'xy')", "C:'AxyEF'"},
+      {"REPLICATE('ab',3)", "C:'ababab'"},
+      {"SPACE(3)", "C:'   '"},
+      {"LEN(NAME)", "N:20"},
+      {"EMPTY('  ')", "L:.T."},
+      {"EMPTY(0)", "L:.T."},
+      {"EMPTY(NPP)", "L:.F."},
+      {"ROUND(2.345,2)", "N:2.35"},
+      {"ROUND(1250,-2)", "N:1300"},
+      {"INT(-2.7)", "N:-2"},
+      {"ABS(-3)", "N:3"},
+      {"MAX(3,5)", "N:5"},
+      {"MIN(3,5)", "N:3"},
+      {"MAX(DATEBEG, STOD('20230101'))", "D:20240115"},
+      {"MOD(-5,3)", "N:1"},
+      {"VALTYPE(NAME)+VALTYPE(NPP)+VALTYPE(DATEBEG)+VALTYPE(FLAG)", "C:'CNDL'"},
+      {"CHR(65)", "C:'A'"},
+      {"ASC('A')", "N:65"},
+      {"DESCEND('A') > DESCEND('B')", "L:.T."},
+      {"DESCEND(5)", "N:-5"},
+      {"TRANSFORM(NPP, '9999')", "C:'  17'"},
+  });
+  check_all(*this, {
+      {std::string("UPPER('абвё')"_cp), "C:'" + std::string("АБВЁ"_cp) + "'"},
+      {std::string("LOWER('ЯЁ')"_cp), "C:'" + std::string("яё"_cp) + "'"},
+  });
+}
+
+TEST_F(Evaluate, ConstantsAreFoldedAtCompileTime) {
+  auto e = compile("STR(12,4) + UPPER('ab') + DTOS(STOD('20240101'))");
+  ASSERT_TRUE(e.ok());
+  EXPECT_TRUE(e->is_constant());
+  EXPECT_EQ(e->width(), 14);
+  auto d = compile("DATE()");
+  ASSERT_TRUE(d.ok());
+  EXPECT_FALSE(d->is_constant());
+}
+
+struct TypeCase {
+  std::string expr;
+  Type type;
+  int width;
+};
+
+TEST_F(Evaluate, StaticTypeAndWidth) {
+  const std::vector<TypeCase> cases = {
+      {"STR(NPP,4)+DTOS(DATEBEG)", Type::kCharacter, 12},
+      {"NAME", Type::kCharacter, 20},
+      {"STR(NPP)", Type::kCharacter, 4},
+      {"STR(NPP*2)", Type::kCharacter, 10},
+      {"STR(SUMMA)", Type::kCharacter, 12},
+      {"STR(LST->NPP)+STR(NPP,2)", Type::kCharacter, 5},
+      {"LEFT(NAME,5)", Type::kCharacter, 5},
+      {"SUBSTR(NAME,3)", Type::kCharacter, 18},
+      {"SUBSTR(NAME,3,4)", Type::kCharacter, 4},
+      {"UPPER(PADR(LST->ALIAS,7))", Type::kCharacter, 7},
+      {"IIF(FLAG,'A','B')", Type::kCharacter, 1},
+      {"NAME-'X'", Type::kCharacter, 21},
+      {"DTOC(DATEBEG)", Type::kCharacter, 10},
+      {"TRIM(NAME)", Type::kCharacter, -1},
+      {"NPP", Type::kNumeric, 4},
+      {"DATEBEG+1", Type::kDate, 8},
+      {"DATEBEG-DATEBEG", Type::kNumeric, -1},
+      {"NPP = 1", Type::kLogical, 1},
+      {"IIF(FLAG, 1, 'A')", Type::kNil, -1},
+      {"CPATHDAT", Type::kCharacter, -1},
+  };
+  for (const auto& c : cases) {
+    auto e = compile(c.expr);
+    ASSERT_TRUE(e.ok()) << c.expr << ": " << e.error().message;
+    EXPECT_EQ(e->type(), c.type) << "expression: " << c.expr;
+    EXPECT_EQ(e->width(), c.width) << "expression: " << c.expr;
+  }
+}
+
+}  // namespace
+}  // namespace lorgis::expr::testing
