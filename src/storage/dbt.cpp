@@ -1,6 +1,8 @@
 #include "storage/dbt.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "storage/dbf_format.h"
@@ -102,7 +104,19 @@ Result<std::uint32_t> DbtFile::blocks_of(std::uint32_t block) {
 
 Result<std::uint32_t> DbtFile::allocate(std::uint32_t blocks) {
   const platform::LockRange range{kDbtAllocLockOffset, 1};
-  LORGIS_TRY(file_->try_lock(range, platform::LockKind::kExclusive));
+  // Others hold this lock only for a read and a write, so waiting a little
+  // is right here; a holder that stays longer (a stuck process) gives up to
+  // the caller after about two seconds.
+  for (int attempt = 0;; ++attempt) {
+    Status s = file_->try_lock(range, platform::LockKind::kExclusive);
+    if (s.ok()) break;
+    if (!s.error().can_retry || attempt >= 300) return s.take_error();
+    if (attempt < 100) {
+      std::this_thread::yield();
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
   auto result = [&]() -> Result<std::uint32_t> {
     unsigned char h[4];
     LORGIS_TRY(file_->read_exact(0, h, 4));
