@@ -1,0 +1,336 @@
+#include "app/dictionary_source.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace lorgis::app {
+namespace {
+
+std::string read_repository_dictionary() {
+  std::ifstream in(std::string(LORGIS_SOURCE_DIR) + "/data/dictionary.txt", std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// ---------------------------------------------------------------------------
+// Index keys: identifiers that are not calls of the allowed functions must be
+// fields of the table.
+
+const std::set<std::string> kKeyFunctions = {"STR", "STRZERO", "DTOS", "UPPER", "SUBSTR",
+                                             "LEFT", "PADR", "IF", "IIF"};
+
+std::string upper_ascii(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Empty when the key is fine, else what is wrong.
+std::string check_key(const TableDef& t, const std::string& key) {
+  std::set<std::string> fields;
+  for (const auto& f : t.fields) fields.insert(f.name);
+  int depth = 0;
+  bool expect_operand = true;
+  for (std::size_t i = 0; i < key.size();) {
+    unsigned char c = static_cast<unsigned char>(key[i]);
+    if (c == ' ') { ++i; continue; }
+    if (c == '"' || c == '\'') {
+      std::size_t close = key.find(static_cast<char>(c), i + 1);
+      if (close == std::string::npos) return "unterminated text";
+      i = close + 1;
+      expect_operand = false;
+    } else if (std::isdigit(c)) {
+      while (i < key.size() && (std::isdigit(static_cast<unsigned char>(key[i])) || key[i] == '.')) ++i;
+      expect_operand = false;
+    } else if (std::isalpha(c) || c == '_') {
+      std::size_t b = i;
+      while (i < key.size() && (std::isalnum(static_cast<unsigned char>(key[i])) || key[i] == '_')) ++i;
+      std::string id = upper_ascii(key.substr(b, i - b));
+      std::size_t j = i;
+      while (j < key.size() && key[j] == ' ') ++j;
+      if (j < key.size() && key[j] == '(') {
+        if (!kKeyFunctions.count(id)) return "function " + id + " is not allowed in keys";
+      } else if (!fields.count(id)) {
+        return id + " is not a field of " + t.name;
+      }
+      expect_operand = false;
+    } else if (c == '.') {
+      // .AND. .OR. .NOT. (conditions inside IIF)
+      std::size_t close = key.find('.', i + 1);
+      if (close == std::string::npos) return "bad dotted operator";
+      std::string op = upper_ascii(key.substr(i, close - i + 1));
+      if (op != ".AND." && op != ".OR." && op != ".NOT.") return "operator " + op + " not allowed";
+      i = close + 1;
+      expect_operand = true;
+    } else if (c == '(') {
+      ++depth; ++i; expect_operand = true;
+    } else if (c == ')') {
+      if (--depth < 0 || expect_operand) return "unbalanced or empty parentheses";
+      ++i; expect_operand = false;
+    } else if (c == ',' || c == '+' || c == '=' || c == '<' || c == '>' || c == '#') {
+      if (expect_operand && c != '<' && c != '>') return "operand missing before '" + std::string(1, static_cast<char>(c)) + "'";
+      ++i; expect_operand = true;
+    } else {
+      return "character '" + std::string(1, static_cast<char>(c)) + "' not allowed in keys";
+    }
+  }
+  if (depth != 0) return "unbalanced parentheses";
+  if (expect_operand) return "key ends with an operator";
+  return {};
+}
+
+class RepositoryDictionary : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    auto parsed = parse_dictionary_source(read_repository_dictionary(), "data/dictionary.txt");
+    ASSERT_TRUE(parsed.ok()) << parsed.error().message;
+    tables_ = new std::vector<TableDef>(std::move(*parsed));
+  }
+  static void TearDownTestSuite() {
+    delete tables_;
+    tables_ = nullptr;
+  }
+  static const TableDef& table(const char* name) {
+    const TableDef* t = find_table(*tables_, name);
+    if (!t) {
+      ADD_FAILURE() << "no table " << name;
+      static const TableDef empty;
+      return empty;
+    }
+    return *t;
+  }
+  static const FieldDef* field(const TableDef& t, const char* name) {
+    for (const auto& f : t.fields)
+      if (f.name == name) return &f;
+    return nullptr;
+  }
+  static std::vector<TableDef>* tables_;
+};
+std::vector<TableDef>* RepositoryDictionary::tables_ = nullptr;
+
+TEST_F(RepositoryDictionary, ParsesAndHasManyTables) {
+  ASSERT_NE(tables_, nullptr);
+  EXPECT_GT(tables_->size(), 100u);
+}
+
+TEST_F(RepositoryDictionary, EveryIndexKeyUsesOnlyItsTableFields) {
+  ASSERT_NE(tables_, nullptr);
+  for (const auto& t : *tables_)
+    for (std::size_t i = 0; i < t.index_keys.size(); ++i)
+      EXPECT_EQ(check_key(t, t.index_keys[i]), "")
+          << "table " << t.name << " index " << i + 1 << ": " << t.index_keys[i];
+}
+
+TEST_F(RepositoryDictionary, TablesWithoutFolderAreTheYearTablesAndReceivedStructures) {
+  ASSERT_NE(tables_, nullptr);
+  // The dictionary tables are opened by the dictionary routines themselves.
+  const std::set<std::string> pathless = {"VED",     "PAR",     "EXT",     "NATIV12", "NATIV13",
+                                          "NATIV14", "NATIV15", "XNATIVE", "list",    "Ntx",
+                                          "Struct"};
+  for (const auto& name : pathless) EXPECT_EQ(table(name.c_str()).path, "") << name;
+  const std::set<std::string> folders = {"CPATHDAT", "CPATHECO", "CPATHPRJ", "CPATHMED", "CPATHTMP"};
+  for (const auto& t : *tables_) {
+    if (pathless.count(t.name)) continue;
+    EXPECT_TRUE(folders.count(t.path)) << t.name << " path=" << t.path;
+  }
+}
+
+TEST_F(RepositoryDictionary, AliasesAreUnique) {
+  std::set<std::string> seen;
+  for (const auto& t : *tables_)
+    if (!t.alias.empty()) EXPECT_TRUE(seen.insert(t.alias).second) << t.alias;
+}
+
+TEST_F(RepositoryDictionary, YearTablesHaveFourIndexes) {
+  for (const char* name : {"VED", "PAR", "EXT"}) EXPECT_EQ(table(name).index_keys.size(), 4u) << name;
+}
+
+TEST_F(RepositoryDictionary, EditableTablesEndWithTheAuditStamp) {
+  for (const char* name : {"KFT", "KOEFF", "LICENZ", "OTHER", "PLANM", "PLANY", "SUMSMO",
+                           "SUMSMOM", "FNS"}) {
+    const auto& f = table(name).fields;
+    ASSERT_GE(f.size(), 3u) << name;
+    const auto& op = f[f.size() - 3];
+    const auto& date = f[f.size() - 2];
+    const auto& time = f[f.size() - 1];
+    EXPECT_EQ(op.name, "NPPOPER") << name;
+    EXPECT_EQ(op.type, 'N') << name;
+    EXPECT_EQ(date.name, "DATEZAP") << name;
+    EXPECT_EQ(date.type, 'D') << name;
+    EXPECT_EQ(time.name, "TIMEZAP") << name;
+    EXPECT_EQ(time.type, 'C') << name;
+    EXPECT_EQ(time.len, 8) << name;
+  }
+}
+
+TEST_F(RepositoryDictionary, OperatorCodesAndPasswordsFit) {
+  const auto& opr = table("OPER");
+  EXPECT_EQ(opr.alias, "OPR");
+  const FieldDef* pass = field(opr, "PASS");
+  ASSERT_NE(pass, nullptr);
+  EXPECT_EQ(pass->type, 'C');
+  EXPECT_EQ(pass->len, 128);
+  const FieldDef* npp = field(opr, "NPP");
+  ASSERT_NE(npp, nullptr);
+  EXPECT_GE(npp->len, 3);  // "-99"
+  const FieldDef* oper_id = field(table("REPORT"), "OPER_ID");
+  ASSERT_NE(oper_id, nullptr);
+  EXPECT_EQ(oper_id->len, npp->len);  // REPORT is sought with STR(OPR->NPP)
+  EXPECT_EQ(field(table("HDR"), "NPPOPER")->len, npp->len);
+}
+
+TEST_F(RepositoryDictionary, InsurerGroupCodesUpTo100Fit) {
+  for (const char* name : {"FNS", "SUMSMO"}) {
+    const FieldDef* smo = field(table(name), "SMO");
+    ASSERT_NE(smo, nullptr) << name;
+    EXPECT_GE(smo->len, 3) << name;
+  }
+}
+
+TEST_F(RepositoryDictionary, DictionaryTablesDescribeThemselves) {
+  // No alias: opened at start-up they would stay open shared and block the
+  // exclusive opening that creation and the import need.
+  for (const char* name : {"list", "Ntx", "Struct"}) EXPECT_EQ(table(name).alias, "") << name;
+  const FieldDef* key = field(table("Ntx"), "INDEXKEY");
+  ASSERT_NE(key, nullptr);
+  for (const auto& t : *tables_)
+    for (const auto& k : t.index_keys)
+      EXPECT_LE(static_cast<int>(k.size()), key->len) << t.name << ": " << k;
+}
+
+// ---------------------------------------------------------------------------
+// Malformed sources.
+
+struct BadCase {
+  const char* source;
+  int line;
+  const char* message;  // a part of the error text
+};
+
+const BadCase kBadCases[] = {
+    {"TABLE A text=\"t\"\n FIELD X Q 1 0 \"x\"\nEND\n", 2, "unknown type 'Q'"},
+    {"TABLE A text=\"t\"\n FIELD X CC 1 0 \"x\"\nEND\n", 2, "unknown type 'CC'"},
+    {"TABLE A text=\"t\"\n FIELD X C x1 0 \"x\"\nEND\n", 2, "bad length 'x1'"},
+    {"TABLE A text=\"t\"\n FIELD X C -1 0 \"x\"\nEND\n", 2, "bad length '-1'"},
+    {"TABLE A text=\"t\"\n FIELD X C 0 0 \"x\"\nEND\n", 2, "C length must be 1 to 254"},
+    {"TABLE A text=\"t\"\n FIELD X C 255 0 \"x\"\nEND\n", 2, "C length must be 1 to 254"},
+    {"TABLE A text=\"t\"\n FIELD X C 10 2 \"x\"\nEND\n", 2, "only N fields have decimals"},
+    {"TABLE A text=\"t\"\n FIELD X N 20 0 \"x\"\nEND\n", 2, "N length must be 1 to 19"},
+    {"TABLE A text=\"t\"\n FIELD X N 3 2 \"x\"\nEND\n", 2, "2 decimals need a length above 3"},
+    {"TABLE A text=\"t\"\n FIELD X N 5 4 \"x\"\nEND\n", 2, "4 decimals need a length above 5"},
+    {"TABLE A text=\"t\"\n FIELD X N 5 x \"x\"\nEND\n", 2, "bad decimals 'x'"},
+    {"TABLE A text=\"t\"\n FIELD X D 10 0 \"x\"\nEND\n", 2, "D length must be 8"},
+    {"TABLE A text=\"t\"\n FIELD X L 2 0 \"x\"\nEND\n", 2, "L length must be 1"},
+    {"TABLE A text=\"t\"\n FIELD X M 4 0 \"x\"\nEND\n", 2, "M length must be 10"},
+    {"TABLE A text=\"t\"\n FIELD X D 8 1 \"x\"\nEND\n", 2, "only N fields have decimals"},
+    {"TABLE A text=\"t\"\n FIELD ABCDEFGHIJK C 1 0 \"x\"\nEND\n", 2, "longer than 10"},
+    {"TABLE A text=\"t\"\n FIELD 1X C 1 0 \"x\"\nEND\n", 2, "bad field name '1X'"},
+    {"TABLE A text=\"t\"\n FIELD Xy C 1 0 \"x\"\nEND\n", 2, "bad field name 'Xy'"},
+    {"TABLE A text=\"t\"\n FIELD X-Y C 1 0 \"x\"\nEND\n", 2, "bad field name 'X-Y'"},
+    {"TABLE A text=\"t\"\n FIELD X C 1 0 \"x\"\n\n FIELD X N 1 0 \"y\"\nEND\n", 4,
+     "duplicate field X (first on line 2)"},
+    {"TABLE A text=\"t\"\n FIELD X C 1 0\nEND\n", 2, "FIELD needs"},
+    {"TABLE A text=\"t\"\n FIELD X C 1 0 \"\"\nEND\n", 2, "empty description of field X"},
+    {"TABLE A text=\"t\"\n FIELD X C 1 0 \"x\nEND\n", 2, "without closing quote"},
+    {"TABLE A text=\"t\"\n FIELD X C 1 0 \"€\"\nEND\n", 2, "outside code page 866"},
+    {"# c\nTABLE A text=\"t\"\nEND\n", 3, "table A has no fields"},
+    {"TABLE A text=\"t\"\n FIELD X C 1 0 \"x\"\n", 1, "table A has no END"},
+    {"TABLE A text=\"t\"\n FIELD X C 1 0 \"x\"\nTABLE B text=\"t\"\n", 3, "before the END of table A"},
+    {"FIELD X C 1 0 \"x\"\n", 1, "FIELD outside a TABLE"},
+    {"INDEX X\n", 1, "INDEX outside a TABLE"},
+    {"END\n", 1, "END without TABLE"},
+    {"TABLE A text=\"t\"\n INDEX\nEND\n", 2, "INDEX without a key"},
+    {"TABLE A\n", 1, "has no text="},
+    {"TABLE A path=cpathdat text=\"t\"\n", 1, "bad folder setting name"},
+    {"TABLE A alias=1B text=\"t\"\n", 1, "bad alias"},
+    {"TABLE A colour=red text=\"t\"\n", 1, "unknown attribute"},
+    {"TABLE A text=\"t\" text=\"u\"\n", 1, "text given twice"},
+    {"TABLE TOOLONGNAME text=\"t\"\n", 1, "bad table name"},
+    {"TABLE A text=\"t\"\n FIELD X C 1 0 \"x\"\nEND\ntable a text=\"u\"\n", 4, "unknown statement 'table'"},
+    {"TABLE A text=\"t\"\n FIELD X C 1 0 \"x\"\nEND\nTABLE a text=\"u\"\n", 4, "already defined on line 1"},
+    {"TABLE A text=\"t\"\n FIELD X C 1 0 \"x\"\nEND now\n", 3, "END takes nothing"},
+    {"TABLE A text=\"t\"\n FIELD X C 1 0 \"x\"\n"
+     " INDEX X\n INDEX X\n INDEX X\n INDEX X\n INDEX X\n INDEX X\n INDEX X\n INDEX X\n INDEX X\n"
+     " INDEX X\nEND\n", 12, "more than 9 indexes"},
+};
+
+TEST(DictionarySource, MalformedSourceGivesLineAndReason) {
+  for (const auto& c : kBadCases) {
+    auto r = parse_dictionary_source(c.source, "t.txt");
+    ASSERT_FALSE(r.ok()) << c.source;
+    const std::string& m = r.error().message;
+    EXPECT_EQ(m.rfind("t.txt:" + std::to_string(c.line) + ": ", 0), 0u) << c.source << "\n -> " << m;
+    EXPECT_NE(m.find(c.message), std::string::npos) << c.source << "\n -> " << m;
+    EXPECT_EQ(r.error().kind, ErrorKind::kSyntax);
+  }
+}
+
+TEST(DictionarySource, DescriptionsAreLimitedTo60Characters) {
+  std::string sixty;
+  for (int i = 0; i < 60; ++i) sixty += "ж";  // two UTF-8 bytes, one character
+  std::string ok = "TABLE A text=\"" + sixty + "\"\n FIELD X C 1 0 \"x\"\nEND\n";
+  EXPECT_TRUE(parse_dictionary_source(ok).ok());
+  std::string too_long = "TABLE A text=\"" + sixty + "ж\"\n";
+  auto r = parse_dictionary_source(too_long, "t.txt");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message, "t.txt:1: description of table A is longer than 60 characters");
+}
+
+TEST(DictionarySource, ReadsAllPartsOfATable) {
+  const char* src =
+      "# header comment\n"
+      "\n"
+      "TABLE LICENZ  path=CPATHDAT  alias=LIC  text=\"Лицензии МО\"\n"
+      "  FIELD NPPLPU   N 4 0   \"Код МО\"\n"
+      "  FIELD PURPOSE  C 2 0   \"Цель\"\n"
+      "  FIELD KOEF     N 19 17 \"Коэффициент\"\n"
+      "  FIELD DTBEGIN  D 8 0   \"Начало\"\n"
+      "  FIELD FLAG     L 1 0   \"Признак\"\n"
+      "  FIELD NOTE     M 10 0  \"Примечание\"\n"
+      "  INDEX STR(NPPLPU,4) + IIF(PURPOSE = \"  \", \"0\", PURPOSE)\n"
+      "END\r\n"
+      "TABLE VED text=\"Ведомость года\"\n"
+      "  FIELD NPPLPU N 4 0 \"Код МО\"\n"
+      "END";
+  auto r = parse_dictionary_source(src);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  ASSERT_EQ(r->size(), 2u);
+  const TableDef& t = (*r)[0];
+  EXPECT_EQ(t.name, "LICENZ");
+  EXPECT_EQ(t.path, "CPATHDAT");
+  EXPECT_EQ(t.alias, "LIC");
+  EXPECT_EQ(t.text, "Лицензии МО");
+  EXPECT_EQ(t.line, 3);
+  ASSERT_EQ(t.fields.size(), 6u);
+  EXPECT_EQ(t.fields[2].name, "KOEF");
+  EXPECT_EQ(t.fields[2].type, 'N');
+  EXPECT_EQ(t.fields[2].len, 19);
+  EXPECT_EQ(t.fields[2].dec, 17);
+  EXPECT_EQ(t.fields[2].text, "Коэффициент");
+  EXPECT_EQ(t.fields[5].type, 'M');
+  ASSERT_EQ(t.index_keys.size(), 1u);
+  EXPECT_EQ(t.index_keys[0], "STR(NPPLPU,4) + IIF(PURPOSE = \"  \", \"0\", PURPOSE)");
+  const TableDef& v = (*r)[1];
+  EXPECT_EQ(v.path, "");
+  EXPECT_EQ(v.alias, "");
+  EXPECT_EQ(find_table(*r, "ved"), &v);
+  EXPECT_EQ(find_table(*r, "VE"), nullptr);
+}
+
+TEST(DictionarySource, KeyCheckerFindsForeignNamesAndFunctions) {
+  TableDef t;
+  t.name = "T";
+  t.fields = {{"A", 'N', 4, 0, "a", 1}, {"B", 'C', 2, 0, "b", 2}};
+  EXPECT_EQ(check_key(t, "STR(A,4) + B"), "");
+  EXPECT_EQ(check_key(t, "IIF(A <> 0 .AND. B = \"x\", B, \"  \")"), "");
+  EXPECT_NE(check_key(t, "STR(C,4)"), "");
+  EXPECT_NE(check_key(t, "TRIM(B)"), "");
+  EXPECT_NE(check_key(t, "STR(A,4"), "");
+  EXPECT_NE(check_key(t, "B +"), "");
+}
+
+}  // namespace
+}  // namespace lorgis::app
