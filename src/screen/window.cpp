@@ -650,6 +650,30 @@ Attr WindowManager::color() const {
 
 // ------------------------------------------------------------ composition
 
+WindowManager::DesktopImage WindowManager::save_desktop() {
+  absorb();
+  DesktopImage img{desktop_};
+  int row = screen_.rows() - 1;
+  for (int c = 0; c < screen_.cols(); ++c)
+    img.cells[static_cast<std::size_t>(row * screen_.cols() + c)] = screen_.cell(row, c);
+  return img;
+}
+
+void WindowManager::restore_desktop(const DesktopImage& image) {
+  if (image.cells.size() != desktop_.size()) return;
+  absorb();
+  desktop_ = image.cells;
+  int cols = screen_.cols();
+  begin_batch();
+  for (int r = 0; r < screen_.rows(); ++r)
+    for (int c = 0; c < cols; ++c)
+      if (r < board_top_ || r > board_bottom_ || c < board_left_ || c > board_right_) {
+        const Cell& x = desktop_[static_cast<std::size_t>(r * cols + c)];
+        screen_.put_char(r, c, x.ch, x.attr);
+      }
+  end_batch();
+}
+
 void WindowManager::begin_batch() {
   ++batch_;
   screen_.begin_batch();

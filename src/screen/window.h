@@ -29,6 +29,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -196,6 +197,23 @@ class WindowManager {
 
   // Composes the screen now (done by itself after every change).
   void compose();
+
+  // The desktop layer with the status line: what a menu action may change
+  // under the windows and what is put back after it.
+  struct DesktopImage {
+    std::vector<Cell> cells;
+  };
+  DesktopImage save_desktop();
+  void restore_desktop(const DesktopImage& image);
+
+  // Routines that menus and key hooks find by name.
+  std::map<std::string, std::function<void()>> routines;
+  // Key hooks run after every key the key wait reads (empty name = none).
+  std::string trap_input;
+  std::string trap_shift;
+  int trap_shift_mask = 0;
+  // Depth of menu actions being run (only the outermost restores the screen).
+  int menu_action_depth = 0;
 
   // Help topics of the items being waited on (menus push and pop).
   std::vector<xbase::Value> help_topics;
