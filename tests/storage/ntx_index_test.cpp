@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "ntx_test_util.h"
+#include "storage/ntx_cursor.h"
+#include "storage/ntx_index.h"
+#include "storage/ntx_verify.h"
+
+namespace lorgis::storage {
+namespace {
+
+using ntxtest::TempFolder;
+using ntxtest::test_key;
+using ntxtest::test_spec;
+
+NtxKeySource keys_of(std::uint32_t modulo) {
+  return [modulo](std::uint32_t r) -> Result<std::string> { return test_key(r % modulo); };
+}
+
+std::unique_ptr<NtxIndex> make(const std::string& path, std::uint32_t records, std::uint32_t modulo,
+                               NtxSpec spec = test_spec()) {
+  auto ix = NtxIndex::create(path, spec, records, keys_of(modulo));
+  EXPECT_TRUE(ix.ok()) << (ix.ok() ? "" : ix.error().describe());
+  return ix.ok() ? std::move(ix.value()) : nullptr;
+}
+
+void expect_sound(const std::string& path, std::uint32_t records, NtxKeySource key_of) {
+  NtxVerifyOptions opt;
+  opt.record_count = records;
+  opt.expected_key = std::move(key_of);
+  auto r = verify_ntx_file(path, opt);
+  ASSERT_TRUE(r.ok());
+  EXPECT_TRUE(r->ok()) << r->describe();
+}
+
+TEST(NtxIndex, HeaderKeepsExpressionSizesAndFlags) {
+  TempFolder dir;
+  NtxSpec spec = test_spec(9, true);
+  spec.key_expr = "STR(SUMMA,9,2)";
+  spec.key_decimals = 2;
+  { auto ix = make(dir.file("a.ntx"), 0, 1, spec); ASSERT_TRUE(ix); }
+  auto ix = NtxIndex::open(dir.file("a.ntx"));
+  ASSERT_TRUE(ix.ok()) << ix.error().describe();
+  EXPECT_EQ(ix.value()->key_expr(), "STR(SUMMA,9,2)");
+  EXPECT_EQ(ix.value()->key_size(), 9);
+  EXPECT_EQ(ix.value()->key_decimals(), 2);
+  EXPECT_TRUE(ix.value()->unique());
+  EXPECT_EQ(ix.value()->key_count().value(), 0u);
+}
+
+TEST(NtxIndex, BuildOrdersByKeyThenRecord) {
+  TempFolder dir;
+  auto ix = make(dir.file("a.ntx"), 3000, 97);
+  ASSERT_TRUE(ix);
+  expect_sound(dir.file("a.ntx"), 3000, keys_of(97));
+  NtxCursor c(*ix);
+  ASSERT_TRUE(c.go_top().ok());
+  std::string prev_key;
+  std::uint32_t prev_rec = 0, n = 0;
+  while (!c.eof()) {
+    ASSERT_TRUE(prev_key < c.key() || (prev_key == c.key() && prev_rec < c.recno())) << n;
+    prev_key = c.key();
+    prev_rec = c.recno();
+    ++n;
+    ASSERT_TRUE(c.skip(1).ok());
+  }
+  EXPECT_EQ(n, 3000u);
+}
+
+TEST(NtxIndex, EmptyIndexIsEofEverywhere) {
+  TempFolder dir;
+  auto ix = make(dir.file("a.ntx"), 0, 1);
+  ASSERT_TRUE(ix);
+  NtxCursor c(*ix);
+  ASSERT_TRUE(c.go_top().ok());
+  EXPECT_TRUE(c.eof());
+  ASSERT_TRUE(c.go_bottom().ok());
+  EXPECT_TRUE(c.eof());
+  ASSERT_TRUE(c.seek("1", true).ok());
+  EXPECT_TRUE(c.eof());
+  EXPECT_FALSE(c.found());
+  EXPECT_EQ(c.key_no().value(), 0u);
+  EXPECT_EQ(c.key_count().value(), 0u);
+  expect_sound(dir.file("a.ntx"), 0, keys_of(1));
+}
+
+TEST(NtxIndex, SkipPastEndsGivesEofAndBof) {
+  TempFolder dir;
+  auto ix = make(dir.file("a.ntx"), 10, 1000);
+  ASSERT_TRUE(ix);
+  NtxCursor c(*ix);
+  ASSERT_TRUE(c.go_top().ok());
+  ASSERT_TRUE(c.skip(-1).ok());
+  EXPECT_TRUE(c.bof());
+  EXPECT_EQ(c.recno(), 1u);  // stays on the first entry
+  ASSERT_TRUE(c.skip(9).ok());
+  EXPECT_EQ(c.recno(), 10u);
+  ASSERT_TRUE(c.skip(1).ok());
+  EXPECT_TRUE(c.eof());
+  ASSERT_TRUE(c.skip(-1).ok());  // back from the end: the last entry
+  EXPECT_EQ(c.recno(), 10u);
+  ASSERT_TRUE(c.skip(-4).ok());
+  EXPECT_EQ(c.recno(), 6u);
+}
+
+TEST(NtxIndex, SeekExactSoftPartialAndLast) {
+  TempFolder dir;
+  // Keys "    10x" for records 10, 1010, 2010, ... (modulo 1000) and others.
+  auto ix = make(dir.file("a.ntx"), 5000, 1000);
+  ASSERT_TRUE(ix);
+  NtxCursor c(*ix);
+  struct Case {
+    std::string key;
+    bool soft, last;
+    bool found, eof;
+    std::uint32_t recno;
+  };
+  const Case cases[] = {
+      {"    10x", false, false, true, false, 10},
+      {"    10x", false, true, true, false, 4010},
+      {"    10", false, false, true, false, 10},        // a leading part of the key
+      {"   99", false, false, true, false, 990},         // first of "   990x".."   999x"
+      {"   99", false, true, true, false, 4999},
+      {"    10y", false, false, false, true, 0},         // not there, hard: EOF
+      {"    10y", true, false, false, false, 11},        // soft: the next key
+      {"   999y", true, false, false, true, 0},         // soft past the end
+      {"       ", true, false, false, false, 1000},     // below every key ("     0x")
+      {"", false, false, true, false, 1000},           // empty value matches the first
+  };
+  for (const auto& k : cases) {
+    ASSERT_TRUE(c.seek(k.key, k.soft, k.last).ok()) << k.key;
+    EXPECT_EQ(c.found(), k.found) << "seek \"" << k.key << "\" soft " << k.soft << " last " << k.last;
+    EXPECT_EQ(c.eof(), k.eof) << "seek \"" << k.key << "\"";
+    EXPECT_EQ(c.recno(), k.recno) << "seek \"" << k.key << "\"";
+  }
+}
+
+TEST(NtxIndex, ScopesLimitMovesAndCounts) {
+  TempFolder dir;
+  auto ix = make(dir.file("a.ntx"), 2000, 1000);  // every key twice
+  ASSERT_TRUE(ix);
+  NtxCursor c(*ix);
+  c.set_scope_top(test_key(100));
+  c.set_scope_bottom("   199");  // leading part: all of "   199x"
+  ASSERT_TRUE(c.go_top().ok());
+  EXPECT_EQ(c.recno(), 100u);
+  EXPECT_EQ(c.key_no().value(), 1u);
+  EXPECT_EQ(c.key_count().value(), 200u);
+  ASSERT_TRUE(c.go_bottom().ok());
+  EXPECT_EQ(c.recno(), 1199u);
+  EXPECT_EQ(c.key_no().value(), 200u);
+  EXPECT_DOUBLE_EQ(c.fraction().value(), 1.0);
+  ASSERT_TRUE(c.skip(1).ok());
+  EXPECT_TRUE(c.eof());
+  ASSERT_TRUE(c.go_top().ok());
+  ASSERT_TRUE(c.skip(-1).ok());
+  EXPECT_TRUE(c.bof());
+  EXPECT_EQ(c.recno(), 100u);
+  EXPECT_DOUBLE_EQ(c.fraction().value(), 0.0);
+  ASSERT_TRUE(c.seek(test_key(50)).ok());  // before the scope: hard seek fails
+  EXPECT_TRUE(c.eof());
+  ASSERT_TRUE(c.seek(test_key(50), true).ok());  // soft: first in scope
+  EXPECT_EQ(c.recno(), 100u);
+  ASSERT_TRUE(c.seek(test_key(300), true).ok());
+  EXPECT_TRUE(c.eof());
+}
+
+TEST(NtxIndex, KeyNumbersAreExactAndFractionGrows) {
+  TempFolder dir;
+  auto ix = make(dir.file("a.ntx"), 20000, 100000);
+  ASSERT_TRUE(ix);
+  NtxCursor c(*ix);
+  EXPECT_EQ(c.key_count().value(), 20000u);
+  double last = -1;
+  for (std::uint32_t r : {1u, 2u, 55u, 1234u, 10000u, 19999u, 20000u}) {
+    ASSERT_TRUE(c.seek(test_key(r)).ok());
+    ASSERT_TRUE(c.found()) << r;
+    EXPECT_EQ(c.key_no().value(), r) << "record " << r;
+    const double f = c.fraction().value();
+    EXPECT_GT(f, last) << r;
+    EXPECT_NEAR(f, (r - 1) / 19999.0, 0.05) << r;
+    last = f;
+  }
+}
+
+TEST(NtxIndex, InsertAndRemoveKeepTheTreeSound) {
+  TempFolder dir;
+  auto ix = make(dir.file("a.ntx"), 0, 1, test_spec(200));  // 2 items a page: many splits
+  ASSERT_TRUE(ix);
+  for (std::uint32_t r = 1; r <= 300; ++r) ASSERT_TRUE(ix->insert(test_key((r * 7919) % 300), r).value());
+  expect_sound(dir.file("a.ntx"), 300, [](std::uint32_t r) -> Result<std::string> { return test_key((r * 7919) % 300); });
+  for (std::uint32_t r = 1; r <= 300; r += 2) ASSERT_TRUE(ix->remove(test_key((r * 7919) % 300), r).value());
+  EXPECT_FALSE(ix->remove(test_key(5), 4).value());  // not there
+  auto r = verify_ntx_file(dir.file("a.ntx"));
+  ASSERT_TRUE(r.ok());
+  EXPECT_TRUE(r->ok()) << r->describe();
+  EXPECT_EQ(r->keys, 150u);
+  EXPECT_EQ(ix->key_count().value(), 150u);
+  for (std::uint32_t r2 = 2; r2 <= 300; r2 += 2) ASSERT_TRUE(ix->remove(test_key((r2 * 7919) % 300), r2).value());
+  r = verify_ntx_file(dir.file("a.ntx"));
+  EXPECT_TRUE(r->ok()) << r->describe();
+  EXPECT_EQ(r->keys, 0u);
+  EXPECT_EQ(r->depth, 1);
+}
+
+TEST(NtxIndex, UniqueIndexKeepsTheFirstRecordOfAKey) {
+  TempFolder dir;
+  auto ix = make(dir.file("a.ntx"), 10, 3, test_spec(7, true));  // keys 1,2,0,1,2,0...
+  ASSERT_TRUE(ix);
+  EXPECT_EQ(ix->key_count().value(), 3u);
+  EXPECT_FALSE(ix->insert(test_key(1), 50).value());
+  EXPECT_TRUE(ix->insert(test_key(7), 51).value());
+  NtxCursor c(*ix);
+  ASSERT_TRUE(c.seek(test_key(1)).ok());
+  EXPECT_EQ(c.recno(), 1u);
+  ASSERT_TRUE(c.seek(test_key(0)).ok());
+  EXPECT_EQ(c.recno(), 3u);
+}
+
+TEST(NtxIndex, ReplaceMovesARecordToItsNewKey) {
+  TempFolder dir;
+  auto ix = make(dir.file("a.ntx"), 100, 100);
+  ASSERT_TRUE(ix);
+  ASSERT_TRUE(ix->replace(test_key(5), test_key(500), 5).ok());
+  NtxCursor c(*ix);
+  ASSERT_TRUE(c.go_bottom().ok());
+  EXPECT_EQ(c.recno(), 5u);
+  expect_sound(dir.file("a.ntx"), 100, [](std::uint32_t r) -> Result<std::string> {
+    return test_key(r == 5 ? 500 : r % 100);
+  });
+}
+
+TEST(NtxIndex, CursorFindsItsEntryAfterChanges) {
+  TempFolder dir;
+  auto ix = make(dir.file("a.ntx"), 100, 1000);
+  ASSERT_TRUE(ix);
+  NtxCursor c(*ix);
+  ASSERT_TRUE(c.seek(test_key(50)).ok());
+  for (std::uint32_t r = 101; r <= 400; ++r) ASSERT_TRUE(ix->insert(test_key(r % 50), r).ok());
+  ASSERT_TRUE(c.skip(1).ok());
+  EXPECT_EQ(c.recno(), 51u);
+  ASSERT_TRUE(ix->remove(test_key(51), 51).ok());  // the cursor's own entry goes
+  ASSERT_TRUE(c.skip(0).ok());
+  EXPECT_EQ(c.recno(), 52u);
+}
+
+TEST(NtxIndex, ReindexRebuildsAfterDamage) {
+  TempFolder dir;
+  const std::string path = dir.file("a.ntx");
+  { auto ix = make(path, 500, 500); ASSERT_TRUE(ix); }
+  {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(1024 + 40);
+    f.write("\xff\xff\xff\xff", 4);
+  }
+  auto bad = verify_ntx_file(path);
+  ASSERT_TRUE(bad.ok());
+  EXPECT_FALSE(bad->ok());
+  auto ix = NtxIndex::open(path);
+  ASSERT_TRUE(ix.ok());
+  ASSERT_TRUE(ix.value()->build(500, keys_of(500)).ok());
+  expect_sound(path, 500, keys_of(500));
+}
+
+TEST(NtxIndex, OpenRefusesBrokenHeaders) {
+  TempFolder dir;
+  const std::string path = dir.file("a.ntx");
+  struct Case {
+    const char* what;
+    std::size_t offset;
+    std::string bytes;
+    ErrorKind kind;
+  };
+  const Case cases[] = {
+      {"signature", 0, std::string("\x09\x00", 2), ErrorKind::kCorrupt},
+      {"key size", 14, std::string("\x00\x02", 2), ErrorKind::kCorrupt},
+      {"root", 4, std::string("\x00\x00\x10\x00", 4), ErrorKind::kCorrupt},
+      {"descending", 280, std::string("\x01", 1), ErrorKind::kUnsupported},
+  };
+  for (const auto& c : cases) {
+    { auto ix = make(path, 50, 50); ASSERT_TRUE(ix); }
+    {
+      std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(static_cast<std::streamoff>(c.offset));
+      f.write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
+    }
+    auto ix = NtxIndex::open(path);
+    ASSERT_FALSE(ix.ok()) << c.what;
+    EXPECT_EQ(ix.error().kind, c.kind) << c.what;
+  }
+  auto missing = NtxIndex::open(dir.file("none.ntx"));
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().kind, ErrorKind::kOpen);
+}
+
+TEST(NtxIndex, CreateRefusesBadSpecs) {
+  TempFolder dir;
+  EXPECT_EQ(NtxIndex::create(dir.file("a.ntx"), test_spec(0), NtxEntries{}).error().kind, ErrorKind::kArgument);
+  EXPECT_EQ(NtxIndex::create(dir.file("a.ntx"), test_spec(257), NtxEntries{}).error().kind, ErrorKind::kArgument);
+  NtxSpec long_expr = test_spec();
+  long_expr.key_expr.assign(300, 'A');
+  EXPECT_EQ(NtxIndex::create(dir.file("a.ntx"), long_expr, NtxEntries{}).error().kind, ErrorKind::kArgument);
+}
+
+TEST(NtxIndex, ReadOnlyIndexRefusesChanges) {
+  TempFolder dir;
+  { auto ix = make(dir.file("a.ntx"), 5, 5); ASSERT_TRUE(ix); }
+  NtxOpenOptions ro;
+  ro.read_only = true;
+  auto ix = NtxIndex::open(dir.file("a.ntx"), ro);
+  ASSERT_TRUE(ix.ok());
+  EXPECT_FALSE(ix.value()->insert(test_key(9), 9).ok());
+  NtxCursor c(*ix.value());
+  ASSERT_TRUE(c.go_top().ok());
+  EXPECT_EQ(c.recno(), 5u);  // key "     0x"
+}
+
+}  // namespace
+}  // namespace lorgis::storage
