@@ -140,8 +140,11 @@ TEST_F(RepositoryDictionary, TablesWithoutFolderAreTheYearTablesAndReceivedStruc
 
 TEST_F(RepositoryDictionary, AliasesAreUnique) {
   std::set<std::string> seen;
-  for (const auto& t : *tables_)
-    if (!t.alias.empty()) EXPECT_TRUE(seen.insert(t.alias).second) << t.alias;
+  for (const auto& t : *tables_) {
+    if (!t.alias.empty()) {
+      EXPECT_TRUE(seen.insert(t.alias).second) << t.alias;
+    }
+  }
 }
 
 TEST_F(RepositoryDictionary, YearTablesHaveFourIndexes) {
