@@ -129,6 +129,8 @@ class WindowManager {
 
   // The rectangle windows must stay in (the shell keeps the last row free).
   void set_board(int top, int left, int bottom, int right);
+  int board_rows() const { return board_bottom_ - board_top_ + 1; }
+  int board_cols() const { return board_right_ - board_left_ + 1; }
 
   // --- the windows ---
   int XPWOPEN(const WinElem& elem);

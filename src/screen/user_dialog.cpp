@@ -1,0 +1,108 @@
+#include "screen/user_dialog.h"
+
+#include "screen/msgbox.h"
+
+namespace lorgis::screen {
+
+// ----------------------------------------------------------- on the screen
+
+ScreenDialog::~ScreenDialog() {
+  // Whatever a failed builder left open is closed with the dialog.
+  if (progress_window_ >= 0) close_window(progress_window_);
+  while (!notices_.empty()) notice_close();
+}
+
+void ScreenDialog::close_window(int handle) {
+  if (!wm_.is_open(handle)) return;
+  if (wm_.PWCURWIN() != handle) wm_.PWSELECT(handle, true);
+  wm_.XPWCLOSE();
+}
+
+int ScreenDialog::ask(std::string_view text, std::string_view buttons, int default_button,
+                      int cancel_button) {
+  return PMSG(wm_, text, buttons, default_button, cancel_button);
+}
+
+void ScreenDialog::notice_open(std::string_view text) { notices_.push_back(PSOOB(wm_, text)); }
+
+void ScreenDialog::notice_close() {
+  if (notices_.empty()) return;
+  int handle = notices_.back();
+  notices_.pop_back();
+  if (handle >= 0) close_window(handle);
+}
+
+void ScreenDialog::progress_start(std::string_view title, long total) {
+  progress_end();
+  WinElem e;
+  e.height = 5;
+  e.width = 40;
+  e.dim_previous = true;
+  e.title = std::string(title);
+  e.frame = true;
+  e.shadow = true;
+  e.position_mode = WPOS_CENTER;
+  e.redisplay = true;
+  progress_window_ = wm_.XPWOPEN(e);
+  if (progress_window_ >= 0) bar_ = PRUNLINE(wm_, 1, 1, 36, total);
+}
+
+void ScreenDialog::progress_step(long position) {
+  if (progress_window_ < 0 || !wm_.is_open(progress_window_)) return;
+  int prev = wm_.PWCURWIN();
+  if (prev != progress_window_) wm_.PWSELECT(progress_window_, true);
+  PSETRUNLINE(wm_, bar_, position);
+  if (prev != progress_window_) wm_.PWSELECT(prev, true);
+}
+
+void ScreenDialog::progress_end() {
+  if (progress_window_ < 0) return;
+  close_window(progress_window_);
+  progress_window_ = -1;
+}
+
+// ------------------------------------------------------------- unattended
+
+int RecordingDialog::ask(std::string_view text, std::string_view buttons, int default_button,
+                         int /*cancel_button*/) {
+  int answer = default_button;
+  if (!answers_.empty()) {
+    answer = answers_.front();
+    answers_.pop_front();
+  }
+  std::string line = "ask " + std::string(text);
+  if (!buttons.empty()) line += " [" + std::string(buttons) + "]";
+  line += " -> " + std::to_string(answer);
+  transcript_.push_back(std::move(line));
+  return answer;
+}
+
+void RecordingDialog::notice_open(std::string_view text) {
+  ++notices_;
+  transcript_.push_back("notice " + std::string(text));
+}
+
+void RecordingDialog::notice_close() {
+  if (notices_ == 0) return;
+  --notices_;
+  transcript_.push_back("notice closed");
+}
+
+void RecordingDialog::progress_start(std::string_view title, long total) {
+  progress_end();
+  in_progress_ = true;
+  position_ = 0;
+  transcript_.push_back("progress " + std::string(title) + " " + std::to_string(total));
+}
+
+void RecordingDialog::progress_step(long position) {
+  if (in_progress_ && position > position_) position_ = position;
+}
+
+void RecordingDialog::progress_end() {
+  if (!in_progress_) return;
+  in_progress_ = false;
+  transcript_.push_back("progress end " + std::to_string(position_));
+}
+
+}  // namespace lorgis::screen
