@@ -1,6 +1,7 @@
 #include "storage/dbt.h"
 
 #include <chrono>
+#include <algorithm>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -14,9 +15,6 @@ namespace {
 
 constexpr unsigned char kDbtEnd = 0x1A;
 
-std::uint32_t le32(const unsigned char* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 void put32(unsigned char* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = (v >> (8 * i)) & 0xFF;
 }
@@ -119,17 +117,18 @@ Result<std::uint32_t> DbtFile::allocate(std::uint32_t blocks) {
   }
   auto result = [&]() -> Result<std::uint32_t> {
     unsigned char h[4];
-    LORGIS_TRY(file_->read_exact(0, h, 4));
-    std::uint32_t next = le32(h);
     auto size = file_->size();
     if (!size.ok()) return size.take_error();
-    // Never hand out blocks inside the file's current end, whatever the
-    // header says: a damaged next-free number must not overwrite memos.
+    // New memos go to the end of the file, whatever the header says: a
+    // damaged next-free number must neither overwrite memos (too small) nor
+    // make us write gigabytes away (too large).
     std::uint64_t end_block = (*size + kDbtBlockSize - 1) / kDbtBlockSize;
-    if (next < end_block) next = static_cast<std::uint32_t>(end_block);
-    if (next == 0) next = 1;
+    std::uint32_t next = static_cast<std::uint32_t>(std::max<std::uint64_t>(end_block, 1));
     if (static_cast<std::uint64_t>(next) + blocks > 0xFFFFFFFFu / kDbtBlockSize)
       return corrupt_error("memo file full", path(), "write memo");
+    // Extend the file while the lock is held, so the next allocation (in
+    // this or another process) starts behind these blocks.
+    LORGIS_TRY(file_->truncate((static_cast<std::uint64_t>(next) + blocks) * kDbtBlockSize));
     put32(h, next + blocks);
     LORGIS_TRY(file_->write_at(0, h, 4));
     return next;

@@ -5,7 +5,9 @@
 //   offset size meaning
 //   ------ ---- ----------------------------------------------------------
 //      0     4  next free block number, little-endian (where the next memo
-//               is written; the file may be shorter when it ends in a memo)
+//               goes; we keep it up to date for other programs but place
+//               new memos at the end of the file, which is the same in a
+//               sound file and safe in a damaged one)
 //      4    12  reserved
 //     16     1  version 0x03 (dBase III)
 //     17   495  reserved
