@@ -1,0 +1,294 @@
+#include "storage/workarea.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+
+#include "dbf_temp_dir.h"
+#include "expr/memvars.h"
+#include "storage/ntx_verify.h"
+#include "storage/workspace.h"
+#include "xbase/numbers.h"
+
+namespace lorgis::storage {
+namespace {
+
+using xbase::Value;
+
+// A table NPP N 4, NAME C 10 with the given rows, opened in a workspace.
+class WorkAreaTest : public ::testing::Test {
+ protected:
+  WorkArea& open(const std::vector<std::pair<int, std::string>>& rows, const std::string& name = "T",
+                 ShareMode mode = ShareMode::kExclusive) {
+    std::string path = dir_.file(name + ".dbf");
+    {
+      auto t = DbfTable::create(path, {{"NPP", 'N', 4, 0}, {"NAME", 'C', 10, 0}});
+      EXPECT_TRUE(t.ok()) << t.error().describe();
+      for (auto& [npp, nm] : rows) {
+        EXPECT_TRUE((*t)->append().ok());
+        EXPECT_TRUE((*t)->put("NPP", Value(npp)).ok());
+        EXPECT_TRUE((*t)->put("NAME", Value(nm)).ok());
+      }
+      EXPECT_TRUE((*t)->close().ok());
+    }
+    auto a = ws_.use(path, name, mode);
+    EXPECT_TRUE(a.ok()) << a.error().describe();
+    return **a;
+  }
+  std::vector<int> walk(WorkArea& a) {
+    std::vector<int> out;
+    EXPECT_TRUE(a.go_top().ok());
+    while (!a.eof()) {
+      out.push_back(static_cast<int>(a.get("NPP")->num()));
+      EXPECT_TRUE(a.skip().ok());
+    }
+    return out;
+  }
+  std::vector<int> walk_back(WorkArea& a) {
+    std::vector<int> out;
+    EXPECT_TRUE(a.go_bottom().ok());
+    while (!a.bof() && !a.eof()) {
+      out.push_back(static_cast<int>(a.get("NPP")->num()));
+      EXPECT_TRUE(a.skip(-1).ok());
+    }
+    return out;
+  }
+
+  lorgis::testing::TempDir dir_;
+  Workspace ws_;
+};
+
+TEST_F(WorkAreaTest, EmptyTableIsBothEofAndBof) {
+  WorkArea& a = open({});
+  EXPECT_TRUE(a.eof());
+  EXPECT_TRUE(a.bof());
+  EXPECT_EQ(a.recno(), 1u);
+  ASSERT_TRUE(a.skip(-1).ok());
+  EXPECT_TRUE(a.eof());
+  EXPECT_TRUE(a.get("NAME")->str() == std::string(10, ' '));  // the phantom record is blank
+}
+
+TEST_F(WorkAreaTest, PointerLandsWhereTheRuntimeLeavesIt) {
+  WorkArea& a = open({{3, "C"}, {1, "A"}, {2, "B"}});
+  ASSERT_TRUE(a.go_top().ok());
+  EXPECT_EQ(a.recno(), 1u);
+  ASSERT_TRUE(a.skip(-1).ok());  // before the first: stays on it with BOF
+  EXPECT_TRUE(a.bof());
+  EXPECT_FALSE(a.eof());
+  EXPECT_EQ(a.recno(), 1u);
+  ASSERT_TRUE(a.skip(5).ok());  // past the end: EOF on the phantom record
+  EXPECT_TRUE(a.eof());
+  EXPECT_EQ(a.recno(), 4u);
+  ASSERT_TRUE(a.skip(1).ok());  // further skips stay at EOF
+  EXPECT_EQ(a.recno(), 4u);
+  ASSERT_TRUE(a.skip(-1).ok());  // back from EOF: the last record
+  EXPECT_FALSE(a.eof());
+  EXPECT_EQ(a.recno(), 3u);
+  ASSERT_TRUE(a.go_to(99).ok());  // an impossible record number: EOF
+  EXPECT_TRUE(a.eof());
+  EXPECT_EQ(a.recno(), 4u);
+}
+
+TEST_F(WorkAreaTest, IndexOrderSeekAndSoftSeek) {
+  WorkArea& a = open({{30, "C"}, {10, "A"}, {20, "B"}, {20, "BB"}});
+  ASSERT_TRUE(a.create_index(dir_.file("T1.ntx"), "STR(NPP,4)+NAME").ok());
+  EXPECT_EQ(walk(a), (std::vector<int>{10, 20, 20, 30}));
+  EXPECT_EQ(walk_back(a), (std::vector<int>{30, 20, 20, 10}));
+
+  struct Case {
+    std::string key;
+    bool soft;
+    bool found;
+    bool eof;
+    std::uint32_t recno;  // when not eof
+  } cases[] = {
+      {"  20", false, true, false, 3},    // leading part of the key, first match
+      {"  20BB", false, true, false, 4},  // whole key
+      {"  25", false, false, true, 0},    // exact miss: EOF
+      {"  25", true, false, false, 1},    // soft miss: next key (30)
+      {"  99", true, false, true, 0},     // soft miss past the end: EOF
+      {"   1", true, false, false, 2},    // soft before the first key
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(a.seek(Value(c.key), c.soft).ok()) << c.key;
+    EXPECT_EQ(a.found(), c.found) << c.key << " soft=" << c.soft;
+    EXPECT_EQ(a.eof(), c.eof) << c.key << " soft=" << c.soft;
+    if (!c.eof) {
+      EXPECT_EQ(a.recno(), c.recno) << c.key;
+    } else {
+      EXPECT_EQ(a.recno(), 5u) << c.key;
+    }
+  }
+}
+
+TEST_F(WorkAreaTest, NumericAndDateKeysSeekByValue) {
+  WorkArea& a = open({{-5, "N"}, {7, "P"}, {0, "Z"}});
+  ASSERT_TRUE(a.create_index(dir_.file("T1.ntx"), "NPP").ok());
+  EXPECT_EQ(walk(a), (std::vector<int>{-5, 0, 7}));
+  ASSERT_TRUE(a.seek(Value(-5)).ok());
+  EXPECT_TRUE(a.found());
+  EXPECT_EQ(a.recno(), 1u);
+  ASSERT_TRUE(a.seek(Value(1), true).ok());
+  EXPECT_FALSE(a.found());
+  EXPECT_EQ(a.recno(), 2u);
+}
+
+TEST_F(WorkAreaTest, IndexesFollowReplacesAppendsAndDeletes) {
+  WorkArea& a = open({{1, "A"}, {2, "B"}, {3, "C"}});
+  ASSERT_TRUE(a.create_index(dir_.file("T1.ntx"), "STR(NPP,4)").ok());
+  ASSERT_TRUE(a.create_index(dir_.file("T2.ntx"), "UPPER(NAME)").ok());
+  ASSERT_TRUE(a.set_order(1).ok());
+  ASSERT_TRUE(a.seek(Value("   1")).ok());
+  ASSERT_TRUE(a.put("NPP", Value(9)).ok());
+  ASSERT_TRUE(a.skip().ok());  // the record moved to the end of the order: nothing after it
+  EXPECT_TRUE(a.eof());
+  ASSERT_TRUE(a.append().ok());
+  ASSERT_TRUE(a.put("NPP", Value(5)).ok());
+  ASSERT_TRUE(a.put("NAME", Value("a")).ok());
+  ASSERT_TRUE(a.commit().ok());
+  EXPECT_EQ(walk(a), (std::vector<int>{2, 3, 5, 9}));
+  ASSERT_TRUE(a.set_order(2).ok());
+  EXPECT_EQ(walk(a), (std::vector<int>{9, 5, 2, 3}));  // "a" keys as "A": equal keys by record number
+
+  ws_.settings().deleted = true;
+  ASSERT_TRUE(a.seek(Value("B")).ok());
+  ASSERT_TRUE(a.remove().ok());
+  EXPECT_EQ(walk(a), (std::vector<int>{9, 5, 3}));
+  ASSERT_TRUE(a.seek(Value("B")).ok());  // a deleted match is not found
+  EXPECT_FALSE(a.found());
+  ws_.settings().deleted = false;
+  ASSERT_TRUE(a.pack().ok());
+  EXPECT_EQ(walk(a), (std::vector<int>{9, 5, 3}));
+
+  auto count = a.last_rec();
+  for (int n = 1; n <= 2; ++n) {
+    NtxVerifyOptions opt;
+    opt.record_count = *count;
+    auto r = verify_ntx_file(a.index(n).path(), opt);
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r->ok()) << r->describe();
+  }
+}
+
+TEST_F(WorkAreaTest, FilterScopesAndKeyNumbers) {
+  WorkArea& a = open({{1, "A"}, {2, "B"}, {2, "C"}, {2, "D"}, {3, "E"}});
+  ASSERT_TRUE(a.create_index(dir_.file("T1.ntx"), "STR(NPP,4)+NAME").ok());
+  a.set_scope("   2");
+  EXPECT_EQ(walk(a), (std::vector<int>{2, 2, 2}));
+  ASSERT_TRUE(a.go_bottom().ok());
+  EXPECT_EQ(a.recno(), 4u);
+  EXPECT_EQ(*a.key_no(), 3u);
+  EXPECT_EQ(*a.key_count(), 3u);
+  a.set_filter([](WorkArea& w) { return w.get("NAME")->str()[0] != 'C'; });
+  EXPECT_EQ(walk_back(a), (std::vector<int>{2, 2}));
+  a.set_filter(nullptr);
+  a.set_scope(std::nullopt);
+  EXPECT_EQ(*a.key_count(), 5u);
+}
+
+TEST_F(WorkAreaTest, RelationPositionsTheChild) {
+  WorkArea& child = open({{10, "ten"}, {20, "twenty"}}, "CHILD");
+  ASSERT_TRUE(child.create_index(dir_.file("CHILD1.ntx"), "STR(NPP,4)").ok());
+  WorkArea& parent = open({{20, "p1"}, {30, "p2"}, {10, "p3"}}, "PARENT");
+  ASSERT_TRUE(ws_.set_relation("PARENT", "CHILD", "STR(NPP,4)").ok());
+  ASSERT_TRUE(parent.go_top().ok());
+  EXPECT_EQ(child.recno(), 2u);
+  ASSERT_TRUE(parent.skip().ok());  // 30: no child row, the child is at EOF
+  EXPECT_TRUE(child.eof());
+  ASSERT_TRUE(parent.skip().ok());
+  EXPECT_EQ(child.recno(), 1u);
+  auto name = ws_.compile("CHILD->NAME");
+  ASSERT_TRUE(name.ok()) << name.error().describe();
+  EXPECT_EQ(name->evaluate(ws_.env())->str(), "ten       ");
+  EXPECT_FALSE(ws_.set_relation("PARENT", "NOPE", "NPP").ok());
+}
+
+TEST_F(WorkAreaTest, AliasesAreUniqueAndCaseBlind) {
+  open({{1, "A"}}, "T");
+  EXPECT_NE(ws_.find("t"), nullptr);
+  auto again = ws_.use(dir_.file("T.dbf"), "t", ShareMode::kShared);
+  EXPECT_FALSE(again.ok());
+  ASSERT_TRUE(ws_.close("T").ok());
+  EXPECT_EQ(ws_.find("T"), nullptr);
+}
+
+// Random appends, replaces, deletes and packs against an in-memory model;
+// after each step every index is walked and compared, and checked by the
+// verifier.
+TEST_F(WorkAreaTest, RandomChangesKeepEveryIndexRight) {
+  WorkArea& a = open({});
+  ASSERT_TRUE(a.create_index(dir_.file("T1.ntx"), "STR(NPP,4)").ok());
+  ASSERT_TRUE(a.create_index(dir_.file("T2.ntx"), "NAME+STR(NPP,4)").ok());
+  std::mt19937 rng(12345);
+  std::vector<std::pair<int, std::string>> model;  // by record number - 1
+  std::vector<bool> gone;
+  auto random_name = [&] {
+    std::string s(1 + rng() % 4, 'A');
+    for (auto& c : s) c = static_cast<char>('A' + rng() % 5);
+    return s;
+  };
+  for (int step = 0; step < 1500; ++step) {
+    int op = static_cast<int>(rng() % 100);
+    if (op < 45 || model.empty()) {
+      int npp = static_cast<int>(rng() % 500);
+      std::string nm = random_name();
+      ASSERT_TRUE(a.append().ok());
+      ASSERT_TRUE(a.put("NPP", Value(npp)).ok());
+      ASSERT_TRUE(a.put("NAME", Value(nm)).ok());
+      model.emplace_back(npp, nm);
+      gone.push_back(false);
+    } else if (op < 85) {
+      std::uint32_t r = 1 + rng() % model.size();
+      ASSERT_TRUE(a.go_to(r).ok());
+      int npp = static_cast<int>(rng() % 500);
+      ASSERT_TRUE(a.put("NPP", Value(npp)).ok());
+      model[r - 1].first = npp;
+    } else if (op < 98) {
+      std::uint32_t r = 1 + rng() % model.size();
+      ASSERT_TRUE(a.go_to(r).ok());
+      ASSERT_TRUE(a.remove().ok());
+      gone[r - 1] = true;
+    } else {
+      ASSERT_TRUE(a.pack().ok());
+      std::vector<std::pair<int, std::string>> kept;
+      for (std::size_t i = 0; i < model.size(); ++i)
+        if (!gone[i]) kept.push_back(model[i]);
+      model = kept;
+      gone.assign(model.size(), false);
+    }
+    if (step % 50 != 49) continue;
+    ASSERT_TRUE(a.commit().ok());
+    // Order 1 walked against the model.
+    std::multiset<std::pair<int, std::uint32_t>> expect;
+    for (std::size_t i = 0; i < model.size(); ++i) expect.insert({model[i].first, static_cast<std::uint32_t>(i + 1)});
+    ASSERT_TRUE(a.set_order(1).ok());
+    std::vector<std::pair<int, std::uint32_t>> seen;
+    ASSERT_TRUE(a.go_top().ok());
+    while (!a.eof()) {
+      seen.push_back({static_cast<int>(a.get("NPP")->num()), a.recno()});
+      ASSERT_TRUE(a.skip().ok());
+    }
+    std::vector<std::pair<int, std::uint32_t>> want(expect.begin(), expect.end());
+    ASSERT_EQ(seen, want) << "step " << step;
+    for (int n = 1; n <= 2; ++n) {
+      NtxVerifyOptions opt;
+      opt.record_count = static_cast<std::uint32_t>(model.size());
+      opt.expected_key = [&, n](std::uint32_t r) -> Result<std::string> {
+        const auto& m = model[r - 1];
+        std::string num = xbase::str(m.first, 4);
+        if (n == 1) return num;
+        std::string nm = m.second;
+        nm.resize(10, ' ');
+        return nm + num;
+      };
+      auto rep = verify_ntx_file(a.index(n).path(), opt);
+      ASSERT_TRUE(rep.ok());
+      ASSERT_TRUE(rep->ok()) << "step " << step << " index " << n << ": " << rep->describe();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lorgis::storage
