@@ -82,6 +82,136 @@ std::string check_key(const TableDef& t, const std::string& key) {
   return {};
 }
 
+// Width of the value of a key: the index stores fixed-width keys, so every
+// branch of an IIF must give the same width and the whole key must fit an
+// index key (at most 250 bytes). Returns -1 with `why` set on a problem.
+class KeyWidth {
+ public:
+  KeyWidth(const TableDef& t, const std::string& key) : t_(t), s_(key) {}
+
+  int total(std::string& why) {
+    int w = sum();
+    skip();
+    if (w >= 0 && pos_ != s_.size()) return fail("unexpected text at " + std::to_string(pos_));
+    why = why_;
+    return w;
+  }
+
+ private:
+  int fail(const std::string& why) {
+    if (why_.empty()) why_ = why;
+    return -1;
+  }
+  void skip() {
+    while (pos_ < s_.size() && s_[pos_] == ' ') ++pos_;
+  }
+  bool eat(char c) {
+    skip();
+    if (pos_ < s_.size() && s_[pos_] == c) { ++pos_; return true; }
+    return false;
+  }
+  int sum() {
+    int w = term();
+    while (w >= 0 && eat('+')) {
+      int r = term();
+      if (r < 0) return -1;
+      w += r;
+    }
+    return w;
+  }
+  // Skips a condition up to the comma that ends it (nesting respected).
+  bool skip_condition() {
+    int depth = 0;
+    for (; pos_ < s_.size(); ++pos_) {
+      char c = s_[pos_];
+      if (c == '"') pos_ = s_.find('"', pos_ + 1);
+      if (pos_ == std::string::npos) return false;
+      if (c == '(') ++depth;
+      if (c == ')') --depth;
+      if (c == ',' && depth == 0) return true;
+    }
+    return false;
+  }
+  int number() {
+    skip();
+    std::size_t b = pos_;
+    while (pos_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_]))) ++pos_;
+    if (b == pos_) return fail("number expected");
+    return std::stoi(s_.substr(b, pos_ - b));
+  }
+  const FieldDef* field(const std::string& name) {
+    for (const auto& f : t_.fields)
+      if (f.name == name) return &f;
+    return nullptr;
+  }
+  int term() {
+    skip();
+    if (pos_ >= s_.size()) return fail("operand expected");
+    if (s_[pos_] == '"') {
+      std::size_t close = s_.find('"', pos_ + 1);
+      if (close == std::string::npos) return fail("unterminated text");
+      int w = static_cast<int>(close - pos_ - 1);
+      pos_ = close + 1;
+      return w;
+    }
+    std::size_t b = pos_;
+    while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_')) ++pos_;
+    std::string id = upper_ascii(s_.substr(b, pos_ - b));
+    if (id.empty()) return fail("operand expected");
+    if (!eat('(')) {
+      const FieldDef* f = field(id);
+      if (!f) return fail("unknown field " + id);
+      if (f->type == 'C') return f->len;
+      return fail("field " + id + " of type " + std::string(1, f->type) + " used without conversion");
+    }
+    int w = -1;
+    if (id == "STR" || id == "STRZERO") {
+      skip();
+      std::size_t nb = pos_;
+      while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_')) ++pos_;
+      const FieldDef* f = field(upper_ascii(s_.substr(nb, pos_ - nb)));
+      if (!f || f->type != 'N') return fail(id + " needs a numeric field");
+      w = eat(',') ? number() : f->len;
+    } else if (id == "DTOS") {
+      skip();
+      std::size_t nb = pos_;
+      while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_')) ++pos_;
+      const FieldDef* f = field(upper_ascii(s_.substr(nb, pos_ - nb)));
+      if (!f || f->type != 'D') return fail("DTOS needs a date field");
+      w = 8;
+    } else if (id == "UPPER") {
+      w = sum();
+    } else if (id == "LEFT" || id == "PADR") {
+      if (sum() < 0 || !eat(',')) return fail(id + " needs two arguments");
+      w = number();
+    } else if (id == "SUBSTR") {
+      if (sum() < 0 || !eat(',')) return fail("SUBSTR needs three arguments");
+      number();
+      if (!eat(',')) return fail("SUBSTR needs a length");
+      w = number();
+    } else if (id == "IIF" || id == "IF") {
+      if (!skip_condition()) return fail("IIF without branches");
+      ++pos_;
+      int a = sum();
+      if (!eat(',')) return fail("IIF needs two branches");
+      int b2 = sum();
+      if (a < 0 || b2 < 0) return -1;
+      if (a != b2) return fail("IIF branches of different widths");
+      w = a;
+    } else {
+      return fail("function " + id);
+    }
+    if (w < 0) return -1;
+    if (!eat(')')) return fail(") expected after " + id);
+    return w;
+  }
+
+  const TableDef& t_;
+  std::string s_;
+  std::size_t pos_ = 0;
+  std::string why_;
+};
+
 class RepositoryDictionary : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -122,6 +252,18 @@ TEST_F(RepositoryDictionary, EveryIndexKeyUsesOnlyItsTableFields) {
     for (std::size_t i = 0; i < t.index_keys.size(); ++i)
       EXPECT_EQ(check_key(t, t.index_keys[i]), "")
           << "table " << t.name << " index " << i + 1 << ": " << t.index_keys[i];
+}
+
+TEST_F(RepositoryDictionary, EveryIndexKeyHasOneFixedWidthThatFits) {
+  ASSERT_NE(tables_, nullptr);
+  for (const auto& t : *tables_) {
+    for (const auto& k : t.index_keys) {
+      std::string why;
+      int w = KeyWidth(t, k).total(why);
+      EXPECT_GT(w, 0) << t.name << ": " << k << ": " << why;
+      EXPECT_LE(w, 250) << t.name << ": " << k;
+    }
+  }
 }
 
 TEST_F(RepositoryDictionary, TablesWithoutFolderAreTheYearTablesAndReceivedStructures) {
@@ -333,6 +475,27 @@ TEST(DictionarySource, KeyCheckerFindsForeignNamesAndFunctions) {
   EXPECT_NE(check_key(t, "TRIM(B)"), "");
   EXPECT_NE(check_key(t, "STR(A,4"), "");
   EXPECT_NE(check_key(t, "B +"), "");
+}
+
+TEST(DictionarySource, KeyWidthCatchesUnevenBranches) {
+  TableDef t;
+  t.name = "T";
+  t.fields = {{"A", 'N', 4, 0, "a", 1}, {"B", 'C', 2, 0, "b", 2}, {"D", 'D', 8, 0, "d", 3}};
+  struct Case {
+    const char* key;
+    int width;
+  } cases[] = {
+      {"STR(A,4) + B", 6},
+      {"STR(A) + DTOS(D)", 12},
+      {"IIF(A = 0, \"1\", \"2\") + UPPER(PADR(B,7))", 8},
+      {"LEFT(DTOS(D),6) + SUBSTR(B,1,1)", 7},
+      {"IIF(A = 0, \"1\", \"22\")", -1},
+      {"A + B", -1},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    EXPECT_EQ(KeyWidth(t, c.key).total(why), c.width) << c.key << " " << why;
+  }
 }
 
 }  // namespace
