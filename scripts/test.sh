@@ -4,6 +4,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+# The DBF interoperability test reads and writes tables with the npm package
+# dbffile; without npm it is skipped.
+if command -v npm >/dev/null 2>&1; then
+  npm ci --prefix tests/interop --no-audit --no-fund >/dev/null ||
+    echo "npm ci failed: the DBF interoperability test will be skipped"
+fi
 jobs=$(nproc)
 
 build_and_test() {
