@@ -90,6 +90,9 @@ class KeyWidth {
   KeyWidth(const TableDef& t, const std::string& key) : t_(t), s_(key) {}
 
   int total(std::string& why) {
+    // A key of one numeric or date field is a numeric or date key.
+    if (const FieldDef* f = field(upper_ascii(s_)); f && (f->type == 'N' || f->type == 'D'))
+      return f->type == 'N' ? f->len : 8;
     int w = sum();
     skip();
     if (w >= 0 && pos_ != s_.size()) return fail("unexpected text at " + std::to_string(pos_));
@@ -491,6 +494,7 @@ TEST(DictionarySource, KeyWidthCatchesUnevenBranches) {
       {"LEFT(DTOS(D),6) + SUBSTR(B,1,1)", 7},
       {"IIF(A = 0, \"1\", \"22\")", -1},
       {"A + B", -1},
+      {"A", 4},
   };
   for (const auto& c : cases) {
     std::string why;
