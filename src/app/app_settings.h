@@ -1,0 +1,78 @@
+// The main program's settings: one instance for the run, filled at start-up
+// and passed by reference to every subsystem that reads them. Member names
+// are the system's own (C text, N number, L logical, A array, B callback).
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace lorgis::app {
+
+// One place of care of a year with its purposes (built by the year set-up).
+struct PlaceOfCare {
+  int code = 0;
+  std::string name;                   // code page 866
+  std::vector<std::string> purposes;  // purpose codes (C 2)
+};
+
+struct AppSettings {
+  // Folders, absolute, ending in a path separator.
+  std::string CPATHPRJ;  // data dictionary
+  std::string CPATHDAT;  // data
+  std::string CPATHECO;  // federal classifiers
+  std::string CPATHMED;  // named only by dictionary folder expressions
+  std::string CPATHEXP;  // export folder of accepted files
+  std::string CPATHIMP;  // import folder of the workstation
+  std::string CPATHDOC;  // saved reports
+  std::string CPATHTMP;  // temporary files of reports and imports
+  std::string CPATHVED;  // another statement database (inter-territorial variant), empty when unused
+
+  // Print settings callback handed to the text viewer.
+  std::function<void(int, int, int, int, int)> BSETPRN;
+
+  int NREGION = 0;       // territory entered in the territory browser
+  bool LRAION = false;   // a district list is shown
+  bool LAUTO = false;    // unattended run: no dialogs
+  int NSETMONTH = 0;     // month of work 1..12
+  std::string CFILEYEAR; // year chosen, C 4
+  std::string CSETYEAR;  // year of the rules in force, C 4
+  std::vector<PlaceOfCare> APLACE;
+  std::vector<std::vector<PlaceOfCare>> APLACE1;  // four groups of places
+  std::vector<std::string> APARPURPOSE;           // paraclinic purposes of the year
+  int MYPLACE = 1;
+  std::string MYPURPOSE = "1 ";
+  std::string CNOVOROGD;  // specialty codes counted as newborn care
+  std::string CONKOLOG;   // specialty codes counted as oncology
+  bool LEXTMAIN = false;
+  bool LSETVIDKOEF = false;
+
+  // Fixed period boundaries ("YYYYMM").
+  std::string CBEGPENS = "200605", CENDPENS = "200612";
+  std::string CBEGKOLPENS = "200609";
+  std::string CBEGSTATUS = "200509";
+  std::string CBEGMEDIS = "200608";
+  std::string CBEGIDENT = "200903", CENDIDENT = "201109";
+  std::string CBEG15K = "201004";
+  std::string CBEGLONGR = "201007";
+  // Period boundaries from the setup table.
+  std::string CBEGSUMKOEF, CBEG9K;
+  std::string CBEGATTACH, CENDATTACH;
+
+  // Labels of the stay-in-intensive-care codes (13 labels and an empty 14th)
+  // and of the insurer-group codes 96..100 (code c is label 101 - c).
+  std::vector<std::string> ALONG_R;
+  std::vector<std::string> AVIDSMP;
+  int NLASTVIDSMP = 96;
+
+  // Installation values the setup table supplies.
+  std::string home_region;       // two-digit code of the home region
+  std::string reconcile_folder;  // exchange folder of reconciliation protocols
+  std::string pens_subsidy_smo;  // insurer that carried the pensioners' subsidy of 2006
+};
+
+// The start values of the members that have fixed ones (labels included).
+AppSettings make_app_settings();
+
+}  // namespace lorgis::app
