@@ -283,6 +283,19 @@ TEST_F(RepositoryDictionary, TablesWithoutFolderAreTheYearTablesAndReceivedStruc
   }
 }
 
+// The dictionary lookup takes the first row whose name begins with the name
+// sought (case-sensitive), so a name must come before every longer name that
+// begins with it: "KOEF" before "KOEFF", "TAR" before "TARPF".
+TEST_F(RepositoryDictionary, ShortNamesComeBeforeLongerNamesTheyBegin) {
+  ASSERT_NE(tables_, nullptr);
+  for (std::size_t i = 0; i < tables_->size(); ++i)
+    for (std::size_t j = 0; j < i; ++j) {
+      const std::string& earlier = (*tables_)[j].name;
+      const std::string& later = (*tables_)[i].name;
+      EXPECT_NE(earlier.rfind(later, 0), 0u) << later << " would be found as " << earlier;
+    }
+}
+
 TEST_F(RepositoryDictionary, AliasesAreUnique) {
   std::set<std::string> seen;
   for (const auto& t : *tables_) {
