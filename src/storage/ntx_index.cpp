@@ -297,6 +297,7 @@ Result<NtxIndex::Page*> NtxIndex::new_page() {
   if (free_list_ != 0) {
     auto fp = page(free_list_);
     if (!fp) return fp.take_error();
+    if (fp.value()->count() != 0) return corrupt(file_->path(), "unused list holds a page in use");
     offset = free_list_;
     free_list_ = fp.value()->child(0);
     if (free_list_ == offset) free_list_ = 0;

@@ -92,6 +92,7 @@ inline void page_insert(NtxIndex::Page& p, int i, std::uint32_t child, std::uint
 // Removes item i (its child reference goes with it).
 inline void page_remove(NtxIndex::Page& p, int i) {
   const int n = p.count();
+  if (i < 0 || i >= n) return;  // callers check; never leave a negative count
   const std::uint16_t freed = p.off(i);
   for (int j = i; j < n; ++j) p.set_off(j, p.off(j + 1));
   p.set_off(n, freed);

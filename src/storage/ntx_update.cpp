@@ -123,6 +123,8 @@ Status NtxIndex::insert_at(std::vector<Frame>& path, std::string_view key, std::
     if (!pr) return pr.take_error();
     Page* p = pr.value();
     const int slot = path[level].slot;
+    if (slot < 0 || slot > p->count())
+      return make_error(ErrorKind::kCorrupt, "index file is damaged: page changed under a walk", file_->path(), "write");
     mark_dirty(p);
     if (p->count() < max_items_) {
       page_insert(*p, slot, left_child, cur_rec, cur_key);
@@ -215,11 +217,12 @@ Status NtxIndex::rebalance(std::vector<Frame>& path) {
     const int k = pf.slot;
     const int pn = parent->count();
     if (pn == 0) break;  // a lone child has no sibling to share with
+    if (k < 0 || k > pn || parent->child(k) != node->offset) return damaged("parent does not point to page");
     const bool with_left = k > 0;
     auto sp = page(parent->child(with_left ? k - 1 : k + 1));
     if (!sp) return sp.take_error();
     Page* sib = sp.value();
-    if (sib == node) return damaged("shared page");
+    if (sib == node || sib == parent) return damaged("shared page");
     mark_dirty(node);
     mark_dirty(parent);
     mark_dirty(sib);
