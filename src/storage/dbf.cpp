@@ -164,6 +164,8 @@ Result<std::unique_ptr<DbfTable>> DbfTable::open(const std::string& path, ShareM
     t->memo_ = std::move(*m);
   }
   t->buf_.assign(t->header_.record_length, ' ');
+  auto count = t->record_count();  // clamps a header count ahead of the data
+  if (!count.ok()) return count.take_error();
   LORGIS_TRY(t->go_to(1));
   return t;
 }
@@ -223,6 +225,15 @@ Status DbfTable::read_record(std::uint32_t recno) {
 
 Status DbfTable::go_to(std::uint32_t recno) {
   LORGIS_TRY(commit());
+  // Records never go away while others may have the table open (pack and
+  // zap need it exclusively), so a number below the last count seen needs
+  // no fresh look at the header; index scans move here very often.
+  if (recno >= 1 && recno <= header_.record_count) {
+    LORGIS_TRY(read_record(recno));
+    recno_ = recno;
+    eof_ = false;
+    return ok_status();
+  }
   auto count = record_count();
   if (!count.ok()) return count.take_error();
   if (recno >= 1 && recno <= *count) {
@@ -316,7 +327,15 @@ Status DbfTable::put(int slot, const xbase::Value& v) {
   }
   if (!dirty_) original_ = buf_;
   std::string saved(field_raw(slot));
-  if (!encode_field(f, v, buf_.data() + f.offset)) return type_error();
+  switch (encode_field(f, v, buf_.data() + f.offset)) {
+    case FieldFit::kWrongType:
+      return type_error();
+    case FieldFit::kTooWide:
+      return table_error(ErrorKind::kArgument, "number too wide for field " + f.name, "replace",
+                         pf::kEgDataWidth, 0);
+    case FieldFit::kOk:
+      break;
+  }
   if (!dirty_ && saved == field_raw(slot)) return ok_status();
   dirty_ = true;
   return ok_status();

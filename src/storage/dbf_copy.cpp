@@ -55,7 +55,7 @@ xbase::Value convert(const xbase::Value& v, const DbfField& src, const DbfField&
   if (a == 'D' && b == 'C') {
     DbfField d{"", 'D', 8, 0, 0};
     std::string out(8, ' ');
-    encode_field(d, v, out.data());
+    (void)encode_field(d, v, out.data());
     return xbase::Value(out);
   }
   if (a == 'C' && b == 'D') {

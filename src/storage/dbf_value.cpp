@@ -107,37 +107,42 @@ xbase::Value decode_field(const DbfField& f, std::string_view raw) {
   }
 }
 
-bool encode_field(const DbfField& f, const xbase::Value& v, char* out) {
+FieldFit encode_field(const DbfField& f, const xbase::Value& v, char* out) {
   const auto n = static_cast<std::size_t>(f.length);
   switch (f.type) {
-    case 'N':
-      if (!v.is_number()) return false;
-      format_numeric(v.num(), f.length, f.decimals, out);
-      return true;
+    case 'N': {
+      if (!v.is_number()) return FieldFit::kWrongType;
+      char text[64];
+      if (n > sizeof text) return FieldFit::kTooWide;
+      format_numeric(v.num(), f.length, f.decimals, text);
+      if (text[0] == '*') return FieldFit::kTooWide;
+      std::memcpy(out, text, n);
+      return FieldFit::kOk;
+    }
     case 'D': {
-      if (!v.is_date()) return false;
+      if (!v.is_date()) return FieldFit::kWrongType;
       xbase::Date d = v.date();
       if (d.empty() || n != 8) {
         std::memset(out, ' ', n);
-        return true;
+        return FieldFit::kOk;
       }
       char text[16];
       std::snprintf(text, sizeof text, "%04d%02d%02d", d.year() % 10000, d.month(), d.day());
       std::memcpy(out, text, 8);
-      return true;
+      return FieldFit::kOk;
     }
     case 'L':
-      if (!v.is_logical()) return false;
+      if (!v.is_logical()) return FieldFit::kWrongType;
       std::memset(out, ' ', n);
       out[0] = v.logical() ? 'T' : 'F';
-      return true;
+      return FieldFit::kOk;
     default: {
-      if (!v.is_string()) return false;
+      if (!v.is_string()) return FieldFit::kWrongType;
       const std::string& s = v.str();
       std::size_t k = std::min(n, s.size());
       std::memcpy(out, s.data(), k);
       std::memset(out + k, ' ', n - k);
-      return true;
+      return FieldFit::kOk;
     }
   }
 }

@@ -2,6 +2,7 @@
 // excepted: their bytes are a block number, see dbt.h).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,10 +16,13 @@ namespace lorgis::storage {
 // impossible -> empty date); L -> true for T/t/Y/y; other types -> text.
 xbase::Value decode_field(const DbfField& f, std::string_view raw);
 
+enum class FieldFit : std::uint8_t { kOk, kWrongType, kTooWide };
+
 // Writes v into the field's f.length bytes at out. The value must have the
-// field's type (text for C and unknown types); false otherwise. A number too
-// wide for the field is stored as asterisks.
-bool encode_field(const DbfField& f, const xbase::Value& v, char* out);
+// field's type (text for C and unknown types). A number too wide for an N
+// field is refused (kTooWide, out untouched) rather than stored as asterisks
+// that would read back as 0; a text longer than a C field is cut.
+FieldFit encode_field(const DbfField& f, const xbase::Value& v, char* out);
 
 // The number of an N field's text: blanks, sign, digits, point, digits,
 // blanks; anything else gives 0.

@@ -119,6 +119,19 @@ TEST(DbfTable, WrongTypeIsRefusedAndLeavesTheFieldAlone) {
   EXPECT_FALSE(t->put("note", Value(1)).ok());
 }
 
+TEST(DbfTable, NumberTooWideIsRefusedNotStoredAsAsterisks) {
+  TempDir dir;
+  auto t = make(dir.file("t.dbf"), {{"N", 'N', 5, 2}});
+  ASSERT_TRUE(t->append().ok());
+  ASSERT_TRUE(t->put(0, Value(99.99)).ok());
+  Status s = t->put(0, Value(100.0));
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error().gen_code, platform::kEgDataWidth);
+  EXPECT_EQ(t->field_raw(0), "99.99");
+  ASSERT_TRUE(t->put(0, Value(-9.99)).ok());
+  EXPECT_FALSE(t->put(0, Value(-10.0)).ok());
+}
+
 struct NumberCase {
   double value;
   int width, decimals;
@@ -340,7 +353,11 @@ TEST(DbfTable, SharedChangesNeedTheRecordLock) {
   ASSERT_TRUE(tb.append().ok());  // the new record comes locked
   EXPECT_TRUE(tb.is_locked(3));
   ASSERT_TRUE(tb.put(0, Value("n")).ok());
-  EXPECT_EQ(*ta.record_count(), 3u);  // seen by the other opener
+  ASSERT_TRUE(tb.commit().ok());
+  ASSERT_TRUE(ta.go_to(3).ok());  // appended by the other opener, found
+  EXPECT_FALSE(ta.eof());
+  EXPECT_EQ(ta.get(0)->str(), "n");
+  EXPECT_EQ(*ta.record_count(), 3u);
 }
 
 TEST(DbfTable, SharedAndExclusiveOpensExcludeEachOther) {
