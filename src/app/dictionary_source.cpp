@@ -235,6 +235,7 @@ Result<std::vector<TableDef>> parse_dictionary_source(std::string_view utf8,
   std::optional<TableDef> open;  // the table between TABLE and END
   int line = 0;
   std::size_t pos = 0;
+  if (utf8.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;  // a byte-order mark some editors write
   while (pos < utf8.size()) {
     std::size_t nl = utf8.find('\n', pos);
     std::string_view raw = utf8.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);

@@ -456,7 +456,7 @@ TEST(DictionarySource, ReadsAllPartsOfATable) {
       "TABLE VED text=\"Ведомость года\"\n"
       "  FIELD NPPLPU N 4 0 \"Код МО\"\n"
       "END";
-  auto r = parse_dictionary_source(src);
+  auto r = parse_dictionary_source(std::string("\xEF\xBB\xBF") + src);
   ASSERT_TRUE(r.ok()) << r.error().message;
   ASSERT_EQ(r->size(), 2u);
   const TableDef& t = (*r)[0];
