@@ -1,0 +1,110 @@
+#!/bin/bash
+# The ncursesw terminal in a real terminal: runs term_demo inside tmux,
+# sends keys with send-keys and reads the screen with capture-pane.
+# Exit 77 (skipped) when tmux is not installed.
+set -u
+demo=${1:?usage: term_demo.sh path/to/term_demo}
+command -v tmux >/dev/null 2>&1 || { echo "tmux not installed: skipped"; exit 77; }
+
+work=$(mktemp -d)
+sock="lorgis-term-$$"
+: >"$work/tmux.conf"
+tm() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
+cleanup() { tm kill-server >/dev/null 2>&1; rm -rf "$work"; }
+trap cleanup EXIT
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Polls the pane until its text (or, with -e, its text with colours)
+# holds the fixed string; 10 s at most.
+wait_for() {
+  local opt="" pattern
+  if [ "$1" = "-e" ]; then opt="-e"; shift; fi
+  pattern=$1
+  for _ in $(seq 1 200); do
+    if tm capture-pane -p $opt -t "$session" 2>/dev/null | grep -qF -- "$pattern"; then return 0; fi
+    sleep 0.05
+  done
+  fail "$session: no '$pattern' on the screen"
+  tm capture-pane -p -t "$session" | sed 's/^/  | /'
+  return 1
+}
+start() {  # session, columns, rows
+  session=$1
+  tm new-session -d -s "$1" -x "$2" -y "$3" \
+    "env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 '$demo'; echo \"exit=\$?\"; sleep 600"
+}
+esc=$'\e'
+
+# 1. Cyrillic text, frames and colours.
+start show 80 25
+wait_for "READY"
+wait_for "Проверка экрана: ёЁ №"
+wait_for "╔═══"
+wait_for "╚═══"
+wait_for "►◄▲▼"
+wait_for -e "${esc}[97m${esc}[44m╔"        # W+/B: bright white on blue
+wait_for -e "${esc}[30m${esc}[107mBright"  # N/W*: bright background, no blinking
+wait_for -e "${esc}[93m"                   # GR+/N: yellow
+
+# 2. Keys decoded into key numbers.
+keys_sent=0
+check_key() {  # expected number, send-keys arguments...
+  local want=$1; shift
+  keys_sent=$((keys_sent + 1))
+  tm send-keys -t "$session" "$@"
+  wait_for "N=$keys_sent KEY=$want;"
+}
+check_key -1 F2
+check_key 28 F1
+check_key -9 F10
+check_key -41 F12
+check_key 5 Up
+check_key 24 Down
+check_key 19 Left
+check_key 4 Right
+check_key 18 PPage
+check_key 3 NPage
+check_key 22 IC
+check_key 7 DC
+check_key 271 BTab
+check_key 397 C-Up
+check_key 26 C-Left
+check_key 272 M-q
+check_key 301 M-x
+check_key 166 -l "ж"
+check_key 272 "M-й"
+check_key 20 C-t
+check_key 13 Enter
+check_key 8 BSpace
+check_key 27 Escape
+
+# Ctrl-C is a key (raw mode), not a signal that ends the program.
+check_key 3 C-c
+check_key 32 Space
+
+# 3. A normal end gives the terminal back: the alternate screen is gone.
+tm send-keys -t show x
+wait_for "term_demo: done"
+wait_for "exit=0"
+tm capture-pane -p -t show | grep -qF "Проверка" && fail "the program's screen stayed after its end"
+
+# 4. SIGTERM restores the terminal as well.
+start term 80 25
+wait_for "READY"
+pid=$(tm capture-pane -p -t term | sed -n 's/.*READY PID=\([0-9]*\);.*/\1/p')
+[ -n "$pid" ] && kill -TERM "$pid"
+wait_for "exit=143"
+tm capture-pane -p -t term | grep -qF "Проверка" && fail "the screen stayed after SIGTERM"
+
+# 5. A terminal smaller than 80x25 is refused with a message.
+start small 70 20
+wait_for "слишком мало"
+wait_for "exit=1"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all terminal checks passed"
