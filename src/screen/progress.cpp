@@ -50,7 +50,9 @@ void PZERORUNLINE(WindowManager& wm, RunLine& bar, std::optional<long> total) {
   wm.begin_batch();
   Attr empty = role_attr(wm.settings(), bar.palette, ROLE_RUNEMPTY);
   for (int c = 0; c < bar.width; ++c) wm.put_char(bar.row, bar.col + c, bar.cell, empty);
-  bar.digits = {-1, -1, 0};
+  // No digit is on the screen yet, the units digit included: a first step
+  // straight to 50 % must draw its "0" too.
+  bar.digits = {-1, -1, -1};
   bar.filled = 0;
   bar.last_percent = 0;
   wm.end_batch();

@@ -22,7 +22,7 @@ struct RunLine {
   int width = 0;
   long total = 0;
   unsigned char cell = 0xB0;              // "░"
-  std::array<int, 3> digits{-1, -1, 0};   // shown: hundreds, tens, units (-1 not shown)
+  std::array<int, 3> digits{-1, -1, -1};  // shown: hundreds, tens, units (-1 not shown)
   int filled = 0;
   int last_percent = 0;
   int offset = 0;
