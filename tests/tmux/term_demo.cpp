@@ -1,8 +1,9 @@
 // A small program for the real-terminal test: draws a frame, Cyrillic text
 // and colours through the ncursesw terminal and shows the number of every
-// key it reads (numbered), until "x" is pressed.
+// key it reads (numbered), until "x" is pressed; "!" crashes it.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -54,6 +55,7 @@ int main() {
   for (;;) {
     int k = screen.read_key(platform::kWaitForever);
     if (k == 'x') break;
+    if (k == '!') std::raise(SIGSEGV);  // a crash must give the terminal back too
     std::string line = "N=" + std::to_string(++count) + " KEY=" + std::to_string(k) + ";";
     line.resize(20, ' ');
     screen.put(row, 0, line, kDefaultAttr);

@@ -98,7 +98,14 @@ pid=$(tm capture-pane -p -t term | sed -n 's/.*READY PID=\([0-9]*\);.*/\1/p')
 wait_for "exit=143"
 tm capture-pane -p -t term | grep -qF "Проверка" && fail "the screen stayed after SIGTERM"
 
-# 5. A terminal smaller than 80x25 is refused with a message.
+# 5. So does a crash (SIGSEGV), which still ends the program.
+start crash 80 25
+wait_for "READY"
+tm send-keys -t crash '!'
+wait_for "exit=139"
+tm capture-pane -p -t crash | grep -qF "Проверка" && fail "the screen stayed after SIGSEGV"
+
+# 6. A terminal smaller than 80x25 is refused with a message.
 start small 70 20
 wait_for "слишком мало"
 wait_for "exit=1"
