@@ -106,6 +106,11 @@ class NtxIndex {
   Status begin_update();
   Status end_update();
 
+  // Holds the read lock over many cursor operations (a screenful of a
+  // browser, a report pass), which then take no lock of their own. Nests.
+  Status begin_read() { return lock(platform::LockKind::kShared); }
+  Status end_read() { return unlock(); }
+
   // Writes pending changes (outside a batch there are none).
   Status flush();
 
