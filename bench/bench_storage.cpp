@@ -238,6 +238,45 @@ void BM_SqliteScan(benchmark::State& state) {
   if (n != kKeys * static_cast<std::uint64_t>(state.iterations())) state.SkipWithError("scan count wrong");
 }
 
+// ---------------------------------------------------------------- open + position
+
+// What a browser needs on opening a 1M-key index: its position on a key,
+// "key n of N" and the scroll bar. SQLite answers the same with a point query
+// and two counts.
+void BM_NtxOpenPosition(benchmark::State& state) {
+  ensure_ntx();
+  std::uint64_t sum = 0;
+  for (auto _ : state) {
+    auto ix = NtxIndex::open(ntx_path());
+    if (!ix) return state.SkipWithError("open failed");
+    NtxCursor c(*ix.value());
+    (void)c.seek(data().keys[kKeys / 3]);
+    sum += c.key_no().value() + c.key_count().value() + static_cast<std::uint64_t>(c.fraction().value() * 100);
+  }
+  benchmark::DoNotOptimize(sum);
+}
+
+void BM_SqliteOpenPosition(benchmark::State& state) {
+  ensure_sqlite_index();
+  std::uint64_t sum = 0;
+  for (auto _ : state) {
+    Db db(db_path());
+    sqlite3_stmt* q = db.prepare("SELECT rowid FROM t WHERE k = ?");
+    sqlite3_stmt* n = db.prepare("SELECT count(*) FROM t WHERE k <= ?");
+    sqlite3_stmt* all = db.prepare("SELECT count(*) FROM t");
+    const std::string& key = data().keys[kKeys / 3];
+    sqlite3_bind_text(q, 1, key.data(), static_cast<int>(kKeySize), SQLITE_STATIC);
+    sqlite3_bind_text(n, 1, key.data(), static_cast<int>(kKeySize), SQLITE_STATIC);
+    if (sqlite3_step(q) == SQLITE_ROW) sum += static_cast<std::uint64_t>(sqlite3_column_int64(q, 0));
+    if (sqlite3_step(n) == SQLITE_ROW) sum += static_cast<std::uint64_t>(sqlite3_column_int64(n, 0));
+    if (sqlite3_step(all) == SQLITE_ROW) sum += static_cast<std::uint64_t>(sqlite3_column_int64(all, 0));
+    sqlite3_finalize(q);
+    sqlite3_finalize(n);
+    sqlite3_finalize(all);
+  }
+  benchmark::DoNotOptimize(sum);
+}
+
 // ---------------------------------------------------------------- inserts
 
 const std::size_t kInsertKeySize[4] = {8, 8, 20, 12};
@@ -299,6 +338,8 @@ BENCHMARK(BM_NtxSeek)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(BM_SqliteSeek)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NtxScan)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SqliteScan)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NtxOpenPosition)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SqliteOpenPosition)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NtxInsert4)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SqliteInsert4)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -307,5 +348,6 @@ BENCHMARK(BM_SqliteInsert4)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRe
 LORGIS_BENCH_MAIN({{"ntx_build_1m", "BM_NtxBuild/iterations:1/real_time", "BM_SqliteBuild/iterations:1/real_time"},
                    {"ntx_seek_1m", "BM_NtxSeek/iterations:1/real_time", "BM_SqliteSeek/iterations:1/real_time"},
                    {"ntx_scan_1m", "BM_NtxScan/iterations:2/real_time", "BM_SqliteScan/iterations:2/real_time"},
+                   {"ntx_open_position_1m", "BM_NtxOpenPosition/real_time", "BM_SqliteOpenPosition/real_time"},
                    {"ntx_insert_100k_4_indexes", "BM_NtxInsert4/iterations:1/real_time",
                     "BM_SqliteInsert4/iterations:1/real_time"}})
