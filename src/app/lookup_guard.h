@@ -1,0 +1,44 @@
+// Keeps the record position and index order of a table across a lookup, so
+// that a browser over the table stays where it was. The destructor restores
+// silently; call restore() where a failure must be seen.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/result.h"
+#include "storage/workarea.h"
+
+namespace lorgis::app {
+
+class PositionGuard {
+ public:
+  explicit PositionGuard(storage::WorkArea& wa) : wa_(&wa), order_(wa.order()), recno_(wa.recno()) {}
+  // Also switches to order n for the lookup.
+  PositionGuard(storage::WorkArea& wa, int order) : PositionGuard(wa) { status_ = wa.set_order(order); }
+  ~PositionGuard() {
+    if (wa_) (void)restore();
+  }
+  PositionGuard(const PositionGuard&) = delete;
+  PositionGuard& operator=(const PositionGuard&) = delete;
+
+  // Outcome of the order switch of the constructor.
+  Status status() const { return status_.ok() ? ok_status() : Status(status_.error()); }
+
+  Status restore() {
+    if (!wa_) return ok_status();
+    storage::WorkArea* wa = wa_;
+    wa_ = nullptr;
+    LORGIS_TRY(wa->set_order(order_));
+    return wa->go_to(recno_);
+  }
+  // Leaves the table where the lookup put it.
+  void release() { wa_ = nullptr; }
+
+ private:
+  storage::WorkArea* wa_;
+  int order_;
+  std::uint32_t recno_;
+  Status status_;
+};
+
+}  // namespace lorgis::app

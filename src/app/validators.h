@@ -1,0 +1,61 @@
+// Validators of digit strings, personal insurance numbers (SNILS) and the
+// name parts of a received record, and the name exceptions that let
+// unusual but real names through.
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "platform/result.h"
+#include "storage/workarea.h"
+
+namespace lorgis::app {
+
+// Not empty and digits only (blanks fail).
+bool DIGNAME(std::string_view cText);
+// Exactly 11 digits: the form of a SNILS (the system's _FPERS_NUM).
+bool FPERS_NUM(std::string_view cText);
+// The check number of a SNILS (the system's _CHECKPF): numbers up to
+// 001-001-998 always pass; otherwise sum of digit i * (10 - i) over the first
+// nine, modulo 101 with 100 read as 0, equals the last two digits.
+bool CHECKPF(std::string_view cSnils);
+// Fault text of a name, or empty text (the system's _CHECKNAME).
+std::string CHECKNAME(std::string_view cText, bool lCyrillic = false, bool lLatin = false, bool lDigits = false,
+                      std::string_view cSeparators = {}, std::string_view cExtra = {});
+
+// The name exceptions table FIO_EXC, read once per import into memory.
+class FioExceptions {
+ public:
+  // Reads every row of the table (its position and order are kept).
+  static Result<FioExceptions> load(storage::WorkArea& fio_exc);
+  void add(std::string_view family, std::string_view name, std::string_view father);
+  // SEEKFIO_EXC: some row has exactly this surname (right-trimmed).
+  bool has_surname(std::string_view family) const;
+  // The whole name equals a row in all three fields (right-trimmed).
+  bool has_name(std::string_view family, std::string_view name, std::string_view father) const;
+
+ private:
+  std::set<std::string, std::less<>> surnames_;
+  std::set<std::tuple<std::string, std::string, std::string>> names_;
+};
+
+bool SEEKFIO_EXC(const FioExceptions& exceptions, std::string_view cSurname);
+
+// What the name check reads of the import.
+struct FioCheckContext {
+  storage::WorkArea& SRC;
+  const FioExceptions& FIO_EXC;
+  bool LMTR = false;     // inter-territorial file
+  bool LPREDST = false;  // the record's names are those of the legal representative
+};
+// A surname, first name or patronymic of the received record (the
+// system's _CHECKFIO).
+Result<bool> CHECKFIO(const FioCheckContext& ctx, std::string_view cNamePart);
+
+// {first word, second word, the rest} of a blank-separated full name.
+std::vector<std::string> FAFIO(std::string_view cFullName);
+
+}  // namespace lorgis::app
