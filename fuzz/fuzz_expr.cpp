@@ -57,8 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!e.ok()) return 0;
   for (int i = 0; i < 2; ++i) {  // twice: the second run reuses the nodes' buffers
     auto v = e->evaluate(world.env);
-    (void)v;
+    if (!v.ok()) continue;
+    // What the compiler promised about the result must hold: an index built
+    // with a wrong key length would be corrupt.
+    if (e->type() != Type::kNil && v->type() != e->type()) __builtin_trap();
+    if (v->is_string() && e->width() >= 0 && v->str().size() != static_cast<std::size_t>(e->width()))
+      __builtin_trap();
   }
-  (void)e->width();
   return 0;
 }

@@ -77,20 +77,19 @@ bool fn_strzero(Call& c, Value& out) {
   return true;
 }
 
-// Width of STR() of a number of known width or decimals.
+// Width of STR(): the length when it is a constant, else the stored width of
+// a field. A computed number has no fixed width: STR() widens for it.
 void infer_str(const Node* const* a, int n, Node& self) {
   if (n >= 2) {
-    auto len = const_count(a[1]);
-    if (len && *len > 0 && *len <= static_cast<long long>(kMaxText)) self.width = static_cast<int>(*len);
-    return;
+    const Value* len = a[1]->constant();
+    if (len == nullptr || !len->is_number()) return;
+    const long long l = to_count(len->num());
+    if (l > 0) {
+      if (l <= static_cast<long long>(kMaxText)) self.width = static_cast<int>(l);
+      return;
+    }
   }
-  if (a[0]->width > 0) {
-    self.width = a[0]->width;
-  } else if (a[0]->decimals == 0) {
-    self.width = xbase::kDefaultNumberWidth;
-  } else if (a[0]->decimals > 0) {
-    self.width = xbase::kDefaultNumberWidth + a[0]->decimals + 1;
-  }
+  if (a[0]->width > 0) self.width = a[0]->width;
 }
 
 bool fn_val(Call& c, Value& out) {

@@ -234,7 +234,8 @@ TEST_F(Evaluate, StaticTypeAndWidth) {
       {"STR(NPP,4)+DTOS(DATEBEG)", Type::kCharacter, 12},
       {"NAME", Type::kCharacter, 20},
       {"STR(NPP)", Type::kCharacter, 4},
-      {"STR(NPP*2)", Type::kCharacter, 10},
+      {"STR(NPP*2)", Type::kCharacter, -1},  // STR() widens for a computed number
+      {"STR(NPP,0)", Type::kCharacter, 4},
       {"STR(SUMMA)", Type::kCharacter, 12},
       {"STR(LST->NPP)+STR(NPP,2)", Type::kCharacter, 5},
       {"LEFT(NAME,5)", Type::kCharacter, 5},
@@ -257,6 +258,29 @@ TEST_F(Evaluate, StaticTypeAndWidth) {
     ASSERT_TRUE(e.ok()) << c.expr << ": " << e.error().message;
     EXPECT_EQ(e->type(), c.type) << "expression: " << c.expr;
     EXPECT_EQ(e->width(), c.width) << "expression: " << c.expr;
+  }
+}
+
+// What the compiler promises about type and width must hold for the value:
+// an index built with a wrong key length would be corrupt.
+TEST_F(Evaluate, StaticFactsHoldAtEvaluation) {
+  const std::vector<std::string> exprs = {
+      "STR(NPP-6959440754915554)", "STR(NPP)", "STR(-NPP)", "STR(SUMMA)", "STR(SUMMA*3)",
+      "STR(NPP,0)", "STRZERO(NPP)", "SUBSTR(NAME,-3)", "SUBSTR(NAME,30)", "LEFT(NAME,-1)",
+      "RIGHT(NAME,50)", "PADC(NPP,-2)", "REPLICATE(NAME,0)", "NAME-'  '", "DESCEND(NAME)",
+      "IIF(FLAG,NAME,UPPER(NAME))", "MAX(NAME,LOWER(NAME))", "DTOC(DATEBEG+1)", "VALTYPE(NPP)",
+  };
+  for (const auto& x : exprs) {
+    auto e = compile(x);
+    ASSERT_TRUE(e.ok()) << x << ": " << e.error().message;
+    auto v = e->evaluate(env_);
+    ASSERT_TRUE(v.ok()) << x << ": " << v.error().message;
+    if (e->type() != Type::kNil) {
+      EXPECT_EQ(v->type(), e->type()) << "expression: " << x;
+    }
+    if (v->is_string() && e->width() >= 0) {
+      EXPECT_EQ(static_cast<int>(v->str().size()), e->width()) << "expression: " << x;
+    }
   }
 }
 
