@@ -134,6 +134,10 @@ MenuItem MenuItem::line() {
 
 namespace {
 
+int run_pull_down(WindowManager& wm, std::optional<int> row, std::optional<int> col,
+                  const std::vector<MenuItem>& items, int first, int palette, int position_mode,
+                  bool from_bar, const std::function<void()>& redraw, int* exit_key);
+
 struct MenuRun {
   WindowManager& wm;
   const std::vector<MenuItem>& items;
@@ -141,7 +145,10 @@ struct MenuRun {
   int width;  // client width w
   int handle;
   bool positioned;
-  int current = 0;  // 0-based
+  bool from_bar = false;
+  std::function<void()> redraw;  // the bar's, after an action
+  int exit_key = 0;              // the key that left the menu with 0
+  int current = 0;               // 0-based
 
   int count() const { return static_cast<int>(items.size()); }
 
@@ -196,7 +203,8 @@ struct MenuRun {
           if (mode == WPOS_BOTTOMLEFT) wm.PWDSKTOP(WPOS_BOTTOMRIGHT);
         }
       }
-      int res = PMENU(wm, r->top + current + 2, std::nullopt, it.submenu, 1, palette);
+      int res = run_pull_down(wm, r->top + current + 2, std::nullopt, it.submenu, 1, palette, 0, false,
+                              redraw, nullptr);
       if (res != 0) return res;
       return std::nullopt;
     }
@@ -214,6 +222,7 @@ struct MenuRun {
       run();
       --wm.menu_action_depth;
       if (outermost) wm.restore_desktop(before);
+      if (redraw) redraw();
       if (wm.is_open(handle)) wm.PWSELECT(handle);
       else wm.PWSELECT(prev);
       return std::nullopt;
@@ -231,13 +240,22 @@ struct MenuRun {
       switch (key) {
         case K_ESC:
         case K_F10:
+          exit_key = key;
           return 0;
         case K_DOWN:
         case K_RIGHT:
+          if (from_bar && key == K_RIGHT) {
+            exit_key = key;
+            return 0;
+          }
           move_to(current + 1, 1);
           continue;
         case K_UP:
         case K_LEFT:
+          if (from_bar && key == K_LEFT) {
+            exit_key = key;
+            return 0;
+          }
           move_to(current - 1, -1);
           continue;
         case K_HOME:
@@ -271,11 +289,9 @@ struct MenuRun {
   }
 };
 
-}  // namespace
-
-int PMENU(WindowManager& wm, std::optional<int> row, std::optional<int> col,
-          const std::vector<MenuItem>& items, int first, int palette, int position_mode,
-          bool from_bar) {
+int run_pull_down(WindowManager& wm, std::optional<int> row, std::optional<int> col,
+                  const std::vector<MenuItem>& items, int first, int palette, int position_mode,
+                  bool from_bar, const std::function<void()>& redraw, int* exit_key) {
   if (items.empty()) return 0;
   std::size_t longest = 0;
   bool any_sub = false;
@@ -298,14 +314,170 @@ int PMENU(WindowManager& wm, std::optional<int> row, std::optional<int> col,
   e.redisplay = true;
   int handle = wm.XPWOPEN(e);
   if (handle < 0) return 0;
-  MenuRun run{wm, items, palette > 0 ? palette : PAL_MENU, w, handle, row && col};
-  (void)from_bar;
+  MenuRun run{wm, items, palette > 0 ? palette : PAL_MENU, w, handle, row && col, from_bar, redraw};
   wm.begin_batch();
   for (int i = 0; i < run.count(); ++i) run.draw_item(i, false);
   run.current = std::clamp(first, 1, run.count()) - 1;
   run.skip(1);
   wm.end_batch();
   int result = run.loop();
+  if (exit_key) *exit_key = run.exit_key;
+  if (wm.PWCURWIN() != handle) wm.PWSELECT(handle, true);
+  wm.XPWCLOSE();
+  return result;
+}
+
+}  // namespace
+
+int PMENU(WindowManager& wm, std::optional<int> row, std::optional<int> col,
+          const std::vector<MenuItem>& items, int first, int palette, int position_mode,
+          bool from_bar) {
+  return run_pull_down(wm, row, col, items, first, palette, position_mode, from_bar, {}, nullptr);
+}
+
+// ---------------------------------------------------------------- menu bar
+
+namespace {
+
+struct BarRun {
+  WindowManager& wm;
+  const std::vector<MenuItem>& items;
+  int palette;
+  int row, col;
+  int handle;
+  std::function<void()> redraw;
+  WindowManager::DesktopImage before;
+  std::vector<int> cols;  // client column of every item
+  int current = 0;
+
+  int count() const { return static_cast<int>(items.size()); }
+
+  void draw_item(int i, bool bar) {
+    const MenuItem& it = items[static_cast<std::size_t>(i)];
+    if (it.separator) return;
+    std::string face = " " + strip_tilde(it.caption) + " ";
+    int c = cols[static_cast<std::size_t>(i)];
+    if (bar) {
+      wm.say(0, c, face, role_attr(wm.settings(), palette, it.enabled ? ROLE_BAR : ROLE_BARDIM));
+      return;
+    }
+    wm.say(0, c, face, role_attr(wm.settings(), palette, it.enabled ? ROLE_TEXT : ROLE_DIM));
+    int hot = hot_letter_index(it.caption);
+    if (hot >= 0)
+      wm.put_char(0, c + 1 + hot, static_cast<unsigned char>(face[static_cast<std::size_t>(hot + 1)]),
+                  role_attr(wm.settings(), palette, ROLE_HOTKEY));
+  }
+
+  void move_to(int i, int dir) {
+    wm.begin_batch();
+    draw_item(current, false);
+    current = (i + count()) % count();
+    for (int n = 0; n < count() && items[static_cast<std::size_t>(current)].separator; ++n)
+      current = (current + dir + count()) % count();
+    draw_item(current, true);
+    wm.end_batch();
+  }
+
+  // Runs the current item; a result when the bar is done.
+  std::optional<int> act() {
+    for (;;) {
+      const MenuItem& it = items[static_cast<std::size_t>(current)];
+      if (!it.enabled || it.separator) return std::nullopt;
+      if (!it.submenu.empty()) {
+        int key = 0;
+        int res = run_pull_down(wm, row + 1, col + cols[static_cast<std::size_t>(current)], it.submenu, 1,
+                                palette, 0, true, redraw, &key);
+        if (res != 0) return res;
+        if (key == K_RIGHT || key == K_LEFT) {
+          move_to(current + (key == K_RIGHT ? 1 : -1), key == K_RIGHT ? 1 : -1);
+          if (!items[static_cast<std::size_t>(current)].submenu.empty()) continue;  // neighbour opens at once
+        }
+        return std::nullopt;
+      }
+      std::function<void()> run = it.callback;
+      if (!run && !it.routine.empty()) {
+        auto f = wm.routines.find(it.routine);
+        if (f != wm.routines.end()) run = f->second;
+      }
+      if (!run) return it.number;
+      wm.PWSELECT(0);
+      ++wm.menu_action_depth;
+      run();
+      --wm.menu_action_depth;
+      wm.restore_desktop(before);
+      if (redraw) redraw();
+      if (wm.is_open(handle)) wm.PWSELECT(handle);
+      return std::nullopt;
+    }
+  }
+};
+
+}  // namespace
+
+int PMENULINE(WindowManager& wm, int row, int col, int width, const std::vector<MenuItem>& items,
+              int first, int cancel, int palette, std::function<void()> redraw) {
+  if (items.empty()) return 0;
+  int pal = palette > 0 ? palette : PAL_MENU;
+  WindowManager::DesktopImage before = wm.save_desktop();
+  WinElem e;
+  e.palette = pal;
+  e.height = 1;
+  e.width = width;
+  e.always_active = true;
+  e.dim_previous = true;
+  e.top = row;
+  e.left = col;
+  int handle = wm.XPWOPEN(e);
+  if (handle < 0) return 0;
+  BarRun bar{wm, items, pal, row, col, handle, std::move(redraw), std::move(before), {}};
+  int x = 0;
+  for (const MenuItem& it : items) {
+    bar.cols.push_back(x);
+    if (!it.separator) x += static_cast<int>(strip_tilde(it.caption).size()) + 2;
+  }
+  int n = bar.count();
+  int cancel_item = (cancel >= 1 && cancel <= n) ? cancel - 1 : n - 1;
+  std::vector<std::string> caps;
+  for (const MenuItem& it : items) caps.push_back(it.separator ? std::string() : it.caption);
+  HotKeys keys = make_hot_keys(wm.settings(), caps);
+  wm.begin_batch();
+  for (int i = 0; i < n; ++i) bar.draw_item(i, false);
+  bar.current = std::clamp(first, 1, n) - 1;
+  bar.move_to(bar.current, 1);
+  wm.end_batch();
+
+  int result = 0;
+  for (;;) {
+    wm.help_topics.push_back(items[static_cast<std::size_t>(bar.current)].help);
+    int key = INKEYTRAP(wm, 0);
+    wm.help_topics.pop_back();
+    std::optional<int> done;
+    if (key == K_RIGHT) {
+      bar.move_to(bar.current + 1, 1);
+    } else if (key == K_UP || key == K_LEFT) {
+      bar.move_to(bar.current - 1, -1);
+    } else if (key == K_HOME || key == K_PGUP) {
+      bar.move_to(0, 1);
+    } else if (key == K_END || key == K_PGDN) {
+      bar.move_to(n - 1, -1);
+    } else if (key == K_ESC && bar.current != cancel_item) {
+      bar.move_to(cancel_item, 1);
+    } else if (key == K_F10) {
+      bar.move_to(cancel_item, 1);
+      done = bar.act();
+    } else if (key == K_ENTER || key == K_DOWN || key == K_ESC) {
+      done = bar.act();
+    } else if (int i = hot_key_item(keys, key); i >= 0) {
+      bar.move_to(i, 1);
+      done = bar.act();
+    } else if (int a = alt_key_item(keys, key); a >= 0) {
+      bar.move_to(a, 1);
+    }
+    if (done) {
+      result = *done;
+      break;
+    }
+  }
   if (wm.PWCURWIN() != handle) wm.PWSELECT(handle, true);
   wm.XPWCLOSE();
   return result;

@@ -77,6 +77,12 @@ int PMENU(WindowManager& wm, std::optional<int> row, std::optional<int> col,
           const std::vector<MenuItem>& items, int first = 1, int palette = PAL_MENU,
           int position_mode = 0, bool from_bar = false);
 
+// A one-row menu bar of `width` columns at (row, col); items side by side.
+// Returns like PMENU. `cancel` (0 = the last) is the item Esc goes to;
+// `redraw` runs after an item's action.
+int PMENULINE(WindowManager& wm, int row, int col, int width, const std::vector<MenuItem>& items,
+              int first = 1, int cancel = 0, int palette = PAL_MENU, std::function<void()> redraw = {});
+
 // --- push buttons ---
 
 // aMenuBut: a button at a row and column of the current window.

@@ -201,6 +201,56 @@ TEST_F(WmTest, MenuPushesTheHelpTopicOfTheCurrentItem) {
   EXPECT_TRUE(wm.help_topics.empty());
 }
 
+std::vector<MenuItem> bar_items() {
+  return {MenuItem::sub("~File", {MenuItem::item("~Open", 1), MenuItem::item("~Save", 2)}),
+          MenuItem::sub("~Edit", {MenuItem::item("~Copy", 3)}), MenuItem::item("~Quit", 9)};
+}
+
+TEST_F(WmTest, MenuBarKeys) {
+  const MenuKeysCase cases[] = {
+      {"Enter opens the pull-down", {K_ENTER, K_DOWN, K_ENTER}, 2},
+      {"Down opens it too", {K_DOWN, K_ENTER}, 1},
+      {"Right in a pull-down opens the neighbour's", {K_ENTER, K_RIGHT, K_ENTER}, 3},
+      {"Left in the first pull-down moves the bar round to Quit", {K_ENTER, K_LEFT, K_ENTER}, 9},
+      {"Esc goes to the cancel item, then runs it", {K_ESC, K_ESC}, 9},
+      {"F10 runs the cancel item", {K_F10}, 9},
+      {"hot letters", {'e', 'c'}, 3},
+      {"hot letter in the Russian layout", {static_cast<unsigned char>("у"_cp[0]), K_ENTER}, 3},
+      {"Esc in the pull-down keeps the bar", {K_ENTER, K_ESC, K_END, K_ENTER}, 9},
+  };
+  for (const auto& c : cases) {
+    term.push_keys(c.keys);
+    EXPECT_EQ(PMENULINE(wm, 0, 0, 80, bar_items()), c.expected) << c.what;
+    EXPECT_EQ(term.pending_keys(), 0u) << c.what;
+    EXPECT_EQ(wm.PWCURWIN(), 0) << c.what;
+  }
+}
+
+TEST_F(WmTest, MenuBarDrawsItemsSideBySideAndPullDownsBelowThem) {
+  std::string line;
+  int sub_top = -1, sub_left = -1;
+  screen.set_key_action(K_F12, [&] { line = text(3, 10, 20); });
+  screen.set_key_action(K_F11, [&] {
+    auto r = wm.window_rect(wm.PWCURWIN());
+    sub_top = r->top;
+    sub_left = r->left;
+  });
+  keys({K_F12, K_RIGHT, K_ENTER, K_F11, K_ESC, K_END, K_ENTER});
+  EXPECT_EQ(PMENULINE(wm, 3, 10, 40, bar_items()), 9);
+  EXPECT_EQ(line, " File  Edit  Quit   ");
+  EXPECT_EQ(sub_top, 4);
+  EXPECT_EQ(sub_left, 10 + 6) << "under the item's column";
+}
+
+TEST_F(WmTest, BoundActionsRunWhileAMenuWaitsAndItsBeepsAreLogged) {
+  // A nested help gives the double beep; the menu goes on waiting.
+  screen.set_key_action(K_F1, [&] { screen.double_beep(); });
+  keys({K_F1, K_DOWN, K_ENTER});
+  EXPECT_EQ(PMENU(wm, 1, 1, create_exit_menu()), 2);
+  EXPECT_EQ(term.double_beeps(), 1);
+  EXPECT_EQ(term.tones(), (std::vector<platform::HeadlessTerminal::Tone>{{200, 1}, {200, 1}}));
+}
+
 TEST(HotKeys, OtherLayoutAndAltBytes) {
   ScreenSettings s;
   HotKeys h = make_hot_keys(s, {std::string("~Выход"_cp), "e~Xit", "none", ""});
