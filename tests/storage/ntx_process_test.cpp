@@ -12,7 +12,7 @@
 namespace lorgis::storage {
 namespace {
 
-constexpr std::uint32_t kPerProcess = 1500;
+constexpr std::uint32_t kPerProcess = 8000;
 
 // Inserts records first, first + 2, ... and reads between the inserts.
 bool insert_every_other(const std::string& path, std::uint32_t first, int start_fd) {
