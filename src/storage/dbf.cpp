@@ -317,7 +317,12 @@ Status DbfTable::put(int slot, const xbase::Value& v) {
     return table_error(ErrorKind::kType, "value of the wrong type for field " + f.name, "replace",
                        pf::kEgDataType, 0);
   };
-  if (f.type == 'M' && memo_) {
+  if (f.type == 'M') {
+    if (!memo_) {
+      // A memo field of a layout we do not write (no .DBT beside the table).
+      return table_error(ErrorKind::kUnsupported, "memo field " + f.name + " cannot be written", "replace",
+                         pf::kEgUnsupported, 0);
+    }
     if (!v.is_string()) return type_error();
     auto block = memo_->write(parse_memo_block(field_raw(slot)), v.str());
     if (!block.ok()) return block.take_error();
