@@ -94,6 +94,7 @@ void WindowManager::set_board(int top, int left, int bottom, int right) {
   board_left_ = std::max(left, 0);
   board_bottom_ = std::min(bottom, screen_.rows() - 1);
   board_right_ = std::min(right, screen_.cols() - 1);
+  dirty_ = true;
 }
 
 WindowManager::Window* WindowManager::win(int handle) {
@@ -166,6 +167,16 @@ void WindowManager::XPWINIT() {
   all_killed_ = false;
   desk_color_ = kDefaultAttr;
   changed();
+}
+
+void WindowManager::close_all() {
+  begin_batch();
+  while (!zorder_.empty()) {
+    int h = zorder_.back();
+    if (PWCURWIN() != h) PWSELECT(h, true);
+    XPWCLOSE();
+  }
+  end_batch();
 }
 
 // ---------------------------------------------------------------- opening
@@ -465,7 +476,7 @@ void WindowManager::PWFORMAT(int top, int left, int bottom, int right) {
   w->margins = {std::max(top, 0), std::max(left, 0), std::max(bottom, 0), std::max(right, 0)};
   w->cur_row = w->margins.top;
   w->cur_col = w->margins.left;
-  changed();
+  cursor_moved();
 }
 
 void WindowManager::PWSOFTFORMAT(int top, int left, int bottom, int right) {
@@ -481,14 +492,16 @@ void WindowManager::PWPROTECT(bool on) {
   if (!w || w->protect == on) return;
   if (on) {
     w->protect = true;
-    w->cur_row = std::max(w->cur_row, w->margins.top);
-    w->cur_col = std::max(w->cur_col, w->margins.left);
+    w->cur_row = w->saved_row;
+    w->cur_col = w->saved_col;
   } else {
     w->protect = false;
+    w->saved_row = w->cur_row;
+    w->saved_col = w->cur_col;
     w->cur_row = 0;
     w->cur_col = 0;
   }
-  changed();
+  cursor_moved();
 }
 
 Scroll WindowManager::PSCROLL(int row, int col, int length, bool vertical, int position, int total,
@@ -556,10 +569,12 @@ void WindowManager::write_cell(int row, int col, Cell c) {
     auto i = static_cast<std::size_t>((r0 + row) * w->width() + c0 + col);
     w->cells[i] = c;
     w->over[i] = true;
+    dirty_ = true;
     return;
   }
   if (row < 0 || col < 0 || row >= screen_.rows() || col >= screen_.cols()) return;
   desktop_[static_cast<std::size_t>(row * screen_.cols() + col)] = c;
+  dirty_ = true;
   if (row < board_top_ || row > board_bottom_ || col < board_left_ || col > board_right_)
     screen_.put_char(row, col, c.ch, c.attr);
 }
@@ -621,7 +636,7 @@ void WindowManager::set_cursor(int row, int col) {
     desk_row_ = row;
     desk_col_ = col;
   }
-  changed();
+  cursor_moved();
 }
 
 int WindowManager::cursor_row() const {
@@ -663,6 +678,7 @@ void WindowManager::restore_desktop(const DesktopImage& image) {
   if (image.cells.size() != desktop_.size()) return;
   absorb();
   desktop_ = image.cells;
+  dirty_ = true;
   int cols = screen_.cols();
   begin_batch();
   for (int r = 0; r < screen_.rows(); ++r)
@@ -685,6 +701,11 @@ void WindowManager::end_batch() {
 }
 
 void WindowManager::changed() {
+  dirty_ = true;
+  if (batch_ == 0) compose();
+}
+
+void WindowManager::cursor_moved() {
   if (batch_ == 0) compose();
 }
 
@@ -694,7 +715,10 @@ void WindowManager::absorb() {
     for (int c = board_left_; c <= board_right_; ++c) {
       auto i = static_cast<std::size_t>(r * cols + c);
       Cell now = screen_.cell(r, c);
-      if (!(now == last_[i])) desktop_[i] = now;
+      if (!(now == last_[i])) {
+        desktop_[i] = now;
+        dirty_ = true;
+      }
     }
 }
 
@@ -734,6 +758,11 @@ void WindowManager::render_decorations(const Window& w, std::vector<Cell>& cells
 
 void WindowManager::compose() {
   absorb();
+  if (!dirty_) {
+    place_cursor();
+    return;
+  }
+  dirty_ = false;
   int cols = screen_.cols();
   std::vector<Cell> f = desktop_;
   auto on_board = [&](int r, int c) {
@@ -764,9 +793,13 @@ void WindowManager::compose() {
       if (!(screen_.cell(r, c) == f[i])) screen_.put_char(r, c, f[i].ch, f[i].attr);
       last_[i] = f[i];
     }
+  place_cursor();
+  screen_.end_batch();
+}
+
+void WindowManager::place_cursor() {
   if (const Window* w = current()) screen_.set_cursor(w->top + w->cur_row, w->left + w->cur_col);
   else screen_.set_cursor(desk_row_, desk_col_);
-  screen_.end_batch();
 }
 
 }  // namespace lorgis::screen

@@ -145,6 +145,8 @@ class WindowManager {
   // attribute of a role of the current window's palette
   Attr role(int role) const;
   void XPWINIT();
+  // Closes every open window, innermost first (the shell's exit).
+  void close_all();
   bool PWALLKILLE(bool flag);
 
   // --- decorations ---
@@ -227,6 +229,7 @@ class WindowManager {
     std::vector<Cell> cells;
     std::vector<bool> over;   // written over the decorations
     int cur_row = 0, cur_col = 0;  // window coordinates
+    int saved_row = 0, saved_col = 0;  // client cursor while output is on the whole window
     Attr color = kDefaultAttr;
     ScreenImage status;
     Margins margins;
@@ -245,7 +248,9 @@ class WindowManager {
   void leave_current(bool dim);
   void make_current(int handle);
   void raise(int handle);
-  void changed();  // compose unless inside a batch
+  void changed();       // something to show: compose unless inside a batch
+  void cursor_moved();  // only the cursor moved
+  void place_cursor();
   void absorb();
   void render_decorations(const Window& w, std::vector<Cell>& cells) const;
   void draw_custom(Window& w);
@@ -268,6 +273,7 @@ class WindowManager {
   int default_mode_ = WPOS_TOPLEFT;
   bool all_killed_ = false;
   int batch_ = 0;
+  bool dirty_ = true;
 };
 
 // Pads or cuts `text` to `width`: 'L' pads on the left, 'R' on the right,

@@ -266,10 +266,15 @@ TEST_F(WmTest, OutputIsRelativeToTheClientAreaAndClipped) {
   EXPECT_EQ(text(4, 15, 1), "║") << "output stops at the frame";
   wm.say(-1, 0, "x");
   EXPECT_EQ(text(3, 5, 1), "═");
+  wm.set_cursor(1, 2);
   wm.PWPROTECT(false);
+  EXPECT_EQ(screen.cursor_row(), 3) << "the window's corner";
+  EXPECT_EQ(screen.cursor_col(), 4);
   wm.say(0, 0, "*");
   EXPECT_EQ(text(3, 4, 1), "*") << "whole-window output may cover the frame";
   wm.PWPROTECT(true);
+  EXPECT_EQ(wm.cursor_row(), 1) << "back where the client area left it";
+  EXPECT_EQ(wm.cursor_col(), 2);
   wm.PWFORMAT(1, 2, 1, 2);
   EXPECT_EQ(wm.out_cols(), 8);
   EXPECT_EQ(wm.cursor_row(), 0);
@@ -329,6 +334,17 @@ TEST_F(WmTest, CustomDecorationIsCalledWithItsParametersAndCargo) {
   EXPECT_EQ(calls, 2) << "no redraw when nothing changed";
   wm.PWSETOBJECT(n, {xbase::Value("NEW!")});
   EXPECT_EQ(text(r->top, r->left + 1, 4), "NEW!");
+}
+
+TEST_F(WmTest, CloseAllLeavesTheDesktop) {
+  std::string row = term.row_bytes(12);
+  wm.XPWOPEN(framed(10, 40));
+  wm.XPWOPEN(framed(5, 20, WPOS_TOPLEFT));
+  wm.PWSELECT(0);
+  wm.close_all();
+  EXPECT_EQ(wm.open_count(), 0);
+  EXPECT_EQ(wm.PWCURWIN(), 0);
+  EXPECT_EQ(term.row_bytes(12), row);
 }
 
 TEST_F(WmTest, NoDecorationsOnTheDesktop) {
