@@ -108,5 +108,36 @@ TEST(ReportGolden, SeveralTablesJoined) {
   expect_golden("several_tables_joined", render(text));
 }
 
+// Four blocks of a hospital table; the block of all treated patients holds
+// nothing, so its columns, its ratios and both its group captions go.
+TEST(ReportGolden, EmptyBlockDropsWithItsGroups) {
+  std::vector<REPCOL> cols = {col("Наименование территории", 25)};
+  for (int k : {0, 5, 10}) {
+    cols.push_back(col("Пролеч", 6, 0, "ZTD"));
+    cols.push_back(col("К/дни|(стат)", 6, 0, "ZTD"));
+    cols.push_back(col("Сумма", 5, 2, "ZTD"));
+    cols.push_back(col("Пролеч", 6, 2, "Z", Ratio{k + 4, k + 2, true}));
+    cols.push_back(col("К/дня|(стат)", 6, 2, "Z", Ratio{k + 4, k + 3, true}));
+  }
+  cols.push_back(col("К/дни", 6, 0, "ZTD"));
+  cols.push_back(col("Сумма", 5, 2, "ZTD"));
+  cols.push_back(col("Ср.ст.|к/дня", 6, 2, "Z", Ratio{18, 17, true}));
+  auto row = [](std::string_view name, double t, double d, double s, double t2, double d2,
+                double s2, double cd, double cs) {
+    return Row{txt(name), t, d, s, t > 0 ? s / t : 0.0, d > 0 ? s / d : 0.0,
+               t2, d2, s2, t2 > 0 ? s2 / t2 : 0.0, d2 > 0 ? s2 / d2 : 0.0,
+               0, 0, 0, 0, 0, cd, cs, cd > 0 ? cs / cd : 0.0};
+  };
+  REPDOC doc = generate(" |Средняя стоимость в круглосуточном стационаре",
+                        {grp("Пролеченные", 2, 6), grp("Пролеченные c реан.", 7, 11),
+                         grp("Всего по пролеченным", 12, 16), grp("По уходу", 17, 19)},
+                        {grp("Ср.ст-ть", 5, 6), grp("Ср.ст-ть", 10, 11), grp("Ср.ст-ть", 15, 16)},
+                        std::move(cols),
+                        {row("Центральный район", 40, 400, 800000, 0, 0, 0, 12, 6000),
+                         row("Южный район", 10, 90, 150000, 2, 30, 90000, 0, 0)});
+  EXPECT_EQ(doc.widths.size(), 14u);
+  expect_golden("empty_block_dropped", render(as_text(doc)));
+}
+
 }  // namespace
 }  // namespace lorgis::reports
