@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 secs=${1:-10}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLORGIS_FUZZ=ON -DLORGIS_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j"$(nproc)"
+cmake --build build-fuzz -j"$(nproc)" --target fuzz_all
 shopt -s nullglob
 for f in build-fuzz/fuzz/fuzz_*; do
   [[ -x $f && -f $f ]] || continue
