@@ -158,6 +158,7 @@ Status NtxIndex::bulk_write(const std::vector<std::uint32_t>& order, const NtxEn
   LORGIS_TRY(out.flush());
   LORGIS_TRY(file_->truncate(out.end()));
   file_end_ = out.end();
+  committed_end_ = file_end_;
   free_list_ = 0;
   key_count_ = n;
   key_count_known_ = true;

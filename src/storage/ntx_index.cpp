@@ -153,6 +153,7 @@ Status NtxIndex::read_header() {
   root_ = ntx_get32(h + kNtxHdrRoot);
   free_list_ = ntx_get32(h + kNtxHdrFreeList);
   file_end_ = sz.value() / kNtxPageSize * kNtxPageSize;
+  committed_end_ = file_end_;
   if (root_ == 0 || root_ % kNtxPageSize != 0 || root_ >= file_end_) return corrupt(fp, "bad root page");
   if (std::memcmp(h + kNtxHdrExtMarker, kNtxExtMarker, 4) == 0) {
     change_counter_ = ntx_get32(h + kNtxHdrChangeCounter);
@@ -208,7 +209,10 @@ Status NtxIndex::unlock() {
   if (lock_depth_ == 0) return ok_status();
   if (--lock_depth_ > 0) return ok_status();
   Status st;
-  if (write_locked_) st = write_dirty();
+  if (write_locked_) {
+    st = write_dirty();
+    if (!st) st = abandon(st.error());
+  }
   if (options_.shared) (void)file_->unlock({kNtxLockOffset, 1});
   write_locked_ = false;
   return st;
@@ -244,6 +248,7 @@ Status NtxIndex::abandon(Error error) {
     key_count_known_ = false;
   }
   if (auto sz = file_->size()) file_end_ = sz.value() / kNtxPageSize * kNtxPageSize;
+  committed_end_ = file_end_;
   return error;
 }
 
@@ -338,36 +343,49 @@ void NtxIndex::forget_count(std::uint32_t page) {
 Status NtxIndex::write_dirty() {
   if (dirty_.empty() && !header_dirty_) return ok_status();
   std::sort(dirty_.begin(), dirty_.end());
-  std::vector<std::uint8_t> run;
-  std::uint32_t run_start = 0;
-  auto flush_run = [&]() -> Status {
+  // Pages that grow the file go first: a full disk then fails before any
+  // page in use is touched, and cutting the file back leaves it as it was.
+  auto write_pages = [&](bool growing) -> Status {
+    std::vector<std::uint8_t> run;
+    std::uint64_t run_start = 0;
+    for (std::uint32_t off : dirty_) {
+      if ((off >= committed_end_) != growing) continue;
+      if (!run.empty() && (run_start + run.size() != off || run.size() >= (1u << 20))) {
+        LORGIS_TRY(file_->write_at(run_start, run.data(), run.size()));
+        run.clear();
+      }
+      if (run.empty()) run_start = off;
+      const Page* p = pages_[off / kNtxPageSize].get();
+      run.insert(run.end(), p->b, p->b + kNtxPageSize);
+    }
     if (run.empty()) return ok_status();
-    Status st = file_->write_at(run_start, run.data(), run.size());
-    run.clear();
-    return st;
+    return file_->write_at(run_start, run.data(), run.size());
   };
-  for (std::uint32_t off : dirty_) {
-    Page* p = pages_[off / kNtxPageSize].get();
-    if (!run.empty() && run_start + run.size() != off) LORGIS_TRY(flush_run());
-    if (run.empty()) run_start = off;
-    run.insert(run.end(), p->b, p->b + kNtxPageSize);
-    p->dirty = false;
-    if (run.size() >= (1u << 20)) LORGIS_TRY(flush_run());
+  if (Status st = write_pages(true); !st) {
+    (void)file_->truncate(committed_end_);
+    return st;
   }
-  LORGIS_TRY(flush_run());
+  LORGIS_TRY(write_pages(false));
+  // The header last, and kept in memory only once it is in the file.
+  const std::uint32_t counter = change_counter_ + 1;
+  std::uint8_t h[kNtxPageSize];
+  std::memcpy(h, header_, sizeof h);
+  ntx_put16(h + kNtxHdrVersion, static_cast<std::uint16_t>(counter));
+  ntx_put32(h + kNtxHdrRoot, root_);
+  ntx_put32(h + kNtxHdrFreeList, free_list_);
+  std::memcpy(h + kNtxHdrExtMarker, kNtxExtMarker, 4);
+  ntx_put32(h + kNtxHdrChangeCounter, counter);
+  ntx_put32(h + kNtxHdrKeyCount, static_cast<std::uint32_t>(key_count_));
+  ntx_put16(h + kNtxHdrCountVersion,
+            static_cast<std::uint16_t>(key_count_known_ ? counter : counter + 1));
+  LORGIS_TRY(file_->write_at(0, h, kNtxPageSize));
+  std::memcpy(header_, h, sizeof h);
+  change_counter_ = counter;
+  for (std::uint32_t off : dirty_) pages_[off / kNtxPageSize]->dirty = false;
   dirty_.clear();
-  ++change_counter_;
-  ntx_put16(header_ + kNtxHdrVersion, static_cast<std::uint16_t>(change_counter_));
-  ntx_put32(header_ + kNtxHdrRoot, root_);
-  ntx_put32(header_ + kNtxHdrFreeList, free_list_);
-  std::memcpy(header_ + kNtxHdrExtMarker, kNtxExtMarker, 4);
-  ntx_put32(header_ + kNtxHdrChangeCounter, change_counter_);
-  ntx_put32(header_ + kNtxHdrKeyCount, static_cast<std::uint32_t>(key_count_));
-  ntx_put16(header_ + kNtxHdrCountVersion,
-            key_count_known_ ? static_cast<std::uint16_t>(change_counter_)
-                             : static_cast<std::uint16_t>(change_counter_ + 1));
   header_dirty_ = false;
-  return file_->write_at(0, header_, kNtxPageSize);
+  committed_end_ = file_end_;
+  return ok_status();
 }
 
 // ---------------------------------------------------------------- walks

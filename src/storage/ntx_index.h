@@ -195,7 +195,8 @@ class NtxIndex {
   std::uint32_t change_counter_ = 0;
   std::uint64_t key_count_ = 0;
   bool key_count_known_ = false;
-  std::uint64_t file_end_ = 0;
+  std::uint64_t file_end_ = 0;        // where the next new page goes
+  std::uint64_t committed_end_ = 0;   // file size as of the last header written
   bool header_dirty_ = false;
 
   std::vector<std::unique_ptr<Page>> pages_;  // by page number

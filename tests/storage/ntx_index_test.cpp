@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "ntx_test_util.h"
+#include "platform/fault_file.h"
 #include "storage/ntx_cursor.h"
 #include "storage/ntx_index.h"
 #include "storage/ntx_verify.h"
@@ -315,6 +316,43 @@ TEST(NtxIndex, ReadOnlyIndexRefusesChanges) {
   NtxCursor c(*ix.value());
   ASSERT_TRUE(c.go_top().ok());
   EXPECT_EQ(c.recno(), 5u);  // key "     0x"
+}
+
+}  // namespace
+}  // namespace lorgis::storage
+
+namespace lorgis::storage {
+namespace {
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+TEST(NtxIndex, FailedWriteLeavesTheFileAsItWas) {
+  TempFolder dir;
+  const std::string path = dir.file("a.ntx");
+  auto plan = std::make_shared<platform::FaultPlan>();
+  NtxOpenOptions opt;
+  opt.opener = platform::faulty_opener(plan);
+  auto ix = NtxIndex::create(path, test_spec(), 200, keys_of(1000), opt);
+  ASSERT_TRUE(ix.ok());
+  const std::string before = file_bytes(path);
+
+  plan->writes_before_failure = 0;  // the disk is full from now on
+  ASSERT_TRUE(ix.value()->begin_update().ok());
+  for (std::uint32_t r = 201; r <= 600; ++r) ASSERT_TRUE(ix.value()->insert(test_key(r), r).ok());
+  Status st = ix.value()->end_update();  // needs new pages: fails
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.error().kind, ErrorKind::kWrite);
+  EXPECT_EQ(file_bytes(path), before);
+  EXPECT_FALSE(ix.value()->insert(test_key(7), 777).ok());  // fits a page: fails too
+  EXPECT_EQ(file_bytes(path), before);
+
+  plan->writes_before_failure = -1;
+  EXPECT_EQ(ix.value()->key_count().value(), 200u);
+  ASSERT_TRUE(ix.value()->insert(test_key(201), 201).value());
+  expect_sound(path, 201, keys_of(1000));
 }
 
 }  // namespace
