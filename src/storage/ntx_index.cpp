@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "platform/error_codes.h"
@@ -127,7 +128,7 @@ Status NtxIndex::read_header() {
   const std::string& fp = file_->path();
   if (got.value() < kNtxPageSize) return corrupt(fp, "header is too short");
   const std::uint16_t sig = ntx_get16(h + kNtxHdrSignature);
-  if (sig != kNtxSignature && sig != kNtxSignature + 1) return corrupt(fp, "bad signature");
+  if (sig != kNtxSignature) return corrupt(fp, "not a classic NTX index (signature " + std::to_string(sig) + ")");
   if (h[kNtxHdrDescending] != 0) {
     Error e = make_error(ErrorKind::kUnsupported, "descending indexes are not supported", fp, "open");
     e.gen_code = platform::kEgUnsupported;

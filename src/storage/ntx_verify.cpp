@@ -56,7 +56,7 @@ class Checker {
 
   bool header() {
     const unsigned char* h = data_;
-    if (u16(h) != 6 && u16(h) != 7) problem("bad signature " + std::to_string(u16(h)));
+    if (u16(h) != 6) problem("bad signature " + std::to_string(u16(h)));
     ks_ = u16(h + 14);
     if (ks_ < 1 || ks_ > 256) {
       problem("bad key size " + std::to_string(ks_));
