@@ -21,6 +21,9 @@
 // status line, which the compositor never touches). What other code writes
 // straight on the Screen counts as desktop output: it is taken into the
 // desktop layer at the next composition (and stays under the windows).
+// Hence code that wants the screen back as it was around some work while
+// windows are open uses save_desktop/restore_desktop, not a saved screen
+// image: an image holds windows, and put back it would become desktop.
 //
 // Coordinates of output calls are relative to the current window's client
 // area (its margins applied), or to the whole window while PWPROTECT(false),
