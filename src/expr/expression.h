@@ -13,6 +13,12 @@
 // ALIAS->FIELD, FIELD->NAME and M->NAME. An unqualified name is a field of
 // the current work area if there is one, otherwise a memory variable.
 // Nothing else runs: no macros, no code blocks, no assignment.
+//
+// A compiled expression keeps the buffers of its last evaluation, so that a
+// key evaluated over many records allocates nothing; one expression is
+// therefore evaluated by one thread at a time (compile one per thread).
+// Texts longer than 65535 bytes and nesting deeper than the compiler allows
+// are errors, never unbounded memory or stack.
 #pragma once
 
 #include <memory>
