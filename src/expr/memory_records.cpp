@@ -1,6 +1,7 @@
 #include "expr/memory_records.h"
 
 #include "text/cp866.h"
+#include "xbase/numbers.h"
 #include "xbase/strings.h"
 
 namespace lorgis::expr {
@@ -44,7 +45,8 @@ bool MemoryRecords::set(int area, std::string_view name, xbase::Value value) {
   if (value.is_string()) {
     f->value = xbase::Value(xbase::padr(value.str(), f->binding.width));
   } else if (value.is_number()) {
-    f->value = xbase::Value::number(value.num(), f->binding.width, f->binding.decimals);
+    f->value = xbase::Value::number(xbase::round_dec(value.num(), f->binding.decimals), f->binding.width,
+                                     f->binding.decimals);
   } else {
     f->value = std::move(value);
   }
