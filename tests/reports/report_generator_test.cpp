@@ -200,5 +200,23 @@ TEST(ReportGenerator, RatioColumnMakesRoomForTheCallersValue) {
   for (std::size_t c = 0; c < 3; ++c) EXPECT_EQ(doc.body.records[0][c].size(), static_cast<std::size_t>(doc.widths[c]));
 }
 
+TEST(ReportGenerator, SecondLevelGroupWithoutTopLevelShowsOnceAndLeavesNoEmptyRow) {
+  REPDOC doc = make({col("Имя", 6), col("Посещ.", 6), col("УЕТ", 6)}, {{txt("a"), 1.0, 2.0}}, {},
+                    {grp("Ср.ст-ть", 2, 3)});
+  std::string head;
+  int blank_rows = 0;
+  // Lines 0..1 are the title and the top border; the last is the header bottom.
+  for (std::size_t i = 2; i + 1 < doc.head.size(); ++i) {
+    std::string row = replace_box_codes(doc.head[i], BoxScheme::kAscii);
+    head += row + "\n";
+    if (row.find_first_not_of(" |") == std::string::npos) ++blank_rows;
+  }
+  EXPECT_EQ(blank_rows, 0) << text::to_utf8(head);
+  std::size_t first = head.find("Ср.ст-ть"_cp);
+  ASSERT_NE(first, std::string::npos) << text::to_utf8(head);
+  EXPECT_EQ(head.find("Ср.ст-ть"_cp, first + 1), std::string::npos) << text::to_utf8(head);
+  EXPECT_EQ(doc.head.size(), 2u + 3u + 1u);  // caption, line under it, column captions
+}
+
 }  // namespace
 }  // namespace lorgis::reports
