@@ -1,7 +1,5 @@
 #include "storage/ntx_index.h"
 
-#include "storage/ntx_page.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include <thread>
 
 #include "platform/error_codes.h"
+#include "storage/ntx_page.h"
 
 namespace lorgis::storage {
 
