@@ -49,7 +49,8 @@ void put_long_text(Records& records, std::size_t first, std::size_t c, const std
 }
 
 std::string short_text(const std::string& s, const REPCOL& col, bool holds) {
-  if (s.empty() && col.fill != ' ') return std::string(static_cast<std::size_t>(col.width), col.fill);
+  if (s.empty() && col.fill != ' ')
+    return std::string(static_cast<std::size_t>(col.width), col.fill);
   bool right = col.total || col.ratio.has_value() || holds;
   return right ? xbase::padl(s, col.width) : xbase::padr(s, col.width);
 }
@@ -68,7 +69,8 @@ std::string total_cell(const Table& t, std::size_t c) {
   }
   if (col.total) {
     double total = t.totals[c];
-    if (is_zero_after_rounding(total, col.decimals) && !col.show_zero) return xbase::space(col.width);
+    if (is_zero_after_rounding(total, col.decimals) && !col.show_zero)
+      return xbase::space(col.width);
     return format_number(total, col.width, col.decimals);
   }
   return xbase::space(col.width);

@@ -45,8 +45,7 @@ Status check_level(const std::vector<REPGRP>& groups, int column_count) {
     if (!consecutive(groups[i], column_count))
       return bad_layout("группа колонок"_cp, groups[i].caption);
     for (std::size_t j = 0; j < i; ++j)
-      if (overlap(groups[i], groups[j]))
-        return bad_layout("группы колонок пересекаются"_cp);
+      if (overlap(groups[i], groups[j])) return bad_layout("группы колонок пересекаются"_cp);
   }
   return ok_status();
 }
@@ -62,9 +61,7 @@ std::optional<double> non_zero_number(const xbase::Value* v, int decimals) {
   return v->num();
 }
 
-int trimmed_length(const std::string& s) {
-  return static_cast<int>(xbase::alltrim(s).size());
-}
+int trimmed_length(const std::string& s) { return static_cast<int>(xbase::alltrim(s).size()); }
 
 void renumber_groups(std::vector<REPGRP>& groups, int dropped) {
   for (REPGRP& g : groups) {
@@ -198,9 +195,8 @@ Status check_groups(Table& t) {
     }
   }
   t.second = std::move(nested);
-  std::sort(t.top.begin(), t.top.end(), [](const REPGRP& a, const REPGRP& b) {
-    return a.columns.front() < b.columns.front();
-  });
+  std::sort(t.top.begin(), t.top.end(),
+            [](const REPGRP& a, const REPGRP& b) { return a.columns.front() < b.columns.front(); });
   return ok_status();
 }
 

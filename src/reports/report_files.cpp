@@ -44,8 +44,8 @@ Status PDELFILEOUT(const std::string& folder, std::string_view file_name) {
   std::string_view stem = file_name.substr(0, file_name.size() > 4 ? file_name.size() - 4 : 0);
   // An empty stem would match every file of the folder.
   if (stem.empty())
-    return make_error(ErrorKind::kArgument, std::string("Нет имени файла отчета"_cp), std::string(file_name),
-                      "delete");
+    return make_error(ErrorKind::kArgument, std::string("Нет имени файла отчета"_cp),
+                      std::string(file_name), "delete");
   const std::string wanted = text::upper(stem);
   auto names = platform::folder_entry_names(folder);
   if (!names.ok()) {

@@ -34,13 +34,13 @@ struct Ratio {
 
 // One column descriptor.
 struct REPCOL {
-  std::string caption;    // "|" forces a line break
-  int width = 0;          // a minimum: the column grows to its widest value
-  int decimals = 0;       // of numeric values
-  bool show_zero = false; // print zero values instead of blanks
-  bool total = false;     // total the column
-  bool drop_empty = false;// drop the column when it holds no non-zero value
-  char fill = ' ';        // fills an empty text cell over the width
+  std::string caption;      // "|" forces a line break
+  int width = 0;            // a minimum: the column grows to its widest value
+  int decimals = 0;         // of numeric values
+  bool show_zero = false;   // print zero values instead of blanks
+  bool total = false;       // total the column
+  bool drop_empty = false;  // drop the column when it holds no non-zero value
+  char fill = ' ';          // fills an empty text cell over the width
   std::optional<Ratio> ratio;
 };
 

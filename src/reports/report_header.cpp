@@ -91,7 +91,9 @@ struct Header {
   }
 
   int width_of(std::size_t c) const { return t.columns[c].width; }
-  std::size_t last_of(const REPGRP& g) const { return static_cast<std::size_t>(g.columns.back() - 1); }
+  std::size_t last_of(const REPGRP& g) const {
+    return static_cast<std::size_t>(g.columns.back() - 1);
+  }
 
   // The line under a top-level group's caption.
   void line_under_top(std::string& out, const REPGRP& g) const {

@@ -31,8 +31,8 @@ Status check_groups(Table& table);
 void size_columns(Table& table, ReportProgress* progress);
 
 // Title, top border, header rows and header bottom line (no indents).
-std::vector<std::string> header_lines(const Table& table, std::string_view title,
-                                      bool centre_title, ReportProgress* progress);
+std::vector<std::string> header_lines(const Table& table, std::string_view title, bool centre_title,
+                                      ReportProgress* progress);
 // The column-number row and the line under it (no indents).
 std::vector<std::string> numbering_lines(const Table& table);
 // Borders and lines between header rows.

@@ -24,7 +24,16 @@ TEST(BoxCodes, EveryCodeHasItsCharacter) {
 }
 
 TEST(BoxCodes, UnknownCodesStayAsTheyAre) {
-  const std::string cases[] = {"\x01" "12", "\x01" "00", "\x01" "1", "\x01", "\x01" "a1"};
+  const std::string cases[] = {
+      "\x01"
+      "12",
+      "\x01"
+      "00",
+      "\x01"
+      "1",
+      "\x01",
+      "\x01"
+      "a1"};
   for (const std::string& s : cases) {
     EXPECT_EQ(replace_box_codes(s, BoxScheme::kAscii), s);
     EXPECT_EQ(shown_length(s), s.size());

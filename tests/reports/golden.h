@@ -25,7 +25,8 @@ inline std::string golden_path(const std::string& name) {
 // The lines as the printed report shows them, in UTF-8, one per line.
 inline std::string render(const TEXTDOC& doc, BoxScheme scheme = BoxScheme::kBoxDrawing) {
   std::string out;
-  for (const std::string& line : doc.lines) out += text::to_utf8(replace_box_codes(line, scheme)) + "\n";
+  for (const std::string& line : doc.lines)
+    out += text::to_utf8(replace_box_codes(line, scheme)) + "\n";
   return out;
 }
 

@@ -33,7 +33,8 @@ TEST(ReportFiles, NamesOfSheets) {
 TEST(ReportFiles, WritesCodePageBytesWithBoxesReplaced) {
   TempDir dir;
   TEXTDOC doc;
-  doc.lines = {box_code(BOXCODE::kVertical) + std::string("Итого"_cp) + box_code(BOXCODE::kVertical), ""};
+  doc.lines = {
+      box_code(BOXCODE::kVertical) + std::string("Итого"_cp) + box_code(BOXCODE::kVertical), ""};
   for (BoxScheme scheme : {BoxScheme::kBoxDrawing, BoxScheme::kAscii}) {
     const std::string path = dir.file("SVOD.TXT");
     ASSERT_TRUE(write_report_file(path, doc, scheme).ok());
@@ -50,8 +51,8 @@ TEST(ReportFiles, ClosingDeletesEverySvodFileAndNothingElse) {
   {
     ReportFiles files(dir.path());
     EXPECT_EQ(files.path(2), dir.file("SVOD2.TXT"));
-    for (const char* name : {"SVOD.TXT", "SVOD1.TXT", "svod2.txt", "SVOD1.ILL", "SVODKA", "SETUP.DBF",
-                             "MY_SVOD.TXT"})
+    for (const char* name :
+         {"SVOD.TXT", "SVOD1.TXT", "svod2.txt", "SVOD1.ILL", "SVODKA", "SETUP.DBF", "MY_SVOD.TXT"})
       touch(dir.file(name));
     std::filesystem::create_directory(dir.file("SVODDIR"));
   }

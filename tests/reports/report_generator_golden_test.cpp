@@ -11,22 +11,22 @@ using namespace lorgis::reports::testing;
 
 REPDOC generate(std::string_view title_utf8, std::vector<REPGRP> top, std::vector<REPGRP> second,
                 std::vector<REPCOL> cols, std::vector<Row> rows, GeneratorOptions o = {}) {
-  auto r = MYGENER1(text::from_utf8(title_utf8), std::move(top), std::move(second),
-                    std::move(cols), std::move(rows), o);
+  auto r = MYGENER1(text::from_utf8(title_utf8), std::move(top), std::move(second), std::move(cols),
+                    std::move(rows), o);
   EXPECT_TRUE(r.ok()) << (r.ok() ? "" : text::to_utf8(r.error().describe()));
   return r.ok() ? std::move(r).value() : REPDOC{};
 }
 
 // Totals, percentages and average costs, with a row whose divisors are zero.
 REPDOC totals_and_ratios() {
-  return generate(" |Средняя стоимость в поликлинике", {grp("Посещения", 2, 5)}, {},
-                  {col("Наименование территории", 25), col("Л.-д.", 5, 0, "ZT"),
-                   col("Проф.", 5, 0, "ZT"), col("%", 4, 1, "Z", Ratio{3, 5, false}),
-                   col("Всего|посещ.", 6, 0, "ZT"), col("Сумма", 5, 2, "ZT"),
-                   col("Ср.|ст-ть", 5, 2, "Z", Ratio{6, 5, true})},
-                  {{txt("Центральный район"), 120, 30, 20.0, 150, 4500.5, 30.0},
-                   {txt("Северный район"), 0, 0, 0.0, 0, 0, 0.0},
-                   {txt("Южный район"), 10, 5, 33.3, 15, 300, 20.0}});
+  return generate(
+      " |Средняя стоимость в поликлинике", {grp("Посещения", 2, 5)}, {},
+      {col("Наименование территории", 25), col("Л.-д.", 5, 0, "ZT"), col("Проф.", 5, 0, "ZT"),
+       col("%", 4, 1, "Z", Ratio{3, 5, false}), col("Всего|посещ.", 6, 0, "ZT"),
+       col("Сумма", 5, 2, "ZT"), col("Ср.|ст-ть", 5, 2, "Z", Ratio{6, 5, true})},
+      {{txt("Центральный район"), 120, 30, 20.0, 150, 4500.5, 30.0},
+       {txt("Северный район"), 0, 0, 0.0, 0, 0, 0.0},
+       {txt("Южный район"), 10, 5, 33.3, 15, 300, 20.0}});
 }
 
 TEST(ReportGolden, TotalsAndRatiosWithZeroDivisors) {
@@ -51,8 +51,8 @@ TEST(ReportGolden, GroupsInsideGroups) {
   REPDOC doc = generate(" |Средняя стоимость в ДС и СД",
                         {grp("В дневном стационаре", 2, 6), grp("В стационаре на дому", 7, 11)},
                         {grp("Ср.ст-ть", 5, 6), grp("Ср.ст-ть", 10, 11)}, std::move(cols),
-                        {{txt("Городская поликлиника № 1"), 12, 96, 45000.0, 3750.0, 468.75,
-                          3, 20, 6000.0, 2000.0, 300.0},
+                        {{txt("Городская поликлиника № 1"), 12, 96, 45000.0, 3750.0, 468.75, 3, 20,
+                          6000.0, 2000.0, 300.0},
                          {txt("Больница"), 4, 30, 9000.0, 2250.0, 300.0, 0, 0, 0, 0, 0}});
   expect_golden("groups_inside_groups", render(as_text(doc)));
 }
@@ -60,13 +60,12 @@ TEST(ReportGolden, GroupsInsideGroups) {
 // A second-level group that lies in no top-level group shows its caption
 // all the same, and no header row stays empty.
 TEST(ReportGolden, SecondLevelGroupOutsideTopLevel) {
-  REPDOC doc = generate(" |Средняя стоимость в стоматологии", {}, {grp("Ср.ст-ть", 5, 6)},
-                        {col("Наименование МО", 20), col("Посещ.", 6, 0, "ZT"),
-                         col("УЕТ", 3, 2, "ZT"), col("Сумма", 5, 2, "ZT"),
-                         col("Посещ.", 6, 2, "Z", Ratio{4, 2, true}),
-                         col("УЕТ", 6, 2, "Z", Ratio{4, 3, true})},
-                        {{txt("Стоматология"), 100, 250.5, 50000.0, 500.0, 199.6},
-                         {txt("Детская"), 0, 0, 0, 0, 0}});
+  REPDOC doc = generate(
+      " |Средняя стоимость в стоматологии", {}, {grp("Ср.ст-ть", 5, 6)},
+      {col("Наименование МО", 20), col("Посещ.", 6, 0, "ZT"), col("УЕТ", 3, 2, "ZT"),
+       col("Сумма", 5, 2, "ZT"), col("Посещ.", 6, 2, "Z", Ratio{4, 2, true}),
+       col("УЕТ", 6, 2, "Z", Ratio{4, 3, true})},
+      {{txt("Стоматология"), 100, 250.5, 50000.0, 500.0, 199.6}, {txt("Детская"), 0, 0, 0, 0, 0}});
   expect_golden("second_level_alone", render(as_text(doc)));
 }
 
@@ -102,9 +101,9 @@ TEST(ReportGolden, SeveralTablesJoined) {
   plain.number_columns = false;
   plain.centre_title = false;
   REPCOL dashed = col("Примечание", 10, 0, "", std::nullopt, '-');
-  FAADDTEXT(text, generate("Объемы", {}, {}, {col("МО", 6), col("Сумма", 8, 2, "T"), dashed},
-                           {{txt("МО-1"), 1234567.5, txt("")}, {txt("МО-2"), 0.0, txt("есть")}},
-                           plain));
+  FAADDTEXT(text,
+            generate("Объемы", {}, {}, {col("МО", 6), col("Сумма", 8, 2, "T"), dashed},
+                     {{txt("МО-1"), 1234567.5, txt("")}, {txt("МО-2"), 0.0, txt("есть")}}, plain));
   expect_golden("several_tables_joined", render(text));
 }
 
@@ -124,9 +123,25 @@ TEST(ReportGolden, EmptyBlockDropsWithItsGroups) {
   cols.push_back(col("Ср.ст.|к/дня", 6, 2, "Z", Ratio{18, 17, true}));
   auto row = [](std::string_view name, double t, double d, double s, double t2, double d2,
                 double s2, double cd, double cs) {
-    return Row{txt(name), t, d, s, t > 0 ? s / t : 0.0, d > 0 ? s / d : 0.0,
-               t2, d2, s2, t2 > 0 ? s2 / t2 : 0.0, d2 > 0 ? s2 / d2 : 0.0,
-               0, 0, 0, 0, 0, cd, cs, cd > 0 ? cs / cd : 0.0};
+    return Row{txt(name),
+               t,
+               d,
+               s,
+               t > 0 ? s / t : 0.0,
+               d > 0 ? s / d : 0.0,
+               t2,
+               d2,
+               s2,
+               t2 > 0 ? s2 / t2 : 0.0,
+               d2 > 0 ? s2 / d2 : 0.0,
+               0,
+               0,
+               0,
+               0,
+               0,
+               cd,
+               cs,
+               cd > 0 ? cs / cd : 0.0};
   };
   REPDOC doc = generate(" |Средняя стоимость в круглосуточном стационаре",
                         {grp("Пролеченные", 2, 6), grp("Пролеченные c реан.", 7, 11),

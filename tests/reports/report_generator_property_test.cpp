@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "reports/box_codes.h"
 #include "report_fixture.h"
+#include "reports/box_codes.h"
 
 namespace lorgis::reports {
 namespace {
@@ -21,23 +21,41 @@ class TableDraw {
   bool chance(int percent) { return pick(1, 100) <= percent; }
 
   std::string words() {
-    static const std::vector<std::string> kWords = {
-        "Сумма"_cp.data(), "Пролеченные"_cp.data(), "к/дни"_cp.data(), "Ср.ст-ть"_cp.data(),
-        "ab", "x", "Посещений"_cp.data(), "|", " ", "- ", "1234567890", "Дн.стац."_cp.data()};
+    static const std::vector<std::string> kWords = {"Сумма"_cp.data(),
+                                                    "Пролеченные"_cp.data(),
+                                                    "к/дни"_cp.data(),
+                                                    "Ср.ст-ть"_cp.data(),
+                                                    "ab",
+                                                    "x",
+                                                    "Посещений"_cp.data(),
+                                                    "|",
+                                                    " ",
+                                                    "- ",
+                                                    "1234567890",
+                                                    "Дн.стац."_cp.data()};
     std::string s;
-    for (int i = pick(0, 5); i > 0; --i) s += kWords[static_cast<std::size_t>(pick(0, static_cast<int>(kWords.size()) - 1))] + (chance(50) ? " " : "");
+    for (int i = pick(0, 5); i > 0; --i)
+      s += kWords[static_cast<std::size_t>(pick(0, static_cast<int>(kWords.size()) - 1))] +
+           (chance(50) ? " " : "");
     return s;
   }
 
   xbase::Value cell() {
     switch (pick(0, 6)) {
-      case 0: return xbase::Value(0.0);
-      case 1: return xbase::Value(pick(-100000, 100000) / 100.0);
-      case 2: return xbase::Value(pick(0, 1000000) * 1000.0);
-      case 3: return xbase::Value(0.004);
-      case 4: return xbase::Value(words());
-      case 5: return xbase::Value(true);
-      default: return xbase::Value();
+      case 0:
+        return xbase::Value(0.0);
+      case 1:
+        return xbase::Value(pick(-100000, 100000) / 100.0);
+      case 2:
+        return xbase::Value(pick(0, 1000000) * 1000.0);
+      case 3:
+        return xbase::Value(0.004);
+      case 4:
+        return xbase::Value(words());
+      case 5:
+        return xbase::Value(true);
+      default:
+        return xbase::Value();
     }
   }
 
@@ -63,7 +81,10 @@ TEST(ReportGeneratorProperty, EveryLineIsAsWideAsTheDocument) {
     const int n = d.pick(1, 8);
     std::vector<REPCOL> cols;
     for (int c = 1; c <= n; ++c) {
-      REPCOL rc = col("", d.pick(1, 9), d.pick(0, 2), d.chance(30) ? "ZTD" : d.chance(50) ? "T" : "Z");
+      REPCOL rc = col("", d.pick(1, 9), d.pick(0, 2),
+                      d.chance(30)   ? "ZTD"
+                      : d.chance(50) ? "T"
+                                     : "Z");
       rc.caption = d.words();
       if (d.chance(20)) rc.fill = '-';
       if (d.chance(25)) rc.ratio = Ratio{d.pick(1, n), d.pick(1, n), d.chance(50)};
@@ -88,11 +109,12 @@ TEST(ReportGeneratorProperty, EveryLineIsAsWideAsTheDocument) {
     ASSERT_TRUE(r.ok()) << "round " << round;
     const REPDOC& doc = *r;
     TEXTDOC text = as_text(doc);
-    for (std::string line : {doc.top_border, doc.bottom_border, doc.empty_row}) text.lines.push_back(line);
+    for (std::string line : {doc.top_border, doc.bottom_border, doc.empty_row})
+      text.lines.push_back(line);
     for (const std::string& line : text.lines)
       ASSERT_EQ(shown_length(line), static_cast<std::size_t>(doc.document_width))
-          << "round " << round << " line \"" << text::to_utf8(replace_box_codes(line, BoxScheme::kAscii))
-          << "\"";
+          << "round " << round << " line \""
+          << text::to_utf8(replace_box_codes(line, BoxScheme::kAscii)) << "\"";
   }
 }
 

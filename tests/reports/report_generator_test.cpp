@@ -1,8 +1,8 @@
 // Rules of the table report generator, each shown on the smallest table.
 #include <gtest/gtest.h>
 
-#include "reports/box_codes.h"
 #include "report_fixture.h"
+#include "reports/box_codes.h"
 #include "xbase/strings.h"
 
 namespace lorgis::reports {
@@ -51,20 +51,25 @@ TEST(ReportGenerator, ColumnGrowsToItsWidestValueOrTotal) {
 
 TEST(ReportGenerator, EmptyColumnDropsWithItsGroupAndTheRatiosOnIt) {
   REPDOC doc = make({col("Имя", 4), col("Пусто", 5, 2, "TD"), col("Сумма", 5, 0, "T"),
-                     col("Доля", 5, 2, "", Ratio{3, 2, true}), col("Ср.", 5, 2, "", Ratio{3, 6, true}),
-                     col("Кол", 3, 0, "T")},
+                     col("Доля", 5, 2, "", Ratio{3, 2, true}),
+                     col("Ср.", 5, 2, "", Ratio{3, 6, true}), col("Кол", 3, 0, "T")},
                     {{txt("a"), 0.0, 10.0, 1.0, 5.0, 2.0}, {txt("b"), 0.001, 20.0, 2.0, 5.0, 4.0}},
                     {grp("Только пустая", 2, 2), grp("Суммы", 3, 4)});
   // Left: the name, "Сумма", "Ср." (now 3 / 4) and "Кол".
   ASSERT_EQ(doc.widths.size(), 4u);
   std::string head;
-  for (const std::string& l : doc.head) head += text::to_utf8(replace_box_codes(l, BoxScheme::kAscii));
+  for (const std::string& l : doc.head)
+    head += text::to_utf8(replace_box_codes(l, BoxScheme::kAscii));
   EXPECT_EQ(head.find("Только"), std::string::npos) << head;
   EXPECT_EQ(head.find("Доля"), std::string::npos) << head;
   EXPECT_NE(head.find("Суммы"), std::string::npos) << head;
   EXPECT_NE(head.find("Ср."), std::string::npos) << head;
   // The ratio still divides the right columns: 30 / 6.
-  EXPECT_EQ(totals_of(doc), "      " "   30 " " 5.00 " "  6 ");
+  EXPECT_EQ(totals_of(doc),
+            "      "
+            "   30 "
+            " 5.00 "
+            "  6 ");
 }
 
 TEST(ReportGenerator, LongTextKeepsItsLeadingDashAsPrefix) {
@@ -80,8 +85,7 @@ TEST(ReportGenerator, LongTextKeepsItsLeadingDashAsPrefix) {
 
 TEST(ReportGenerator, BarsBreakLongTextsButStayInShortOnes) {
   REPDOC doc = make({col("Текст", 6)}, {{txt("  ab|cdefgh")}, {txt("ab|cd")}});
-  EXPECT_EQ(cells_of_column(doc, 0),
-            (std::vector<std::string>{"  ab  ", "cdefgh", "ab|cd "}));
+  EXPECT_EQ(cells_of_column(doc, 0), (std::vector<std::string>{"  ab  ", "cdefgh", "ab|cd "}));
 }
 
 TEST(ReportGenerator, EmptyTextTakesTheFillCharacter) {
@@ -125,15 +129,21 @@ TEST(ReportGenerator, NoTotalsLineWithoutNonZeroTotals) {
 }
 
 TEST(ReportGenerator, CellsZeroAfterRoundingPrintBlankAndAddNothing) {
-  REPDOC doc = make({col("A", 3, 0, "T"), col("B", 3, 0, "T")},
-                    {{0.4, 1.0}, {0.4, 1.0}, {0.4, 1.0}});
+  REPDOC doc =
+      make({col("A", 3, 0, "T"), col("B", 3, 0, "T")}, {{0.4, 1.0}, {0.4, 1.0}, {0.4, 1.0}});
   EXPECT_EQ(cells_of_column(doc, 0), (std::vector<std::string>(3, "   ")));
-  EXPECT_EQ(totals_of(doc), " " "   " " " "  3" " ");
+  EXPECT_EQ(totals_of(doc),
+            " "
+            "   "
+            " "
+            "  3"
+            " ");
 }
 
 TEST(ReportGenerator, RatioOfZeroTotalsIsBlank) {
-  REPDOC doc = make({col("N", 4, 0, "T"), col("D", 4, 0, "T"), col("R", 6, 2, "Z", Ratio{1, 2, false})},
-                    {{5.0, 0.0, 0.0}});
+  REPDOC doc =
+      make({col("N", 4, 0, "T"), col("D", 4, 0, "T"), col("R", 6, 2, "Z", Ratio{1, 2, false})},
+           {{5.0, 0.0, 0.0}});
   std::string line = totals_of(doc);
   EXPECT_EQ(line.substr(line.size() - 7), std::string(7, ' '));
   EXPECT_EQ(doc.body.records[0][2], "  0.00");
@@ -197,7 +207,8 @@ TEST(ReportGenerator, RatioColumnMakesRoomForTheCallersValue) {
   REPDOC doc = make({col("N", 3), col("D", 3), col("R", 4, 2, "", Ratio{1, 2, true})},
                     {{1.0, 3.0, 123456.0}});
   EXPECT_EQ(doc.body.records[0][2], "123456.00");
-  for (std::size_t c = 0; c < 3; ++c) EXPECT_EQ(doc.body.records[0][c].size(), static_cast<std::size_t>(doc.widths[c]));
+  for (std::size_t c = 0; c < 3; ++c)
+    EXPECT_EQ(doc.body.records[0][c].size(), static_cast<std::size_t>(doc.widths[c]));
 }
 
 TEST(ReportGenerator, SecondLevelGroupWithoutTopLevelShowsOnceAndLeavesNoEmptyRow) {
