@@ -15,8 +15,13 @@
 //
 // Writes are collected in the cache and written when the outermost update
 // ends (each insert/remove is one update; begin_update() / end_update()
-// make a batch of many): pages first, then the header with the bumped
-// counter, then the lock is released.
+// make a batch of many): new pages at the end of the file first, then
+// changed pages, then the header with the bumped counter, then the lock is
+// released. A failure before the header is written (a full disk fails on
+// the first new page) drops the cached changes and cuts the file back, so
+// the file stays as it was; the caller learns of it from the Error. A
+// crash halfway through writing can leave a damaged index, which the
+// verifier recognises and a build (reindex) replaces.
 //
 // Deletes keep the tree balanced: a page left with fewer than half-page keys
 // borrows from a sibling or is merged with it; freed pages go to the unused
@@ -108,6 +113,7 @@ class NtxIndex {
 
   // Holds the read lock over many cursor operations (a screenful of a
   // browser, a report pass), which then take no lock of their own. Nests.
+  // No change may begin inside it (that is an Error of kind kInternal).
   Status begin_read() { return lock(platform::LockKind::kShared); }
   Status end_read() { return unlock(); }
 
