@@ -1,7 +1,6 @@
 #include "storage/dbf.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <ctime>
 #include <cstring>
 
