@@ -357,3 +357,52 @@ TEST(NtxIndex, FailedWriteLeavesTheFileAsItWas) {
 
 }  // namespace
 }  // namespace lorgis::storage
+
+namespace lorgis::storage {
+namespace {
+
+TEST(NtxIndex, SecondOpenFileSeesChangesOfTheFirst) {
+  TempFolder dir;
+  const std::string path = dir.file("a.ntx");
+  auto writer = make(path, 100, 1000);
+  ASSERT_TRUE(writer);
+  auto reader = NtxIndex::open(path);
+  ASSERT_TRUE(reader.ok());
+  NtxCursor c(*reader.value());
+  ASSERT_TRUE(c.seek(test_key(40)).ok());
+  ASSERT_TRUE(writer->remove(test_key(40), 40).value());
+  ASSERT_TRUE(writer->insert(test_key(40), 500).value());
+  ASSERT_TRUE(c.skip(0).ok());  // its entry is gone: the next one
+  EXPECT_EQ(c.recno(), 500u);
+  EXPECT_EQ(c.key_count().value(), 100u);
+  ASSERT_TRUE(writer->build(300, keys_of(1000)).ok());  // a reindex under the reader
+  EXPECT_EQ(c.key_count().value(), 300u);
+  ASSERT_TRUE(c.go_bottom().ok());
+  EXPECT_EQ(c.recno(), 300u);
+}
+
+TEST(NtxIndex, KeyCountOfAnotherWriterIsCountedAgain) {
+  TempFolder dir;
+  const std::string path = dir.file("a.ntx");
+  { auto ix = make(path, 700, 1000); ASSERT_TRUE(ix); }
+  {
+    // A writer that knows only the classic fields: bumps the version word,
+    // leaves our stored count (now wrong) alone.
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(2);
+    f.write("\x55\x55", 2);
+    f.seekp(kNtxHdrKeyCount);
+    f.write("\x01\x00\x00\x00", 4);
+  }
+  auto ix = NtxIndex::open(path);
+  ASSERT_TRUE(ix.ok());
+  EXPECT_EQ(ix.value()->key_count().value(), 700u);
+  ASSERT_TRUE(ix.value()->insert(test_key(1), 701).value());
+  auto again = NtxIndex::open(path);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again.value()->key_count().value(), 701u);
+  expect_sound(path, 701, [](std::uint32_t r) -> Result<std::string> { return test_key(r == 701 ? 1 : r); });
+}
+
+}  // namespace
+}  // namespace lorgis::storage
