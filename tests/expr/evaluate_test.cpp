@@ -213,6 +213,16 @@ TEST_F(Evaluate, Functions) {
   });
 }
 
+TEST_F(Evaluate, DateWithoutInjectedClockIsTheSystemDate) {
+  auto e = compile("DATE()");
+  ASSERT_TRUE(e.ok());
+  Env env = env_;
+  env.today = nullptr;
+  auto v = e->evaluate(env);
+  ASSERT_TRUE(v.ok());
+  EXPECT_FALSE(v->date().empty());
+}
+
 TEST_F(Evaluate, ConstantsAreFoldedAtCompileTime) {
   auto e = compile("STR(12,4) + UPPER('ab') + DTOS(STOD('20240101'))");
   ASSERT_TRUE(e.ok());
