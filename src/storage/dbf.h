@@ -143,8 +143,12 @@ class DbfTable {
 
 // Copies every record of `from` (deleted ones too, with their flag unless
 // skip_deleted) onto the end of `to`, field by field where the names agree,
-// converting types: N <-> C by STR/VAL, D <-> C by DTOS/STOD, L <-> C as
-// "T"/"F", M <-> C as text. Fields of `to` that `from` lacks stay blank.
+// converting types: N -> C by STR with the source field's width and
+// decimals, leading blanks dropped (a code lands left-aligned like typed
+// text); C -> N by VAL; D <-> C by DTOS/STOD; L <-> C as "T"/"F"; M <-> C as
+// text. Other pairs, and fields of `to` that `from` lacks, stay blank. A
+// number too wide for its new field stops the copy with an Error; the
+// records copied so far stay.
 Status append_from(DbfTable& to, DbfTable& from, bool skip_deleted = false);
 
 }  // namespace lorgis::storage
