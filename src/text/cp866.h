@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace lorgis::text {
 
@@ -97,18 +99,9 @@ constexpr char32_t decode_utf8(std::string_view s, std::size_t& i) {
   return cp;
 }
 
-template <std::size_t N>
-struct Utf8Literal {
-  char data[N]{};
-  consteval Utf8Literal(const char (&s)[N]) {
-    for (std::size_t i = 0; i < N; ++i) data[i] = s[i];
-  }
-  constexpr std::string_view view() const { return {data, N - 1}; }
-};
-
 void character_not_in_code_page_866();  // never defined: a call is a compile error
 
-consteval std::size_t cp866_length(std::string_view s) {
+constexpr std::size_t cp866_length(std::string_view s) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < s.size();) {
     char32_t cp = decode_utf8(s, i);
@@ -121,22 +114,25 @@ consteval std::size_t cp866_length(std::string_view s) {
 template <std::size_t M>
 struct Cp866Fixed {
   char data[M + 1]{};
-  constexpr std::string_view view() const { return {data, M}; }
 };
 
-template <Utf8Literal S>
-consteval auto convert_literal() {
-  constexpr std::size_t m = cp866_length(S.view());
-  Cp866Fixed<m> out{};
-  std::string_view s = S.view();
+template <std::size_t M>
+constexpr Cp866Fixed<M> convert_literal(std::string_view s) {
+  Cp866Fixed<M> out{};
   std::size_t j = 0;
-  for (std::size_t i = 0; i < s.size();) out.data[j++] = static_cast<char>(from_unicode(decode_utf8(s, i)));
+  for (std::size_t i = 0; i < s.size() && j < M;) out.data[j++] = static_cast<char>(from_unicode(decode_utf8(s, i)));
   return out;
 }
 
-template <Utf8Literal S>
-struct LiteralHolder {
-  static constexpr auto value = convert_literal<S>();
+// One literal's UTF-8 bytes and their code page 866 form, computed while
+// compiling. Keyed by the bytes as a pack of chars: both compilers we build
+// with handle that in constant evaluation (a class-type template argument
+// crashes one of them).
+template <char... Cs>
+struct Literal {
+  static constexpr char utf8[sizeof...(Cs) + 1] = {Cs..., '\0'};
+  static constexpr std::size_t size = cp866_length(std::string_view(utf8, sizeof...(Cs)));
+  static constexpr Cp866Fixed<size> bytes = convert_literal<size>(std::string_view(utf8, sizeof...(Cs)));
 };
 
 }  // namespace detail
@@ -175,8 +171,18 @@ std::string lower(std::string_view s);
 }  // namespace lorgis::text
 
 // The literal suffix lives outside the namespace so that every file can use
-// it after one include.
-template <lorgis::text::detail::Utf8Literal S>
+// it after one include. It is the string literal operator template that g++
+// and clang both offer.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wgnu-string-literal-operator-template"
+#endif
+template <typename C, C... Cs>
 constexpr std::string_view operator""_cp() {
-  return lorgis::text::detail::LiteralHolder<S>::value.view();
+  static_assert(std::is_same_v<C, char>, "_cp takes plain (UTF-8) string literals");
+  using L = lorgis::text::detail::Literal<Cs...>;
+  return {L::bytes.data, L::size};
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
