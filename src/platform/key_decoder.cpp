@@ -180,11 +180,10 @@ KeyDecoder::Step KeyDecoder::decode_escape(std::string_view bytes, bool complete
     while (i < bytes.size()) {
       char c = bytes[i];
       if (c >= '0' && c <= '9') {
-        if (np < 4) params[np] = params[np] * 10 + (c - '0');
-        if (params[np] > 100000) params[np] = 100000;
+        if (np < 4 && params[np] < 100000) params[np] = params[np] * 10 + (c - '0');
         any_digit = true;
       } else if (c == ';') {
-        ++np;
+        if (np < 4) ++np;
       } else if (c >= 0x20 && c <= 0x3F) {
         // other parameter or intermediate bytes: keep reading
       } else {

@@ -103,6 +103,8 @@ TEST(KeyDecoder, SequencesGiveKeyNumbers) {
       {"character outside the code page is dropped", "\xe2\x82\xac" "a", {'a'}},
       {"unknown CSI sequence is dropped", "\x1b[99~z", {'z'}},
       {"cut sequence at the end is dropped", "\x1b[1;", {}},
+      {"many parameters", "\x1b[1;2;3;4;5;6;7A", {K_UP}},
+      {"huge parameter", "\x1b[99999999999999~a", {'a'}},
   };
   KeyDecoder d;
   for (const auto& c : cases)
