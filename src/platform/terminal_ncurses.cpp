@@ -114,7 +114,11 @@ class NcursesTerminal : public Terminal {
     if (!active_) return;
     bool inside = cur_row_ >= 0 && cur_row_ < LINES && cur_col_ >= 0 && cur_col_ < COLS;
     if (inside) wmove(stdscr, cur_row_, cur_col_);
-    curs_set(cur_visible_ && inside ? 1 : 0);
+    int want = cur_visible_ && inside ? 1 : 0;
+    if (want != cursor_state_) {
+      curs_set(want);
+      cursor_state_ = want;
+    }
     wrefresh(stdscr);
   }
 
@@ -265,6 +269,7 @@ class NcursesTerminal : public Terminal {
   bool full_ = false;
   int cur_row_ = 0, cur_col_ = 0;
   bool cur_visible_ = true;
+  int cursor_state_ = -1;  // what curs_set was last told
   std::string pending_;
   KeyDecoder decoder_;
   std::chrono::steady_clock::time_point start_;
