@@ -19,12 +19,15 @@ using lorgis::xbase::Value;
 
 constexpr int kRecords = 20000;
 
-const std::string& table_path() {
-  static const std::string path = [] {
+// The sample table, made once in a folder that goes away at exit.
+struct SampleTable {
+  std::string dir, path;
+  SampleTable() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "lorgis-bench-XXXXXX").string();
-    std::string dir = mkdtemp(tmpl.data()) ? tmpl : std::string("/tmp");
-    std::string p = dir + "/bench.dbf";
-    auto t = DbfTable::create(p, {{"NAME", 'C', 30, 0}, {"SUM", 'N', 12, 2}, {"DAY", 'D', 8, 0}});
+    if (!mkdtemp(tmpl.data())) std::abort();
+    dir = tmpl;
+    path = dir + "/bench.dbf";
+    auto t = DbfTable::create(path, {{"NAME", 'C', 30, 0}, {"SUM", 'N', 12, 2}, {"DAY", 'D', 8, 0}});
     if (!t.ok()) std::abort();
     for (int i = 0; i < kRecords; ++i) {
       if (!(*t)->append().ok() || !(*t)->put(0, Value("name " + std::to_string(i))).ok() ||
@@ -32,10 +35,16 @@ const std::string& table_path() {
         std::abort();
     }
     if (!(*t)->close().ok()) std::abort();
-    std::atexit([] { std::filesystem::remove_all(std::filesystem::path(table_path()).parent_path()); });
-    return p;
-  }();
-  return path;
+  }
+  ~SampleTable() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+const std::string& table_path() {
+  static const SampleTable sample;
+  return sample.path;
 }
 
 void BM_DbfScanTable(benchmark::State& state) {
