@@ -22,7 +22,7 @@ void put32(unsigned char* p, std::uint32_t v) {
 
 bool known_version(unsigned char v) {
   switch (v) {
-    case 0x03: case 0x83: case 0x8B: case 0x30: case 0x31: case 0x32: case 0xF5: case 0xFB:
+    case 0x03: case 0x83: case 0x30: case 0x31: case 0x32: case 0xF5: case 0xFB:
       return true;
     default:
       return false;
@@ -53,6 +53,13 @@ Result<DbfHeader> parse_dbf_header(std::string_view bytes, std::uint64_t file_si
   const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
   DbfHeader h;
   h.version = b[0];
+  if (h.version == 0x8B) {
+    // dBase IV memo files frame each memo differently; reading them as ours
+    // would hand out garbage, so such tables are refused outright.
+    Error e = make_error(ErrorKind::kUnsupported, "dBase IV table with memo fields", file, "open");
+    e.gen_code = platform::kEgUnsupported;
+    return e;
+  }
   if (!known_version(h.version)) return bad("unknown version byte");
   h.update_year = 1900 + b[1];
   h.update_month = b[2];

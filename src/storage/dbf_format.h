@@ -6,7 +6,9 @@
 //   ------ ---- ----------------------------------------------------------
 //      0     1  version: 0x03 plain, 0x83 with a .DBT memo file; other
 //               writers put 0x30/0x31/0x32 (Visual FoxPro), 0xF5 (FoxPro
-//               with memo), 0x8B (dBase IV with memo) here; we accept them
+//               with memo), 0xFB (FoxBase) here, and we accept them; 0x8B
+//               (dBase IV with memo) is refused: its memos are framed
+//               differently
 //      1     3  date of last update: year - 1900, month, day
 //      4     4  number of records
 //      8     2  header length: 32 + 32 * fields + 1 (+ 263 for the backlink
