@@ -162,6 +162,15 @@ TEST(DbfDamage, IsRefusedWithACorruptionError) {
   }
 }
 
+TEST(DbfVariants, DBaseFourMemoTablesAreRefusedAsUnsupported) {
+  TempDir dir;
+  Builder b;
+  b.version = 0x8B;
+  auto t = DbfTable::open(write(dir, b.bytes()), ShareMode::kReadOnly);
+  ASSERT_FALSE(t.ok());
+  EXPECT_EQ(t.error().kind, ErrorKind::kUnsupported);
+}
+
 TEST(DbfDamage, MemoPointerPastTheMemoFileIsAnError) {
   TempDir dir;
   {
