@@ -12,12 +12,36 @@
 #include "screen/keys.h"
 #include "screen/screen.h"
 #include "screen/settings.h"
+#include "screen/shell.h"
 #include "text/cp866.h"
 
 using namespace lorgis;
 using namespace lorgis::screen;
 
-int main() {
+// "term_demo shell words...": the application shell on the real terminal
+// with a main routine that shows its words and runs F1 until "x".
+int run_shell(int argc, char** argv) {
+  ShellStart start;
+  for (int i = 2; i < argc; ++i) start.args.push_back(text::from_utf8(argv[i]));
+  Shell* current = nullptr;
+  start.help = [&current] { current->PSTAT("~HELP~ is open"_cp, -1); };
+  ScreenSettings settings;
+  return XPMAIN(
+      [&current](Shell& shell, const std::vector<std::string>& words) {
+        current = &shell;
+        shell.PSCREENSAY(0, 0, "WORDS=" + words[0] + "," + words[1] + ";");
+        shell.PSTAT("5План"_cp);
+        for (;;) {
+          int k = shell.screen().read_key(platform::kWaitForever);
+          if (k == 'x') break;
+          if (const auto* action = shell.screen().key_action(k)) (*action)();
+        }
+      },
+      start, settings);
+}
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "shell") return run_shell(argc, argv);
   auto opened = platform::open_ncurses_terminal(25, 80);
   if (!opened.ok()) {
     std::fprintf(stderr, "%s\n", text::to_utf8(opened.error().message).c_str());

@@ -30,10 +30,10 @@ wait_for() {
   tm capture-pane -p -t "$session" | sed 's/^/  | /'
   return 1
 }
-start() {  # session, columns, rows
+start() {  # session, columns, rows[, arguments of the demo]
   session=$1
   tm new-session -d -s "$1" -x "$2" -y "$3" \
-    "env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 '$demo'; echo \"exit=\$?\"; sleep 600"
+    "env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 LORGIS_HOME='$work' '$demo' ${4:-}; echo \"exit=\$?\"; sleep 600"
 }
 esc=$'\e'
 
@@ -109,6 +109,22 @@ tm capture-pane -p -t crash | grep -qF "Проверка" && fail "the screen st
 start small 70 20
 wait_for "слишком мало"
 wait_for "exit=1"
+
+# 7. The application shell: desktop, key bar, words, F1.
+start shell 80 25 "shell A {E} B"
+wait_for "WORDS=A,B;"
+wait_for "1Помощь 2       3       4       5План   6       7       8       9       0Выход"
+wait_for "▒▒▒▒▒▒▒▒"
+tm send-keys -t shell F1
+wait_for "HELP is open"
+tm send-keys -t shell x
+wait_for "exit=0"
+
+# 8. The switch help stays on the screen after the run.
+start credits 80 25 "shell {?}"
+wait_for "exit=0"
+wait_for "Паpаметpы командной стpоки библиотеки"
+wait_for "√ A    - автонастpойка"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
