@@ -184,6 +184,14 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+// A name on disk in UTF-8 (a share mounted with a UTF-8 character set)
+// against our code page 866 name.
+bool same_as_utf8(std::string_view on_disk, std::string_view name) {
+  bool wide = false;
+  for (char c : on_disk) wide |= static_cast<unsigned char>(c) >= 0x80;
+  return wide && same_ignoring_case(text::from_utf8(on_disk), name);
+}
+
 }  // namespace
 
 Result<std::unique_ptr<File>> open_file(const std::string& path, OpenMode mode) {
@@ -225,7 +233,7 @@ Result<std::string> resolve_in_folder(const std::string& folder, std::string_vie
   if (dir == nullptr) return os_error(ErrorKind::kNotFound, errno, folder, "open folder");
   std::string found;
   while (struct dirent* ent = ::readdir(dir)) {
-    if (same_ignoring_case(ent->d_name, name)) {
+    if (same_ignoring_case(ent->d_name, name) || same_as_utf8(ent->d_name, name)) {
       found = ent->d_name;
       break;
     }

@@ -81,8 +81,9 @@ Status remove_file(const std::string& path);
 // Replaces `to` if it exists.
 Status rename_file(const std::string& from, const std::string& to);
 
-// Finds `name` in `folder` without regard to case (Latin and Cyrillic
-// letters of code page 866 as well as plain ASCII). An exact match wins;
+// Finds `name` (code page 866) in `folder` without regard to case (Latin
+// and Cyrillic letters); names on disk may be in code page 866 or in UTF-8
+// (a share mounted with a UTF-8 character set). An exact match wins;
 // otherwise the first entry whose name differs only in case. Returns the
 // full path of the existing entry, or an Error of kind kNotFound.
 Result<std::string> resolve_in_folder(const std::string& folder, std::string_view name);

@@ -122,6 +122,8 @@ TEST(File, ResolvesNamesWithoutRegardToCase) {
       {"Lpu.Dbf", "lPU.dBF", true},
       {"LPU.DBF", "LPU2.DBF", false},
       {"\x8F\x90\x88\x8C\x85\x90.DBF", "\xAF\xE0\xA8\xAC\xA5\xE0.dbf", true},  // cp866 "ПРИМЕР" / "пример"
+      {"ПРИМЕР.DBF", "\xAF\xE0\xA8\xAC\xA5\xE0.dbf", true},  // UTF-8 on disk, cp866 asked
+      {"ПРИМЕР.DBF", "\xAF\xE0\xA8\xAC\xA5\xE1.dbf", false},
   };
   for (const auto& c : cases) {
     TempDir dir;
