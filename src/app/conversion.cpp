@@ -1,0 +1,208 @@
+#include "app/conversion.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/file.h"
+#include "xbase/dates.h"
+#include "xbase/numbers.h"
+#include "xbase/strings.h"
+
+namespace lorgis::app {
+
+namespace {
+
+using storage::DbfTable;
+using storage::FieldSpec;
+using storage::ShareMode;
+
+std::string stem_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
+  return path.substr(0, dot);
+}
+
+std::string folder_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+bool has_memo(const std::vector<storage::DbfField>& fields) {
+  for (const auto& f : fields)
+    if (f.type == 'M') return true;
+  return false;
+}
+bool has_memo(const std::vector<FieldSpec>& fields) {
+  for (const auto& f : fields)
+    if (f.type == 'M') return true;
+  return false;
+}
+
+// The memo file that belongs to a table path (same rule as the storage
+// layer: same stem, extension in the case of the table's).
+std::string memo_path_of(const std::string& path) {
+  std::string stem = stem_of(path);
+  std::string ext = path.size() > stem.size() ? path.substr(stem.size() + 1) : std::string();
+  bool lower = false;
+  for (char c : ext)
+    if (c >= 'a' && c <= 'z') lower = true;
+  return stem + (lower ? ".dbt" : ".DBT");
+}
+
+Status sync_path(const std::string& path) {
+  auto f = platform::open_file(path, platform::OpenMode::kReadWrite);
+  if (!f.ok()) return f.take_error();
+  return (*f)->sync();
+}
+
+Status sync_folder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return platform::os_error(ErrorKind::kOpen, errno, folder, "open folder");
+  int rc = ::fsync(fd);
+  int err = errno;
+  ::close(fd);
+  if (rc != 0) return platform::os_error(ErrorKind::kWrite, err, folder, "fsync");
+  return ok_status();
+}
+
+void point(const ConversionOptions& o, std::string_view name) {
+  if (o.on_point) o.on_point(name);
+}
+
+ConversionResult failed(Error e, ConversionOutcome outcome = ConversionOutcome::kFailed) {
+  ConversionResult r;
+  r.outcome = outcome;
+  r.error = std::move(e);
+  return r;
+}
+
+}  // namespace
+
+std::string conversion_temp_path(const std::string& path) { return stem_of(path) + "~cv.dbf"; }
+
+xbase::Value convert_field_value(const xbase::Value& v, const storage::DbfField& from, const FieldSpec& to) {
+  using xbase::Value;
+  const char ft = from.type, tt = to.type;
+  if (ft == tt) {
+    if (tt == 'C' && v.is_string())
+      return Value(std::string(xbase::left(v.str(), to.length)));
+    return v;
+  }
+  if (ft == 'C' && v.is_string()) {
+    if (tt == 'N') return Value(xbase::val(xbase::alltrim(v.str())).value);
+    if (tt == 'D') return Value(xbase::ctod(v.str()));
+    return Value();
+  }
+  if (ft == 'N' && v.is_number()) {
+    if (tt == 'C') {
+      std::string s(xbase::alltrim(xbase::str(v.number())));
+      return Value(std::string(xbase::left(s, to.length)));
+    }
+    if (tt == 'L') return Value(v.num() != 0.0);
+    if (tt == 'D') return Value(xbase::Date());
+    return Value();
+  }
+  if (ft == 'D' && v.is_date() && tt == 'C') return Value(std::string(xbase::left(xbase::dtoc(v.date()), to.length)));
+  if (ft == 'L' && v.is_logical() && tt == 'N') return Value(v.logical() ? 1 : 0);
+  return Value();
+}
+
+ConversionResult convert_table(const std::string& path, const std::vector<FieldSpec>& structure,
+                               const ConversionOptions& options) {
+  // The old table, held exclusively until the switch-over.
+  auto old = DbfTable::open(path, ShareMode::kExclusive);
+  if (!old.ok()) {
+    Error e = old.take_error();
+    return failed(e, e.kind == ErrorKind::kLock || e.can_retry ? ConversionOutcome::kInUse
+                                                               : ConversionOutcome::kFailed);
+  }
+  DbfTable& src = **old;
+  const std::string temp = conversion_temp_path(path);
+  const std::string temp_memo = memo_path_of(temp);
+  // A partial copy of an earlier, interrupted try.
+  if (platform::file_exists(temp)) (void)platform::remove_file(temp);
+  if (platform::file_exists(temp_memo)) (void)platform::remove_file(temp_memo);
+
+  ConversionResult result;
+  {
+    auto created = DbfTable::create(temp, structure);
+    if (!created.ok()) return failed(created.take_error());
+    DbfTable& dst = **created;
+    struct Pair {
+      int src;
+      int dst;
+    };
+    std::vector<Pair> pairs;
+    for (int d = 0; d < static_cast<int>(structure.size()); ++d) {
+      int s = src.field_slot(structure[static_cast<std::size_t>(d)].name);
+      if (s >= 0) pairs.push_back({s, d});
+    }
+    auto count = src.record_count();
+    if (!count.ok()) return failed(count.take_error());
+    auto abandon = [&](Error e) {
+      (void)dst.close();
+      (void)platform::remove_file(temp);
+      if (platform::file_exists(temp_memo)) (void)platform::remove_file(temp_memo);
+      return failed(std::move(e));
+    };
+    for (std::uint32_t r = 1; r <= *count; ++r) {
+      if (Status s = src.go_to(r); !s.ok()) return abandon(s.take_error());
+      if (src.deleted()) continue;
+      if (Status s = dst.append(); !s.ok()) return abandon(s.take_error());
+      for (const Pair& p : pairs) {
+        auto v = src.get(p.src);
+        if (!v.ok()) return abandon(v.take_error());
+        xbase::Value c = convert_field_value(*v, src.fields()[static_cast<std::size_t>(p.src)],
+                                             structure[static_cast<std::size_t>(p.dst)]);
+        if (c.is_nil()) continue;
+        // A value the new field cannot hold (a number too wide) stays empty.
+        (void)dst.put(p.dst, c);
+      }
+      if (Status s = dst.commit(); !s.ok()) return abandon(s.take_error());
+      ++result.records;
+      point(options, "copied " + std::to_string(result.records));
+    }
+    if (Status s = dst.close(); !s.ok()) return abandon(s.take_error());
+  }
+  if (Status s = sync_path(temp); !s.ok()) return failed(s.take_error());
+  if (has_memo(structure))
+    if (Status s = sync_path(temp_memo); !s.ok()) return failed(s.take_error());
+  point(options, "synced");
+
+  // The backup is a second name of the old file, made before the switch.
+  const std::string bak = stem_of(path) + ".bak";
+  if (platform::file_exists(bak)) (void)platform::remove_file(bak);
+  bool linked = ::link(path.c_str(), bak.c_str()) == 0;
+  point(options, "backup");
+
+  // A table with memo fields has two files and no single rename switches
+  // both: the old memo file keeps a second name (.tbk) until the table
+  // itself is switched, so the old pair can still be put back by hand.
+  if (has_memo(structure)) {
+    std::string memo = memo_path_of(path);
+    if (has_memo(src.fields()) && platform::file_exists(memo))
+      (void)::link(memo.c_str(), (stem_of(path) + ".tbk").c_str());
+    if (Status s = platform::rename_file(temp_memo, memo); !s.ok()) return failed(s.take_error());
+  }
+  if (Status s = platform::rename_file(temp, path); !s.ok()) {
+    if (linked) (void)platform::remove_file(bak);
+    return failed(s.take_error());
+  }
+  (void)sync_folder(folder_of(path));
+  point(options, "renamed");
+
+  (void)src.close();
+  old->reset();
+  if (linked) (void)platform::remove_file(bak);
+  if (platform::file_exists(stem_of(path) + ".tbk")) (void)platform::remove_file(stem_of(path) + ".tbk");
+  (void)sync_folder(folder_of(path));
+  point(options, "done");
+  result.outcome = ConversionOutcome::kConverted;
+  return result;
+}
+
+}  // namespace lorgis::app
