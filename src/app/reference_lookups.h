@@ -1,0 +1,116 @@
+// Shared lookups on the reference tables: billing groups (KSG), the
+// federal classifiers tested one value at a time, departments and
+// referring МО, the attributes of an МО for a period, and the names used in
+// titles and footers.
+//
+// Each routine takes the work areas it reads. Name lookups and the МО
+// attribute lookups keep the record position and index order of the tables
+// they read; the date tests leave the table on the row found unless a
+// comment says otherwise. Numbers in keys are written in the width of the
+// field they are keyed by.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/app_settings.h"
+#include "platform/result.h"
+#include "storage/workarea.h"
+#include "storage/workspace.h"
+#include "xbase/value.h"
+
+namespace lorgis::app {
+
+// --- Billing groups ---------------------------------------------------------
+
+// Care condition of the KSG keys: 0 before 01.10.2016, then 1 for purpose
+// "К" and 2 otherwise.
+int ksg_usl_ok(std::string_view cPurpose, xbase::Date dDate);
+
+// МО whose billing groups of models 9 and 10 take the second up-coefficient
+// from 01.02.2021 (a configuration list; the delivered value is МО 433).
+struct KsgRules {
+  std::vector<int> koef_up2_mo{433};
+};
+
+Result<std::string> FSEEKKSG(storage::WorkArea& KSG, std::string_view cPurpose, int nKPG, int nKSG, xbase::Date dDate,
+                             int nMode = 0);
+// Mode 0: array {KZ, up-coefficient, DZP, PARAM_EX, num2}; 1 KZ; 2 KPG_ID;
+// 3 description; 4 KSG_NUM; 5 up-coefficient; 6 PARAM_EX; 7 num2.
+Result<xbase::Value> FSEEKKSG2(storage::WorkArea& KSG, const KsgRules& rules, std::string_view cPurpose, int nKSG,
+                               xbase::Date dDate, int nMode, int nZato = 0, int nMO = 0);
+// nUslOk: the care condition of the imported record.
+Result<int> FSEEKKSG3(storage::WorkArea& KSG, int nUslOk, int nKPG, std::string_view cParam, xbase::Date dDate);
+Result<int> FSEEKKSG4(storage::WorkArea& KSG, int nUslOk, int nKPG, std::string_view cParamOpen,
+                      std::string_view cClose, const xbase::Value& xValue, std::string_view cType, xbase::Date dDate);
+
+// --- Single-value tests -------------------------------------------------------
+
+Result<int> FSEEKMKB(storage::WorkArea& MKB, std::string_view cCode, xbase::Date dDate);
+Result<bool> FSEEKF003(storage::WorkArea& F003, std::string_view cMcod, xbase::Date dDate);
+Result<bool> FSEEKV002(storage::WorkArea& V002, int nProfile, xbase::Date dDate);
+Result<bool> FSEEKV021(storage::WorkArea& V021, int nSpec, xbase::Date dDate);
+Result<bool> FSEEKV001(storage::WorkArea& V001, std::string_view cCode);
+// Opens the classifier from CPATHECO for the one test and closes it; the
+// area selected before is selected again.
+Result<bool> FSEEKV028(storage::Workspace& ws, const AppSettings& settings, std::string_view cCode);
+Result<bool> FSEEKV029(storage::Workspace& ws, const AppSettings& settings, std::string_view cCode);
+Result<bool> FSEEKN018(storage::WorkArea& N018, std::string_view cCode);
+Result<bool> FSEEKOTD(storage::WorkArea& OTD, int nMO, int nDept, xbase::Date dDate);
+Result<bool> FSEEKPROTD(storage::WorkArea& PROTD, int nDept, int nProfile, int nTyped, xbase::Date dDate);
+Result<bool> SEEKHMPOTD(storage::WorkArea& HMPOTD, int nDept, xbase::Date dDate);
+// LPUFROM is searched in its order 2 and left on order 1.
+Result<bool> CHLPUFROM2(storage::WorkArea& LPUFROM, int nTyp, std::string_view cRsrchId, int nMO, xbase::Date dDate);
+// COD_SPEC of the received record with that GUID1; SRC is left in natural
+// order on its record.
+Result<int> FSEEKGUID1(storage::WorkArea& SRC, std::string_view cGuid);
+Result<std::string> FSEEKDOC(storage::WorkArea& DOC, int nSpec);
+
+// --- МО attributes for a period ----------------------------------------------
+
+struct MoTables {
+  storage::WorkArea& LPU;
+  storage::WorkArea* LPUHIST = nullptr;
+  storage::WorkArea* LVL = nullptr;
+};
+
+// One level of care of an МО (the system's level list entry).
+struct LevelEntry {
+  int category = 0;
+  std::string lvl;  // level text, 3 characters
+  int usl_ok = 0;
+  int hmp = 0;
+  int podr = 0;
+  friend bool operator==(const LevelEntry&, const LevelEntry&) = default;
+};
+
+// Value of an attribute of the current LPU record from its dated history.
+Result<std::optional<xbase::Value>> SEEKLPUHIST(MoTables& t, std::string_view cField, xbase::Date dDate);
+Result<bool> DEFMASTER(MoTables& t, const AppSettings& settings, int nMO, std::string_view cYYYYMM, int nAnyPeriod = 0);
+Result<std::vector<LevelEntry>> DEFCATEGORY(MoTables& t, int nMO, std::string_view cYYYYMM);
+Result<int> DEFLPU_AGE(MoTables& t, int nMO, std::string_view cYYYYMM);
+Result<int> DEFSKOR_MP(MoTables& t, int nMO, std::string_view cYYYYMM);
+Result<std::pair<xbase::Date, xbase::Date>> DEFLPU_BE(MoTables& t, int nMO, xbase::Date dDate);
+
+// --- Names ----------------------------------------------------------------------
+
+Result<std::string> SEEKLPU(storage::WorkArea& LPU, int nMO);
+// Name of the top territory and its code ("" and 0 when the МО is missing).
+Result<std::pair<std::string, int>> SEEKTER(storage::WorkArea& LPU, int nMO);
+Result<std::string> SEEKTERLPU(storage::WorkArea& LPU, int nMO);
+Result<std::pair<std::string, int>> SEEKCITY1(storage::WorkArea& SPIMNS, storage::WorkArea& LPU,
+                                              const AppSettings& settings, std::string_view cCode);
+Result<std::string> SEEKRSRCH(storage::WorkArea& RSRCH, storage::WorkArea* CNDPTAR, std::string_view cId, int nCond);
+Result<std::string> SEEKMES(storage::WorkArea& MES, storage::WorkArea* MES_MOD, int nMes, int nModel);
+Result<std::string> SEEKVID_HMP(storage::WorkArea& V018, std::string_view cVid, std::string_view cYYYYMM);
+// Before "202001" from HMP_MOD, from then from V022.
+Result<std::string> SEEKMOD_HMP(storage::WorkArea& HMP_MOD, storage::WorkArea& V022, int nModel,
+                                std::string_view cYYYYMM);
+Result<std::string> SEEKMET_HMP(storage::WorkArea& V019, int nMethod, std::string_view cVid, std::string_view cYYYYMM);
+std::string SEEKLECH_HMP(int nKind);
+Result<std::string> SEEKHMP_P17(storage::WorkArea& HMP_P17, int nId, xbase::Date dDate);
+
+}  // namespace lorgis::app
