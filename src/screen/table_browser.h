@@ -1,0 +1,225 @@
+// The table browser: a framed window showing the records of one table in
+// columns, over a record set given by a scope key and a filter condition,
+// with a key bar, a footer line that the application fills per column,
+// cell editing under record locks, and an event hook.
+//
+// The record set: without a scope key it starts at the table's first record
+// in the current order; with one, at the first record whose key begins with
+// the scope value. It runs on while the filter holds: the filter acts as a
+// "while" condition, so the set ends at the first record that fails it.
+//
+// Browsers nest (a key handler may run another browser); the running one is
+// ScreenSettings::ATABELEM. The operations take the browser explicitly.
+//
+// A cell edit locks the current record just before the edit and, when it
+// took the lock itself, releases it afterwards on every way out (saved,
+// cancelled, refused by validation). When the lock is refused nothing is
+// edited. Nothing is ever written to a record without its lock.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screen/record_cursor.h"
+#include "screen/settings.h"
+#include "screen/window.h"
+#include "xbase/value.h"
+
+namespace lorgis::storage {
+class Workspace;
+}
+
+namespace lorgis::screen {
+
+class Shell;
+struct TableBrowser;
+
+// --- events ---
+inline constexpr int PTE_NOEDIT = 0;    // a cell edit was refused
+inline constexpr int PTE_TOP = 1;       // a pass hit the top of the record set
+inline constexpr int PTE_BOTTOM = 2;    // ... the bottom
+inline constexpr int PTE_LEFT = 3;      // Left on the first column
+inline constexpr int PTE_RIGHT = 4;     // Right on the last column
+inline constexpr int PTE_PREPACK = 6;   // closing after deletions, before the clean-up
+inline constexpr int PTE_PACKED = 7;    // after the clean-up
+inline constexpr int PTE_CHANGED = 8;   // a cell edit changed the value
+inline constexpr int PTE_APPEND = 9;    // PTAPPEND added and locked a record
+inline constexpr int PTE_DELETE = 10;   // XPTDELETE deleted the current record
+inline constexpr int PTE_STABLE = 11;   // a pass ended stable, not at an end
+inline constexpr int PTE_UNSTABLE = 12; // a pass ended unstable
+inline constexpr int PTE_IDLE = 13;     // no key for 2 seconds
+
+// --- commands ---
+inline constexpr int PTC_SELECT = 1;
+inline constexpr int PTC_ESCAPE = 2;
+inline constexpr int PTC_RESYNC = 3;
+inline constexpr int PTC_REFRESHROW = 4;
+inline constexpr int PTC_REFRESHUP = 5;
+inline constexpr int PTC_BOTTOM = 6;
+inline constexpr int PTC_TOP = 7;
+
+// The key every run queues first: key handlers see it, the default ignores it.
+inline constexpr int kBrowserStartKey = -1000;
+// The pseudo key that opens the calculator on a field.
+inline constexpr int kCalcKey = 511;
+// Seconds without a key before PTE_IDLE.
+inline constexpr double kBrowserIdleSeconds = 2.0;
+inline constexpr int kBrowserQueueSize = 10;
+
+// The message of a cell edit on a record another user holds.
+inline constexpr std::string_view kRecordBusyMsg = "Сообщение|Данные захвачены другим пользователем !"_cp;
+// The notice while records deleted through the browser are cleaned up.
+inline constexpr std::string_view kPackingMsg = "Работа с диском|  Минуточку..."_cp;
+
+// aTabCol: one column.
+struct TabCol {
+  std::function<xbase::Value()> get;              // the cell value of the current record
+  std::function<void(const xbase::Value&)> set;   // stores a new value (under the lock)
+  int width = 0;
+  std::string header;                             // "|" forces a line break
+  std::function<bool()> editable;                 // empty: always
+  // Cell editor (screen row, screen column, width, value) -> new value, or
+  // nothing; empty: the one-field input form.
+  std::function<std::optional<xbase::Value>(int row, int col, int width, const xbase::Value&)> editor;
+  std::function<bool(const xbase::Value&)> valid;  // empty: always valid
+  bool refresh_all = false;                       // after an edit refresh every row
+  int x = 0;                                      // window column, set on creation
+};
+
+// aTabSub: a dependent table whose records go with a deleted record.
+struct TabSub {
+  std::string alias;
+  int order = -1;                              // -1: keep the current order
+  std::function<xbase::Value()> key;           // empty: search the whole table
+  std::function<bool()> while_cond;
+  bool deleted = false;
+};
+
+// What the browser needs from around it.
+struct BrowserEnv {
+  explicit BrowserEnv(WindowManager& w) : wm(w) {}
+  WindowManager& wm;
+  Shell* shell = nullptr;                     // the status line (none without a shell)
+  storage::Workspace* workspace = nullptr;    // selected while the browser runs
+  // Record sources of the dependent tables, by alias.
+  std::function<RecordCursor*(std::string_view alias)> cursor_of;
+  // The one-field input form of a cell edit: edits the column's value at
+  // screen (row, col), keys through PTGETSETKEY; stores through set() only
+  // when a valid value is saved.
+  std::function<void(TableBrowser&, TabCol&, int row, int col)> one_field_form;
+  bool insert_mode = false;                   // toggled by Ins
+  // Errors of the record source (the run-time error handler; empty: ignored).
+  std::function<void(const Error&)> on_error;
+};
+
+// What XPTNEW is given.
+struct BrowserSpec {
+  std::vector<TabCol> columns;
+  std::function<void(int key, TableBrowser&)> keys;   // empty: default handling
+  std::function<bool()> read_only;                    // empty: never
+  std::function<bool()> bold;                         // empty: never
+  std::function<void(int event, TableBrowser&)> event;  // empty: PTEVENT
+  std::function<bool()> filter;                       // empty: always
+  std::function<xbase::Value()> scope_key;            // empty: whole table
+  WinElem window;
+  std::string status;                                 // key bar or status text
+  std::optional<int> status_align;                    // empty: a key bar
+  bool select_window = false;
+  std::vector<TabSub> subs;
+  std::string alias;                                  // empty: the cursor's
+};
+
+// The grid: the rows and columns of records in the window.
+struct Grid {
+  int top = 0, left = 0, bottom = 0, right = 0;  // client coordinates
+  int rows() const { return bottom - top + 1; }
+  int row_pos = 1;
+  int col_pos = 1;
+  int pending = 0;         // rows to move on the next pass
+  bool page = false;       // the move is a page
+  int jump = 0;            // -1 top, 1 bottom
+  bool hit_top = false, hit_bottom = false;
+  bool stable = false;
+  bool refresh_all = true;
+  bool refresh_row = false;
+  std::array<Attr, 9> colors{};
+  int header_lit = 0;      // column whose header is highlighted
+};
+
+// aTabElem: the browser.
+struct TableBrowser {
+  BrowserEnv* env = nullptr;
+  RecordCursor* cursor = nullptr;
+  int window = 0;
+  Grid grid;
+  std::vector<TabCol> columns;
+  int header_height = 0;
+  bool exit = false;
+  std::array<int, kBrowserQueueSize> key_queue{};
+  int queued = 0;
+  std::function<void(int key, TableBrowser&)> keys;
+  std::function<bool()> read_only;
+  std::function<bool()> bold;
+  std::function<void(int event, TableBrowser&)> event;
+  bool edit_mode = false;
+  bool empty = false;
+  bool deleted = false;
+  std::function<bool()> filter;
+  std::function<xbase::Value()> scope_key;
+  std::string footer;
+  int last_command = 0;
+  bool select_window = false;
+  std::vector<TabSub> subs;
+  std::string alias;
+
+  // Kept for closing and resynchronising.
+  ScreenImage prev_status;
+  bool has_status = false;
+  int prev_window = 0;
+  std::uint32_t resync_recno = 0;
+  int notice_window = -1;
+};
+
+void XPTINIT(ScreenSettings& settings);
+std::unique_ptr<TableBrowser> XPTNEW(BrowserEnv& env, RecordCursor& cursor, BrowserSpec spec);
+TableBrowser& XPTRUN(TableBrowser& b, bool once = false, bool no_edit = false);
+int XPTKILL(TableBrowser& b);
+
+bool PTAPPLYKEY(TableBrowser& b, int key);
+void PTEVENT(int event, TableBrowser& b);
+void PTCOMMAND(TableBrowser& b, int command);
+void PTFOOT(TableBrowser& b, std::string_view text, std::optional<int> column = std::nullopt,
+            bool pad = true);
+std::function<bool()> PTFILTER(TableBrowser& b);
+std::function<bool()> PTFILTER(TableBrowser& b, std::function<bool()> condition);
+std::function<xbase::Value()> PTTOPDATA(TableBrowser& b);
+std::function<xbase::Value()> PTTOPDATA(TableBrowser& b, std::function<xbase::Value()> scope_key);
+int PTGOTOP(TableBrowser& b);
+int PTGOBOTTOM(TableBrowser& b);
+int PTSKIP(TableBrowser& b, int n);
+bool PTISEMPTY(TableBrowser& b);
+bool PTEMPTY(const TableBrowser& b);
+bool PTAPPEND(TableBrowser& b);
+bool PTLOCK(TableBrowser& b);
+bool PTBOLD(TableBrowser& b);
+// What a key does inside the one-field cell editor.
+enum class CellKeyAction { kNone, kSave, kCalc };
+CellKeyAction PTGETSETKEY(TableBrowser& b, int key);
+bool PTSENDKEY(TableBrowser& b, int key);
+bool XPTDELETE(TableBrowser& b, std::string_view alias = {});
+// Colour position (1..9) of a cell of `column` (1-based) in mode 1 (current
+// row), 2 (other rows) or 3 (current cell while editing).
+int XPCOLOR(TableBrowser& b, int column, int mode);
+
+// The text of a cell value in a column of `width`.
+std::string cell_text(const xbase::Value& v, int width);
+
+// The stand-in one-field form: a line editor on the cell.
+void edit_cell_line(TableBrowser& b, TabCol& col, int row, int col_x);
+
+}  // namespace lorgis::screen
