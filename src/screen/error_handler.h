@@ -1,0 +1,102 @@
+// The run-time error handler: the last resort for every error of a table,
+// index, file or expression operation that the code above did not handle.
+//
+// A few errors get a silent default (division by zero gives 0; an open that
+// failed because another station holds the table, and a failed append lock,
+// set the network-error flag and fail quietly). All others are shown in a
+// message box that lets the user end the program, retry the operation, or,
+// for a missing table or a damaged table or index, have it created again by
+// the data dictionary (through the registered RecreateHook) and retry.
+//
+// Ending writes the message and the call stack to "hb_err.txt" in the
+// program folder and to the standard error stream, and ends the run with
+// exit code 1 through ProgramExit (caught at the top, which restores the
+// terminal).
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/result.h"
+#include "screen/window.h"
+
+namespace lorgis::screen {
+
+class Shell;
+
+inline constexpr std::string_view kErrorLogName = "hb_err.txt";
+
+// One level of the call stack.
+struct StackFrame {
+  std::string module;   // source file (a folder is dropped when shown)
+  std::string routine;
+  int line = 0;
+};
+
+// What the handler is told about a failure.
+struct ErrorRecord {
+  int gen_code = 0;           // 5 division by zero, 21 open, 32 corruption, 40 append lock
+  int os_code = 0;            // operating-system error in DOS numbering, 0 none
+  bool can_default = false;
+  bool can_retry = false;
+  int severity = 2;           // above 1: error, else warning
+  std::string description;
+  std::string file_name;
+  std::string operation;
+  std::string subsystem;      // empty: unknown
+  std::optional<int> sub_code;
+  std::vector<StackFrame> stack;  // index = level, 0 innermost
+};
+
+// The DOS number of an operating-system error (errno) of a failed operation:
+// the codes the messages and the re-create choice know.
+int dos_error_code(const Error& e);
+
+// An error of the storage engine as the handler sees it. Open and append
+// lock failures accept a default (the caller tests the network-error flag).
+ErrorRecord error_record(const Error& e);
+
+// The handler's answer to the failed operation.
+enum class ErrorAnswer {
+  kZero,   // go on with 0 (division by zero)
+  kFail,   // the operation fails (quietly, or without retry)
+  kRetry,  // try the operation again
+};
+
+struct ErrorHandlerEnv {
+  explicit ErrorHandlerEnv(WindowManager& w) : wm(w) {}
+  WindowManager& wm;
+  Shell* shell = nullptr;       // ends the run (PABORT); none: ProgramExit thrown here
+  bool net_error = false;       // NETERR(): set by the quiet failures
+  std::string log_folder;       // empty: the program folder (PCEXEPATH), else the current one
+  // "date time" of the log's first line; empty: the local clock.
+  std::function<std::string()> clock_line;
+  std::ostream* err = nullptr;  // the standard error stream; null: std::cerr
+  // Console line when the log cannot be written; empty: the error stream.
+  std::function<void(std::string_view)> console;
+};
+
+ErrorAnswer TARVOERROR(ErrorHandlerEnv& env, const ErrorRecord& error);
+std::string ERRORMESSA(const ErrorRecord& error);
+std::string DOSERRORST(int os_code);
+
+// The log file.
+std::string error_log_path(const ErrorHandlerEnv& env);
+void PINITERR(ErrorHandlerEnv& env);
+void POUTERR(ErrorHandlerEnv& env, std::string_view text);
+void TODEBUG(const std::string& file, std::string_view text);
+
+// The fatal path: clears the screen, writes the log from the message text
+// (title skipped) and the stack, and ends the run with exit code 1.
+[[noreturn]] void fatal_error(ErrorHandlerEnv& env, std::string_view message,
+                              const std::vector<StackFrame>& stack);
+
+// Writes the log's lines after the date line; what the fatal path does.
+void write_error_log(ErrorHandlerEnv& env, std::string_view message,
+                     const std::vector<StackFrame>& stack);
+
+}  // namespace lorgis::screen
