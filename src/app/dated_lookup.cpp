@@ -25,14 +25,20 @@ Result<bool> key_starts_with(storage::WorkArea& wa, std::string_view code_key) {
   return key->compare(0, code_key.size(), code_key) == 0 && key->size() >= code_key.size();
 }
 
-// The seek and the step back shared by the day and month lookups; the
-// window test is left to the caller.
-Result<bool> seek_back(storage::WorkArea& wa, std::string_view code_key, std::string_view date_part) {
+// The seek and the step back shared by every variant: true when the table
+// stands on a row (not at its beginning, not past its end).
+Result<bool> seek_and_step_back(storage::WorkArea& wa, std::string_view code_key, std::string_view date_part) {
   std::string seek(code_key);
   seek += date_part;
   LORGIS_TRY(wa.seek_key(seek, /*soft=*/true));
   if (!wa.found()) LORGIS_TRY(wa.skip(-1));
-  if (wa.bof() || wa.eof()) return false;
+  return !(wa.bof() || wa.eof());
+}
+
+// The row found belongs to the code when its key starts with it.
+Result<bool> seek_back(storage::WorkArea& wa, std::string_view code_key, std::string_view date_part) {
+  auto on_row = seek_and_step_back(wa, code_key, date_part);
+  if (!on_row || !*on_row) return on_row;
   return key_starts_with(wa, code_key);
 }
 
@@ -68,6 +74,18 @@ Result<bool> dated_lookup(storage::WorkArea& wa, std::string_view code_key, xbas
   if (spec.window == Window::kMonth) return dated_lookup_month(wa, code_key, month_of(date), spec);
   auto hit = seek_back(wa, code_key, xbase::dtos(date));
   if (!hit || !*hit) return hit;
+  auto w = row_window(wa, spec);
+  if (!w) return w.take_error();
+  return in_window(w->first, w->second, date, spec.window);
+}
+
+Result<bool> dated_lookup_by(storage::WorkArea& wa, std::string_view seek_code, xbase::Date date, const DatedSpec& spec,
+                             const std::function<Result<bool>(storage::WorkArea&)>& same_code) {
+  std::string date_part = spec.window == Window::kMonth ? month_of(date) : xbase::dtos(date);
+  auto on_row = seek_and_step_back(wa, seek_code, date_part);
+  if (!on_row || !*on_row) return on_row;
+  auto same = same_code(wa);
+  if (!same || !*same) return same;
   auto w = row_window(wa, spec);
   if (!w) return w.take_error();
   return in_window(w->first, w->second, date, spec.window);

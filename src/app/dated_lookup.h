@@ -53,6 +53,10 @@ bool in_month_window(xbase::Date begin, xbase::Date end, std::string_view period
 
 // Day-keyed lookup on code_key + DTOS(date).
 Result<bool> dated_lookup(storage::WorkArea& wa, std::string_view code_key, xbase::Date date, const DatedSpec& spec);
+// The same seek and step back, with the caller's test of whether the row
+// found belongs to the code sought (a field compared instead of the key).
+Result<bool> dated_lookup_by(storage::WorkArea& wa, std::string_view seek_code, xbase::Date date, const DatedSpec& spec,
+                             const std::function<Result<bool>(storage::WorkArea&)>& same_code);
 // Month-keyed lookup on code_key + period (YYYYMM), month window.
 Result<bool> dated_lookup_month(storage::WorkArea& wa, std::string_view code_key, std::string_view period,
                                 const DatedSpec& spec);
