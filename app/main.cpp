@@ -1,9 +1,65 @@
 // lorgis: the statement system of the regional medical-insurance fund.
+//
+// The shell sets the screen up and runs the main routine; start-up reads
+// the settings and opens every table. The login and the year loop (and
+// the unattended import) follow start-up; until they exist the program
+// shows its desktop with the title row and waits for Esc.
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/app_settings.h"
+#include "app/startup.h"
+#include "expr/memvars.h"
+#include "platform/workstation.h"
+#include "screen/keys.h"
+#include "screen/palette.h"
+#include "screen/shell.h"
+#include "screen/user_dialog.h"
+#include "screen/window.h"
+#include "storage/workspace.h"
+#include "text/cp866.h"
+#include "xbase/strings.h"
+
+namespace {
+
+using namespace lorgis;
+
+void main_routine(screen::Shell& shell, const std::vector<std::string>& words) {
+  screen::ScreenSettings& ss = shell.settings();
+  screen::WindowManager wm(shell.screen(), ss);
+  screen::ScreenDialog dialog(wm);
+  app::AppSettings settings;
+  expr::MemvarTable memvars;
+  storage::Workspace workspace(&memvars);
+  app::Startup startup(settings, ss, workspace, memvars, dialog, platform::workstation_settings(ss.PCEXEPATH),
+                       ss.PCEXEPATH);
+  startup.show_title = [&](const std::string& version) {
+    screen::Screen& scr = shell.screen();
+    screen::DisplayBatch batch(scr);
+    scr.put(0, 0, xbase::padc(std::string("Лоргис"_cp), ss.PNCOLS), screen::role_attr(ss, 2, 1));
+    scr.put(0, 2, "v." + version, screen::role_attr(ss, 2, 19));
+  };
+  if (startup.MAIN_(words) == app::Startup::Outcome::kQuit) shell.PQUIT();
+
+  if (settings.LAUTO) {
+    // The unattended import run continues here once it exists.
+    (void)workspace.close_all();
+    return;
+  }
+  // The login and the year loop continue here once they exist.
+  for (;;) {
+    int key = shell.screen().read_key(platform::kWaitForever);
+    if (key == screen::K_ESC || key == screen::K_F10) break;
+  }
+  (void)workspace.close_all();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  std::puts("lorgis: start-up is not built yet");
-  return 0;
+  lorgis::screen::ScreenSettings settings;
+  lorgis::screen::ShellStart start;
+  for (int i = 1; i < argc; ++i) start.args.push_back(lorgis::text::from_utf8(argv[i]));
+  return lorgis::screen::XPMAIN(main_routine, std::move(start), settings);
 }

@@ -1,0 +1,36 @@
+#include "platform/workstation.h"
+
+#include <cstdlib>
+
+namespace lorgis::platform {
+
+namespace {
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v == nullptr ? std::string() : std::string(v);
+}
+
+std::string slash(std::string s) {
+  if (!s.empty() && s.back() != '/') s += '/';
+  return s;
+}
+
+}  // namespace
+
+WorkstationSettings workstation_settings(const std::string& install_folder) {
+  WorkstationSettings w;
+  std::string home = env("HOME");
+  w.temp_root = env("LORGIS_TMP");
+  if (w.temp_root.empty()) w.temp_root = home.empty() ? slash(install_folder) + "TMP" : home + "/.cache/lorgis";
+  w.temp_root = slash(w.temp_root);
+  if (std::string sub = env("LORGIS_TMP_SUB"); !sub.empty()) w.temp_sub = sub;
+  w.workstation_folder = env("LORGIS_WORKSTATION");
+  if (w.workstation_folder.empty())
+    w.workstation_folder = home.empty() ? slash(install_folder) + "QTX1998" : home + "/.config/lorgis/QTX1998";
+  w.workstation_folder = slash(w.workstation_folder);
+  w.network_install = env("LORGIS_NETWORK_INSTALL") == "1";
+  return w;
+}
+
+}  // namespace lorgis::platform
