@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <atomic>
+#include <chrono>
 
 #include "platform/file.h"
 
@@ -93,6 +96,39 @@ bool folder_writable(const std::string& folder, const std::string& probe) {
 bool folder_ready(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.c_str(), R_OK | X_OK) == 0;
+}
+
+Status move_file(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  int err = errno;
+  if (err == EINVAL || err == ENOSYS) {
+    // A file system without the no-replace rename: link and unlink.
+    if (::link(from.c_str(), to.c_str()) != 0) return os_error(ErrorKind::kWrite, errno, from, "rename");
+    if (::unlink(from.c_str()) != 0) return os_error(ErrorKind::kWrite, errno, from, "rename");
+    return {};
+  }
+  return os_error(ErrorKind::kWrite, err, from, "rename");
+}
+
+Result<std::string> create_unique_file(const std::string& folder, std::string_view extension) {
+  static std::atomic<unsigned> counter{0};
+  std::string base = with_slash(folder.empty() ? std::string(".") : folder);
+  auto seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+              (static_cast<unsigned>(::getpid()) << 16);
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%08X", (seed + counter++ * 2654435761u) & 0xFFFFFFFFu);
+    std::string file = name;
+    if (!extension.empty()) file += "." + std::string(extension);
+    std::string path = base + file;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      return file;
+    }
+    if (errno != EEXIST) return os_error(ErrorKind::kOpen, errno, path, "create");
+  }
+  return make_error(ErrorKind::kOpen, "no free temporary name", folder, "create");
 }
 
 }  // namespace lorgis::platform

@@ -60,4 +60,11 @@ bool folder_writable(const std::string& folder, const std::string& probe);
 // Whether `path` is a folder that exists and can be entered.
 bool folder_ready(const std::string& path);
 
+// Moves or renames a file; never replaces an existing `to` (EEXIST).
+// The error carries errno in os_error.
+Status move_file(const std::string& from, const std::string& to);
+// Creates a new empty file with a unique name (8 characters, then "." and
+// `extension` when it is not empty) in `folder`; returns the name alone.
+Result<std::string> create_unique_file(const std::string& folder, std::string_view extension);
+
 }  // namespace lorgis::platform
