@@ -1,0 +1,47 @@
+#!/bin/bash
+# The program started on a fresh default installation in a real terminal
+# (tmux) reaches its first screen with the title row, and Esc ends it.
+# Exit 77 (skipped) when tmux is not installed.
+set -u
+program=${1:?usage: startup_screen.sh path/to/lorgis path/to/lorgis-setup}
+setup=${2:?usage: startup_screen.sh path/to/lorgis path/to/lorgis-setup}
+command -v tmux >/dev/null 2>&1 || { echo "tmux not installed: skipped"; exit 77; }
+
+work=$(mktemp -d)
+sock="lorgis-start-$$"
+: >"$work/tmux.conf"
+tm() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
+cleanup() { tm kill-server >/dev/null 2>&1; rm -rf "$work"; }
+trap cleanup EXIT
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+wait_for() {
+  for _ in $(seq 1 200); do
+    if tm capture-pane -p -t show 2>/dev/null | grep -qF -- "$1"; then return 0; fi
+    sleep 0.05
+  done
+  fail "no '$1' on the screen"
+  tm capture-pane -p -t show | sed 's/^/  | /'
+  return 1
+}
+
+"$setup" "$work/install" >/dev/null || { echo "FAIL: lorgis-setup"; exit 1; }
+tm new-session -d -s show -x 80 -y 25 \
+  "env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 HOME='$work/home' LORGIS_HOME='$work/install' '$program'; echo \"exit=\$?\"; sleep 600"
+wait_for "Лоргис"
+wait_for "v.25.01"
+wait_for "0Выход"
+first=$(tm capture-pane -p -t show | head -1)
+case "$first" in
+  *"v.25.01"*"Лоргис"*) ;;
+  *) fail "the title row is not the first row: '$first'" ;;
+esac
+tm send-keys -t show Escape
+wait_for "exit=0"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "the program reached its first screen"
