@@ -34,6 +34,7 @@ void main_routine(screen::Shell& shell, const std::vector<std::string>& words) {
   storage::Workspace workspace(&memvars);
   app::Startup startup(settings, ss, workspace, memvars, dialog, platform::workstation_settings(ss.PCEXEPATH),
                        ss.PCEXEPATH);
+  startup.dictionary().tone = [&shell](int frequency, double duration) { shell.SOUND(frequency, duration); };
   startup.show_title = [&](const std::string& version) {
     screen::Screen& scr = shell.screen();
     screen::DisplayBatch batch(scr);
