@@ -18,6 +18,7 @@
 
 #include "app/app_settings.h"
 #include "platform/result.h"
+#include "storage/dbf.h"
 #include "storage/workarea.h"
 #include "storage/workspace.h"
 #include "xbase/value.h"
@@ -31,10 +32,20 @@ namespace lorgis::app {
 int ksg_usl_ok(std::string_view cPurpose, xbase::Date dDate);
 
 // МО whose billing groups of models 9 and 10 take the second up-coefficient
-// from 01.02.2021 (a configuration list; the delivered value is МО 433).
+// from 01.02.2021. The list is data: rows of the configuration table MORULE
+// with RULE "KOEF_UP2"; the delivered content is МО 433.
+//
+//   MORULE field   type   meaning
+//   RULE           C 10   name of the rule ("KOEF_UP2")
+//   NPPLPU         N 4    МО the rule names
 struct KsgRules {
   std::vector<int> koef_up2_mo{433};
 };
+std::vector<storage::FieldSpec> mo_rule_fields();
+// Reads the МО lists of MORULE (position and order kept).
+Result<KsgRules> load_ksg_rules(storage::WorkArea& morule);
+// Writes the rules into an empty MORULE (the delivered content when created).
+Status write_ksg_rules(storage::DbfTable& morule, const KsgRules& rules);
 
 Result<std::string> FSEEKKSG(storage::WorkArea& KSG, std::string_view cPurpose, int nKPG, int nKSG, xbase::Date dDate,
                              int nMode = 0);

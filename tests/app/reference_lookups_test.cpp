@@ -69,6 +69,23 @@ TEST_F(KsgLookups, ModesOfTheSecondLookup) {
   EXPECT_EQ(FSEEKKSG2(*ksg, rules, "К"_cp, 9, d, 2)->num(), 0);
 }
 
+TEST_F(KsgLookups, TheMoListOfTheSecondUpCoefficientIsData) {
+  std::string path = dir_ + "/MORULE.dbf";
+  {
+    auto t = storage::DbfTable::create(path, mo_rule_fields());
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE(write_ksg_rules(**t, KsgRules{}).ok());
+    ASSERT_TRUE(write_ksg_rules(**t, KsgRules{{512}}).ok());
+    ASSERT_TRUE((*t)->close().ok());
+  }
+  auto wa = ws_.use(path, "MORULE", storage::ShareMode::kExclusive);
+  ASSERT_TRUE(wa.ok());
+  auto loaded = load_ksg_rules(**wa);
+  ASSERT_TRUE(loaded.ok());
+  EXPECT_EQ(loaded->koef_up2_mo, (std::vector<int>{433, 512}));
+  EXPECT_DOUBLE_EQ(FSEEKKSG2(*ksg, *loaded, "К"_cp, 5, D("01.03.2021"), 5, 0, 512)->num(), 1.3);
+}
+
 TEST_F(KsgLookups, NamesOfBillingGroups) {
   Date d = D("01.03.2021");
   EXPECT_EQ(*FSEEKKSG(*ksg, "К"_cp, 7, 5, d, 0), std::string("Round clock (м.9)"_cp));
