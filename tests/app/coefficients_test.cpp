@@ -4,6 +4,7 @@
 
 #include "lookup_fixture.h"
 #include "text/cp866.h"
+#include "xbase/strings.h"
 
 namespace lorgis::app {
 namespace {
@@ -74,6 +75,24 @@ TEST_F(Coefficients, ReanimationInsideItsWindow) {
   EXPECT_EQ(*parts(100, 5, "К"_cp), (KoefParts{1.2, 1.6, 1.3}));
   CoefficientTables t{*lpu, *koeff, *kft};
   EXPECT_NEAR(*GETKOEF(t, settings, 2024, 100, 3, 5, "К"_cp), 1.2 * 1.6 * 1.3, 1e-12);
+}
+
+TEST_F(Coefficients, ExpertiseTableOfAMonth) {
+  auto& plac = table("PLAC", {{"PLACE", 'N', 2, 0}, {"COMMENT", 'C', 20, 0}},
+                     {{Value(5), Value("Hospital")}, {Value(10), Value("Paraclinic")}}, {"STR(PLACE,2)"});
+  CoefficientTables t{*lpu, *koeff, *kft};
+  auto none = DEFKOEFF(t, plac, settings, 100, 4, "202403");
+  ASSERT_TRUE(none.ok());
+  EXPECT_TRUE(none->empty());
+  auto hospital = DEFKOEFF(t, plac, settings, 100, 2, "202403");
+  ASSERT_TRUE(hospital.ok());
+  ASSERT_EQ(hospital->size(), 23u);
+  const ExpertiseKoef& col5 = (*hospital)[4];
+  EXPECT_NEAR(col5.value, 1.2 * 1.6, 1e-12);
+  EXPECT_EQ(col5.factors, "1.2 * 1.6 = 1.92");
+  EXPECT_EQ(col5.label, xbase::padr("КС без к/кур."_cp, 24));
+  EXPECT_EQ((*hospital)[0].value, 1);  // a column the kind does not use
+  EXPECT_EQ((*hospital)[0].label, "");
 }
 
 TEST(CoefficientColumns, PlacePurposeOfAColumn) {
