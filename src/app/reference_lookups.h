@@ -123,5 +123,15 @@ Result<std::string> SEEKMOD_HMP(storage::WorkArea& HMP_MOD, storage::WorkArea& V
 Result<std::string> SEEKMET_HMP(storage::WorkArea& V019, int nMethod, std::string_view cVid, std::string_view cYYYYMM);
 std::string SEEKLECH_HMP(int nKind);
 Result<std::string> SEEKHMP_P17(storage::WorkArea& HMP_P17, int nId, xbase::Date dDate);
+// PURP->COMMENT of the place and purpose, else the purpose.
+Result<std::string> FSEEKPURP(storage::WorkArea& PURP, int nPlace, std::string_view cPurpose);
+
+// Whether an additional tariff of the type applies to a node of the МО tree
+// in the period: a walk of the TAREX rows of the type that began by the
+// period, the row's МО being the number in COD_LPU.
+Result<bool> SEEKTAREX1(storage::WorkArea& TAREX, storage::WorkArea& LPU, int nTarTyp, std::string_view cYYYYMM,
+                        int nTerritory, int nNode, int nLevel);
+Result<bool> SEEKTAREX2(storage::WorkArea& TAREX, storage::WorkArea& LPU, int nTarTyp, std::string_view cYYYYMM,
+                        int nTerritory, int nNode, int nLevel, bool LRAION);
 
 }  // namespace lorgis::app

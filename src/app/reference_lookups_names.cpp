@@ -193,4 +193,11 @@ Result<std::string> SEEKHMP_P17(storage::WorkArea& HMP_P17, int nId, xbase::Date
   return out;
 }
 
+Result<std::string> FSEEKPURP(storage::WorkArea& PURP, int nPlace, std::string_view cPurpose) {
+  auto name = name_by_key(PURP, str_f(PURP, "PLACE", nPlace) + xbase::padr(cPurpose, field_width(PURP, "PURPOSE")),
+                          "COMMENT");
+  if (!name) return name.take_error();
+  return *name ? **name : std::string(cPurpose);
+}
+
 }  // namespace lorgis::app

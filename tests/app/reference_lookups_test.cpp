@@ -207,6 +207,22 @@ TEST_F(MoLookups, NamesKeepThePosition) {
   EXPECT_EQ(*SEEKCITY1(sp, *lpu, s, "11001"), (std::pair<std::string, int>{std::string(" Др.регионы"_cp), -1}));
 }
 
+TEST_F(MoLookups, AdditionalTariffsByNodeOfTheTree) {
+  auto& tarex = table("TAREX", {{"TAR_TYP", 'C', 2, 0}, {"COD_LPU", 'C', 4, 0}, {"DATE_TAR", 'D', 8, 0}},
+                      {{Value(" 1"), Value("100"), Value(D("01.03.2024"))}}, {"TAR_TYP + DTOS(DATE_TAR)"});
+  EXPECT_TRUE(*SEEKTAREX1(tarex, *lpu, 1, "202403", 0, 27, 0));    // parent of 100 is 27
+  EXPECT_FALSE(*SEEKTAREX1(tarex, *lpu, 1, "202402", 0, 27, 0));   // the row begins later
+  EXPECT_FALSE(*SEEKTAREX1(tarex, *lpu, 2, "202403", 0, 27, 0));   // another type
+  EXPECT_TRUE(*SEEKTAREX1(tarex, *lpu, 1, "202403", 5, 100, 0));   // the МО itself
+  EXPECT_FALSE(*SEEKTAREX1(tarex, *lpu, 1, "202403", 5, 101, 0));
+  EXPECT_TRUE(*SEEKTAREX2(tarex, *lpu, 1, "202403", 27, 0, 1, false));
+  EXPECT_FALSE(*SEEKTAREX2(tarex, *lpu, 1, "202403", 27, 0, 1, true));  // no grandparent 27
+  auto& purp = table("PURP", {{"PLACE", 'N', 2, 0}, {"PURPOSE", 'C', 2, 0}, {"COMMENT", 'C', 30, 0}},
+                     {{Value(1), Value("1"), Value("Visit")}}, {"STR(PLACE,2) + PURPOSE"});
+  EXPECT_EQ(*FSEEKPURP(purp, 1, "1"), "Visit");
+  EXPECT_EQ(*FSEEKPURP(purp, 1, "2"), "2");
+}
+
 class NameLookups : public testing::LookupFixture {};
 
 TEST_F(NameLookups, StandardsAndHighTechCare) {
