@@ -370,22 +370,32 @@ TableBrowser& XPTRUN(TableBrowser& b, bool once, bool no_edit) {
   TableBrowser* outer = s.ATABELEM;
   s.ATABELEM = &b;
   b.exit = once;
-  PTSENDKEY(b, kBrowserStartKey);
+  // The start key goes first, ahead of keys queued before the run.
+  if (b.queued < kBrowserQueueSize) {
+    std::copy_backward(b.key_queue.begin(), b.key_queue.begin() + b.queued, b.key_queue.begin() + b.queued + 1);
+    b.key_queue[0] = kBrowserStartKey;
+    ++b.queued;
+  }
   if (once) b.grid.refresh_all = true;
   if (b.cursor->eof() || !filter_ok(b)) PTGOTOP(b);
   PTISEMPTY(b);
 
-  wm.begin_batch();
   do {
-    run_pass(b);
-    const Grid& g = b.grid;
-    raise(b, g.hit_top ? PTE_TOP : g.hit_bottom ? PTE_BOTTOM : g.stable ? PTE_STABLE : PTE_UNSTABLE);
-    color_row(b, 1);
-    if (b.grid.header_lit != b.grid.col_pos) {
-      light_header(b, b.grid.header_lit, 1);
-      light_header(b, b.grid.col_pos, 5);
-      b.grid.header_lit = b.grid.col_pos;
-    }
+    // One pass is drawn as a whole; the key is waited for and handled
+    // outside the batch, so that whatever the handling shows is seen.
+    in_window(b, [&](WindowManager& w) {
+      w.begin_batch();
+      run_pass(b);
+      const Grid& g = b.grid;
+      raise(b, g.hit_top ? PTE_TOP : g.hit_bottom ? PTE_BOTTOM : g.stable ? PTE_STABLE : PTE_UNSTABLE);
+      color_row(b, 1);
+      if (b.grid.header_lit != b.grid.col_pos) {
+        light_header(b, b.grid.header_lit, 1);
+        light_header(b, b.grid.col_pos, 5);
+        b.grid.header_lit = b.grid.col_pos;
+      }
+      w.end_batch();
+    });
 
     int key = 0;
     if (b.queued > 0) {
@@ -394,21 +404,18 @@ TableBrowser& XPTRUN(TableBrowser& b, bool once, bool no_edit) {
       b.key_queue[kBrowserQueueSize - 1] = 0;
       --b.queued;
     } else {
-      wm.end_batch();
       // The calculator keys arrive as keys here: they edit the cell.
       auto alt_f3 = wm.screen().set_key_action(K_ALT_F3, {});
       auto f12 = wm.screen().set_key_action(K_F12, {});
       key = INKEYTRAP(wm, kBrowserIdleSeconds);
       wm.screen().set_key_action(K_ALT_F3, alt_f3);
       wm.screen().set_key_action(K_F12, f12);
-      wm.begin_batch();
     }
     if (b.keys) b.keys(key, b);
     else PTAPPLYKEY(b, key);
     if (key == 0) raise(b, PTE_IDLE);
-    if (!b.grid.refresh_all) color_row(b, 2);
+    if (!b.grid.refresh_all && wm.is_open(b.window)) in_window(b, [&](WindowManager&) { color_row(b, 2); });
   } while (!b.exit);
-  wm.end_batch();
 
   if (prev_window >= 0 && wm.is_open(prev_window)) wm.PWSELECT(prev_window);
   if (ws) ws->select(prev_area);
