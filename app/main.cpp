@@ -28,7 +28,18 @@ using namespace lorgis;
 void main_routine(screen::Shell& shell, const std::vector<std::string>& words) {
   screen::ScreenSettings& ss = shell.settings();
   screen::WindowManager wm(shell.screen(), ss);
-  screen::ScreenDialog dialog(wm);
+  // The unattended run never waits for a key: its messages go to the console.
+  const bool unattended = app::read_words(words).auto_run;
+  screen::ScreenDialog screen_dialog(wm);
+  screen::RecordingDialog console_dialog;
+  screen::UserDialog& dialog = unattended ? static_cast<screen::UserDialog&>(console_dialog)
+                                          : static_cast<screen::UserDialog&>(screen_dialog);
+  auto to_console = [&] {
+    for (const auto& line : console_dialog.transcript()) {
+      shell.console_write(line);
+      shell.console_newline();
+    }
+  };
   app::AppSettings settings;
   expr::MemvarTable memvars;
   storage::Workspace workspace(&memvars);
@@ -41,10 +52,14 @@ void main_routine(screen::Shell& shell, const std::vector<std::string>& words) {
     scr.put(0, 0, xbase::padc(std::string("Лоргис"_cp), ss.PNCOLS), screen::role_attr(ss, 2, 1));
     scr.put(0, 2, "v." + version, screen::role_attr(ss, 2, 19));
   };
-  if (startup.MAIN_(words) == app::Startup::Outcome::kQuit) shell.PQUIT();
+  if (startup.MAIN_(words) == app::Startup::Outcome::kQuit) {
+    to_console();
+    shell.PQUIT();
+  }
 
   if (settings.LAUTO) {
     // The unattended import run continues here once it exists.
+    to_console();
     (void)workspace.close_all();
     return;
   }

@@ -271,6 +271,16 @@ Startup::Outcome Startup::MAIN_(const std::vector<std::string>& w) {
   return Outcome::kReady;
 }
 
+bool Startup::remember_operator(int operator_code) {
+  if (!open_setup(workstation_setup, ShareMode::kShared)) return false;
+  storage::WorkArea* s = ws_.find("SETUP");
+  bool ok = s->go_to(1).ok() && !s->eof() && s->lock_record(1).ok();
+  if (ok) ok = s->put("USER", operator_code).ok() && s->commit().ok();
+  (void)s->unlock_all();
+  close_setup();
+  return ok;
+}
+
 void Startup::finish_temp_folders(int operator_code) {
   if (!settings_.LAUTO) {
     settings_.CPATHTMP += xbase::strzero(static_cast<double>(operator_code), 2) + "/";

@@ -66,6 +66,11 @@ class Startup {
   // the report generator's TABL3 below the temporary folder (both runs).
   void finish_temp_folders(int operator_code);
 
+  // The end of an interactive run: the workstation copy remembers the
+  // operator as the last one (under its record lock; skipped when another
+  // workstation holds the lock). False when it was not written.
+  bool remember_operator(int operator_code);
+
   DataDictionary& dictionary() { return dictionary_; }
 
   // The title row (row 0): product title and "v." + version.

@@ -141,6 +141,20 @@ TEST_F(StartupTest, InteractiveStartOpensEveryTableShared) {
   EXPECT_TRUE(std::filesystem::is_directory(r->settings.CPATHTMP + "TABL3"));
 }
 
+TEST_F(StartupTest, TheLastOperatorIsRememberedAtTheEnd) {
+  auto r = start();
+  ASSERT_EQ(r->outcome, Startup::Outcome::kReady);
+  {
+    auto held = DbfTable::open(program_setup(), ShareMode::kShared);
+    ASSERT_TRUE(held.ok());
+    ASSERT_TRUE((*held)->lock_record(1).ok());
+    EXPECT_FALSE(r->startup->remember_operator(7));
+  }
+  EXPECT_TRUE(r->startup->remember_operator(7));
+  auto again = start();
+  EXPECT_EQ(again->startup->last_operator, 7);
+}
+
 TEST_F(StartupTest, JanuaryWorksOnDecember) {
   auto r = start({}, 1);
   ASSERT_EQ(r->outcome, Startup::Outcome::kReady);
