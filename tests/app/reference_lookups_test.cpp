@@ -196,6 +196,10 @@ TEST_F(MoLookups, NamesKeepThePosition) {
   EXPECT_EQ(*SEEKTERLPU(*lpu, 100), "Territory, Hospital");
   EXPECT_EQ(*SEEKTERLPU(*lpu, 5), "");
   EXPECT_EQ(lpu->recno(), 4u);
+  ASSERT_TRUE(lpu->skip().ok());
+  ASSERT_TRUE(lpu->eof());
+  EXPECT_EQ(*SEEKLPU(*lpu, 100), "Hospital");
+  EXPECT_TRUE(lpu->eof());  // a browser past the end stays there
 
   auto& sp = table("SPIMNS", {{"KOD_KL", 'C', 11, 0}, {"NPPLPU", 'N', 4, 0}, {"GRP_ID", 'N', 4, 0}},
                    {{Value("75401"), Value(100), Value(101)}, {Value("75402"), Value(100), Value(0)}}, {"KOD_KL"});
