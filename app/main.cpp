@@ -25,6 +25,9 @@ namespace {
 
 using namespace lorgis;
 
+// Messages of an unattended start, printed once the terminal is given back.
+std::vector<std::string> g_console_lines;
+
 void main_routine(screen::Shell& shell, const std::vector<std::string>& words) {
   screen::ScreenSettings& ss = shell.settings();
   screen::WindowManager wm(shell.screen(), ss);
@@ -35,10 +38,7 @@ void main_routine(screen::Shell& shell, const std::vector<std::string>& words) {
   screen::UserDialog& dialog = unattended ? static_cast<screen::UserDialog&>(console_dialog)
                                           : static_cast<screen::UserDialog&>(screen_dialog);
   auto to_console = [&] {
-    for (const auto& line : console_dialog.transcript()) {
-      shell.console_write(line);
-      shell.console_newline();
-    }
+    for (const auto& line : console_dialog.transcript()) g_console_lines.push_back(line);
   };
   app::AppSettings settings;
   expr::MemvarTable memvars;
@@ -77,5 +77,7 @@ int main(int argc, char** argv) {
   lorgis::screen::ScreenSettings settings;
   lorgis::screen::ShellStart start;
   for (int i = 1; i < argc; ++i) start.args.push_back(lorgis::text::from_utf8(argv[i]));
-  return lorgis::screen::XPMAIN(main_routine, std::move(start), settings);
+  int code = lorgis::screen::XPMAIN(main_routine, std::move(start), settings);
+  for (const auto& line : g_console_lines) std::fprintf(stderr, "%s\n", lorgis::text::to_utf8(line).c_str());
+  return code;
 }
