@@ -229,7 +229,8 @@ Result<std::vector<ServItem>> FSTR2MAS3(RecordCorrection& ctx, std::string_view 
       items.push_back(std::move(s));
     }
   }
-  if (new_v != cList) {
+  // Trailing blanks of a list read from its field are no change.
+  if (new_v != xbase::rtrim(cList)) {
     if (nKind == 1) {
       if (nRecNo == -1 && ctx.CMEDUS_IDSRC) *ctx.CMEDUS_IDSRC = new_v;
       LORGIS_TRY(EDMEDUS_ID(ctx, new_v, nRecNo));

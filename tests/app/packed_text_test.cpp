@@ -140,6 +140,14 @@ TEST_F(NormalisingReaders, ServiceListWithoutQuantitiesKeepsRepeats) {
   EXPECT_TRUE(cerredit.empty());
 }
 
+TEST_F(NormalisingReaders, ListReadFromItsFieldWithTrailingBlanksIsNoChange) {
+  auto& s = src("");
+  RecordCorrection ctx{s, "202401", cerredit, aerr, nullptr};
+  ASSERT_TRUE(s.put("VID_VME", Value("A01_B02")).ok());
+  ASSERT_TRUE(FSTR2MAS3(ctx, s.get("VID_VME")->str(), -1, 2).ok());
+  EXPECT_TRUE(cerredit.empty());
+}
+
 TEST_F(NormalisingReaders, ServiceListLeadingSeparatorLeavesNoEmptyService) {
   auto& s = src("_A~2");
   RecordCorrection ctx{s, "202401", cerredit, aerr, nullptr};
@@ -152,7 +160,7 @@ TEST_F(NormalisingReaders, ServiceListLeadingSeparatorLeavesNoEmptyService) {
 TEST_F(NormalisingReaders, FederalListDuplicateUsesItsOwnCodeAndField) {
   auto& s = src("");
   RecordCorrection ctx{s, "202401", cerredit, aerr, nullptr};
-  ASSERT_TRUE(FSTR2MAS3(ctx, "X~2_X~2 ", -1, 2).ok());
+  ASSERT_TRUE(FSTR2MAS3(ctx, "X~2_ X~2", -1, 2).ok());
   ASSERT_EQ(aerr.size(), 1u);
   EXPECT_EQ(aerr[0].code, 1398);
   EXPECT_EQ(std::string(xbase::rtrim(s.get("VID_VME")->str())), "X~2_X~2");
