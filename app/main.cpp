@@ -12,6 +12,7 @@
 #include "app/startup.h"
 #include "expr/memvars.h"
 #include "platform/workstation.h"
+#include "screen/error_handler.h"
 #include "screen/keys.h"
 #include "screen/palette.h"
 #include "screen/shell.h"
@@ -45,6 +46,12 @@ void main_routine(screen::Shell& shell, const std::vector<std::string>& words) {
   storage::Workspace workspace(&memvars);
   app::Startup startup(settings, ss, workspace, memvars, dialog, platform::workstation_settings(ss.PCEXEPATH),
                        ss.PCEXEPATH);
+  screen::ErrorHandlerEnv error_env(wm);
+  error_env.shell = &shell;
+  if (!unattended)
+    startup.dictionary().open_error = [&error_env](const Error& e) {
+      return screen::TARVOERROR(error_env, screen::error_record(e)) == screen::ErrorAnswer::kRetry;
+    };
   startup.dictionary().tone = [&shell](int frequency, double duration) { shell.SOUND(frequency, duration); };
   startup.show_title = [&](const std::string& version) {
     screen::Screen& scr = shell.screen();

@@ -512,6 +512,11 @@ bool DataDictionary::OPENFILES() {
       (void)MAKEOFBP("", n.table, n.file, {});
     std::string path = full_path(folder, base + ".dbf");
     auto area = ws_.use(path, n.alias, ShareMode::kShared);
+    while (!area.ok() && open_error && !platform::file_exists(path)) {
+      if (!open_error(area.error())) return false;
+      path = full_path(folder, base + ".dbf");
+      area = ws_.use(path, n.alias, ShareMode::kShared);
+    }
     if (!area.ok()) {
       dialog_.tell(std::string("Сообщение|Невозможен коллективный доступ к файлу|"_cp) + path);
       return false;

@@ -50,6 +50,10 @@ class DataDictionary {
   // Lines printed into the creation window, and tones; both optional.
   std::function<void(std::string_view line)> print;
   std::function<void(int frequency, double duration)> tone;
+  // The run-time error of opening a missing table at start-up (the error
+  // handler, which may offer to create it). True: try the open again.
+  // Unset: the shared-access message and the end of the run.
+  std::function<bool(const Error& error)> open_error;
 
   // OPENFILES: opens every dictionary table with PATH and MYALIAS shared
   // under its alias, creating a missing table that has indexes first.

@@ -81,6 +81,24 @@ TEST_F(DictionaryFixture, StartupOpeningFailsWithTheSharedAccessMessage) {
       << dump(dialog_);
 }
 
+TEST_F(DictionaryFixture, MissingTableWithoutIndexesGoesToTheErrorHandler) {
+  write_dictionary();
+  auto dd = dictionary();
+  int calls = 0;
+  dd.open_error = [&](const Error& e) {
+    ++calls;
+    EXPECT_EQ(e.kind, ErrorKind::kOpen);
+    return calls == 1 && dd.recreate_file(e.file.empty() ? dat("NOTE.dbf") : e.file);
+  };
+  ASSERT_TRUE(dd.OPENFILES()) << dump(dialog_);
+  EXPECT_EQ(calls, 1);
+  ASSERT_NE(ws_.find("NOTE"), nullptr);
+  (void)ws_.close_all();
+  std::filesystem::remove(dat("NOTE.dbf"));
+  dd.open_error = [](const Error&) { return false; };  // the user ends the run
+  EXPECT_FALSE(dd.OPENFILES());
+}
+
 TEST_F(DictionaryFixture, MissingDictionaryGivesTheProjectMessage) {
   auto dd = dictionary();
   EXPECT_FALSE(dd.OPENFOP(settings_.CPATHPRJ));
