@@ -139,7 +139,7 @@ Result<std::array<std::string, 2>> GETFINANS(FinancingContext& ctx, bool lFinanc
       auto r = read_smo(ctx.insurers.SMO, nInsurer);
       if (!r) return r.take_error();
       final_row = std::move(*r);
-      auto merged = [&](int code) { return code >= ctx.rules.chain_from && code <= ctx.rules.chain_to; };
+      auto merged = [&](int code) { return ctx.rules.in_chain(code); };
       if (final_row && (ended_before(final_row->date_end, month_start) || merged(nInsurer))) {
         auto a = SEEKSMOHIST(ctx.insurers, ctx.rules, nInsurer, month_start, final_row->prizn_pop, nInsurer);
         if (!a) return a.take_error();
@@ -212,8 +212,8 @@ Result<std::array<std::string, 2>> GETFINANS(FinancingContext& ctx, bool lFinanc
     result = entry.keys;
   }
 
-  for (const auto& rule : ctx.rules.pens_rules)
-    if (nInsurer >= rule.from_code && nInsurer <= rule.to_code && month_start >= rule.from && cPens == "D")
+  for (const auto& rule : ctx.rules.pens)
+    if (rule.insurers.has(nInsurer) && month_start >= rule.from && cPens == "D")
       result[kNonWorking] = result[kWorking];
   return result;
 }

@@ -1,5 +1,7 @@
 #include "app/insurers.h"
 
+#include <algorithm>
+
 #include "app/dated_lookup.h"
 #include "app/lookup_fields.h"
 #include "app/lookup_guard.h"
@@ -16,10 +18,72 @@ constexpr int kMaxChain = 64;
 
 }  // namespace
 
+bool InsurerRules::in_chain(int code) const {
+  return std::any_of(chain.begin(), chain.end(), [&](const Range& r) { return r.has(code); });
+}
+
 InsurerRules default_insurer_rules() {
   InsurerRules r;
-  r.pens_rules = {{42, 45, xbase::Date::from_ymd(2011, 4, 1)}, {1, 1, xbase::Date::from_ymd(2011, 12, 1)}};
+  r.chain = {{46, 51}};
+  r.working = {{{42, 45}, 2011, 2017}};
+  r.all_pop = {{{1, 1}, 2019, 9999}};
+  r.pens = {{{42, 45}, xbase::Date::from_ymd(2011, 4, 1)}, {{1, 1}, xbase::Date::from_ymd(2011, 12, 1)}};
   return r;
+}
+
+std::vector<storage::FieldSpec> insurer_rule_fields() {
+  return {{"RULE", 'C', 10, 0},    {"SMO_FROM", 'N', 2, 0}, {"SMO_TO", 'N', 2, 0},
+          {"YEAR_FROM", 'N', 4, 0}, {"YEAR_TO", 'N', 4, 0},  {"DATE_FROM", 'D', 8, 0}};
+}
+
+Status write_insurer_rules(storage::DbfTable& t, const InsurerRules& rules) {
+  auto row = [&](std::string_view rule, InsurerRules::Range r, int year_from, int year_to, xbase::Date from) -> Status {
+    LORGIS_TRY(t.append());
+    LORGIS_TRY(t.put("RULE", xbase::Value(rule)));
+    LORGIS_TRY(t.put("SMO_FROM", xbase::Value(r.from_code)));
+    LORGIS_TRY(t.put("SMO_TO", xbase::Value(r.to_code)));
+    LORGIS_TRY(t.put("YEAR_FROM", xbase::Value(year_from)));
+    LORGIS_TRY(t.put("YEAR_TO", xbase::Value(year_to)));
+    LORGIS_TRY(t.put("DATE_FROM", xbase::Value(from)));
+    return t.commit();
+  };
+  for (const auto& r : rules.chain) LORGIS_TRY(row("CHAIN", r, 0, 0, {}));
+  for (const auto& r : rules.working) LORGIS_TRY(row("WORKING", r.insurers, r.year_from, r.year_to, {}));
+  for (const auto& r : rules.all_pop) LORGIS_TRY(row("ALL_POP", r.insurers, r.year_from, r.year_to, {}));
+  for (const auto& r : rules.pens) LORGIS_TRY(row("PENS", r.insurers, 0, 0, r.from));
+  return ok_status();
+}
+
+Result<InsurerRules> load_insurer_rules(storage::WorkArea& smorule) {
+  InsurerRules rules;
+  PositionGuard guard(smorule);
+  LORGIS_TRY(smorule.go_top());
+  while (!smorule.eof()) {
+    auto rule = read_text(smorule, "RULE");
+    if (!rule) return rule.take_error();
+    InsurerRules::Range r;
+    auto from = read_int(smorule, "SMO_FROM");
+    if (!from) return from.take_error();
+    auto to = read_int(smorule, "SMO_TO");
+    if (!to) return to.take_error();
+    r = {*from, *to};
+    auto year_from = read_int(smorule, "YEAR_FROM");
+    if (!year_from) return year_from.take_error();
+    auto year_to = read_int(smorule, "YEAR_TO");
+    if (!year_to) return year_to.take_error();
+    auto date_from = read_date(smorule, "DATE_FROM");
+    if (!date_from) return date_from.take_error();
+    std::string name = xbase::upper(xbase::alltrim(*rule));
+    // An empty last year leaves the rule open.
+    int last = *year_to == 0 ? 9999 : *year_to;
+    if (name == "CHAIN") rules.chain.push_back(r);
+    if (name == "WORKING") rules.working.push_back({r, *year_from, last});
+    if (name == "ALL_POP") rules.all_pop.push_back({r, *year_from, last});
+    if (name == "PENS") rules.pens.push_back({r, *date_from});
+    LORGIS_TRY(smorule.skip());
+  }
+  LORGIS_TRY(guard.restore());
+  return rules;
 }
 
 Result<std::optional<SmoRow>> read_smo(storage::WorkArea& smo, int code) {
@@ -76,12 +140,12 @@ Result<int> SEEKSMOHIST(InsurerTables& t, const InsurerRules& rules, int nInsure
         result = *pop;
       }
       int y = dDate.year();
-      if (nRequestedInsurer >= rules.working_from && nRequestedInsurer <= rules.working_to &&
-          y >= rules.working_year_from && y <= rules.working_year_to)
-        result = 1;
+      for (const auto& r : rules.working)
+        if (r.insurers.has(nRequestedInsurer) && y >= r.year_from && y <= r.year_to) result = 1;
     }
   }
-  if (nRequestedInsurer == rules.all_insurer && dDate.year() >= rules.all_year_from) result = 2;
+  for (const auto& r : rules.all_pop)
+    if (r.insurers.has(nRequestedInsurer) && dDate.year() >= r.year_from && dDate.year() <= r.year_to) result = 2;
   return result;
 }
 
@@ -112,7 +176,7 @@ Result<int> FSMO_ASSIGN(InsurerTables& t, const InsurerRules& rules, int nInsure
     if (!r) return r.take_error();
     const auto& row = *r;
     if (!row || row->smo_assign == 0) break;
-    bool merged = current >= rules.chain_from && current <= rules.chain_to;
+    bool merged = rules.in_chain(current);
     if (!(ended_before(row->date_end, dDate) || merged)) break;
     if (!(row->end_assign.empty() || row->end_assign > dDate)) break;
     current = row->smo_assign;

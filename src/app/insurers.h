@@ -14,28 +14,56 @@
 
 #include "app/app_settings.h"
 #include "platform/result.h"
+#include "storage/dbf.h"
 #include "storage/workarea.h"
 #include "xbase/value.h"
 
 namespace lorgis::app {
 
-// Insurer-specific rules of the fund, with the delivered values.
+// Insurer-specific rules of the fund. They are data: rows of the
+// configuration table SMORULE, whose delivered content is
+// default_insurer_rules().
+//
+//   SMORULE field   type   meaning
+//   RULE            C 10   CHAIN, WORKING, ALL_POP or PENS (below)
+//   SMO_FROM        N 2    first insurer code of the rule
+//   SMO_TO          N 2    last insurer code of the rule
+//   YEAR_FROM       N 4    WORKING, ALL_POP: first year
+//   YEAR_TO         N 4    WORKING: last year
+//   DATE_FROM       D 8    PENS: first day
 struct InsurerRules {
-  // Insurers whose insured are followed along the take-over chain even
-  // while they still work (the merged insurers).
-  int chain_from = 46, chain_to = 51;
-  // History: these requested insurers count as working population (1) in these years.
-  int working_from = 42, working_to = 45, working_year_from = 2011, working_year_to = 2017;
-  // History: this requested insurer counts as all population (2) from this year.
-  int all_insurer = 1, all_year_from = 2019;
-  // Pensioners (flag "D") are financed with the working key: insurers and first day.
+  struct Range {
+    int from_code = 0, to_code = 0;
+    bool has(int code) const { return code >= from_code && code <= to_code; }
+  };
+  struct YearRule {
+    Range insurers;
+    int year_from = 0, year_to = 9999;
+  };
   struct PensRule {
-    int from_code, to_code;
+    Range insurers;
     xbase::Date from;
   };
-  std::vector<PensRule> pens_rules;
+  // CHAIN: insurers whose insured are followed along the take-over chain
+  // even while they still work (the merged insurers).
+  std::vector<Range> chain;
+  // WORKING: these requested insurers count as working population (1) in
+  // the years, when they have a history.
+  std::vector<YearRule> working;
+  // ALL_POP: these requested insurers count as all population (2) from the year.
+  std::vector<YearRule> all_pop;
+  // PENS: pensioners (flag "D") of these insurers are financed with the
+  // working key from the day.
+  std::vector<PensRule> pens;
+
+  bool in_chain(int code) const;
 };
 InsurerRules default_insurer_rules();
+std::vector<storage::FieldSpec> insurer_rule_fields();
+// Reads SMORULE (position and order kept).
+Result<InsurerRules> load_insurer_rules(storage::WorkArea& smorule);
+// Writes the rules into an empty SMORULE (the delivered content when created).
+Status write_insurer_rules(storage::DbfTable& smorule, const InsurerRules& rules);
 
 struct InsurerTables {
   storage::WorkArea& SMO;

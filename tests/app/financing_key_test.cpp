@@ -116,6 +116,36 @@ TEST_F(Financing, PensionersOfNamedInsurersTakeTheWorkingKey) {
   EXPECT_EQ(*keys(2012, 3, 43, 1, " "), (Keys{"43_0_ 43", "43_1_ 99"}));
 }
 
+TEST_F(Financing, InsurerRulesAreData) {
+  std::string path = dir_ + "/SMORULE.dbf";
+  {
+    auto t = storage::DbfTable::create(path, insurer_rule_fields());
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE(write_insurer_rules(**t, default_insurer_rules()).ok());
+    ASSERT_TRUE((*t)->close().ok());
+  }
+  auto wa = ws_.use(path, "SMORULE", storage::ShareMode::kExclusive);
+  ASSERT_TRUE(wa.ok());
+  auto loaded = load_insurer_rules(**wa);
+  ASSERT_TRUE(loaded.ok());
+  EXPECT_EQ(loaded->chain.size(), 1u);
+  EXPECT_TRUE(loaded->in_chain(46));
+  EXPECT_TRUE(loaded->in_chain(51));
+  EXPECT_FALSE(loaded->in_chain(52));
+  ASSERT_EQ(loaded->pens.size(), 2u);
+  EXPECT_EQ(loaded->pens[1].from, D("01.12.2011"));
+  ASSERT_EQ(loaded->all_pop.size(), 1u);
+  EXPECT_EQ(loaded->all_pop[0].year_to, 9999);
+  rules = *loaded;
+  open({{43, "Forty-three", xbase::Date(), 2, false, 0}},
+       {{0, 43, 43, 2, 0, 2012, 1, 0, 0}, {0, 43, 99, 2, 1, 2012, 1, 0, 0}});
+  EXPECT_EQ(*keys(2012, 3, 43, 1, "D"), (Keys{"43_0_ 43", "43_0_ 43"}));
+  // Without the pensioner rule the non-working key stays.
+  cache.clear();
+  rules.pens.clear();
+  EXPECT_EQ(*keys(2012, 3, 43, 1, "D"), (Keys{"43_0_ 43", "43_1_ 99"}));
+}
+
 TEST_F(Financing, BeforeTwoThousandTenAnMoWithoutContractIsNotFinanced) {
   open({{20, "New", xbase::Date(), 2, false, 0}}, {{5, 0, 20, 2, 0, 2009, 1, 0, 0}, {0, 20, 20, 2, 0, 2009, 1, 0, 0}});
   auto fin = FINLPU(*fns, 2009, 5, 3);
