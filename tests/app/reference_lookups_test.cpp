@@ -262,6 +262,32 @@ TEST_F(NameLookups, DepartmentIsPositionedEvenOutsideItsWindow) {
   EXPECT_FALSE(otd.eof());
 }
 
+TEST_F(NameLookups, ReferralKindIsOpenedForTheOneTest) {
+  {
+    auto t = storage::DbfTable::create(dir_ + "/v028.dbf", {{"IDVN", 'N', 2, 0}});
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE((*t)->append().ok());
+    ASSERT_TRUE((*t)->put("IDVN", Value(3)).ok());
+    ASSERT_TRUE((*t)->close().ok());
+    storage::Workspace ws;
+    auto a = ws.use(dir_ + "/v028.dbf", "TMP", storage::ShareMode::kExclusive);
+    ASSERT_TRUE(a.ok());
+    ASSERT_TRUE((*a)->create_index(dir_ + "/V0281.NTX", "STR(IDVN,2)").ok());
+    ASSERT_TRUE(ws.close_all().ok());
+  }
+  table("SRC", {{"X", 'C', 1, 0}}, {});
+  int src = ws_.selected();
+  AppSettings s;
+  s.CPATHECO = dir_ + "/";
+  EXPECT_TRUE(*FSEEKV028(ws_, s, "3"));
+  EXPECT_FALSE(*FSEEKV028(ws_, s, "4"));
+  EXPECT_FALSE(*FSEEKV028(ws_, s, "123"));
+  EXPECT_EQ(ws_.find("V028"), nullptr);
+  EXPECT_EQ(ws_.selected(), src);
+  EXPECT_FALSE(FSEEKV029(ws_, s, "1").ok());  // no such classifier in the folder
+  EXPECT_EQ(ws_.selected(), src);
+}
+
 TEST_F(NameLookups, DiagnosisCodes) {
   auto& mkb = table("MKB", {{"KMKB", 'C', 7, 0}, {"DB", 'D', 8, 0}, {"DE", 'D', 8, 0}, {"IDC", 'N', 6, 0}},
                     {{Value("A00.0"), Value(D("01.01.2000")), Value(Date()), Value(11)},
