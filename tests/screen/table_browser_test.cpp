@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "screen/menu.h"
+#include "screen/shell.h"
 #include "screen/table_browser.h"
 #include "storage/workspace.h"
 #include "wm_fixture.h"
@@ -433,6 +434,39 @@ TEST_F(BrowserTest, CommandsAndRunningBrowser) {
   XPTRUN(*b);
   EXPECT_EQ(mem.recno(), 1u);
   XPTKILL(*b);
+}
+
+TEST_F(BrowserTest, ScopeAndFilterCanBeReplaced) {
+  fill(2, 4);
+  fill(3, 5);
+  auto b = open(spec());
+  auto old = PTTOPDATA(*b, [] { return Value("9"); });
+  EXPECT_FALSE(old);
+  EXPECT_TRUE(PTEMPTY(*b));
+  PTTOPDATA(*b, [] { return Value("5"); });
+  EXPECT_FALSE(PTEMPTY(*b));
+  EXPECT_EQ(mem.recno(), 3u);
+  // Walking the set as report builders do: from the top while the filter holds.
+  PTFILTER(*b, [this] { return !mem.eof() && mem.recno() >= 3; });
+  int seen = 0;
+  for (PTGOTOP(*b); !mem.eof() && PTFILTER(*b)(); mem.skip(1).ok()) ++seen;
+  EXPECT_EQ(seen, 3);
+  PTGOBOTTOM(*b);
+  EXPECT_EQ(mem.recno(), 5u);
+  XPTKILL(*b);
+}
+
+TEST_F(BrowserTest, KeyBarIsShownWhileTheBrowserIsOpen) {
+  Shell shell(screen, settings);
+  env.shell = &shell;
+  shell.PSTAT("2Старое"_cp);
+  fill(1);
+  BrowserSpec s = spec();
+  s.status = std::string("2Добав 3Удал"_cp);
+  auto b = open(std::move(s));
+  EXPECT_NE(term.text_line(24).find("Добав"), std::string::npos) << term.text_line(24);
+  XPTKILL(*b);
+  EXPECT_NE(term.text_line(24).find("Старое"), std::string::npos) << term.text_line(24);
 }
 
 // --- over a shared DBF table ---
