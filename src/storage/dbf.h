@@ -103,6 +103,7 @@ class DbfTable {
   Status unlock_all();
   bool is_locked(std::uint32_t recno) const;  // by this table object
   bool file_locked() const { return file_locked_; }
+  bool changed() const { return dirty_; }  // the current record has unwritten changes
 
   // Copies of the structure and records.
   Status copy_structure(const std::string& path) const;

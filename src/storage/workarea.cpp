@@ -212,7 +212,10 @@ Status WorkArea::on_replace(DbfTable&, std::uint32_t recno, std::string_view old
     auto before = key_of(*orders_[i], old_record);
     auto after = before.ok() ? key_of(*orders_[i], new_record) : Result<std::string>(before.error());
     Status s = after.ok() ? Status() : Status(after.take_error());
-    if (s.ok() && *before != *after) s = orders_[i]->ntx->replace(*before, *after, recno);
+    if (s.ok() && *before != *after) {
+      s = orders_[i]->ntx->replace(*before, *after, recno);
+      if (s.ok() && static_cast<int>(i) == order_ - 1 && recno == table_->recno()) moved_key_ = true;
+    }
     if (!s.ok()) {
       for (std::size_t j = 0; j < done.size(); ++j)
         if (done[j].first != done[j].second) (void)orders_[j]->ntx->replace(done[j].second, done[j].first, recno);
@@ -481,17 +484,13 @@ Result<double> WorkArea::position() {
 
 // --- Changes -------------------------------------------------------------------
 
+// Writes the record; when that moved it in the controlling order (here or
+// in an unlock that wrote it), the cursor follows it to its new key.
 Status WorkArea::commit() {
-  std::string before;
-  Order* o = controlling();
-  if (o && !table_->eof()) before = o->cursor->key();
-  LORGIS_TRY(table_->commit());
-  if (o && !table_->eof()) {
-    auto now = key_of(*o, table_->record());
-    if (!now.ok()) return now.take_error();
-    if (*now != before || o->cursor->recno() != table_->recno()) return o->cursor->go_to(*now, table_->recno());
-  }
-  return ok_status();
+  if (table_->changed()) LORGIS_TRY(table_->commit());
+  if (!moved_key_) return ok_status();
+  moved_key_ = false;
+  return sync_cursor();
 }
 
 Status WorkArea::append() {

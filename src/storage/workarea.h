@@ -172,6 +172,7 @@ class WorkArea : private DbfObserver {
   std::vector<Relation> relations_;
   expr::Env relation_env_;
   bool eof_ = true, bof_ = true, found_ = false;
+  bool moved_key_ = false;  // the current record changed its controlling key
 };
 
 // Key bytes of a value as an index of the given key size and decimals stores

@@ -123,6 +123,23 @@ TEST_F(WorkAreaTest, IndexOrderSeekAndSoftSeek) {
   }
 }
 
+// A record whose key changes moves in the order, whether the change is
+// written by the next move or by releasing the lock.
+TEST_F(WorkAreaTest, RecordFollowsItsNewKeyWhenTheUnlockWritesIt) {
+  WorkArea& a = open({{1, "A"}, {2, "B"}, {3, "C"}}, "T", ShareMode::kShared);
+  ASSERT_TRUE(a.create_index(dir_.file("T1.ntx"), "STR(NPP,4)").ok());
+  ASSERT_TRUE(a.go_top().ok());
+  ASSERT_TRUE(a.lock_record(a.recno()).ok());
+  ASSERT_TRUE(a.put("NPP", Value(9)).ok());
+  ASSERT_TRUE(a.unlock_all().ok());
+  ASSERT_TRUE(a.skip().ok());
+  EXPECT_TRUE(a.eof());
+  ASSERT_TRUE(a.skip(-1).ok());
+  EXPECT_EQ(a.recno(), 1u);
+  ASSERT_TRUE(a.skip(-1).ok());
+  EXPECT_EQ(a.recno(), 3u);
+}
+
 TEST_F(WorkAreaTest, NumericAndDateKeysSeekByValue) {
   WorkArea& a = open({{-5, "N"}, {7, "P"}, {0, "Z"}});
   ASSERT_TRUE(a.create_index(dir_.file("T1.ntx"), "NPP").ok());
