@@ -167,9 +167,18 @@ Status WorkArea::set_order(int n) {
 
 Status WorkArea::reindex() {
   LORGIS_TRY(commit());
+  std::uint32_t keep = table_->eof() ? 0 : table_->recno();
+  LORGIS_TRY(rebuild_orders());
   auto count = table_->record_count();
   if (!count.ok()) return count.take_error();
-  std::uint32_t keep = table_->eof() ? 0 : table_->recno();
+  LORGIS_TRY(table_->go_to(keep ? keep : *count + 1));
+  return sync_cursor();
+}
+
+// Builds every open index anew from the table's records.
+Status WorkArea::rebuild_orders() {
+  auto count = table_->record_count();
+  if (!count.ok()) return count.take_error();
   RecordScan scan(*table_);
   for (auto& o : orders_) {
     Order& ord = *o;
@@ -179,8 +188,7 @@ Status WorkArea::reindex() {
       return key_of(ord, *rec);
     }));
   }
-  LORGIS_TRY(table_->go_to(keep ? keep : *count + 1));
-  return sync_cursor();
+  return ok_status();
 }
 
 // --- Index maintenance --------------------------------------------------------
@@ -226,20 +234,7 @@ Status WorkArea::on_replace(DbfTable&, std::uint32_t recno, std::string_view old
   return ok_status();
 }
 
-Status WorkArea::on_rebuild(DbfTable&) {
-  auto count = table_->record_count();
-  if (!count.ok()) return count.take_error();
-  RecordScan scan(*table_);
-  for (auto& o : orders_) {
-    Order& ord = *o;
-    LORGIS_TRY(ord.ntx->build(*count, [&](std::uint32_t r) -> Result<std::string> {
-      auto rec = scan.record(r);
-      if (!rec.ok()) return rec.take_error();
-      return key_of(ord, *rec);
-    }));
-  }
-  return ok_status();
-}
+Status WorkArea::on_rebuild(DbfTable&) { return rebuild_orders(); }
 
 // --- Record pointer -----------------------------------------------------------
 

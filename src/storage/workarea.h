@@ -150,6 +150,7 @@ class WorkArea : private DbfObserver {
   Status on_rebuild(DbfTable& table) override;
 
   Result<std::unique_ptr<Order>> make_order(std::unique_ptr<NtxIndex> ntx);
+  Status rebuild_orders();
   Result<std::string> key_of(const Order& o, std::string_view record) const;
   Order* controlling() { return order_ > 0 ? orders_[static_cast<std::size_t>(order_ - 1)].get() : nullptr; }
 
