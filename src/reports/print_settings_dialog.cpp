@@ -72,6 +72,8 @@ bool print_settings_dialog(screen::ReadSystem& rs, screen::Shell& shell, PrintFo
   const int face = static_cast<int>(screen::strip_tilde(caption).size()) + 2;
   exit.label_row = 9;
   exit.label_col = 1 + (34 - face) / 2;
+  exit.input_row = exit.label_row;
+  exit.input_col = exit.label_col;
   exit.label = caption;
   exit.kind = screen::GK_BUTTON;
   exit.action = [] { return std::optional<int>(screen::GC_SAVE); };
