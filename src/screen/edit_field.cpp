@@ -266,6 +266,7 @@ void EditField::set_focus() {
 
 void EditField::kill_focus() {
   focus_ = false;
+  past_end_ = false;
   clear_ = false;
   type_out_ = false;
   offset_ = 0;
@@ -275,6 +276,7 @@ void EditField::reset() {
   load(var_get());
   changed_ = false;
   type_out_ = false;
+  past_end_ = false;
   const int first = first_editable();
   pos_ = first >= 0 ? first : 0;
   // A field with nothing to edit lets the reader move on at once.
@@ -290,6 +292,7 @@ void EditField::undo() {
 
 void EditField::update_buffer() {
   const int keep = pos_;
+  past_end_ = false;
   load(var_get());
   pos_ = std::min(keep, std::max(0, static_cast<int>(buffer_.size()) - 1));
   if (!editable(pos_)) {
@@ -315,6 +318,7 @@ void EditField::blank_all() {
 }
 
 void EditField::overstrike(unsigned char c) {
+  if (past_end_) return;  // the field is full: more typing goes nowhere
   type_out_ = false;
   if (!editable(pos_)) return;
   if (clear_ && pos_ == first_editable()) blank_all();
@@ -324,12 +328,13 @@ void EditField::overstrike(unsigned char c) {
   buffer_[static_cast<std::size_t>(pos_)] = static_cast<char>(*ch);
   changed_ = true;
   const int n = next_editable(pos_);
-  if (n < 0) type_out_ = true;
+  if (n < 0) type_out_ = past_end_ = true;
   else pos_ = n;
   fix_offset();
 }
 
 void EditField::insert(unsigned char c) {
+  if (past_end_) return;
   type_out_ = false;
   if (!editable(pos_)) return;
   if (clear_ && pos_ == first_editable()) blank_all();
@@ -342,7 +347,7 @@ void EditField::insert(unsigned char c) {
   buffer_[static_cast<std::size_t>(pos_)] = static_cast<char>(*ch);
   changed_ = true;
   const int n = next_editable(pos_);
-  if (n < 0) type_out_ = true;
+  if (n < 0) type_out_ = past_end_ = true;
   else pos_ = n;
   fix_offset();
 }
@@ -462,6 +467,13 @@ void EditField::del() {
 }
 
 void EditField::back_space() {
+  if (past_end_) {
+    // The cursor stands behind the last position: that one goes.
+    moved();
+    type_out_ = false;
+    shift_left(pos_);
+    return;
+  }
   moved();
   type_out_ = false;
   const int p = prev_editable(pos_);
@@ -537,7 +549,7 @@ std::string EditField::display_text() const {
 void EditField::display(WindowManager& wm) const {
   const std::string s = display_text();
   wm.say(row, col, s, focus_ ? color_focus : color_normal);
-  if (focus_) wm.set_cursor(row, col + pos_ - offset_);
+  if (focus_) wm.set_cursor(row, col + pos_ - offset_ + (past_end_ ? 1 : 0));
 }
 
 }  // namespace lorgis::screen

@@ -166,7 +166,10 @@ class EditField {
   void blank_all();
   void shift_left(int at);
   void fix_offset();
-  void moved() { clear_ = false; }
+  void moved() {
+    clear_ = false;
+    past_end_ = false;
+  }
 
   std::string picture_;
   // Parsed picture.
@@ -187,6 +190,7 @@ class EditField {
   bool changed_ = false;
   bool clear_ = false;
   bool type_out_ = false;
+  bool past_end_ = false;   // the last position was typed: the cursor stands behind it
 };
 
 }  // namespace lorgis::screen
