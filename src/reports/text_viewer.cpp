@@ -400,6 +400,16 @@ void Viewer::run() {
 
 }  // namespace
 
+PrintSettingsCallback setprn_callback(PrintSettingsStore& store, screen::UserDialog& dialog, bool unattended,
+                                      ReportProgress* progress, std::function<bool(PrintFormat&, int&, bool)> edit) {
+  return [&store, &dialog, unattended, progress, edit = std::move(edit)](
+             int npp, const std::string& file, const Document& doc, bool show_dialog, std::optional<int> length,
+             bool& overflow) {
+    SetPrnContext ctx{store, dialog, unattended, &overflow, progress, edit};
+    return SETPRN(ctx, npp, file, doc, show_dialog, length);
+  };
+}
+
 void VIEWDOC(ViewerContext& ctx, std::string_view title, const std::string& file, CreateDocument create,
              PrintSettingsCallback settings, int npp, Document document) {
   Viewer v(ctx, title, file, std::move(create), std::move(settings), npp, std::move(document));

@@ -61,6 +61,11 @@ using CreateDocument = std::function<std::optional<Document>()>;
 using PrintSettingsCallback =
     std::function<bool(int, const std::string&, const Document&, bool, std::optional<int>, bool&)>;
 
+// The print-settings callback over SETPRN (the usual one).
+PrintSettingsCallback setprn_callback(PrintSettingsStore& store, screen::UserDialog& dialog, bool unattended,
+                                      ReportProgress* progress = nullptr,
+                                      std::function<bool(PrintFormat&, int&, bool)> edit = {});
+
 struct ViewerContext {
   screen::WindowManager& wm;
   screen::Shell& shell;
