@@ -81,6 +81,10 @@ struct ErrorHandlerEnv {
 };
 
 ErrorAnswer TARVOERROR(ErrorHandlerEnv& env, const ErrorRecord& error);
+// An error of the storage engine.
+inline ErrorAnswer TARVOERROR(ErrorHandlerEnv& env, const Error& error) {
+  return TARVOERROR(env, error_record(error));
+}
 std::string ERRORMESSA(const ErrorRecord& error);
 std::string DOSERRORST(int os_code);
 

@@ -42,6 +42,8 @@ class RecordCursor {
   // Place of the current record among the keys and their number.
   virtual Result<std::uint64_t> key_no() = 0;
   virtual Result<std::uint64_t> key_count() = 0;
+  // 0.0 .. 1.0 for a scroll bar.
+  virtual Result<double> position() = 0;
 
   // Locks the current record, releasing the other record locks of the table.
   virtual Status lock_current() = 0;
@@ -76,6 +78,7 @@ class WorkAreaCursor : public RecordCursor {
   Status set_order(int n) override { return area_.set_order(n); }
   Result<std::uint64_t> key_no() override { return area_.key_no(); }
   Result<std::uint64_t> key_count() override { return area_.key_count(); }
+  Result<double> position() override { return area_.position(); }
   Status lock_current() override;
   Status unlock_all() override { return area_.unlock_all(); }
   bool current_locked() const override;
@@ -124,6 +127,11 @@ class MemoryCursor : public RecordCursor {
   bool deleted() const override { return !eof() && records_[order_[pos_] - 1].deleted; }
   Result<std::uint64_t> key_no() override { return std::uint64_t{eof() ? 0 : pos_ + 1}; }
   Result<std::uint64_t> key_count() override { return std::uint64_t{order_.size()}; }
+  Result<double> position() override {
+    if (eof()) return 1.0;
+    if (order_.size() < 2) return 0.0;
+    return static_cast<double>(pos_) / static_cast<double>(order_.size() - 1);
+  }
   Status lock_current() override;
   Status unlock_all() override {
     locks_.clear();

@@ -137,7 +137,7 @@ TEST_F(ErrorHandlerTest, TableHeldExclusivelyElsewhereFailsQuietly) {
   const ErrorRecord e = error_record(again.error());
   EXPECT_EQ(e.gen_code, platform::kEgOpen);
   EXPECT_EQ(e.os_code, 32);
-  EXPECT_EQ(TARVOERROR(env, e), ErrorAnswer::kFail);
+  EXPECT_EQ(TARVOERROR(env, again.error()), ErrorAnswer::kFail);
   EXPECT_TRUE(env.net_error);
   EXPECT_TRUE(box.empty());
   ASSERT_TRUE((*t)->close().ok());
