@@ -4,7 +4,9 @@
 // the settings and opens every table. The login and the year loop (and
 // the unattended import) follow start-up; until they exist the program
 // shows its desktop with the title row and waits for Esc.
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,46 @@ void main_routine(screen::Shell& shell, const std::vector<std::string>& words) {
     startup.dictionary().open_error = [&error_env](const Error& e) {
       return screen::TARVOERROR(error_env, screen::error_record(e)) == screen::ErrorAnswer::kRetry;
     };
+  // The creation window of the dictionary: the last lines printed, scrolled.
+  int creation_window = -1;
+  std::vector<std::pair<std::string, int>> creation_lines;
+  app::DataDictionary& dd = startup.dictionary();
+  dd.window_open = [&] {
+    if (unattended) return;
+    screen::WinElem e;
+    e.height = 18;
+    e.width = 72;
+    e.title = std::string("Создание файлов по проекту"_cp);
+    e.frame = true;
+    e.shadow = true;
+    creation_window = wm.XPWOPEN(e);
+    creation_lines.clear();
+    shell.screen().refresh();
+  };
+  dd.print_role = [&](std::string_view line, int role) {
+    if (creation_window < 0) return;
+    creation_lines.emplace_back(std::string(line), role);
+    int rows = wm.out_rows();
+    if (static_cast<int>(creation_lines.size()) > rows) creation_lines.erase(creation_lines.begin());
+    wm.clear();
+    for (int i = 0; i < static_cast<int>(creation_lines.size()); ++i) {
+      const auto& [text, r] = creation_lines[static_cast<std::size_t>(i)];
+      if (r > 0)
+        wm.say(i, 0, text, wm.role(r));
+      else
+        wm.say(i, 0, text);
+    }
+    shell.screen().refresh();
+  };
+  dd.pause = [&] {
+    if (creation_window >= 0) std::this_thread::sleep_for(std::chrono::seconds(1));
+  };
+  dd.window_close = [&] {
+    if (creation_window < 0) return;
+    (void)wm.XPWCLOSE();
+    creation_window = -1;
+    shell.screen().refresh();
+  };
   startup.dictionary().tone = [&shell](int frequency, double duration) { shell.SOUND(frequency, duration); };
   startup.show_title = [&](const std::string& version) {
     screen::Screen& scr = shell.screen();

@@ -99,6 +99,12 @@ void DataDictionary::beep3() {
 
 void DataDictionary::say(std::string_view line) const {
   if (print) print(line);
+  if (print_role) print_role(line, 0);
+}
+
+void DataDictionary::say_table(std::string_view line) const {
+  if (print) print(line);
+  if (print_role) print_role(line, 19);
 }
 
 // --- the dictionary tables ---
@@ -382,7 +388,9 @@ bool DataDictionary::MAKEOFBP(const std::string& prj_folder, std::string_view al
   creating_ = true;
   int previous = ws_.selected();
   auto start = std::chrono::steady_clock::now();
+  if (window_open) window_open();
   if (!OPENFOP(prj_folder)) {
+    if (window_close) window_close();
     creating_ = was_creating;
     return false;
   }
@@ -402,7 +410,7 @@ bool DataDictionary::MAKEOFBP(const std::string& prj_folder, std::string_view al
     base = without_dbf(base);
     std::string my = trimmed(current_lst_text("MYALIAS"));
     keep_alias_ = my.empty() ? table : my;
-    say(std::string(" "_cp) + table + " " + trimmed(current_lst_text("TEXT")));
+    say_table(std::string(" "_cp) + table + " " + trimmed(current_lst_text("TEXT")));
     say(std::string("        "_cp) + upper(folder));
     say(std::string("        (dbf)    "_cp));
     bool ok = true;
@@ -414,8 +422,10 @@ bool DataDictionary::MAKEOFBP(const std::string& prj_folder, std::string_view al
       ok = MAKEAIBP(folder, base, index_numbers, keep_open);
     done = ok;
     say(std::string("Потребовалось времени "_cp) + elapsed_text(start));
+    if (pause) pause();
   }
   CLOSEFOP();
+  if (window_close) window_close();
   if (keep_open && done)
     (void)ws_.select(keep_alias_);
   else
@@ -429,7 +439,9 @@ bool DataDictionary::MAKEAFBP(const std::string& prj_folder) {
   creating_ = true;
   int previous = ws_.selected();
   auto start = std::chrono::steady_clock::now();
+  if (window_open) window_open();
   if (!OPENFOP(prj_folder)) {
+    if (window_close) window_close();
     creating_ = false;
     return false;
   }
@@ -443,7 +455,7 @@ bool DataDictionary::MAKEAFBP(const std::string& prj_folder) {
     std::string path = trimmed(current_lst_text("PATH"));
     std::optional<std::string> folder = folder_of(path);
     if (!table.empty() && !path.empty() && folder) {
-      say(std::string(" "_cp) + table + " " + trimmed(current_lst_text("TEXT")));
+      say_table(std::string(" "_cp) + table + " " + trimmed(current_lst_text("TEXT")));
       say(std::string("        "_cp) + upper(*folder));
       say(std::string("        (dbf)    "_cp));
       std::vector<StructRecord> s = GETSFP();
@@ -454,7 +466,9 @@ bool DataDictionary::MAKEAFBP(const std::string& prj_folder) {
   }
   dialog_.progress_end();
   say(std::string("Потребовалось времени "_cp) + elapsed_text(start));
+  if (pause) pause();
   CLOSEFOP();
+  if (window_close) window_close();
   ws_.select(previous);
   creating_ = false;
   return true;

@@ -47,7 +47,14 @@ class DataDictionary {
   DataDictionary(AppSettings& settings, storage::Workspace& workspace, expr::MemvarTable& memvars,
                  screen::UserDialog& dialog, std::string program_folder);
 
-  // Lines printed into the creation window, and tones; both optional.
+  // The creation window ("Создание файлов по проекту", 18 x 72) opened and
+  // closed around a creation, the lines printed into it (role 19 marks a
+  // table's line), the one-second pause before it closes, and tones; all
+  // optional.
+  std::function<void()> window_open;
+  std::function<void()> window_close;
+  std::function<void(std::string_view line, int role)> print_role;
+  std::function<void()> pause;
   std::function<void(std::string_view line)> print;
   std::function<void(int frequency, double duration)> tone;
   // The run-time error of opening a missing table at start-up (the error
@@ -103,6 +110,7 @@ class DataDictionary {
  private:
   void beep3();
   void say(std::string_view line) const;
+  void say_table(std::string_view line) const;
   std::string current_lst_text(std::string_view field);
   int current_lst_npp();
   std::vector<std::pair<int, std::string>> index_rows(int npp);
