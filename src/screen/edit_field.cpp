@@ -547,6 +547,10 @@ std::string EditField::display_text() const {
 }
 
 void EditField::display(WindowManager& wm) const {
+  if (painter) {
+    painter();
+    return;
+  }
   const std::string s = display_text();
   wm.say(row, col, s, focus_ ? color_focus : color_normal);
   if (focus_) wm.set_cursor(row, col + pos_ - offset_ + (past_end_ ? 1 : 0));

@@ -82,6 +82,7 @@ class EditField {
   FieldCondition when;       // WHEN; empty = always
   FieldCondition valid;      // VALID; empty = always
   FieldReader reader;        // empty = the standard reader
+  std::function<void()> painter;  // draws a field of another kind in place of display()
   xbase::Value cargo;
   int number = 0;            // the field's number in its form (0 outside forms)
   Attr color_normal = kDefaultAttr;

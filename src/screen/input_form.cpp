@@ -158,6 +158,7 @@ std::unique_ptr<InputForm> XPNEWGET(ReadSystem& rs, std::vector<GetField> descs,
         }
         f->run_kind(number, e);
       };
+      field->painter = [f, number] { f->draw_field(number); };
     }
     labels.push_back(d.label);
     f->readers.push_back(named);
