@@ -4,6 +4,7 @@
 
 #include "screen/keys.h"
 #include "screen/menu.h"
+#include "screen/input_form.h"
 #include "screen/msgbox.h"
 #include "screen/palette.h"
 #include "screen/shell.h"
@@ -211,6 +212,29 @@ void cell_screen_pos(TableBrowser& b, const TabCol& col, int& row, int& column) 
   column = (rect ? rect->left : 0) + col.x;
 }
 
+// The one-field form on the current cell, in the browser's window. The form
+// edits a copy; the record gets the value only when the form ends by saving
+// a valid value, so a refused or cancelled value never reaches the table.
+void run_cell_form(TableBrowser& b, TabCol& col) {
+  xbase::Value value = col.get ? col.get() : xbase::Value();
+  FieldCondition valid;
+  if (col.valid) valid = [&col](EditField& f) { return col.valid(f.untransform()); };
+  KeyBlock keys = [&b](int key, EditField&) -> ReadAction {
+    switch (PTGETSETKEY(b, key)) {
+      case CellKeyAction::kSave: return [](ReadSystem&, EditField&) -> std::optional<int> { return GC_SAVE; };
+      // No calculator in this library: the key is swallowed.
+      case CellKeyAction::kCalc: return [](ReadSystem&, EditField&) -> std::optional<int> { return std::nullopt; };
+      default: return {};
+    }
+  };
+  const int row = client_row(b, b.grid.row_pos);
+  bool saved = false;
+  in_window(b, [&](WindowManager&) {
+    saved = edit_cell(b.env->read_system(), row, col.x, bind_value(value), {}, std::move(valid), std::move(keys));
+  });
+  if (saved && col.set && (!col.valid || col.valid(value))) col.set(value);
+}
+
 void cell_edit(TableBrowser& b, int key) {
   if (PTLOCK(b)) {
     raise(b, PTE_NOEDIT);
@@ -239,8 +263,7 @@ void cell_edit(TableBrowser& b, int key) {
   const xbase::Value old = col.get ? col.get() : xbase::Value();
   bool changed = false;
   if (!col.editor) {
-    if (b.env->one_field_form) b.env->one_field_form(b, col, row, column);
-    else edit_cell_line(b, col, row, column);
+    run_cell_form(b, col);
     changed = !same_value(old, col.get ? col.get() : xbase::Value());
   } else {
     std::optional<xbase::Value> result;
@@ -475,7 +498,11 @@ bool PTAPPLYKEY(TableBrowser& b, int key) {
     case K_CTRL_HOME: g.col_pos = 1; return true;
     case K_END:
     case K_CTRL_END: g.col_pos = std::max(ncols, 1); return true;
-    case K_INS: b.env->insert_mode = !b.env->insert_mode; return true;
+    case K_INS: {
+      ReadSystem& rs = b.env->read_system();
+      rs.insert = !rs.insert;
+      return true;
+    }
     case K_ESC: PTCOMMAND(b, PTC_ESCAPE); return true;
     case K_F10: PTCOMMAND(b, PTC_SELECT); return true;
     default: break;
@@ -794,79 +821,6 @@ int XPCOLOR(TableBrowser& b, int column, int mode) {
   const bool bold = PTBOLD(b);
   if (mode == 1) return bold ? 7 : locked ? 8 : 5;
   return bold ? 4 : locked ? 2 : 1;
-}
-
-// --- the stand-in one-field form -------------------------------------------
-
-void edit_cell_line(TableBrowser& b, TabCol& col, int, int) {
-  WindowManager& wm = wm_of(b);
-  Screen& scr = wm.screen();
-  const int row = client_row(b, b.grid.row_pos);
-  const xbase::Value old = col.get ? col.get() : xbase::Value();
-  const int width = std::max(col.width, 1);
-  std::string buf = cell_text(old, width);
-  if (old.is_number()) {
-    std::size_t lead = buf.find_first_not_of(' ');
-    buf = lead == std::string::npos ? std::string() : buf.substr(lead);
-    buf = xbase::padr(buf, width);
-  }
-  int pos = 0;
-  bool first = true;
-  const Attr attr = color_at(b, 3);
-  auto to_value = [&](const std::string& text) -> xbase::Value {
-    if (old.is_number()) return xbase::Value(xbase::val(text));
-    if (old.is_date()) return xbase::Value(xbase::ctod(text));
-    if (old.is_logical()) {
-      const char ch = static_cast<char>(text::upper(static_cast<unsigned char>(text.empty() ? ' ' : text[0])));
-      return xbase::Value(ch == 'T' || ch == 'Y' || ch == '\x84' /* Д */);
-    }
-    if (old.is_string()) return xbase::Value(xbase::padr(text, static_cast<std::int64_t>(old.str().size())));
-    return xbase::Value(text);
-  };
-  for (;;) {
-    in_window(b, [&](WindowManager& w) {
-      w.say(row, col.x, buf, attr);
-      w.set_cursor(row, col.x + pos);
-    });
-    const int key = INKEYTRAP(wm, 0);
-    const CellKeyAction act = PTGETSETKEY(b, key);
-    if (act == CellKeyAction::kSave) {
-      xbase::Value v = to_value(buf);
-      if (!col.valid || col.valid(v)) {
-        if (col.set) col.set(v);
-        return;
-      }
-      scr.double_beep();
-      continue;
-    }
-    if (act == CellKeyAction::kCalc) continue;
-    if (key == K_ESC) return;
-    if (key == K_LEFT && pos > 0) --pos;
-    else if (key == K_RIGHT && pos < width - 1) ++pos;
-    else if (key == K_HOME) pos = 0;
-    else if (key == K_END) {
-      std::size_t e = buf.find_last_not_of(' ');
-      pos = e == std::string::npos ? 0 : std::min(width - 1, static_cast<int>(e) + 1);
-    } else if (key == K_DEL) {
-      buf.erase(static_cast<std::size_t>(pos), 1);
-      buf += ' ';
-    } else if (key == K_BS && pos > 0) {
-      --pos;
-      buf.erase(static_cast<std::size_t>(pos), 1);
-      buf += ' ';
-    } else if (key >= 32 && key <= 255) {
-      if (first && !old.is_string()) buf.assign(static_cast<std::size_t>(width), ' ');
-      const char ch = static_cast<char>(key);
-      if (b.env->insert_mode) {
-        buf.insert(static_cast<std::size_t>(pos), 1, ch);
-        buf.resize(static_cast<std::size_t>(width));
-      } else {
-        buf[static_cast<std::size_t>(pos)] = ch;
-      }
-      if (pos < width - 1) ++pos;
-    }
-    first = false;
-  }
 }
 
 }  // namespace lorgis::screen

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "screen/read_loop.h"
 #include "screen/record_cursor.h"
 #include "screen/settings.h"
 #include "screen/window.h"
@@ -108,13 +109,19 @@ struct BrowserEnv {
   storage::Workspace* workspace = nullptr;    // selected while the browser runs
   // Record sources of the dependent tables, by alias.
   std::function<RecordCursor*(std::string_view alias)> cursor_of;
-  // The one-field input form of a cell edit: edits the column's value at
-  // screen (row, col), keys through PTGETSETKEY; stores through set() only
-  // when a valid value is saved.
-  std::function<void(TableBrowser&, TabCol&, int row, int col)> one_field_form;
-  bool insert_mode = false;                   // toggled by Ins
+  // The read settings the one-field cell form runs with (insert mode,
+  // toggled by Ins, among them); null: the browser's own.
+  ReadSystem* reads = nullptr;
+  ReadSystem& read_system() {
+    if (reads) return *reads;
+    if (!own_reads) own_reads = std::make_unique<ReadSystem>(wm);
+    return *own_reads;
+  }
   // Errors of the record source (the run-time error handler; empty: ignored).
   std::function<void(const Error&)> on_error;
+
+ private:
+  std::unique_ptr<ReadSystem> own_reads;
 };
 
 // What XPTNEW is given.
@@ -218,8 +225,5 @@ int XPCOLOR(TableBrowser& b, int column, int mode);
 
 // The text of a cell value in a column of `width`.
 std::string cell_text(const xbase::Value& v, int width);
-
-// The stand-in one-field form: a line editor on the cell.
-void edit_cell_line(TableBrowser& b, TabCol& col, int row, int col_x);
 
 }  // namespace lorgis::screen

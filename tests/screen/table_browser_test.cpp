@@ -287,9 +287,10 @@ TEST_F(BrowserTest, CellEditReleasesTheLockOnEveryWayOut) {
     double expected;
   };
   const std::vector<Case> cases = {
-      {"esc", {K_RIGHT, '9', K_ESC, K_ESC}, 10},
+      // In the form the first Esc undoes the typing, the second leaves.
+      {"esc", {K_RIGHT, '9', K_ESC, K_ESC, K_ESC}, 10},
       {"valid", {K_RIGHT, '4', '2', K_ENTER, K_ESC}, 42},
-      {"invalid then esc", {K_RIGHT, '0', K_ENTER, K_ESC, K_ESC}, 10},
+      {"invalid then esc", {K_RIGHT, '0', K_ENTER, K_ESC, K_ESC, K_ESC}, 10},
   };
   for (const Case& c : cases) {
     MemoryCursor fresh;
