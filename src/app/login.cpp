@@ -29,6 +29,12 @@ void Road::double_beep() { wm.screen().double_beep(); }
 
 void Road::tone(int frequency, double duration) { wm.screen().tone(frequency, duration); }
 
+void Road::push_help(const std::string& topic) { wm.help_topics.emplace_back(topic); }
+
+void Road::pop_help() {
+  if (!wm.help_topics.empty()) wm.help_topics.pop_back();
+}
+
 Road::StatusGuard::~StatusGuard() {
   if (shell != nullptr) shell->PRESTSTAT(saved);
 }
@@ -37,7 +43,7 @@ Road::StatusGuard Road::status_text(std::string_view text) {
   StatusGuard g;
   if (shell != nullptr) {
     g.shell = shell;
-    g.saved = shell->PSTAT(text, 2);
+    g.saved = shell->PSTAT(text, 0);
   }
   return g;
 }

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/app_settings.h"
 #include "screen/shell.h"
@@ -21,6 +22,30 @@
 namespace lorgis::app {
 
 class DataDictionary;
+
+// A menu item of the paraclinic purposes of the year.
+struct PurposeItem {
+  std::string text;  // code page 866
+  int code = 0;
+};
+
+// Screens of other parts of the program that the browsers call; an empty
+// hook does nothing.
+struct RoadHooks {
+  std::function<void(int form)> GETTIME;  // report dialog of a form number
+  std::function<void(int code, const std::string& name)> VIEWKOEFTAR;
+  std::function<void(int code, int year, const std::string& name, int mode)> VIEWKOEF;
+  // The text viewer of a report: title, file, form of the dialog that
+  // creates it, print format.
+  std::function<void(const std::string& title, const std::string& file, int form, int print_format)> VIEWDOC;
+  std::function<void()> plan_menu;      // plans of the МО
+  std::function<void()> modernisation;  // modernisation sums per insurer
+  // The file chooser: the file chosen, empty when cancelled.
+  std::function<std::string(const std::string& mask, const std::string& folder)> PFILEMAN;
+  // The import of a file: packet kind 0 for the driver's defaults, insurer 0 none.
+  std::function<void(const std::string& file, int packet_kind, int insurer)> LOADDATA;
+  std::function<void()> SVODLPU;  // the МО month report
+};
 
 // What the screens of the interactive run share.
 struct Road {
@@ -34,6 +59,9 @@ struct Road {
   screen::Shell* shell = nullptr;           // the status line; none in tests
   DataDictionary* dictionary = nullptr;     // creates missing year tables
   bool rebuild = false;                     // the rebuild word of the command line
+  std::vector<PurposeItem> par_purposes;    // purposes of place 10 in the year
+  RoadHooks hooks;
+  int lpu_scope = -1;                       // parent code the LPU area is scoped to (-1 none)
   // Today's year (tests fix it).
   std::function<int()> current_year;
   int year_now() const;
@@ -47,10 +75,8 @@ struct Road {
     ~StatusGuard();
   };
   StatusGuard status_text(std::string_view text);
-  void push_help(std::string topic) { wm.help_topics.push_back(xbase::Value(std::move(topic))); }
-  void pop_help() {
-    if (!wm.help_topics.empty()) wm.help_topics.pop_back();
-  }
+  void push_help(const std::string& topic);
+  void pop_help();
 };
 
 // Whether the login asks for a password: when the data lie elsewhere or

@@ -1,0 +1,260 @@
+#include "app/year_menu.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "app/dictionary.h"
+#include "app/startup.h"
+#include "app/territory_browser.h"
+#include "platform/file.h"
+#include "platform/folder_list.h"
+#include "screen/menu.h"
+#include "text/cp866.h"
+#include "xbase/dates.h"
+#include "xbase/numbers.h"
+#include "xbase/strings.h"
+
+namespace lorgis::app {
+
+using xbase::Value;
+
+namespace {
+
+bool year_table_name(const std::string& name) {
+  if (name.size() != 11) return false;
+  std::string low = name;
+  for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (low.compare(0, 3, "ved") != 0 || low.compare(7, 4, ".dbf") != 0) return false;
+  return std::all_of(low.begin() + 3, low.begin() + 7, [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+int year_of(const Value& v) { return v.is_date() && !v.date().empty() ? v.date().year() : 0; }
+
+// Valid in the year: begins not after it and ends (if at all) not before it.
+bool valid_in(storage::WorkArea& a, int year) {
+  auto beg = a.get("DATEBEG");
+  auto end = a.get("DATEEND");
+  const int by = beg.ok() ? year_of(*beg) : 0;
+  const int ey = end.ok() ? year_of(*end) : 0;
+  return by <= year && (ey == 0 || ey >= year);
+}
+
+int num(storage::WorkArea& a, std::string_view field) {
+  auto v = a.get(field);
+  return v.ok() && v->is_number() ? static_cast<int>(v->num()) : 0;
+}
+
+std::string txt(storage::WorkArea& a, std::string_view field) {
+  auto v = a.get(field);
+  return v.ok() && v->is_string() ? v->str() : std::string();
+}
+
+std::string str_n(int n, int width) { return xbase::str(static_cast<double>(n), width); }
+
+}  // namespace
+
+YearItems year_menu_items(const std::string& data_folder, int current_year) {
+  YearItems out;
+  std::vector<std::string> names;
+  if (auto list = platform::folder_entry_names(data_folder); list.ok())
+    for (const auto& n : *list)
+      if (year_table_name(n)) names.push_back(n);
+  std::sort(names.begin(), names.end());
+  const std::string suffix(" год"_cp);
+  int next = current_year;
+  int index = 0;
+  for (const auto& n : names) {
+    ++index;
+    const std::string year = n.substr(3, 4);
+    out.items.push_back(year + suffix);
+    if (std::stoi(year) == current_year) out.first = index;
+    next = std::stoi(year) + 1;
+  }
+  out.items.push_back(std::to_string(next) + suffix);
+  return out;
+}
+
+std::string MENUYEAR(Road& road) {
+  YearItems years = year_menu_items(road.settings.CPATHDAT, road.year_now());
+  std::vector<screen::MenuItem> items;
+  int n = 0;
+  for (const auto& caption : years.items) items.push_back(screen::MenuItem::item(caption, ++n, true, Value("Step1")));
+  auto status = road.status_text("Выберите год кл. ~ENTER~"_cp);
+  road.push_help("Step1");
+  const int chosen = screen::PMENU(road.wm, std::nullopt, std::nullopt, items, years.first);
+  road.pop_help();
+  if (chosen <= 0 || chosen > static_cast<int>(years.items.size())) return {};
+  return years.items[static_cast<std::size_t>(chosen - 1)].substr(0, 4);
+}
+
+std::vector<PurposeItem> year_places(AppSettings& settings, storage::Workspace& ws, int year) {
+  settings.APLACE.clear();
+  settings.APLACE1.assign(4, {});
+  settings.APARPURPOSE.clear();
+  std::vector<PurposeItem> purposes;
+  storage::WorkArea* plac = ws.find("PLAC");
+  storage::WorkArea* purp = ws.find("PURP");
+  if (plac == nullptr) return purposes;
+  for (Status s = plac->go_top(); s.ok() && !plac->eof(); s = plac->skip(1)) {
+    const int place = num(*plac, "PLACE");
+    if (place == 8 || place == 11 || place == 12) continue;
+    if (!valid_in(*plac, year)) continue;
+    PlaceOfCare p;
+    p.code = place;
+    p.name = std::string(xbase::rtrim(txt(*plac, "COMMENT")));
+    const int kind = num(*plac, "FUNICUM");
+    const std::size_t group = kind == 4 ? 1 : kind == 5 ? 2 : kind == 6 ? 3 : 0;
+    settings.APLACE1[group].push_back(p);
+  }
+  for (auto& group : settings.APLACE1) {
+    for (auto& p : group) {
+      if (purp == nullptr || !purp->seek_key(str_n(p.code, 2)).ok()) continue;
+      for (; !purp->eof() && num(*purp, "PLACE") == p.code; (void)purp->skip(1)) {
+        if (!valid_in(*purp, year)) continue;
+        const std::string code = txt(*purp, "PURPOSE");
+        p.purposes.push_back(code);
+        if (p.code != 10) continue;
+        PurposeItem item;
+        item.code = static_cast<int>(xbase::val(code).value);
+        if (code == "31") {
+          item.text = std::string("Тестирование на наличие респираторных инфекций, включая вирус гриппа"_cp);
+        } else {
+          item.text = std::string(xbase::alltrim(txt(*purp, "COMMENT")));
+          if (code == "29") item.text += std::string(" (ПЭТ/ОФЭКТ)"_cp);
+        }
+        purposes.push_back(item);
+      }
+    }
+  }
+  // APLACE in the order of PLAC, with the purposes found.
+  for (Status s = plac->go_top(); s.ok() && !plac->eof(); s = plac->skip(1)) {
+    const int place = num(*plac, "PLACE");
+    for (const auto& group : settings.APLACE1)
+      for (const auto& p : group)
+        if (p.code == place) settings.APLACE.push_back(p);
+  }
+  if (year >= 2020) purposes.push_back({std::string("Определение РНК COVID-19"_cp), 90});
+  std::stable_sort(purposes.begin(), purposes.end(), [](const PurposeItem& a, const PurposeItem& b) {
+    return xbase::upper(a.text) < xbase::upper(b.text);
+  });
+  for (const auto& p : purposes) settings.APARPURPOSE.push_back(p.text);
+  return purposes;
+}
+
+namespace {
+
+bool ensure_table(Road& road, std::string_view alias, const std::string& base) {
+  const bool missing = !platform::file_exists(base + ".dbf") || !platform::file_exists(base + "1.ntx");
+  if (!missing && !road.rebuild) return true;
+  if (road.dictionary == nullptr) return !missing;
+  return road.dictionary->MAKEOFBP(road.settings.CPATHPRJ, alias, base, {}, false);
+}
+
+bool open_one(Road& road, std::string_view alias, const std::string& base) {
+  (void)ensure_table(road, alias, base);
+  auto a = road.ws.use(base + ".dbf", alias, storage::ShareMode::kShared);
+  if (!a.ok()) {
+    road.dialog.tell(std::string("Сообщение|Невозможен коллективный доступ к файлу|"_cp) + base);
+    return false;
+  }
+  for (int i = 1; i <= 4; ++i) (void)(*a)->add_index(base + std::to_string(i) + ".ntx");
+  if ((*a)->index_count() > 0) (void)(*a)->set_order(1);
+  (void)(*a)->go_top();
+  return true;
+}
+
+void relate(storage::Workspace& ws, std::string_view parent, std::string_view child, std::string_view key) {
+  if (ws.find(child) != nullptr) (void)ws.set_relation(parent, child, key);
+}
+
+}  // namespace
+
+bool open_year_tables(Road& road, const std::string& year) {
+  const std::string& dat = road.settings.CPATHDAT;
+  const int y = std::stoi(year);
+  close_year_tables(road.ws);
+  if (!open_one(road, "VED", dat + "ved" + year)) return false;
+  if (!open_one(road, "PAR", dat + "par" + year)) return false;
+  storage::Workspace& ws = road.ws;
+  relate(ws, "VED", "DOC", "STR(NPPDOCTOR,4)");
+  relate(ws, "VED", "PURP", "STR(PLACE,2) + PURPOSE");
+  if (y >= 2020) {
+    relate(ws, "VED", "TAR",
+           "STR(NPPDOCTOR,4) + \"0000\" + STR(PLACE,2) + PURPOSE + STR(OBR_VIS,1) + STR(CNT_VIS,2) + DTOS(DATE_TAR)");
+    relate(ws, "PAR", "DOC", "STR(NPPDOCTOR,4)");
+    relate(ws, "PAR", "TAR", "STR(NPPDOCTOR,4) + \"000010\" + PURPOSE + \"0 0\" + DTOS(DATE_TAR)");
+  } else {
+    relate(ws, "VED", "TAR",
+           "STR(NPPDOCTOR,4) + STR(MUT_FD,1) + STR(LONG_R,2) + STR(TYPE_R,1) + STR(CATEGORY,1) + STR(PLACE,2) + "
+           "PURPOSE + \"0 0\" + DTOS(DATE_TAR)");
+    relate(ws, "PAR", "RSRCH", "RSRCH_ID");
+    relate(ws, "PAR", "PTAR",
+           "RSRCH_ID + STR(COND_ID,3) + STR(TYPED,1) + STR(CATEGORY,1) + PURPOSE + STR(MUT_FD,1) + DTOS(DATE_TAR)");
+  }
+  if (y < 2021) (void)ensure_table(road, "EXT", dat + "ext" + year);
+  return true;
+}
+
+void close_year_tables(storage::Workspace& ws) {
+  for (const char* alias : {"VED", "PAR"})
+    if (ws.find(alias) != nullptr) (void)ws.close(alias);
+}
+
+namespace {
+
+// The operator's code in the workstation's setup copy, under its record lock.
+void remember_operator(Road& road, const std::string& setup_path) {
+  storage::WorkArea* opr = road.ws.find("OPR");
+  if (opr == nullptr || setup_path.empty()) return;
+  auto code = opr->get("NPP");
+  if (!code.ok()) return;
+  auto a = road.ws.use(setup_path, "SETUPUSR", storage::ShareMode::kShared);
+  if (!a.ok()) return;
+  if ((*a)->go_top().ok() && !(*a)->eof() && (*a)->lock_record((*a)->recno()).ok()) {
+    (void)(*a)->put("USER", *code);
+    (void)(*a)->commit();
+    (void)(*a)->unlock_all();
+  }
+  (void)road.ws.close("SETUPUSR");
+}
+
+}  // namespace
+
+void main_road(Road& road, Startup& startup) {
+  AppSettings& s = road.settings;
+  road.rebuild = startup.words.rebuild;
+  if (!CHOPER(road, startup.last_operator, startup.data_elsewhere)) return;
+  storage::WorkArea* opr = road.ws.find("OPR");
+  auto code = opr->get("NPP");
+  startup.finish_temp_folders(code.ok() && code->is_number() ? static_cast<int>(code->num()) : 0);
+  bool topic_pushed = false;
+  for (;;) {
+    const std::string year = MENUYEAR(road);
+    if (year.empty()) break;
+    s.CFILEYEAR = year;
+    s.CSETYEAR = year;
+    s.LEXTMAIN = false;
+    road.par_purposes = year_places(s, road.ws, std::stoi(year));
+    if (!open_year_tables(road, year)) break;
+    road.rebuild = false;
+    if (storage::WorkArea* lpu = road.ws.find("LPU")) {
+      road.ws.select("LPU");
+      (void)lpu->set_order(2);
+      (void)lpu->go_top();
+    }
+    road.push_help("Step2");
+    run_territories(road);
+    road.pop_help();
+    road.push_help("Step7");
+    if (road.dialog.ask(login_text::leave_question(), "~Нет|~Да "_cp, 2, 1) == 2) {
+      topic_pushed = true;
+      break;
+    }
+    road.pop_help();
+    close_year_tables(road.ws);
+  }
+  remember_operator(road, startup.workstation_setup);
+  if (topic_pushed) road.pop_help();
+}
+
+}  // namespace lorgis::app
