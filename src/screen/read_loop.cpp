@@ -170,12 +170,11 @@ void ReadSystem::GETREADER(EditField& field) {
     Screen& screen = wm_.screen();
     field.set_focus();
     field.display(wm_);
-    bool first_pass = true;
+    // Nothing to edit: the focus moves on in the same direction, as past a
+    // field whose WHEN refused it (so that a form of such fields ends
+    // instead of cycling).
+    if (!field.has_editable()) field.exit_state = GE_WHEN;
     while (field.exit_state == GE_NOEXIT) {
-      // Nothing to edit: move on (only once, so that a failing VALID waits
-      // for the user instead of spinning).
-      if (first_pass && field.type_out() && !field.has_editable()) field.exit_state = GE_ENTER;
-      first_pass = false;
       screen.set_cursor_visible(true);
       while (field.exit_state == GE_NOEXIT) {
         field.display(wm_);
@@ -435,6 +434,7 @@ int ReadSystem::handle_from_commands(EditField& field, int key) {
 void ReadSystem::toggle_insert() {
   insert = !insert;
   Screen& s = wm_.screen();
+  if (scoreboard) s.put(0, 60, insert ? "Ins" : "   ", kDefaultAttr);
   s.tone(50, 2);
   s.tone(400, 1);
   s.tone(200, 1);

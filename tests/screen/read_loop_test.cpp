@@ -59,6 +59,8 @@ TEST_F(ReadTest, FieldEditingTable) {
       {"999.99", n62, chars("12.34"), " 12.34", "12.34"},
       {"@Z 999.99", n62, chars("5."), "  5.00", "5.00"},
       {"999", Value::number(0, 3, 0), chars("12"), "12 ", "12.00"},
+      {"@E 999.99", n62, chars("5,2"), "  5,20", "5.20"},
+      {"999.99", Value::number(-3.5, 6, 2), {K_ENTER}, " -3.50", "-3.50"},
       {"99", Value::number(0, 2, 0), chars("123"), "12", "12.00"},
       {"999.99", Value::number(7.5, 6, 2), {K_RIGHT, '1'}, " 17.50", "17.50"},
       {"XXXXX", Value("abcde"), chars("x"), "xbcde", "xbcde"},
@@ -297,6 +299,24 @@ TEST_F(ReadTest, NestedReadRestoresTheOuterState) {
   EXPECT_EQ(outer.visits, (std::vector<int>{1, 2}));
   EXPECT_EQ(rs.depth, 0);
   EXPECT_EQ(rs.GETACTIVE(), nullptr);
+}
+
+TEST_F(ReadTest, FieldWithNothingToEditIsPassedOver) {
+  Fields f;
+  Value literal("");
+  f.fields[1].block = bind_value(literal);
+  keys({K_DOWN, K_UP, K_ESC});
+  rs.READMODAL(f.list());
+  EXPECT_EQ(f.visits, (std::vector<int>{1, 2, 3, 2, 1}));
+}
+
+TEST_F(ReadTest, ScoreboardShowsTheInsertState) {
+  rs.scoreboard = true;
+  Value v("ab");
+  EditField f(0, 0, bind_value(v));
+  f.set_focus();
+  rs.GETAPPLYKEY(f, K_INS);
+  EXPECT_EQ(text(0, 60, 3), "Ins");
 }
 
 TEST_F(ReadTest, EmptyListReturnsAtOnce) {
