@@ -34,7 +34,9 @@ constexpr std::array<int, 9> kGridRoles = {ROLE_TEXT, ROLE_DIM,    ROLE_FOCUS,  
 WindowManager& wm_of(TableBrowser& b) { return b.env->wm; }
 
 void check(TableBrowser& b, const Status& s) {
-  if (!s.ok() && b.env->on_error) b.env->on_error(s.error());
+  if (s.ok() || !b.env->on_error) return;
+  if (!b.in_pass) b.env->on_error(s.error());
+  else if (!b.pending_error) b.pending_error = s.error();
 }
 
 bool filter_ok(TableBrowser& b) { return !b.filter || b.filter(); }
@@ -408,6 +410,7 @@ TableBrowser& XPTRUN(TableBrowser& b, bool once, bool no_edit) {
     // outside the batch, so that whatever the handling shows is seen.
     in_window(b, [&](WindowManager& w) {
       w.begin_batch();
+      b.in_pass = true;
       run_pass(b);
       const Grid& g = b.grid;
       raise(b, g.hit_top ? PTE_TOP : g.hit_bottom ? PTE_BOTTOM : g.stable ? PTE_STABLE : PTE_UNSTABLE);
@@ -417,8 +420,14 @@ TableBrowser& XPTRUN(TableBrowser& b, bool once, bool no_edit) {
         light_header(b, b.grid.col_pos, 5);
         b.grid.header_lit = b.grid.col_pos;
       }
+      b.in_pass = false;
       w.end_batch();
     });
+    if (b.pending_error) {
+      Error e = std::move(*b.pending_error);
+      b.pending_error.reset();
+      b.env->on_error(e);
+    }
 
     int key = 0;
     if (b.queued > 0) {

@@ -190,6 +190,10 @@ struct TableBrowser {
   int prev_window = 0;
   std::uint32_t resync_recno = 0;
   int notice_window = -1;
+  // An error met while a pass is drawn waits for the end of the pass, so
+  // that the error's message box is seen.
+  bool in_pass = false;
+  std::optional<Error> pending_error;
 };
 
 void XPTINIT(ScreenSettings& settings);

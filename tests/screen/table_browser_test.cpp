@@ -470,6 +470,38 @@ TEST_F(BrowserTest, KeyBarIsShownWhileTheBrowserIsOpen) {
   EXPECT_NE(term.text_line(24).find("Старое"), std::string::npos) << term.text_line(24);
 }
 
+// A record source whose moves fail on demand.
+class FailingCursor : public MemoryCursor {
+ public:
+  bool fail = false;
+  Status skip(int n) override {
+    if (fail) {
+      fail = false;
+      return make_error(ErrorKind::kRead, "read error", "lpu.dbf", "read");
+    }
+    return MemoryCursor::skip(n);
+  }
+};
+
+TEST_F(BrowserTest, ErrorsOfTheRecordSourceAreReportedWithTheScreenShown) {
+  FailingCursor failing;
+  for (int i = 1; i <= 3; ++i) failing.add(std::to_string(i), {Value("Запись"_cp), Value(i)});
+  failing.go_top().ok();
+  std::vector<std::string> seen;
+  env.on_error = [&](const Error& e) { seen.push_back(e.message + " / " + term.text_line(3)); };
+  BrowserSpec s = spec();
+  s.columns = {column(0, 12, "Название"_cp)};
+  s.columns[0].get = [&] { return failing.field(0); };
+  auto b = XPTNEW(env, failing, std::move(s));
+  failing.fail = true;
+  keys({K_DOWN, K_ESC});
+  XPTRUN(*b);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NE(seen[0].find("read error / "), std::string::npos);
+  EXPECT_NE(seen[0].find("Запись"), std::string::npos) << seen[0];
+  XPTKILL(*b);
+}
+
 // --- over a shared DBF table ---
 
 class TempDir {
