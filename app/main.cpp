@@ -12,6 +12,7 @@
 
 #include "app/app_settings.h"
 #include "app/startup.h"
+#include "app/year_menu.h"
 #include "expr/memvars.h"
 #include "platform/workstation.h"
 #include "screen/error_handler.h"
@@ -112,11 +113,13 @@ void main_routine(screen::Shell& shell, const std::vector<std::string>& words) {
     (void)workspace.close_all();
     return;
   }
-  // The login and the year loop continue here once they exist.
-  for (;;) {
-    int key = shell.screen().read_key(platform::kWaitForever);
-    if (key == screen::K_ESC || key == screen::K_F10) break;
-  }
+  // The login and the year loop.
+  app::Road road(settings, wm, workspace, dialog);
+  road.shell = &shell;
+  road.dictionary = &startup.dictionary();
+  road.browser_env.shell = &shell;
+  road.browser_env.workspace = &workspace;
+  app::main_road(road, startup);
   (void)workspace.close_all();
 }
 

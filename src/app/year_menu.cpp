@@ -143,21 +143,29 @@ std::vector<PurposeItem> year_places(AppSettings& settings, storage::Workspace& 
 
 namespace {
 
-bool ensure_table(Road& road, std::string_view alias, const std::string& base) {
-  const bool missing = !platform::file_exists(base + ".dbf") || !platform::file_exists(base + "1.ntx");
+// Folder and base name of a year table as it lies on disk (any case).
+std::string table_base(const std::string& folder, const std::string& name) {
+  std::string dbf = platform::path_in_folder(folder, name + ".dbf");
+  return dbf.substr(0, dbf.size() - 4);
+}
+
+bool ensure_table(Road& road, std::string_view alias, const std::string& folder, const std::string& name) {
+  const std::string base = table_base(folder, name);
+  const bool missing = !platform::file_exists(base + ".dbf") ||
+                       !platform::file_exists(platform::path_in_folder(folder, name + "1.ntx"));
   if (!missing && !road.rebuild) return true;
   if (road.dictionary == nullptr) return !missing;
   return road.dictionary->MAKEOFBP(road.settings.CPATHPRJ, alias, base, {}, false);
 }
 
-bool open_one(Road& road, std::string_view alias, const std::string& base) {
-  (void)ensure_table(road, alias, base);
-  auto a = road.ws.use(base + ".dbf", alias, storage::ShareMode::kShared);
+bool open_one(Road& road, std::string_view alias, const std::string& folder, const std::string& name) {
+  (void)ensure_table(road, alias, folder, name);
+  auto a = road.ws.use(table_base(folder, name) + ".dbf", alias, storage::ShareMode::kShared);
   if (!a.ok()) {
-    road.dialog.tell(std::string("Сообщение|Невозможен коллективный доступ к файлу|"_cp) + base);
+    road.dialog.tell(std::string("Сообщение|Невозможен коллективный доступ к файлу|"_cp) + folder + name);
     return false;
   }
-  for (int i = 1; i <= 4; ++i) (void)(*a)->add_index(base + std::to_string(i) + ".ntx");
+  for (int i = 1; i <= 4; ++i) (void)(*a)->add_index(platform::path_in_folder(folder, name + std::to_string(i) + ".ntx"));
   if ((*a)->index_count() > 0) (void)(*a)->set_order(1);
   (void)(*a)->go_top();
   return true;
@@ -173,8 +181,8 @@ bool open_year_tables(Road& road, const std::string& year) {
   const std::string& dat = road.settings.CPATHDAT;
   const int y = std::stoi(year);
   close_year_tables(road.ws);
-  if (!open_one(road, "VED", dat + "ved" + year)) return false;
-  if (!open_one(road, "PAR", dat + "par" + year)) return false;
+  if (!open_one(road, "VED", dat, "ved" + year)) return false;
+  if (!open_one(road, "PAR", dat, "par" + year)) return false;
   storage::Workspace& ws = road.ws;
   relate(ws, "VED", "DOC", "STR(NPPDOCTOR,4)");
   relate(ws, "VED", "PURP", "STR(PLACE,2) + PURPOSE");
@@ -191,7 +199,7 @@ bool open_year_tables(Road& road, const std::string& year) {
     relate(ws, "PAR", "PTAR",
            "RSRCH_ID + STR(COND_ID,3) + STR(TYPED,1) + STR(CATEGORY,1) + PURPOSE + STR(MUT_FD,1) + DTOS(DATE_TAR)");
   }
-  if (y < 2021) (void)ensure_table(road, "EXT", dat + "ext" + year);
+  if (y < 2021) (void)ensure_table(road, "EXT", dat, "ext" + year);
   return true;
 }
 

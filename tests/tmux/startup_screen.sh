@@ -38,6 +38,9 @@ case "$first" in
   *) fail "the title row is not the first row: '$first'" ;;
 esac
 tm send-keys -t show Escape
+# Esc on the operator list asks to confirm leaving; Enter answers "Да".
+wait_for "Подтвердите выход из программы ?"
+tm send-keys -t show Enter
 wait_for "exit=0"
 
 if [ "$failures" -ne 0 ]; then
