@@ -326,3 +326,51 @@ TEST_F(ReadTest, EmptyListReturnsAtOnce) {
 
 }  // namespace
 }  // namespace lorgis::screen
+
+namespace lorgis::screen {
+namespace {
+
+// Random keys on fields of every kind of picture: the buffer keeps its
+// length, the cursor stays inside it and the value keeps its type.
+TEST_F(ReadTest, RandomKeysKeepTheBufferWhole) {
+  struct Start {
+    std::string picture;
+    Value value;
+  };
+  const std::vector<Start> starts = {
+      {"", Value("abc def")},        {"@K", Value("abc")},         {"@R 99-99", Value("1234")},
+      {"@S3", Value("abcdefgh")},    {"999.99", Value::number(1.5, 6, 2)},
+      {"@Z 9999", Value::number(0, 4, 0)}, {"@E 999.99", Value::number(-2, 6, 2)},
+      {"", Value(xbase::Date())},    {"Y", Value(true)},           {"", Value("")},
+      {"99.9", Value::number(12345, 7, 1)},
+  };
+  const std::vector<int> pool = {K_LEFT, K_RIGHT, K_HOME, K_END, K_CTRL_LEFT, K_CTRL_RIGHT, K_BS, K_DEL,
+                                 K_CTRL_T, K_CTRL_Y, K_CTRL_BS, K_INS, '1', '9', '-', '.', ',', 'a', 'Y', ' '};
+  unsigned seed = 777;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (const auto& s : starts) {
+    Value v = s.value;
+    EditField f(0, 0, bind_value(v), s.picture);
+    f.set_focus();
+    const std::size_t len = f.buffer().size();
+    for (int i = 0; i < 3000; ++i) {
+      rs.GETAPPLYKEY(f, pool[next() % pool.size()]);
+      ASSERT_EQ(f.buffer().size(), len) << s.picture;
+      if (len > 0) {
+        ASSERT_LT(static_cast<std::size_t>(f.pos()), len) << s.picture;
+      }
+      f.exit_state = GE_NOEXIT;
+      if (i % 100 == 99) {
+        f.assign();
+        ASSERT_EQ(v.type(), s.value.type()) << s.picture;
+      }
+    }
+  }
+  rs.insert = false;
+}
+
+}  // namespace
+}  // namespace lorgis::screen

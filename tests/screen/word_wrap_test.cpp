@@ -84,3 +84,40 @@ TEST(WordWrap, EveryLineFitsAndNothingIsLost) {
 
 }  // namespace
 }  // namespace lorgis::screen
+
+namespace lorgis::screen {
+namespace {
+
+// Random texts of letters, blanks, punctuation and bars: every line fits,
+// no character but the bars is lost, and no line is empty.
+TEST(WordWrap, RandomTextsKeepEveryCharacter) {
+  const std::string alphabet = std::string("абвгдеёжзийклмнопрстуфхцчшщъыьэюя"_cp) + "AEIOUXYZ .,;!?|0123456789";
+  unsigned seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    const unsigned len = next() % 60;
+    for (unsigned i = 0; i < len; ++i) text += alphabet[next() % alphabet.size()];
+    const int width = static_cast<int>(next() % 24) - 2;
+    const auto lines = PWRAP(text, width);
+    std::string joined, want;
+    for (char c : text)
+      if (c != '|') want += c;
+    for (const auto& l : lines) {
+      if (width >= 1) {
+        EXPECT_LE(static_cast<int>(l.text.size()), width) << "\"" << text << "\" " << width;
+      }
+      if (lines.size() > 1) {
+        EXPECT_FALSE(l.text.empty()) << "\"" << text << "\" " << width;
+      }
+      joined += l.text;
+    }
+    EXPECT_EQ(joined, want) << "\"" << text << "\" " << width;
+  }
+}
+
+}  // namespace
+}  // namespace lorgis::screen
