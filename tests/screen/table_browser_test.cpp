@@ -27,7 +27,7 @@ class BrowserTest : public WmTest {
   // Records "A01".."Ann" with a name and a number.
   void fill(int n, int parent = 0) {
     for (int i = 1; i <= n; ++i) {
-      char key[8];
+      char key[32];
       std::snprintf(key, sizeof key, "%d%03d", parent, i);
       mem.add(key, {Value(std::string("Запись "_cp) + std::to_string(i)), Value(i * 10)});
     }
