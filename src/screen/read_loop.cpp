@@ -203,6 +203,7 @@ void ReadSystem::custom_reader(EditField& field) {
       while (field.exit_state == GE_NOEXIT) field.reader(field);
       const bool ok = field.valid ? field.valid(field) : true;
       if (ok) break;
+      state.restart = false;  // the focus stays: no jump to a named field
       field.exit_state = state.kill ? GE_ESCAPE : GE_NOEXIT;
       if (field.exit_state == GE_ESCAPE) break;
     }
