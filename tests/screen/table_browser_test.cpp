@@ -470,6 +470,39 @@ TEST_F(BrowserTest, KeyBarIsShownWhileTheBrowserIsOpen) {
   EXPECT_NE(term.text_line(24).find("Старое"), std::string::npos) << term.text_line(24);
 }
 
+TEST_F(BrowserTest, NestedBrowserRunsAndTheOuterOneComesBack) {
+  fill(3);
+  MemoryCursor other("OTHER");
+  other.add("1", {Value("x"), Value(1)});
+  other.go_top().ok();
+  TableBrowser* inner_running = nullptr;
+  TableBrowser* outer_after = nullptr;
+  BrowserSpec s = spec();
+  s.keys = [&](int key, TableBrowser& b) {
+    if (key == K_F5) {
+      BrowserSpec is = spec(6);
+      is.keys = [&](int k, TableBrowser& ib) {
+        inner_running = settings.ATABELEM;
+        PTAPPLYKEY(ib, k);
+      };
+      auto inner = XPTNEW(env, other, std::move(is));
+      XPTKILL(XPTRUN(*inner));
+      outer_after = settings.ATABELEM;
+      return;
+    }
+    PTAPPLYKEY(b, key);
+  };
+  auto b = open(std::move(s));
+  keys({K_F5, K_ESC, K_DOWN, K_ESC});
+  XPTRUN(*b);
+  EXPECT_NE(inner_running, nullptr);
+  EXPECT_NE(inner_running, b.get());
+  EXPECT_EQ(outer_after, b.get());
+  EXPECT_EQ(mem.recno(), 2u);
+  EXPECT_EQ(wm.PWCURWIN(), b->window);
+  XPTKILL(*b);
+}
+
 // A record source whose moves fail on demand.
 class FailingCursor : public MemoryCursor {
  public:
