@@ -586,10 +586,10 @@ void PTFOOT(TableBrowser& b, std::string_view text, std::optional<int> column, b
   if (b.columns.empty()) return;
   const int n = std::clamp(column.value_or(b.grid.col_pos), 1, static_cast<int>(b.columns.size()));
   const TabCol& c = b.columns[static_cast<std::size_t>(n - 1)];
-  const std::string piece = pad ? xbase::padr(text, c.width) : std::string(text);
+  const std::string cell = pad ? xbase::padr(text, c.width) : std::string(text);
   const auto at = static_cast<std::size_t>(c.x);
-  if (b.footer.size() < at + piece.size()) b.footer.resize(at + piece.size(), ' ');
-  b.footer.replace(at, piece.size(), piece);
+  if (b.footer.size() < at + cell.size()) b.footer.resize(at + cell.size(), ' ');
+  b.footer.replace(at, cell.size(), cell);
   in_window(b, [&](WindowManager& wm) { wm.PWSETOBJECT(WOBJ_FOOTER, {xbase::Value(b.footer), xbase::Value("R")}); });
 }
 
