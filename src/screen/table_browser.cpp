@@ -258,6 +258,9 @@ void cell_edit(TableBrowser& b, int key) {
       return;
     }
   }
+  // The key becomes the editor's first key. An editor that does not read
+  // it must not leave it behind: the browser would start the edit again.
+  const bool pushed = key != K_ENTER && !wm.screen().key_buffered();
   if (key != K_ENTER) wm.screen().push_keys({(key == K_ALT_F3 || key == K_F12) ? kCalcKey : key});
 
   int row = 0, column = 0;
@@ -276,6 +279,7 @@ void cell_edit(TableBrowser& b, int key) {
     if (result && col.set) col.set(*result);
     changed = !result || !same_value(old, *result);
   }
+  if (pushed && wm.screen().key_buffered()) wm.screen().clear_key_buffer();
   check(b, b.cursor->commit());
   if (!had_lock) check(b, b.cursor->unlock_all());
   if (changed) raise(b, PTE_CHANGED);

@@ -359,6 +359,22 @@ TEST_F(BrowserTest, CustomEditorIsAskedUntilTheValueIsValidAndWritesUnderTheLock
   XPTKILL(*b);
 }
 
+TEST_F(BrowserTest, AnEditorThatReadsNoKeyIsNotStartedAgain) {
+  fill(1);
+  BrowserSpec s = spec();
+  int asked = 0;
+  s.columns[0].editor = [&](int, int, int, const Value& v) -> std::optional<Value> {
+    ++asked;
+    return v;
+  };
+  auto b = open(std::move(s));
+  keys({'a', K_ESC});
+  XPTRUN(*b);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(b->last_command, PTC_ESCAPE);
+  XPTKILL(*b);
+}
+
 TEST_F(BrowserTest, NotEditableCellRaisesNoEdit) {
   fill(1);
   BrowserSpec s = spec();
