@@ -59,7 +59,9 @@ YearItems year_menu_items(const std::string& data_folder, int current_year) {
   if (auto list = platform::folder_entry_names(data_folder); list.ok())
     for (const auto& n : *list)
       if (year_table_name(n)) names.push_back(n);
-  std::sort(names.begin(), names.end());
+  // Names differ in case between installations: sort by the year.
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return a.substr(3, 4) < b.substr(3, 4); });
   const std::string suffix(" год"_cp);
   int next = current_year;
   int index = 0;

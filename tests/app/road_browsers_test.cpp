@@ -1,0 +1,480 @@
+// The year menu and year set-up, the key bars, the territory, district and
+// МО browsers with their searches, and the statement views of one МО, on
+// small tables in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/mo_browser.h"
+#include "app/statement_views.h"
+#include "app/territory_browser.h"
+#include "app/year_menu.h"
+#include "road_fixture.h"
+#include "screen/keys.h"
+#include "xbase/numbers.h"
+#include "xbase/strings.h"
+
+namespace lorgis::app {
+namespace {
+
+using testing::RoadFixture;
+using testing::Row;
+using xbase::Date;
+using xbase::Value;
+
+std::string cp(const char* utf8) { return text::from_utf8(utf8); }
+std::string u8(const std::string& s) { return text::to_utf8(s); }
+
+// --- year menu ---------------------------------------------------------------
+
+class YearMenuTest : public RoadFixture {
+ protected:
+  void touch(const std::string& name) { std::ofstream(dir + "/" + name).put(' '); }
+};
+
+TEST_F(YearMenuTest, ItemsFromTheYearTablesPresent) {
+  struct Case {
+    std::vector<std::string> files;
+    int current;
+    std::vector<std::string> items;
+    int first;
+  };
+  const std::vector<Case> cases = {
+      {{"ved2023.dbf", "ved2024.dbf"}, 2025, {"2023 год", "2024 год", "2025 год"}, 1},
+      {{}, 2025, {"2025 год"}, 1},
+      {{"ved2024.dbf", "VED2025.DBF"}, 2025, {"2024 год", "2025 год", "2026 год"}, 2},
+      {{"ved2024.dbf", "ved20x5.dbf", "par2025.dbf", "ved2024.ntx"}, 2025, {"2024 год", "2025 год"}, 1},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    std::string sub = dir + "/y" + std::to_string(n++);
+    std::filesystem::create_directory(sub);
+    for (const auto& f : c.files) std::ofstream(sub + "/" + f).put(' ');
+    YearItems y = year_menu_items(sub + "/", c.current);
+    std::vector<std::string> items;
+    for (const auto& i : y.items) items.push_back(u8(i));
+    EXPECT_EQ(items, c.items) << "case " << n;
+    EXPECT_EQ(y.first, c.first) << "case " << n;
+  }
+}
+
+TEST_F(YearMenuTest, MenuReturnsTheYearChosenOrNothing) {
+  touch("ved2023.dbf");
+  touch("ved2024.dbf");
+  screen::RecordingDialog d;
+  Road r = road(d);
+  keys({screen::K_DOWN, screen::K_ENTER});
+  EXPECT_EQ(MENUYEAR(r), "2024");
+  keys({screen::K_ESC});
+  EXPECT_EQ(MENUYEAR(r), "");
+}
+
+class YearSetUpTest : public RoadFixture {
+ protected:
+  void places() {
+    table("Place", "PLAC",
+          {{"PLACE", 'N', 2, 0}, {"COMMENT", 'C', 40, 0}, {"FUNICUM", 'N', 1, 0}, {"DATEBEG", 'D', 8, 0},
+           {"DATEEND", 'D', 8, 0}},
+          {{1, cp("Поликлиника"), 1},
+           {5, cp("Стационар"), 4},
+           {8, cp("Не показывается"), 1},
+           {10, cp("Параклиника"), 5},
+           {13, cp("Закрыто"), 1, Date(), Date::from_ymd(2023, 12, 31)},
+           {14, cp("Новое"), 4, Date::from_ymd(2026, 1, 1)},
+           {16, cp("Скорая"), 6}},
+          {"STR(PLACE,2)"});
+    table("PURP", "PURP",
+          {{"PLACE", 'N', 2, 0}, {"PURPOSE", 'C', 2, 0}, {"COMMENT", 'C', 60, 0}, {"DATEBEG", 'D', 8, 0},
+           {"DATEEND", 'D', 8, 0}},
+          {{1, cp("Л "), cp("Лечебная")},
+           {1, cp("П "), cp("Профилактика")},
+           {10, "1 ", cp("Рентген")},
+           {10, "29", cp("Томография")},
+           {10, "31", cp("Мазок")},
+           {10, "40", cp("Старое"), Date(), Date::from_ymd(2019, 1, 1)}},
+          {"STR(PLACE,2) + PURPOSE"});
+  }
+};
+
+TEST_F(YearSetUpTest, PlacesAndPurposesOfTheYear) {
+  places();
+  auto purposes = year_places(settings, ws, 2025);
+  std::vector<int> codes;
+  for (const auto& p : settings.APLACE) codes.push_back(p.code);
+  EXPECT_EQ(codes, (std::vector<int>{1, 5, 10, 16}));
+  ASSERT_EQ(settings.APLACE1.size(), 4u);
+  EXPECT_EQ(settings.APLACE1[0].size(), 1u);
+  EXPECT_EQ(settings.APLACE1[1].size(), 1u);
+  ASSERT_EQ(settings.APLACE1[2].size(), 1u);
+  EXPECT_EQ(settings.APLACE1[2][0].purposes, (std::vector<std::string>{"1 ", "29", "31"}));
+  EXPECT_EQ(settings.APLACE1[0][0].purposes, (std::vector<std::string>{cp("Л "), cp("П ")}));
+  std::vector<std::string> texts;
+  for (const auto& p : purposes) texts.push_back(u8(p.text) + "=" + std::to_string(p.code));
+  EXPECT_EQ(texts, (std::vector<std::string>{"Определение РНК COVID-19=90", "Рентген=1",
+                                             "Тестирование на наличие респираторных инфекций, включая вирус гриппа=31",
+                                             "Томография (ПЭТ/ОФЭКТ)=29"}));
+  EXPECT_EQ(settings.APARPURPOSE.size(), purposes.size());
+  // Before 2020 there is no COVID item; place 13 was open then.
+  auto old = year_places(settings, ws, 2019);
+  EXPECT_EQ(old.size(), 4u);
+  EXPECT_EQ(settings.APLACE.size(), 5u);
+}
+
+// --- key bars ------------------------------------------------------------------
+
+TEST(KeyBars, ByYear) {
+  struct Case {
+    int year;
+    const char* territory;
+    const char* district;
+    const char* mo;
+  } cases[] = {
+      {2009, "2КоэфТар 3Договор 4ЛПУ 5СрСт-ть 7КоэфТер 8Свод 9Итоги", "3Договор 5СрСт-ть 8Свод 9Итоги",
+       "2КоэфТар 3Договор 4Финанс 5План 6Справки 7КоэфТер 8Свод 9Итоги"},
+      {2010, "2КоэфТар 3Договор 4Финанс 5СрСт-ть 7КоэфТер 8Свод 9Итоги", "5СрСт-ть 8Свод 9Итоги",
+       "2КоэфТар 5План 6Справки 7КоэфТер 8Свод 9Итоги"},
+      {2012, "2КоэфТар 3Договор 4Финанс 5СрСт-ть 7КоэфТер 8Свод 9Итоги", "5СрСт-ть 8Свод 9Итоги",
+       "2КоэфТар 4ПланПМ 5План 6Справки 7КоэфТер 8Свод 9Итоги"},
+      {2013, "2КоэфТар 3Договор 4Финанс 5СрСт-ть 7ПоискМО 8Свод 9Итоги", "5СрСт-ть 7ПоискМО 8Свод 9Итоги",
+       "2КоэфТар 5План 6Справки 7ПоискМО 8Свод 9Итоги"},
+      {2016, "2КоэфТар 3Договор 4Финанс 5СрСт-ть 7ПоискМО 8Свод 9Итоги", "5СрСт-ть 7ПоискМО 8Свод 9Итоги",
+       "2КоэфТар 5План 6Справки 7ПоискМО 8Свод 9Итоги"},
+      {2017, "3Договор 4Финанс 5СрСт-ть 7ПоискМО 8Свод 9Итоги", "5СрСт-ть 7ПоискМО 8Свод 9Итоги",
+       "5План 6Справки 7ПоискМО 8Свод 9Итоги"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(u8(territory_key_bar(c.year)), c.territory) << c.year;
+    EXPECT_EQ(u8(district_key_bar(c.year)), c.district) << c.year;
+    EXPECT_EQ(u8(mo_key_bar(c.year)), c.mo) << c.year;
+  }
+  struct Menu {
+    int year;
+    std::vector<bool> enabled;
+    int first;
+  } menus[] = {{2011, {true, true, true, true}, 1}, {2012, {false, false, true, true}, 3},
+               {2013, {false, false, true, false}, 3}};
+  for (const auto& m : menus) {
+    CertificateMenu c = certificate_menu(m.year);
+    EXPECT_EQ(c.enabled, m.enabled) << m.year;
+    EXPECT_EQ(c.first, m.first) << m.year;
+  }
+}
+
+// --- the LPU browsers ----------------------------------------------------------
+
+class LpuTest : public RoadFixture {
+ protected:
+  LpuTest() {
+    settings.CFILEYEAR = "2025";
+    settings.NSETMONTH = 3;
+  }
+  void tree() {
+    table("LPU", "LPU",
+          {{"NPP", 'N', 4, 0}, {"NPPPREV", 'N', 4, 0}, {"NAME", 'C', 100, 0}, {"CATEGORY", 'N', 1, 0},
+           {"FOMC", 'L', 1, 0}, {"VEDOMST", 'N', 2, 0}},
+          {{1, 0, cp("Приморская территория")},
+           {2, 0, cp("Северная территория")},
+           {10, 1, cp("Заречный район")},
+           {11, 1, cp("Центральный район")},
+           {101, 11, cp("Центральная больница"), 3, true},
+           {102, 11, cp("Городская поликлиника"), 2, true},
+           {103, 10, cp("Заречная больница"), 0, false},
+           {201, 2, cp("Северная больница"), 5, true, 3}},
+          {"STR(NPP,4)", "STR(NPPPREV,4) + UPPER(NAME)"});
+  }
+  // F8 reports the МО the list stands on.
+  void watch(Road& r) {
+    r.hooks.GETTIME = [this](int form) {
+      auto v = ws.find("LPU")->get("NPP");
+      reports.push_back(std::to_string(form) + ":" + std::to_string(static_cast<int>(v->num())));
+    };
+  }
+  std::vector<std::string> reports;
+};
+
+TEST_F(LpuTest, DistrictListOrMoList) {
+  tree();
+  screen::RecordingDialog d;
+  Road r = road(d);
+  storage::WorkArea* lpu = ws.find("LPU");
+  struct Case {
+    int code;
+    bool districts;
+  } cases[] = {{1, true}, {11, false}, {2, false}, {101, true}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(lpu->set_order(1).ok());
+    ASSERT_TRUE(lpu->seek_key(xbase::str(static_cast<double>(c.code), 4)).ok());
+    ASSERT_TRUE(lpu->found()) << c.code;
+    EXPECT_EQ(ISRECURS(r), c.districts) << c.code;
+    EXPECT_EQ(lpu->get("NPP")->num(), c.code) << "the record stays";
+  }
+}
+
+TEST_F(LpuTest, LevelTexts) {
+  tree();
+  screen::RecordingDialog d;
+  Road r = road(d);
+  storage::WorkArea* lpu = ws.find("LPU");
+  ASSERT_TRUE(lpu->set_order(1).ok());
+  struct Case {
+    int code;
+    const char* level;
+  } cases[] = {{101, "III"}, {102, " II"}, {103, " ?? "}, {201, " ?? "}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(lpu->seek_key(xbase::str(static_cast<double>(c.code), 4)).ok());
+    EXPECT_EQ(SAYCAT(r), c.level) << c.code;
+  }
+  EXPECT_EQ(SAYCAT2(4), "IV");
+  EXPECT_EQ(SAYCAT2(7), "");
+}
+
+TEST_F(LpuTest, SearchByNameInTheMoList) {
+  tree();
+  screen::RecordingDialog d;
+  Road r = road(d);
+  watch(r);
+  // Territory "Приморская" -> district list -> "Центральный район" -> МО list.
+  keys({screen::K_ENTER, screen::K_DOWN, screen::K_ENTER});
+  keys_text(cp("ЦЕН"));
+  keys({screen::K_F8});
+  // Latin layout letters: "Uj" are "Го" on the same keys.
+  keys_text("Uj");
+  keys({screen::K_F8});
+  // Six letters: the sixth is refused with two beeps.
+  keys_text(cp("ЦЕНТРА"));
+  keys({screen::K_F8, screen::K_ESC, screen::K_ESC, screen::K_ESC});
+  term.clear_tones();
+  run_territories(r);
+  EXPECT_EQ(reports, (std::vector<std::string>{"6:101", "6:102", "6:101"}));
+  EXPECT_EQ(term.double_beeps(), 1);
+  EXPECT_TRUE(d.transcript().empty());
+}
+
+TEST_F(LpuTest, SearchByCode) {
+  tree();
+  screen::RecordingDialog d;
+  Road r = road(d);
+  watch(r);
+  // From the territory list: МО 102 opens its district's list on it.
+  keys({screen::K_F7});
+  keys_text("102");
+  keys({screen::K_ENTER, screen::K_F8, screen::K_ESC});
+  // A territory's code and an unknown code are refused.
+  keys({screen::K_F7});
+  keys_text("2");
+  keys({screen::K_ENTER, screen::K_F7});
+  keys_text("999");
+  keys({screen::K_ENTER});
+  // The list is where it was: F8 on the first territory.
+  keys({screen::K_F8, screen::K_ESC});
+  run_territories(r);
+  EXPECT_EQ(reports, (std::vector<std::string>{"6:102", "6:1"}));
+  auto l = lines(d);
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_NE(l[0].find("Сообщение|'2' является кодом территории 'Северная территория'"), std::string::npos) << l[0];
+  EXPECT_NE(l[1].find("Сообщение|Код '999' не найден в справочнике Lpu.dbf"), std::string::npos) << l[1];
+}
+
+TEST_F(LpuTest, SearchByCodeInAnMoListOfAnotherParent) {
+  tree();
+  screen::RecordingDialog d;
+  Road r = road(d);
+  watch(r);
+  // Northern territory's МО list directly; 101 lies in another district.
+  keys({screen::K_DOWN, screen::K_ENTER, screen::K_F7});
+  keys_text("101");
+  keys({screen::K_ENTER, screen::K_F8, screen::K_ESC, screen::K_ESC});
+  run_territories(r);
+  EXPECT_EQ(reports, (std::vector<std::string>{"6:201"}));
+  auto l = lines(d);
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_NE(l[0].find("Сообщение|МО с кодом '101' принадлежит территории 'Центральный район'"), std::string::npos)
+      << l[0];
+}
+
+TEST_F(LpuTest, EnterOnAnMoWithoutLevel) {
+  tree();
+  screen::RecordingDialog d;
+  Road r = road(d);
+  keys({screen::K_ENTER, screen::K_ENTER, screen::K_ENTER, screen::K_ESC, screen::K_ESC, screen::K_ESC});
+  run_territories(r);
+  auto l = lines(d);
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_NE(l[0].find("Сообщение|Установите категорию ЛПУ !"), std::string::npos) << l[0];
+}
+
+TEST_F(LpuTest, KeysOfLaterScreensCallTheirHooks) {
+  tree();
+  settings.CFILEYEAR = "2011";
+  screen::RecordingDialog d;
+  Road r = road(d);
+  watch(r);
+  std::vector<std::string> calls;
+  r.hooks.VIEWKOEFTAR = [&](int code, const std::string&) { calls.push_back("koeftar " + std::to_string(code)); };
+  r.hooks.VIEWKOEF = [&](int code, int year, const std::string&, int mode) {
+    calls.push_back("koef " + std::to_string(code) + " " + std::to_string(year) + " " + std::to_string(mode));
+  };
+  keys({screen::K_F2, screen::K_F3, screen::K_F7, screen::K_CTRL_F8, screen::K_F9, screen::K_ESC});
+  run_territories(r);
+  EXPECT_EQ(calls, (std::vector<std::string>{"koeftar 0", "koef 1 2011 0"}));
+  EXPECT_EQ(reports, (std::vector<std::string>{"7:1", "12:1", "4:1"}));
+}
+
+// --- statement views -----------------------------------------------------------
+
+class ViewsTest : public LpuTest {
+ protected:
+  void fixture() {
+    tree();
+    table("SMO", "SMO", {{"NPP", 'N', 2, 0}, {"NAME", 'C', 60, 0}},
+          {{1, cp("СК Медицина")}, {2, cp("СК Здоровье")}}, {"STR(NPP,2)"});
+    table("Special", "DOC", {{"NPP", 'N', 4, 0}, {"NAME", 'C', 100, 0}, {"TYPED", 'N', 1, 0}},
+          {{27, cp("Терапевт участковый")}, {68, cp("Педиатр")}, {201, cp("Хирургия")}}, {"STR(NPP,4)"});
+    table("Place", "PLAC",
+          {{"PLACE", 'N', 2, 0}, {"COMMENT", 'C', 40, 0}, {"FUNICUM", 'N', 1, 0}, {"DATEBEG", 'D', 8, 0},
+           {"DATEEND", 'D', 8, 0}},
+          {{1, cp("Поликлиника"), 1}, {5, cp("Стационар"), 4}, {10, cp("Параклиника"), 5}}, {"STR(PLACE,2)"});
+    table("PURP", "PURP",
+          {{"PLACE", 'N', 2, 0}, {"PURPOSE", 'C', 2, 0}, {"COMMENT", 'C', 60, 0}, {"SOKR", 'C', 4, 0},
+           {"DATEBEG", 'D', 8, 0}, {"DATEEND", 'D', 8, 0}},
+          {{1, cp("Л "), cp("Лечебная"), cp("Леч")}, {10, "1 ", cp("Рентген"), cp("Рен")}},
+          {"STR(PLACE,2) + PURPOSE"});
+    const std::vector<storage::FieldSpec> ved = {
+        {"NPPLPU", 'N', 4, 0},   {"MONTH", 'N', 2, 0},     {"PLACE", 'N', 2, 0},    {"PURPOSE", 'C', 2, 0},
+        {"NPPSMO", 'N', 2, 0},   {"NPPDOCTOR", 'N', 4, 0}, {"PR", 'N', 3, 0},       {"PENS", 'C', 1, 0},
+        {"CATEGORY", 'N', 1, 0},
+        {"DATE_TAR", 'D', 8, 0}, {"DATE_LECH", 'D', 8, 0}, {"LONG_R", 'N', 2, 0},   {"TYPE_R", 'N', 1, 0},
+        {"OBR_VIS", 'N', 1, 0},  {"CNT_VIS", 'N', 2, 0},   {"VISIT", 'N', 9, 0},    {"BED_STAT", 'N', 9, 0},
+        {"BED_CARE", 'N', 9, 0}, {"UET_ALL", 'N', 12, 2},  {"SUMMA", 'N', 14, 2},   {"SUMMA_CARE", 'N', 14, 2},
+        {"VISIT1", 'N', 9, 0},   {"BED_STAT1", 'N', 9, 0}, {"UET_ALL1", 'N', 12, 2}, {"SUMMA1", 'N', 14, 2}};
+    const Date tar = Date::from_ymd(2025, 1, 1);
+    table("ved2025", "VED", ved,
+          {{101, 3, 1, cp("Л "), 1, 27, 100, "", 3, tar, Date(), 0, 0, 0, 0, 120, 0, 0, 0, 49500.0},
+           {101, 3, 5, cp("К "), 1, 201, 100, "", 3, tar, Date::from_ymd(2025, 1, 1), 0, 2, 0, 0, 14, 70, 0, 0, 0.0, 0, 0, 9},
+           {101, 4, 1, cp("Л "), 1, 68, 100, "", 3, tar, Date(), 0, 0, 0, 0, 85, 0, 0, 0, 36567.0},
+           {101, 3, 1, cp("Л "), 2, 68, 100, "", 3, tar, Date(), 0, 0, 0, 0, 7, 0, 0, 0, 700.0}},
+          {"STR(NPPLPU,4) + STR(MONTH,2) + STR(PLACE,2) + STR(NPPSMO,2)"});
+    table("par2025", "PAR",
+          {{"NPPLPU", 'N', 4, 0}, {"MONTH", 'N', 2, 0}, {"PURPOSE", 'C', 2, 0}, {"NPPSMO", 'N', 2, 0},
+           {"NPPDOCTOR", 'N', 4, 0}, {"STACIONAR", 'N', 1, 0}, {"VISIT", 'N', 9, 0}, {"SUMMA", 'N', 14, 2},
+           {"DATE_TAR", 'D', 8, 0}, {"PENS", 'C', 1, 0}, {"VISIT1", 'N', 9, 0}, {"SUMMA1", 'N', 14, 2}},
+          {{101, 3, "1 ", 1, 27, 2, 31, 4300.0, tar}}, {"STR(NPPLPU,4) + STR(MONTH,2) + PURPOSE + STR(NPPSMO,2)"});
+    (void)ws.close("VED");
+    (void)ws.close("PAR");
+    road_ = std::make_unique<Road>(road(dialog));
+    road_->par_purposes = year_places(settings, ws, 2025);
+    ASSERT_TRUE(open_year_tables(*road_, "2025"));
+    ASSERT_TRUE(ws.find("SMO")->go_top().ok());
+    // The МО list stands on 101.
+    storage::WorkArea* lpu = ws.find("LPU");
+    ASSERT_TRUE(lpu->set_order(1).ok());
+    ASSERT_TRUE(lpu->seek_key(" 101").ok());
+    ASSERT_TRUE(lpu->set_order(2).ok());
+    settings.MYPLACE = 1;
+    settings.MYPURPOSE = "1 ";
+    look();
+  }
+  // The screen whenever F8 is pressed in a view.
+  void look() {
+    road_->hooks.SVODLPU = [this] {
+      std::string all;
+      for (int row = 0; row < 25; ++row) all += text(row, 0, 80) + "\n";
+      seen.push_back(all);
+    };
+  }
+  std::vector<std::string> seen;
+  screen::RecordingDialog dialog;
+  std::unique_ptr<Road> road_;
+};
+
+TEST_F(ViewsTest, ScopeTitleAndHeader) {
+  fixture();
+  EXPECT_EQ(ved_scope(*road_), " 101 3 1 1");
+  EXPECT_EQ(par_scope(*road_), " 101 31  1");
+  std::string header = header_row(*road_, 80);
+  ASSERT_EQ(header.size(), 80u);
+  EXPECT_EQ(header.substr(80 - 47), xbase::padl(cp("СК Медицина"), 30) + " " + xbase::padr(cp("Март"), 9) + "2025" + cp("г. "));
+  std::string title = u8(view_title(*road_, false));
+  EXPECT_EQ(title.rfind("Центральная больница", 0), 0u) << title;
+  EXPECT_NE(title.find("/III/"), std::string::npos) << title;
+}
+
+TEST_F(ViewsTest, PolyclinicRowsOfTheMonthAndInsurer) {
+  fixture();
+  // Place menu: "Поликлиника"; the view shows month 3, insurer 1. F8 looks.
+  keys({screen::K_ENTER, screen::K_F8, screen::K_ESC});
+  run_statement_views(*road_);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NE(seen[0].find("Терапевт участковый"), std::string::npos) << seen[0];
+  EXPECT_NE(seen[0].find("49500.00"), std::string::npos) << seen[0];
+  EXPECT_EQ(seen[0].find("Педиатр"), std::string::npos) << seen[0];
+  EXPECT_NE(seen[0].find("Март"), std::string::npos) << seen[0];
+}
+
+TEST_F(ViewsTest, MonthAndInsurerKeys) {
+  fixture();
+  // F5 to April: the pediatrician's row; Esc in the month menu changes nothing.
+  keys({screen::K_ENTER, screen::K_F5, screen::K_DOWN, screen::K_ENTER, screen::K_F5, screen::K_ESC, screen::K_F8});
+  keys({screen::K_ESC});
+  run_statement_views(*road_);
+  EXPECT_EQ(settings.NSETMONTH, 4);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NE(seen[0].find("Педиатр"), std::string::npos) << seen[0];
+  EXPECT_NE(seen[0].find("Апрель"), std::string::npos) << seen[0];
+  // F6 to the second insurer in March.
+  settings.NSETMONTH = 3;
+  keys({screen::K_ENTER, screen::K_F6, screen::K_DOWN, screen::K_ENTER, screen::K_F8, screen::K_ESC});
+  run_statement_views(*road_);
+  EXPECT_EQ(ws.find("SMO")->get("NPP")->num(), 2);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_NE(seen[1].find("Педиатр"), std::string::npos) << seen[1];
+  EXPECT_NE(seen[1].find("СК Здоровье"), std::string::npos) << seen[1];
+  // The month and the insurer stay for the next opening.
+  EXPECT_EQ(settings.NSETMONTH, 3);
+}
+
+TEST_F(ViewsTest, HospitalRowWithBedDaysButNoSums) {
+  fixture();
+  settings.MYPLACE = 5;
+  storage::WorkArea* ved = ws.find("VED");
+  ved->set_scope(ved_scope(*road_));
+  ASSERT_TRUE(ved->go_top().ok());
+  ASSERT_FALSE(ved->eof());
+  auto f = ved_footer(*road_);
+  EXPECT_EQ(u8(f[3]), "К/д стат");
+  EXPECT_EQ(f[4], "   70");
+  EXPECT_EQ(f[5], "         9");
+  EXPECT_EQ(u8(std::string(xbase::rtrim(f[0]))), ",в+д/реан,Леч:Янв.2025");
+  ved->set_scope(std::nullopt);
+}
+
+TEST_F(ViewsTest, ParaclinicFirstThenPolyclinicInsideEscEndsBoth) {
+  fixture();
+  int reports = 0;
+  road_->hooks.SVODLPU = [&reports] { ++reports; };
+  // Place 10 ("Параклиника", third item), purpose "Рентген": the PAR view
+  // runs first; F4 to place 1 runs the VED view inside it; its Esc ends both.
+  keys({screen::K_DOWN, screen::K_DOWN, screen::K_ENTER, screen::K_ENTER});
+  keys({screen::K_F4, screen::K_ENTER, screen::K_ESC});
+  keys({screen::K_F8, screen::K_ESC});
+  run_statement_views(*road_);
+  EXPECT_EQ(term.pending_keys(), 2u);
+  EXPECT_EQ(reports, 0);
+  EXPECT_EQ(settings.MYPLACE, 1);
+}
+
+TEST_F(ViewsTest, PurposeNinetyCannotBeChosen) {
+  fixture();
+  ASSERT_FALSE(road_->par_purposes.empty());
+  EXPECT_EQ(road_->par_purposes.front().code, 90);
+  // The COVID item stands first; Enter on it does nothing, Down Enter
+  // chooses the next one.
+  settings.MYPLACE = 1;
+  keys({screen::K_DOWN, screen::K_DOWN, screen::K_ENTER, screen::K_HOME, screen::K_ENTER, screen::K_ESC});
+  EXPECT_TRUE(CHOICEPLACE(*road_));
+  EXPECT_EQ(settings.MYPLACE, 10);
+  EXPECT_NE(settings.MYPURPOSE, "90");
+}
+
+}  // namespace
+}  // namespace lorgis::app
