@@ -67,6 +67,8 @@ std::string in_words(const xbase::Number& amount, const Group& unit, std::string
     kop = digits;
   }
   bool has_kop = kop != "00";
+  // Beyond 999 trillions there are no more group names.
+  if (!(std::fabs(amount.value) < 1e15)) return text + " " + std::string(small);
   auto whole = static_cast<long long>(std::floor(std::fabs(amount.value)));
   std::string out;
   if (whole > 0) {
@@ -74,9 +76,8 @@ std::string in_words(const xbase::Number& amount, const Group& unit, std::string
     long long scale = 1000000000000LL;
     for (const Group& g : kGroups) {
       auto part = static_cast<int>((rest / scale) % 1000);
-      if (rest / scale >= 1000) part = static_cast<int>(rest / scale);  // beyond trillions
       if (part > 0) {
-        out += three_digits(part % 1000, g.feminine);
+        out += three_digits(part, g.feminine);
         int f = form_of(part);
         out += f == 0 ? g.many : f == 1 ? g.one : g.few;
         out += ' ';
