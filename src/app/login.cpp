@@ -106,6 +106,8 @@ bool password_required(const AppSettings& settings, bool data_elsewhere) {
 
 std::string read_hidden(screen::WindowManager& wm, int row, int col, int shown, int width) {
   std::string entry;
+  // Room for the whole entry at once: no copy of it is left behind in freed memory.
+  entry.reserve(static_cast<std::size_t>(width) + 1);
   const screen::Attr attr = wm.role(screen::ROLE_FOCUS);
   auto draw = [&] {
     const int n = std::min<int>(static_cast<int>(entry.size()), shown - 1);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/reference_lookups.h"
 #include "app/territory_browser.h"
 #include "screen/keys.h"
 #include "screen/menu.h"
@@ -188,7 +189,13 @@ std::array<std::string, 8> par_footer(Road& road) {
   std::string name = examination_name(road);
   std::string c1 = name.size() > 33 ? name.substr(33) : std::string();
   if (!c1.empty()) c1 += ";";
-  (void)c1;  // the settlement group name is appended by the reference lookups once wired
+  storage::WorkArea* spimns = ws.find("SPIMNS");
+  storage::WorkArea* lpu = ws.find("LPU");
+  const std::string city = txt(ws, "PAR", "CODCITY");
+  if (spimns != nullptr && lpu != nullptr && !xbase::alltrim(city).empty()) {
+    auto group = SEEKCITY1(*spimns, *lpu, road.settings, city);
+    if (group.ok()) c1 += trim(group->first);
+  }
   f[0] = c1;
   f[1] = xbase::padr(txt(ws, "PAR", "PENS"), 1);
   f[4] = xbase::dtoc(date(ws, "PAR", "DATE_TAR"));
