@@ -233,7 +233,10 @@ void remember_operator(Road& road, const std::string& setup_path) {
 void main_road(Road& road, Startup& startup) {
   AppSettings& s = road.settings;
   road.rebuild = startup.words.rebuild;
-  if (!CHOPER(road, startup.last_operator, startup.data_elsewhere)) return;
+  if (!CHOPER(road, startup.last_operator, startup.data_elsewhere)) {
+    remember_operator(road, startup.workstation_setup);
+    return;
+  }
   storage::WorkArea* opr = road.ws.find("OPR");
   auto code = opr->get("NPP");
   startup.finish_temp_folders(code.ok() && code->is_number() ? static_cast<int>(code->num()) : 0);

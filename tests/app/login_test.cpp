@@ -46,7 +46,8 @@ TEST_F(LoginTest, FirstPasswordIsStoredAsAHash) {
   EXPECT_TRUE(password_matches(pass, cp("тайна")));
   ASSERT_EQ(d.transcript().size(), 1u);
   EXPECT_NE(lines(d)[0].find("Иванов И.И., ваш пароль сохранен."), std::string::npos) << lines(d)[0];
-  // The typed characters never reach the screen.
+  // The typed characters never reach the screen nor the messages.
+  for (const auto& l : lines(d)) EXPECT_EQ(l.find("тайна"), std::string::npos) << l;
   for (int row = 0; row < 24; ++row) EXPECT_EQ(text(row, 0, 80).find("тайна"), std::string::npos);
 }
 
