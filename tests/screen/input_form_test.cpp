@@ -357,6 +357,46 @@ TEST_F(FormTest, FormsNestAndTheRunningFormIsRestored) {
   EXPECT_EQ(c.str(), "icc");
 }
 
+TEST_F(FormTest, RefreshRecoloursFieldsByTheirWhen) {
+  bool second_open = true;
+  GetField f2 = plain(2, "B", b, 2);
+  f2.when = FieldCondition([&](EditField&) { return second_open; });
+  auto form = XPNEWGET(rs, {plain(1, "A", a, 1), f2});
+  screen.set_key_action(K_F2, [&] { second_open = false; });
+  keys({K_F2, GC_REFRESH, K_DOWN, 'x', K_F10});
+  XPRUNGET(*form);
+  ASSERT_NE(role_color(PAL_WINDOW, ROLE_DIM), role_color(PAL_WINDOW, ROLE_BAR));
+  EXPECT_EQ(color(3, 5), role_color(PAL_WINDOW, ROLE_DIM));
+  EXPECT_EQ(a.str(), "xaa");  // Down skipped the closed field and wrapped
+  EXPECT_EQ(b.str(), "bbb");
+}
+
+TEST_F(FormTest, ReaderRoutineByName) {
+  FormRegistry names;
+  Value v(1);
+  int drawn = 0;
+  names.readers["READCOUNT"] = [&](int, int, const Value& x, const std::string&, const Value& cargo, bool editing,
+                                   EditField& e) {
+    if (!editing) {
+      ++drawn;
+      return x;
+    }
+    e.exit_state = GE_WRITE;
+    return Value(x.num() + cargo.num());
+  };
+  GetField f;
+  f.label_row = 1;
+  f.label_col = 2;
+  f.label = "N";
+  f.var = bind_value(v);
+  f.reader_name = "READCOUNT";
+  f.cargo = Value(10);
+  auto form = XPNEWGET(rs, {f}, 1, {}, &names);
+  XPRUNGET(*form);
+  EXPECT_DOUBLE_EQ(v.num(), 11);
+  EXPECT_GT(drawn, 0);
+}
+
 TEST_F(FormTest, CellEditorTakesTheFirstKeyAndSavesOnDown) {
   Value cell = Value::number(0, 5, 0);
   KeyBlock block = [](int key, EditField&) -> ReadAction {
