@@ -23,6 +23,10 @@ using xbase::Date;
 using xbase::Value;
 
 std::string cp(const char* utf8) { return text::from_utf8(utf8); }
+std::vector<storage::FieldSpec> smo_fields() {
+  return {{"NPP", 'N', 2, 0},       {"NAME", 'C', 60, 0},      {"DATE_END", 'D', 8, 0},  {"PRIZN_POP", 'N', 2, 0},
+          {"PRIZN_OLD", 'L', 1, 0}, {"SMO_ASSIGN", 'N', 2, 0}, {"END_ASSIGN", 'D', 8, 0}};
+}
 std::string u8(const std::string& s) { return text::to_utf8(s); }
 
 // --- year menu ---------------------------------------------------------------
@@ -320,14 +324,53 @@ TEST_F(LpuTest, KeysOfLaterScreensCallTheirHooks) {
   EXPECT_EQ(reports, (std::vector<std::string>{"7:1", "12:1", "4:1"}));
 }
 
+TEST_F(LpuTest, ContractsOfTheTerritoryListFrom2010) {
+  tree();
+  table("SMO", "SMO", smo_fields(), {{1, cp("СК Медицина")}}, {"STR(NPP,2)"});
+  table("FNS", "FNS",
+        {{"NPPLPU", 'N', 4, 0}, {"SMOFIN", 'N', 2, 0}, {"SMO", 'N', 3, 0}, {"STAC", 'N', 1, 0}, {"POP", 'N', 1, 0},
+         {"YEARBEG", 'N', 4, 0}, {"MONTHBEG", 'N', 2, 0}, {"YEAREND", 'N', 4, 0}, {"MONTHEND", 'N', 2, 0}},
+        {{0, 1, 98, 2, 2, 2024, 1}, {0, 1, 1, 0, 0, 2024, 1, 2024, 12}},
+        {"STR(NPPLPU,4) + STR(SMO,3) + STR(STAC,1) + STR(POP,1)", "STR(NPPLPU,4) + STR(SMOFIN,2)"});
+  screen::RecordingDialog d;
+  Road r = road(d);
+  watch(r);
+  storage::WorkArea* fns = ws.find("FNS");
+  ASSERT_TRUE(fns->go_to(1).ok());
+  auto row = contract_row(r);
+  ASSERT_EQ(row.size(), 8u);
+  EXPECT_EQ(u8(row[0]), "СК Медицина");
+  EXPECT_EQ(row[1], settings.AVIDSMP[2]);
+  EXPECT_EQ(u8(row[2]), "ЛПУ");
+  EXPECT_EQ(u8(row[3]), "всего");
+  EXPECT_EQ(row[4], "2024");
+  EXPECT_EQ(row[6], "   0");
+  ASSERT_TRUE(fns->go_to(2).ok());
+  row = contract_row(r);
+  EXPECT_EQ(u8(row[1]), "СК Медицина");
+  EXPECT_EQ(u8(row[2]), "пол-ке");
+  EXPECT_EQ(u8(row[3]), "работ");
+  // In 2009 F4 of the territory list does nothing: F8 after it reports.
+  settings.CFILEYEAR = "2009";
+  keys({screen::K_F4, screen::K_F8, screen::K_ESC});
+  run_territories(r);
+  EXPECT_EQ(reports, (std::vector<std::string>{"6:1"}));
+  // From 2010 it shows the contracts; their browser takes the F8.
+  settings.CFILEYEAR = "2025";
+  keys({screen::K_F4, screen::K_F8, screen::K_ESC, screen::K_ESC});
+  run_territories(r);
+  EXPECT_EQ(reports, (std::vector<std::string>{"6:1"}));
+  EXPECT_EQ(ws.find("FNS")->order(), 1);
+  EXPECT_TRUE(d.transcript().empty());
+}
+
 // --- statement views -----------------------------------------------------------
 
 class ViewsTest : public LpuTest {
  protected:
   void fixture() {
     tree();
-    table("SMO", "SMO", {{"NPP", 'N', 2, 0}, {"NAME", 'C', 60, 0}},
-          {{1, cp("СК Медицина")}, {2, cp("СК Здоровье")}}, {"STR(NPP,2)"});
+    table("SMO", "SMO", smo_fields(), {{1, cp("СК Медицина")}, {2, cp("СК Здоровье")}}, {"STR(NPP,2)"});
     table("Special", "DOC", {{"NPP", 'N', 4, 0}, {"NAME", 'C', 100, 0}, {"TYPED", 'N', 1, 0}},
           {{27, cp("Терапевт участковый")}, {68, cp("Педиатр")}, {201, cp("Хирургия")}}, {"STR(NPP,4)"});
     table("Place", "PLAC",
