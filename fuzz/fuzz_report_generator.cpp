@@ -8,11 +8,12 @@
 
 #include "reports/box_codes.h"
 #include "reports/report_generator.h"
-#include "reports/report_wrap.h"
+#include "screen/word_wrap.h"
 
 namespace {
 
 using namespace lorgis::reports;
+using lorgis::screen::PWRAP;
 
 class Bytes {
  public:
@@ -39,7 +40,7 @@ void check_wrap(const std::string& s, int width) {
   std::string joined;
   auto lines = PWRAP(s, width);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].text.size() > static_cast<std::size_t>(width < 1 ? 1 : width)) __builtin_trap();
+    if (width >= 1 && lines[i].text.size() > static_cast<std::size_t>(width)) __builtin_trap();
     joined += lines[i].text;
     if (i + 1 < lines.size() && s.size() > joined.size() && s[joined.size()] == '|') joined += '|';
   }

@@ -2,12 +2,15 @@
 #include <algorithm>
 
 #include "reports/report_layout.h"
-#include "reports/report_wrap.h"
+#include "screen/word_wrap.h"
 #include "text/cp866.h"
 #include "xbase/numbers.h"
 #include "xbase/strings.h"
 
 namespace lorgis::reports::layout {
+
+using screen::PWRAP;
+using screen::WrappedLine;
 namespace {
 
 using Records = std::vector<std::vector<std::string>>;

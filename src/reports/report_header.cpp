@@ -16,10 +16,13 @@
 
 #include "reports/box_codes.h"
 #include "reports/report_layout.h"
-#include "reports/report_wrap.h"
+#include "screen/word_wrap.h"
 #include "xbase/strings.h"
 
 namespace lorgis::reports::layout {
+
+using screen::PWRAP;
+using screen::WrappedLine;
 namespace {
 
 using Lines = std::vector<WrappedLine>;

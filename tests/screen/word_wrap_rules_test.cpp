@@ -1,4 +1,4 @@
-#include "reports/report_wrap.h"
+#include "screen/word_wrap.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "text/cp866.h"
 
-namespace lorgis::reports {
+namespace lorgis::screen {
 namespace {
 
 struct WrapCase {
@@ -47,12 +47,15 @@ TEST(Pwrap, BreaksAsTheSystemDoes) {
 }
 
 TEST(Pwrap, NeverLoopsOnTinyWidths) {
-  for (int width : {-3, 0, 1}) {
-    std::vector<WrappedLine> got = PWRAP("abc"_cp, width);
-    ASSERT_EQ(got.size(), 3u) << "width " << width;
-    EXPECT_EQ(got[0].text, "a");
+  std::vector<WrappedLine> one = PWRAP("abc"_cp, 1);
+  ASSERT_EQ(one.size(), 3u);
+  EXPECT_EQ(one[0].text, "a");
+  for (int width : {-3, 0}) {  // no room for a character: only "|" breaks
+    std::vector<WrappedLine> got = PWRAP("abc|d"_cp, width);
+    ASSERT_EQ(got.size(), 2u) << "width " << width;
+    EXPECT_EQ(got[0].text, "abc");
   }
 }
 
 }  // namespace
-}  // namespace lorgis::reports
+}  // namespace lorgis::screen
