@@ -7,7 +7,7 @@
 
 #include "platform/error_codes.h"
 #include "platform/fault_file.h"
-#include "temp_dir.h"
+#include "common/temp_dir.h"
 
 namespace lorgis::platform {
 namespace {

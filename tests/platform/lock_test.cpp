@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "platform/file.h"
-#include "temp_dir.h"
+#include "common/temp_dir.h"
 
 namespace lorgis::platform {
 namespace {

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "platform/platform_settings.h"
-#include "temp_dir.h"
+#include "common/temp_dir.h"
 
 namespace lorgis::platform {
 namespace {

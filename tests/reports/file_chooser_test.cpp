@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/temp_dir.h"
+#include "common/temp_dir.h"
 #include "xbase/dates.h"
 #include "screen/keys.h"
 #include "screen/wm_fixture.h"

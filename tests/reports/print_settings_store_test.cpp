@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/temp_dir.h"
+#include "common/temp_dir.h"
 #include "reports/text_viewer.h"
 #include "platform/terminal_headless.h"
 #include "storage/workspace.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "platform/file.h"
-#include "platform/temp_dir.h"
+#include "common/temp_dir.h"
 #include "report_fixture.h"
 
 namespace lorgis::reports {

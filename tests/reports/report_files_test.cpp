@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "platform/folder_list.h"
-#include "platform/temp_dir.h"
+#include "common/temp_dir.h"
 #include "text/cp866.h"
 
 namespace lorgis::reports {

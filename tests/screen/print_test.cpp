@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "../platform/temp_dir.h"
+#include "common/temp_dir.h"
 #include "screen/keys.h"
 #include "wm_fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "../platform/temp_dir.h"
+#include "common/temp_dir.h"
 #include "storage/workspace.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/temp_dir.h"
+#include "common/temp_dir.h"
 #include "platform/terminal_headless.h"
 #include "screen/keys.h"
 #include "screen/shell_texts.h"

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "dbf_temp_dir.h"
+#include "common/temp_dir.h"
 #include "platform/error_codes.h"
 #include "storage/dbf.h"
 

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "dbf_temp_dir.h"
+#include "common/temp_dir.h"
 #include "storage/dbt.h"
 
 namespace lorgis::storage {

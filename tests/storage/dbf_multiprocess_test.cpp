@@ -7,7 +7,7 @@
 
 #include <set>
 
-#include "dbf_temp_dir.h"
+#include "common/temp_dir.h"
 #include "storage/dbf.h"
 
 namespace lorgis::storage {

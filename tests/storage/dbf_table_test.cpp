@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "dbf_temp_dir.h"
+#include "common/temp_dir.h"
 #include "platform/error_codes.h"
 #include "platform/fault_file.h"
 #include "storage/dbf_value.h"

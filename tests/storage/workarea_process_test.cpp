@@ -9,7 +9,7 @@
 #include <random>
 #include <set>
 
-#include "dbf_temp_dir.h"
+#include "common/temp_dir.h"
 #include "storage/ntx_verify.h"
 #include "storage/workspace.h"
 #include "xbase/numbers.h"

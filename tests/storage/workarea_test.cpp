@@ -6,7 +6,7 @@
 #include <random>
 #include <set>
 
-#include "dbf_temp_dir.h"
+#include "common/temp_dir.h"
 #include "expr/memvars.h"
 #include "storage/ntx_verify.h"
 #include "storage/workspace.h"
