@@ -5,9 +5,12 @@
 #include <initializer_list>
 #include <utility>
 
+#include "app/accepted_periods.h"
 #include "app/app_settings.h"
 #include "app/dictionary.h"
 #include "app/dictionary_tables.h"
+#include "app/insurers.h"
+#include "app/reference_lookups.h"
 #include "expr/memvars.h"
 #include "platform/file.h"
 #include "screen/user_dialog.h"
@@ -107,12 +110,15 @@ Status demo_reference(storage::Workspace& ws, int year) {
     }
   }
   // History of the МО: the fund-holder flag and a change of level by date.
+  // The history lookups take a row only with its end date: rows still in
+  // force end on the far date.
+  const Value open_end = D(2099, 12, 31);
   if (auto* a = area("LPUHIST")) {
-    LORGIS_TRY(add(*a, {{"NPP", 101}, {"NAME_FLD", Value("NOR_PAY")}, {"DATE_BEG", D(2013, 1, 1)}, {"TYPE_FLD", Value("N")}, {"VAL_N", 2}}));
-    LORGIS_TRY(add(*a, {{"NPP", 102}, {"NAME_FLD", Value("NOR_PAY")}, {"DATE_BEG", D(2013, 1, 1)}, {"TYPE_FLD", Value("N")}, {"VAL_N", 2}}));
+    LORGIS_TRY(add(*a, {{"NPP", 101}, {"NAME_FLD", Value("NOR_PAY")}, {"DATE_BEG", D(2013, 1, 1)}, {"DATE_END", open_end}, {"TYPE_FLD", Value("N")}, {"VAL_N", 2}}));
+    LORGIS_TRY(add(*a, {{"NPP", 102}, {"NAME_FLD", Value("NOR_PAY")}, {"DATE_BEG", D(2013, 1, 1)}, {"DATE_END", open_end}, {"TYPE_FLD", Value("N")}, {"VAL_N", 2}}));
     LORGIS_TRY(add(*a, {{"NPP", 103}, {"NAME_FLD", Value("CATEGORY")}, {"DATE_BEG", D(2010, 1, 1)}, {"DATE_END", D(prev, 6, 30)}, {"TYPE_FLD", Value("N")}, {"VAL_N", 1}}));
-    LORGIS_TRY(add(*a, {{"NPP", 103}, {"NAME_FLD", Value("CATEGORY")}, {"DATE_BEG", D(prev, 7, 1)}, {"TYPE_FLD", Value("N")}, {"VAL_N", 2}}));
-    LORGIS_TRY(add(*a, {{"NPP", 104}, {"NAME_FLD", Value("NOR_PAY")}, {"DATE_BEG", D(prev, 1, 1)}, {"TYPE_FLD", Value("N")}, {"VAL_N", 2}}));
+    LORGIS_TRY(add(*a, {{"NPP", 103}, {"NAME_FLD", Value("CATEGORY")}, {"DATE_BEG", D(prev, 7, 1)}, {"DATE_END", open_end}, {"TYPE_FLD", Value("N")}, {"VAL_N", 2}}));
+    LORGIS_TRY(add(*a, {{"NPP", 104}, {"NAME_FLD", Value("NOR_PAY")}, {"DATE_BEG", D(prev, 1, 1)}, {"DATE_END", open_end}, {"TYPE_FLD", Value("N")}, {"VAL_N", 2}}));
   }
   // Insurers and their population flag by date.
   if (auto* a = area("SMO")) {
@@ -122,7 +128,7 @@ Status demo_reference(storage::Workspace& ws, int year) {
   }
   if (auto* a = area("SMOHIST")) {
     for (int smo = 1; smo <= 3; ++smo)
-      LORGIS_TRY(add(*a, {{"NPP", smo}, {"DATE_BEG", D(2011, 1, 1)}, {"PRIZN_POP", 2}}));
+      LORGIS_TRY(add(*a, {{"NPP", smo}, {"DATE_BEG", D(2011, 1, 1)}, {"DATE_END", open_end}, {"PRIZN_POP", 2}}));
   }
   // Financing contracts: every insurer with the uninsured for each МО.
   if (auto* a = area("FNS")) {
@@ -130,6 +136,12 @@ Status demo_reference(storage::Workspace& ws, int year) {
       LORGIS_TRY(add(*a, {{"NPPLPU", mo}, {"SMOFIN", 1}, {"SMO", 98}, {"STAC", 2}, {"POP", 2}, {"YEARBEG", prev}, {"MONTHBEG", 1}}));
     }
     LORGIS_TRY(add(*a, {{"NPPLPU", 105}, {"SMOFIN", 2}, {"SMO", 2}, {"STAC", 0}, {"POP", 2}, {"YEARBEG", prev}, {"MONTHBEG", 1}, {"YEAREND", prev}, {"MONTHEND", 12}}));
+    // Contracts for all МО (NPPLPU 0), the ones the financing key reads
+    // from 2010: each working insurer finances its own insured, insurer 1
+    // the non-working uninsured (group 98).
+    LORGIS_TRY(add(*a, {{"NPPLPU", 0}, {"SMOFIN", 1}, {"SMO", 1}, {"STAC", 2}, {"POP", 2}, {"YEARBEG", prev}, {"MONTHBEG", 1}}));
+    LORGIS_TRY(add(*a, {{"NPPLPU", 0}, {"SMOFIN", 2}, {"SMO", 2}, {"STAC", 2}, {"POP", 2}, {"YEARBEG", prev}, {"MONTHBEG", 1}}));
+    LORGIS_TRY(add(*a, {{"NPPLPU", 0}, {"SMOFIN", 1}, {"SMO", 98}, {"STAC", 2}, {"POP", 1}, {"YEARBEG", prev}, {"MONTHBEG", 1}}));
   }
   // Places of care and their purposes.
   if (auto* a = area("PLAC")) {
@@ -230,6 +242,23 @@ Status demo_reference(storage::Workspace& ws, int year) {
   return ok_status();
 }
 
+// The fund's fixed rules kept as data: every installation gets the
+// delivered content. The writers fill the table itself, so the open indexes
+// are rebuilt after them.
+Status delivered_rules(storage::Workspace& ws) {
+  auto fill = [&](const char* alias, auto&& write) -> Status {
+    storage::WorkArea* a = ws.find(alias);
+    if (a == nullptr) return make_error(ErrorKind::kNotFound, "the configuration table is not open", alias, "install");
+    LORGIS_TRY(write(a->table()));
+    return a->index_count() > 0 ? a->reindex() : ok_status();
+  };
+  LORGIS_TRY(fill("PERRULE", [](storage::DbfTable& t) {
+    return write_accepted_period_rules(t, default_accepted_period_rules());
+  }));
+  LORGIS_TRY(fill("MORULE", [](storage::DbfTable& t) { return write_ksg_rules(t, KsgRules{}); }));
+  return fill("SMORULE", [](storage::DbfTable& t) { return write_insurer_rules(t, default_insurer_rules()); });
+}
+
 // A few statement rows of a year for the МО of the region.
 Status demo_statements(const std::string& ved, const std::string& par, int year, int last_month) {
   storage::Workspace ws;
@@ -324,6 +353,7 @@ Status create_default_installation(const InstallOptions& o) {
   // Demo data: reference tables through the start-up opening, then
   // statement rows of both years.
   if (!dictionary.OPENFILES()) return failure("the tables could not be opened");
+  LORGIS_TRY(delivered_rules(ws));
   LORGIS_TRY(demo_reference(ws, year));
   LORGIS_TRY(ws.close_all());
   for (int y : {year - 1, year}) {

@@ -32,7 +32,7 @@ InsurerRules default_insurer_rules() {
 }
 
 std::vector<storage::FieldSpec> insurer_rule_fields() {
-  return {{"RULE", 'C', 10, 0},    {"SMO_FROM", 'N', 2, 0}, {"SMO_TO", 'N', 2, 0},
+  return {{"RULE", 'C', 10, 0},    {"SMO_FROM", 'N', 3, 0}, {"SMO_TO", 'N', 3, 0},
           {"YEAR_FROM", 'N', 4, 0}, {"YEAR_TO", 'N', 4, 0},  {"DATE_FROM", 'D', 8, 0}};
 }
 

@@ -26,8 +26,8 @@ namespace lorgis::app {
 //
 //   SMORULE field   type   meaning
 //   RULE            C 10   CHAIN, WORKING, ALL_POP or PENS (below)
-//   SMO_FROM        N 2    first insurer code of the rule
-//   SMO_TO          N 2    last insurer code of the rule
+//   SMO_FROM        N 3    first insurer code of the rule (groups 96..100 fit)
+//   SMO_TO          N 3    last insurer code of the rule
 //   YEAR_FROM       N 4    WORKING, ALL_POP: first year
 //   YEAR_TO         N 4    WORKING: last year
 //   DATE_FROM       D 8    PENS: first day
