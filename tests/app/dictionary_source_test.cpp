@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
+
+#include "app/accepted_periods.h"
+#include "app/insurers.h"
+#include "app/reference_lookups.h"
 
 namespace lorgis::app {
 namespace {
@@ -344,11 +349,52 @@ TEST_F(RepositoryDictionary, OperatorCodesAndPasswordsFit) {
 }
 
 TEST_F(RepositoryDictionary, InsurerGroupCodesUpTo100Fit) {
-  for (const char* name : {"FNS", "SUMSMO"}) {
-    const FieldDef* smo = field(table(name), "SMO");
-    ASSERT_NE(smo, nullptr) << name;
-    EXPECT_GE(smo->len, 3) << name;
+  const std::pair<const char*, const char*> fields[] = {
+      {"FNS", "SMO"}, {"SUMSMO", "SMO"}, {"SUMSMOM", "SMO"}, {"SMORULE", "SMO_FROM"}, {"SMORULE", "SMO_TO"}};
+  for (const auto& [name, code] : fields) {
+    const FieldDef* smo = field(table(name), code);
+    ASSERT_NE(smo, nullptr) << name << "->" << code;
+    EXPECT_GE(smo->len, 3) << name << "->" << code;
   }
+}
+
+// The lookups build their seek values with the width of the field a number
+// is keyed by, so every STR(field, width) of a key must use that width.
+TEST_F(RepositoryDictionary, NumbersInKeysAreWrittenAtTheirFieldWidth) {
+  const std::regex str_call(R"(STR\(\s*([A-Za-z_0-9]+)\s*,\s*([0-9]+)\s*\))", std::regex::icase);
+  for (const auto& t : *tables_)
+    for (const auto& k : t.index_keys)
+      for (std::sregex_iterator m(k.begin(), k.end(), str_call), end; m != end; ++m) {
+        const FieldDef* f = field(t, upper_ascii((*m)[1]).c_str());
+        ASSERT_NE(f, nullptr) << t.name << ": " << k;
+        EXPECT_EQ(f->len, std::stoi((*m)[2])) << t.name << ": " << k;
+      }
+}
+
+// The configuration tables are read and filled by code with fixed field
+// lists; the dictionary creates them with the same structure.
+TEST_F(RepositoryDictionary, ConfigurationTablesHaveTheFieldsTheirCodeWrites) {
+  const std::pair<const char*, std::vector<storage::FieldSpec>> cases[] = {
+      {"PERRULE", accepted_period_rule_fields()},
+      {"MORULE", mo_rule_fields()},
+      {"SMORULE", insurer_rule_fields()},
+  };
+  for (const auto& [name, specs] : cases) {
+    const TableDef& t = table(name);
+    EXPECT_EQ(t.path, "CPATHDAT") << name;
+    EXPECT_EQ(t.alias, name) << name;
+    ASSERT_EQ(t.fields.size(), specs.size()) << name;
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+      const FieldDef& f = t.fields[i];
+      EXPECT_TRUE(f.name == specs[i].name && f.type == specs[i].type && f.len == specs[i].length &&
+                  f.dec == specs[i].decimals)
+          << name << " field " << i + 1 << ": " << f.name << " " << f.type << f.len << " vs " << specs[i].name << " "
+          << specs[i].type << specs[i].length;
+    }
+  }
+  // The accepted-period rules are read in the order of NPP.
+  ASSERT_FALSE(table("PERRULE").index_keys.empty());
+  EXPECT_EQ(table("PERRULE").index_keys[0], "STR(NPP,4)");
 }
 
 TEST_F(RepositoryDictionary, DictionaryTablesDescribeThemselves) {
