@@ -6,6 +6,7 @@
 // shows its desktop with the title row and waits for Esc.
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <thread>
 #include <string>
 #include <vector>
@@ -32,9 +33,8 @@ using namespace lorgis;
 // Messages of an unattended start, printed once the terminal is given back.
 std::vector<std::string> g_console_lines;
 
-void main_routine(screen::Shell& shell, const std::vector<std::string>& words) {
+void main_routine(screen::Shell& shell, screen::WindowManager& wm, const std::vector<std::string>& words) {
   screen::ScreenSettings& ss = shell.settings();
-  screen::WindowManager wm(shell.screen(), ss);
   // The unattended run never waits for a key: its messages go to the console.
   const bool unattended = app::read_words(words).auto_run;
   screen::ScreenDialog screen_dialog(wm);
@@ -129,7 +129,16 @@ int main(int argc, char** argv) {
   lorgis::screen::ScreenSettings settings;
   lorgis::screen::ShellStart start;
   for (int i = 1; i < argc; ++i) start.args.push_back(lorgis::text::from_utf8(argv[i]));
-  int code = lorgis::screen::XPMAIN(main_routine, std::move(start), settings);
+  // The shell makes the window system over its desktop and closes the
+  // windows at exit as the stored switches say.
+  std::optional<lorgis::screen::WindowManager> windows;
+  lorgis::screen::connect_windows(start.hooks, windows);
+  int code = lorgis::screen::XPMAIN(
+      [&windows](lorgis::screen::Shell& shell, const std::vector<std::string>& words) {
+        main_routine(shell, *windows, words);
+      },
+      std::move(start), settings);
+  windows.reset();
   for (const auto& line : g_console_lines) std::fprintf(stderr, "%s\n", lorgis::text::to_utf8(line).c_str());
   return code;
 }

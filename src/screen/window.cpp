@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "screen/shell.h"
+
 namespace lorgis::screen {
 
 namespace {
@@ -177,6 +179,16 @@ void WindowManager::close_all() {
     XPWCLOSE();
   }
   end_batch();
+}
+
+void connect_windows(ShellHooks& hooks, std::optional<WindowManager>& windows) {
+  hooks.init_windows = [&windows](Shell& shell) {
+    windows.emplace(shell.screen(), shell.settings());
+    windows->XPWINIT();
+  };
+  hooks.close_all_windows = [&windows](Shell&) {
+    if (windows) windows->close_all();
+  };
 }
 
 // ---------------------------------------------------------------- opening

@@ -47,6 +47,7 @@
 namespace lorgis::screen {
 
 class WindowManager;
+struct ShellHooks;
 
 // Position modes for an empty top row or left column.
 inline constexpr int WPOS_TOPLEFT = 1;
@@ -278,6 +279,12 @@ class WindowManager {
   int batch_ = 0;
   bool dirty_ = true;
 };
+
+// Puts the window system of a run behind the shell's hooks: `windows` is
+// made over the finished desktop when the shell starts, and every window
+// is closed when the run ends unless the exit switch leaves them. The
+// caller keeps `windows` and drops it once the shell has returned.
+void connect_windows(ShellHooks& hooks, std::optional<WindowManager>& windows);
 
 // Pads or cuts `text` to `width`: 'L' pads on the left, 'R' on the right,
 // 'C' centres (extra blank on the right).

@@ -13,6 +13,7 @@
 #include "platform/terminal_headless.h"
 #include "screen/keys.h"
 #include "screen/shell_texts.h"
+#include "screen/window.h"
 #include "text/cp866.h"
 
 namespace lorgis::screen {
@@ -460,6 +461,38 @@ TEST_F(RunFixture, QuitClosesWindowsUnlessPositionTwoIsThree) {
   run({"{4}"}, "", hooks);
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(unloaded, 2);
+}
+
+TEST_F(RunFixture, ConnectedWindowsCloseAtExitAsTheSwitchSays) {
+  struct Case {
+    std::vector<std::string> args;
+    int open_after;
+  } cases[] = {{{}, 1}, {{"{4}"}, 0}, {{"{5}"}, 0}};
+  for (const auto& c : cases) {
+    std::optional<WindowManager> windows;
+    ShellHooks hooks;
+    connect_windows(hooks, windows);
+    std::string over_desktop;
+    run(c.args, "", hooks, [&](Shell&) {
+      ASSERT_TRUE(windows);
+      WinElem e;
+      e.height = 5;
+      e.width = 20;
+      e.frame = true;
+      int h = windows->XPWOPEN(e);
+      ASSERT_GT(h, 0);
+      windows->say(0, 0, "inside");
+      auto r = windows->window_rect(h);
+      over_desktop = term.row_bytes(r->top + 1).substr(static_cast<std::size_t>(r->left + 1), 6);
+    });
+    std::string arg = c.args.empty() ? "" : c.args[0];
+    EXPECT_EQ(over_desktop, "inside") << arg;
+    ASSERT_TRUE(windows) << arg;
+    EXPECT_EQ(windows->open_count(), c.open_after) << arg;
+    for (int row = 0; row < 24; ++row)
+      EXPECT_EQ(term.text_line(row), std::string(80, ' ')) << arg << ": the start image is back";
+    windows.reset();
+  }
 }
 
 TEST_F(RunFixture, ErrorLevelBecomesTheExitCode) {
