@@ -1,10 +1,7 @@
 #include "screen/menu.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
-#include "platform/terminal_headless.h"
 #include "screen/keys.h"
 
 namespace lorgis::screen {
@@ -509,16 +506,8 @@ void draw_button(WindowManager& wm, const ButtonRow& row, int i, bool focus) {
   wm.fill(b.row + 1, b.col + 1, b.row + 1, b.col + len, static_cast<unsigned char>(0xDF), shadow);  // ▀
 }
 
-// Keeps the look of a pressed button for a moment. On the headless
-// terminal the moment passes on its virtual clock.
-void pause_pressed(WindowManager& wm) {
-  wm.screen().refresh();
-  if (auto* h = dynamic_cast<platform::HeadlessTerminal*>(&wm.screen().terminal())) {
-    h->advance(0.1);
-    return;
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-}
+// Keeps the look of a pressed button for a moment.
+void pause_pressed(WindowManager& wm) { wm.screen().pause(0.1); }
 
 int press(WindowManager& wm, ButtonRow& row) {
   const MenuBut& b = row.buttons[static_cast<std::size_t>(row.current - 1)];

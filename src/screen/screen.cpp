@@ -1,6 +1,10 @@
 #include "screen/screen.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/terminal_headless.h"
 
 namespace lorgis::screen {
 
@@ -189,6 +193,15 @@ void Screen::tone(int frequency, double duration) { terminal_.tone(frequency, du
 void Screen::double_beep() {
   tone(200, 1);
   tone(200, 1);
+}
+
+void Screen::pause(double seconds) {
+  refresh();
+  if (auto* h = dynamic_cast<platform::HeadlessTerminal*>(&terminal_)) {
+    h->advance(seconds);
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
 }  // namespace lorgis::screen

@@ -95,6 +95,9 @@ class Screen {
   // The signal for a refused key or a failed step: tone 200/1 twice.
   void double_beep();
   double now() const { return terminal_.now(); }
+  // Shows pending output and lets `seconds` pass (on the virtual clock of
+  // the headless terminal), e.g. to keep a pressed button in sight.
+  void pause(double seconds);
 
  private:
   bool inside(int row, int col) const { return row >= 0 && row < rows_ && col >= 0 && col < cols_; }
