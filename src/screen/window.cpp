@@ -558,20 +558,15 @@ void WindowManager::area(const Window& w, int& r0, int& c0, int& rows, int& cols
   }
 }
 
-int WindowManager::out_rows() const {
+std::pair<int, int> WindowManager::out_size() const {
   const Window* w = current();
-  if (!w) return screen_.rows();
+  if (!w) return {screen_.rows(), screen_.cols()};
   int r0, c0, rows, cols;
   area(*w, r0, c0, rows, cols);
-  return rows;
+  return {rows, cols};
 }
-int WindowManager::out_cols() const {
-  const Window* w = current();
-  if (!w) return screen_.cols();
-  int r0, c0, rows, cols;
-  area(*w, r0, c0, rows, cols);
-  return cols;
-}
+int WindowManager::out_rows() const { return out_size().first; }
+int WindowManager::out_cols() const { return out_size().second; }
 
 void WindowManager::write_cell(int row, int col, Cell c) {
   if (Window* w = current()) {

@@ -36,6 +36,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "screen/color.h"
@@ -261,6 +262,7 @@ class WindowManager {
   Attr role_of(const Window& w, int role) const;
   // Output area origin and size in window coordinates.
   void area(const Window& w, int& r0, int& c0, int& rows, int& cols) const;
+  std::pair<int, int> out_size() const;  // rows, columns of the output area
   void write_cell(int row, int col, Cell c);  // output coordinates
   ScreenImage status_line() const;
 
