@@ -85,17 +85,7 @@ MsgLayout msg_layout(std::string_view text, std::string_view buttons, bool with_
 namespace {
 
 int open_box(WindowManager& wm, const MsgLayout& l, int palette) {
-  WinElem e;
-  e.palette = palette > 0 ? palette : PAL_MSG;
-  e.height = l.height;
-  e.width = l.width;
-  e.dim_previous = true;
-  e.title = l.title;
-  e.frame = true;
-  e.shadow = true;
-  e.position_mode = WPOS_CENTER;
-  e.redisplay = true;
-  int handle = wm.XPWOPEN(e);
+  int handle = wm.XPWOPEN(centred_box(l.height, l.width, l.title, palette > 0 ? palette : PAL_MSG));
   if (handle < 0) return handle;
   wm.begin_batch();
   Attr text = wm.role(ROLE_TEXT), dim = wm.role(ROLE_DIM);

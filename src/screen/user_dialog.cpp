@@ -34,16 +34,7 @@ void ScreenDialog::notice_close() {
 
 void ScreenDialog::progress_start(std::string_view title, long total) {
   progress_end();
-  WinElem e;
-  e.height = 5;
-  e.width = 40;
-  e.dim_previous = true;
-  e.title = std::string(title);
-  e.frame = true;
-  e.shadow = true;
-  e.position_mode = WPOS_CENTER;
-  e.redisplay = true;
-  progress_window_ = wm_.XPWOPEN(e);
+  progress_window_ = wm_.XPWOPEN(centred_box(5, 40, std::string(title)));
   if (progress_window_ >= 0) bar_ = PRUNLINE(wm_, 1, 1, 36, total);
 }
 

@@ -181,6 +181,20 @@ void WindowManager::close_all() {
   end_batch();
 }
 
+WinElem centred_box(int height, int width, std::string title, int palette) {
+  WinElem e;
+  e.palette = palette;
+  e.height = height;
+  e.width = width;
+  e.dim_previous = true;
+  e.title = std::move(title);
+  e.frame = true;
+  e.shadow = true;
+  e.position_mode = WPOS_CENTER;
+  e.redisplay = true;
+  return e;
+}
+
 void connect_windows(ShellHooks& hooks, std::optional<WindowManager>& windows) {
   hooks.init_windows = [&windows](Shell& shell) {
     windows.emplace(shell.screen(), shell.settings());

@@ -282,6 +282,11 @@ class WindowManager {
   bool dirty_ = true;
 };
 
+// The usual look of a box on top of the others (message boxes, notices,
+// progress windows): framed, shadowed, centred on the current window,
+// dimming the window it leaves and drawn again when selected.
+WinElem centred_box(int height, int width, std::string title = {}, int palette = 0);
+
 // Puts the window system of a run behind the shell's hooks: `windows` is
 // made over the finished desktop when the shell starts, and every window
 // is closed when the run ends unless the exit switch leaves them. The

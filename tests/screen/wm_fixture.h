@@ -51,15 +51,8 @@ class WmTest : public ::testing::Test {
 };
 
 inline WinElem framed(int height, int width, int mode = WPOS_CENTER, std::string title = {}) {
-  WinElem e;
-  e.height = height;
-  e.width = width;
-  e.dim_previous = true;
-  e.title = std::move(title);
-  e.frame = true;
-  e.shadow = true;
+  WinElem e = centred_box(height, width, std::move(title));
   e.position_mode = mode;
-  e.redisplay = true;
   return e;
 }
 
