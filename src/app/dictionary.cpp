@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "app/conversion.h"
+#include "app/delivered_content.h"
 #include "platform/file.h"
 #include "screen/recreate_hook.h"
 #include "text/cp866.h"
@@ -258,6 +260,12 @@ bool DataDictionary::MAKEDBP(const std::string& folder, const std::string& file,
     auto t = storage::DbfTable::create(path, field_specs(structure));
     if (!t.ok()) {
       dialog_.tell(std::string("Сообщение|"_cp) + t.error().describe());
+      return false;
+    }
+    Status content = write_delivered_content(without_dbf(std::filesystem::path(path).filename().string()), **t);
+    if (!content.ok()) {
+      dialog_.tell(std::string("Сообщение|"_cp) + content.error().describe());
+      (void)(*t)->close();
       return false;
     }
     return (*t)->close().ok();

@@ -242,23 +242,6 @@ Status demo_reference(storage::Workspace& ws, int year) {
   return ok_status();
 }
 
-// The fund's fixed rules kept as data: every installation gets the
-// delivered content. The writers fill the table itself, so the open indexes
-// are rebuilt after them.
-Status delivered_rules(storage::Workspace& ws) {
-  auto fill = [&](const char* alias, auto&& write) -> Status {
-    storage::WorkArea* a = ws.find(alias);
-    if (a == nullptr) return make_error(ErrorKind::kNotFound, "the configuration table is not open", alias, "install");
-    LORGIS_TRY(write(a->table()));
-    return a->index_count() > 0 ? a->reindex() : ok_status();
-  };
-  LORGIS_TRY(fill("PERRULE", [](storage::DbfTable& t) {
-    return write_accepted_period_rules(t, default_accepted_period_rules());
-  }));
-  LORGIS_TRY(fill("MORULE", [](storage::DbfTable& t) { return write_ksg_rules(t, KsgRules{}); }));
-  return fill("SMORULE", [](storage::DbfTable& t) { return write_insurer_rules(t, default_insurer_rules()); });
-}
-
 // A few statement rows of a year for the МО of the region.
 Status demo_statements(const std::string& ved, const std::string& par, int year, int last_month) {
   storage::Workspace ws;
@@ -353,7 +336,6 @@ Status create_default_installation(const InstallOptions& o) {
   // Demo data: reference tables through the start-up opening, then
   // statement rows of both years.
   if (!dictionary.OPENFILES()) return failure("the tables could not be opened");
-  LORGIS_TRY(delivered_rules(ws));
   LORGIS_TRY(demo_reference(ws, year));
   LORGIS_TRY(ws.close_all());
   for (int y : {year - 1, year}) {

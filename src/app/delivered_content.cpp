@@ -1,0 +1,18 @@
+#include "app/delivered_content.h"
+
+#include "app/accepted_periods.h"
+#include "app/insurers.h"
+#include "app/reference_lookups.h"
+#include "text/cp866.h"
+
+namespace lorgis::app {
+
+Status write_delivered_content(std::string_view table_name, storage::DbfTable& table) {
+  std::string name = text::upper(table_name);
+  if (name == "PERRULE") return write_accepted_period_rules(table, default_accepted_period_rules());
+  if (name == "MORULE") return write_ksg_rules(table, KsgRules{});
+  if (name == "SMORULE") return write_insurer_rules(table, default_insurer_rules());
+  return ok_status();
+}
+
+}  // namespace lorgis::app
