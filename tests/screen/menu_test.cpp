@@ -6,7 +6,7 @@
 namespace lorgis::screen {
 namespace {
 
-using testing::framed;
+using testing::framed_at;
 using testing::WmTest;
 
 std::vector<MenuItem> create_exit_menu() {
@@ -271,9 +271,7 @@ TEST(HotKeys, OtherLayoutAndAltBytes) {
 class ButtonTest : public WmTest {
  protected:
   void SetUp() override {
-    WinElem e = framed(8, 40);
-    e.top = 5;
-    e.left = 10;
+    WinElem e = framed_at(5, 10, 8, 40);
     wm.XPWOPEN(e);
   }
   std::vector<MenuBut> two() {

@@ -7,15 +7,13 @@
 namespace lorgis::screen {
 namespace {
 
-using testing::framed;
+using testing::framed_at;
 using testing::WmTest;
 
 class ProgressTest : public WmTest {
  protected:
   void SetUp() override {
-    WinElem e = framed(5, 40);
-    e.top = 10;
-    e.left = 20;
+    WinElem e = framed_at(10, 20, 5, 40);
     wm.XPWOPEN(e);
     bar = PRUNLINE(wm, 1, 1, 36, 100);
   }

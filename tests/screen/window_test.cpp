@@ -8,6 +8,7 @@ namespace lorgis::screen {
 namespace {
 
 using testing::framed;
+using testing::framed_at;
 using testing::WmTest;
 
 TEST_F(WmTest, CentredWindowOpensInTheMiddleOfTheScreen) {
@@ -59,9 +60,7 @@ TEST_F(WmTest, EmptyModeTakesTheDefaultAndPwdsktopChangesIt) {
 }
 
 TEST_F(WmTest, WindowsStayOnTheBoardAndTooLargeOnesAreRefused) {
-  WinElem e = framed(5, 20);
-  e.top = 22;  // would cover the status line
-  e.left = 70;
+  WinElem e = framed_at(22, 70, 5, 20);  // would cover the status line
   int h = wm.XPWOPEN(e);
   ASSERT_GT(h, 0);
   EXPECT_EQ(wm.window_rect(h)->bottom, 23);
@@ -73,9 +72,7 @@ TEST_F(WmTest, WindowsStayOnTheBoardAndTooLargeOnesAreRefused) {
 }
 
 TEST_F(WmTest, ShadowDarkensTwoColumnsRightAndOneRowBelow) {
-  WinElem e = framed(4, 10);
-  e.top = 5;
-  e.left = 5;
+  WinElem e = framed_at(5, 5, 4, 10);
   wm.XPWOPEN(e);
   // Window rows 5-8, columns 5-14.
   EXPECT_EQ(color(6, 15), "N+/N");
@@ -212,9 +209,7 @@ TEST_F(WmTest, FooterAndTitleFollowTheActiveState) {
 }
 
 TEST_F(WmTest, VerticalScrollBarThumbRunsOverTheTrack) {
-  WinElem e = framed(12, 30);
-  e.top = 0;
-  e.left = 0;
+  WinElem e = framed_at(0, 0, 12, 30);
   wm.XPWOPEN(e);
   // 10 rows from window row 1: arrows at rows 1 and 10, track rows 2-9.
   EXPECT_EQ(wm.PWOBJECT(WOBJ_VSCROLL, {1, 1, 0, 50}), WOBJ_VSCROLL);
@@ -240,9 +235,7 @@ TEST_F(WmTest, ScrollBarPositionBeyondTheTotalRaisesIt) {
 }
 
 TEST_F(WmTest, HorizontalBarOnTheRichDisplay) {
-  WinElem e = framed(6, 24);
-  e.top = 0;
-  e.left = 0;
+  WinElem e = framed_at(0, 0, 6, 24);
   wm.XPWOPEN(e);
   wm.PWPROTECT(false);
   Scroll s = wm.PSCROLL(5, 0, 24, false, 10, 10);
@@ -255,9 +248,7 @@ TEST_F(WmTest, HorizontalBarOnTheRichDisplay) {
 }
 
 TEST_F(WmTest, OutputIsRelativeToTheClientAreaAndClipped) {
-  WinElem e = framed(5, 12);
-  e.top = 3;
-  e.left = 4;
+  WinElem e = framed_at(3, 4, 5, 12);
   wm.XPWOPEN(e);
   EXPECT_EQ(wm.out_rows(), 3);
   EXPECT_EQ(wm.out_cols(), 10);

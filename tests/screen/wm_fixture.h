@@ -56,4 +56,12 @@ inline WinElem framed(int height, int width, int mode = WPOS_CENTER, std::string
   return e;
 }
 
+// The same box at a fixed place of the screen.
+inline WinElem framed_at(int top, int left, int height, int width) {
+  WinElem e = framed(height, width);
+  e.top = top;
+  e.left = left;
+  return e;
+}
+
 }  // namespace lorgis::screen::testing
