@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform_settings.h"
+
 namespace lorgis::app {
 
 // One place of care of a year with its purposes (built by the year set-up).
@@ -65,6 +67,9 @@ struct AppSettings {
   std::vector<std::string> ALONG_R;
   std::vector<std::string> AVIDSMP;
   int NLASTVIDSMP = 96;
+
+  // Printer ports and drive letters of this installation ("lorgis.cfg").
+  platform::PlatformSettings platform;
 
   // Installation values the setup table supplies.
   std::string home_region;       // two-digit code of the home region

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/file.h"
+#include "platform/platform_settings.h"
 #include "text/cp866.h"
 #include "xbase/numbers.h"
 #include "xbase/strings.h"
@@ -152,6 +153,19 @@ Startup::Outcome Startup::MAIN_(const std::vector<std::string>& w) {
   // 4. Words.
   words = read_words(w);
   settings_.LAUTO = words.auto_run;
+  // Printer ports and drive letters of the installation; a line that
+  // cannot be used keeps its default and is reported.
+  {
+    std::string cfg = platform::path_in_folder(program_folder_, std::string(platform::kPlatformSettingsFile));
+    auto loaded = platform::load_platform_settings(cfg);
+    if (loaded.ok()) {
+      settings_.platform = loaded->settings;
+      for (const auto& problem : loaded->problems)
+        dialog_.tell(cp("Сообщение|"_cp) + cfg + "|" + problem);
+    } else {
+      dialog_.tell(cp("Сообщение|"_cp) + loaded.error().describe());
+    }
+  }
   // 5. The print-settings callback belongs to the print settings module,
   // which installs it when it exists.
   // 7. Documents folder.

@@ -301,5 +301,25 @@ TEST_F(StartupTest, TwoProcessesStartingAtOnceStampTheVersionOnce) {
   EXPECT_EQ(setup_text(program_setup(), "VER"), "25.01");
 }
 
+// The installation's printer ports come from lorgis.cfg; a line that cannot
+// be used is reported and the rest still counts.
+TEST_F(StartupTest, PlatformSettingsFileIsReadAndItsBadLinesReported) {
+  {
+    std::FILE* f = std::fopen((home_ + "lorgis.cfg").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("LPT2.command=/usr/bin/lp\nLPT2.arg=-d\nLPT2.arg=Office printer\nLPT9.device=/dev/null\n", f);
+    std::fclose(f);
+  }
+  auto r = start();
+  ASSERT_EQ(r->outcome, Startup::Outcome::kReady) << r->transcript();
+  const platform::PrinterSink* lpt2 = r->settings.platform.printers.port(2);
+  ASSERT_NE(lpt2, nullptr);
+  EXPECT_EQ(lpt2->kind, platform::PrinterSink::Kind::kCommand);
+  EXPECT_EQ(lpt2->program, "/usr/bin/lp");
+  EXPECT_EQ(lpt2->args, (std::vector<std::string>{"-d", "Office printer"}));
+  EXPECT_NE(r->transcript().find("lorgis.cfg"), std::string::npos) << r->transcript();
+}
+
+
 }  // namespace
 }  // namespace lorgis::app
