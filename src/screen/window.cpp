@@ -559,35 +559,26 @@ void WindowManager::PSETSCROLL(Scroll& bar, int position, std::optional<int> tot
 
 // ----------------------------------------------------------------- output
 
-void WindowManager::area(const Window& w, int& r0, int& c0, int& rows, int& cols) const {
-  if (w.protect) {
-    r0 = w.margins.top;
-    c0 = w.margins.left;
-    rows = std::max(0, w.height() - w.margins.top - w.margins.bottom);
-    cols = std::max(0, w.width() - w.margins.left - w.margins.right);
-  } else {
-    r0 = c0 = 0;
-    rows = w.height();
-    cols = w.width();
-  }
+WindowManager::Area WindowManager::area(const Window& w) const {
+  if (!w.protect) return {0, 0, w.height(), w.width()};
+  return {w.margins.top, w.margins.left, std::max(0, w.height() - w.margins.top - w.margins.bottom),
+          std::max(0, w.width() - w.margins.left - w.margins.right)};
 }
 
-std::pair<int, int> WindowManager::out_size() const {
+int WindowManager::out_rows() const {
   const Window* w = current();
-  if (!w) return {screen_.rows(), screen_.cols()};
-  int r0, c0, rows, cols;
-  area(*w, r0, c0, rows, cols);
-  return {rows, cols};
+  return w ? area(*w).rows : screen_.rows();
 }
-int WindowManager::out_rows() const { return out_size().first; }
-int WindowManager::out_cols() const { return out_size().second; }
+int WindowManager::out_cols() const {
+  const Window* w = current();
+  return w ? area(*w).cols : screen_.cols();
+}
 
 void WindowManager::write_cell(int row, int col, Cell c) {
   if (Window* w = current()) {
-    int r0, c0, rows, cols;
-    area(*w, r0, c0, rows, cols);
-    if (row < 0 || col < 0 || row >= rows || col >= cols) return;
-    auto i = static_cast<std::size_t>((r0 + row) * w->width() + c0 + col);
+    const Area a = area(*w);
+    if (row < 0 || col < 0 || row >= a.rows || col >= a.cols) return;
+    auto i = static_cast<std::size_t>((a.r0 + row) * w->width() + a.c0 + col);
     w->cells[i] = c;
     w->over[i] = true;
     dirty_ = true;
@@ -638,10 +629,9 @@ void WindowManager::clear() {
 
 Cell WindowManager::cell(int row, int col) const {
   if (const Window* w = current()) {
-    int r0, c0, rows, cols;
-    area(*w, r0, c0, rows, cols);
-    if (row < 0 || col < 0 || row >= rows || col >= cols) return Cell{};
-    return w->cells[static_cast<std::size_t>((r0 + row) * w->width() + c0 + col)];
+    const Area a = area(*w);
+    if (row < 0 || col < 0 || row >= a.rows || col >= a.cols) return Cell{};
+    return w->cells[static_cast<std::size_t>((a.r0 + row) * w->width() + a.c0 + col)];
   }
   if (row < 0 || col < 0 || row >= screen_.rows() || col >= screen_.cols()) return Cell{};
   return desktop_[static_cast<std::size_t>(row * screen_.cols() + col)];
@@ -649,10 +639,9 @@ Cell WindowManager::cell(int row, int col) const {
 
 void WindowManager::set_cursor(int row, int col) {
   if (Window* w = current()) {
-    int r0, c0, rows, cols;
-    area(*w, r0, c0, rows, cols);
-    w->cur_row = r0 + row;
-    w->cur_col = c0 + col;
+    const Area a = area(*w);
+    w->cur_row = a.r0 + row;
+    w->cur_col = a.c0 + col;
   } else {
     desk_row_ = row;
     desk_col_ = col;
@@ -662,17 +651,11 @@ void WindowManager::set_cursor(int row, int col) {
 
 int WindowManager::cursor_row() const {
   const Window* w = current();
-  if (!w) return desk_row_;
-  int r0, c0, rows, cols;
-  area(*w, r0, c0, rows, cols);
-  return w->cur_row - r0;
+  return w ? w->cur_row - area(*w).r0 : desk_row_;
 }
 int WindowManager::cursor_col() const {
   const Window* w = current();
-  if (!w) return desk_col_;
-  int r0, c0, rows, cols;
-  area(*w, r0, c0, rows, cols);
-  return w->cur_col - c0;
+  return w ? w->cur_col - area(*w).c0 : desk_col_;
 }
 
 void WindowManager::set_color(Attr attr) {

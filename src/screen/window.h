@@ -36,7 +36,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "screen/color.h"
@@ -261,8 +260,10 @@ class WindowManager {
   void draw_custom(Window& w);
   Attr role_of(const Window& w, int role) const;
   // Output area origin and size in window coordinates.
-  void area(const Window& w, int& r0, int& c0, int& rows, int& cols) const;
-  std::pair<int, int> out_size() const;  // rows, columns of the output area
+  struct Area {
+    int r0, c0, rows, cols;
+  };
+  Area area(const Window& w) const;
   void write_cell(int row, int col, Cell c);  // output coordinates
   ScreenImage status_line() const;
 
