@@ -7,7 +7,7 @@
 #include "app/startup.h"
 #include "app/territory_browser.h"
 #include "platform/file.h"
-#include "platform/folder_list.h"
+#include "platform/folder_entries.h"
 #include "screen/menu.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"

@@ -47,6 +47,15 @@ Result<std::vector<FolderEntry>> folder_entries(const std::string& folder) {
   return out;
 }
 
+Result<std::vector<std::string>> folder_entry_names(const std::string& folder) {
+  auto entries = folder_entries(folder.empty() ? std::string(".") : folder);
+  if (!entries.ok()) return entries.take_error();
+  std::vector<std::string> names;
+  for (FolderEntry& e : *entries)
+    if (!e.folder) names.push_back(std::move(e.name));
+  return names;
+}
+
 std::string parent_folder(const std::string& folder) {
   std::string f = folder;
   while (f.size() > 1 && f.back() == '/') f.pop_back();

@@ -22,6 +22,10 @@ struct FolderEntry {
 // folder is an Error.
 Result<std::vector<FolderEntry>> folder_entries(const std::string& folder);
 
+// Names of the entries of `folder` that are not folders themselves (an
+// empty folder text is the current folder).
+Result<std::vector<std::string>> folder_entry_names(const std::string& folder);
+
 // The folder above `folder` ("/a/b/" -> "/a/"); "/" stays "/".
 std::string parent_folder(const std::string& folder);
 

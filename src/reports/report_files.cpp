@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "platform/file.h"
-#include "platform/folder_list.h"
+#include "platform/folder_entries.h"
 #include "text/cp866.h"
 
 namespace lorgis::reports {

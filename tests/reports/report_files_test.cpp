@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/folder_list.h"
+#include "platform/folder_entries.h"
 #include "common/temp_dir.h"
 #include "text/cp866.h"
 
