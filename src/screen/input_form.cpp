@@ -1,11 +1,8 @@
 #include "screen/input_form.h"
 
 #include <algorithm>
-#include <chrono>
 #include <stdexcept>
-#include <thread>
 
-#include "platform/terminal_headless.h"
 #include "screen/keys.h"
 #include "screen/menu.h"
 #include "screen/palette.h"
@@ -66,15 +63,6 @@ void three_tones(Screen& s) {
 
 // Keeps the look of a pressed button for a moment (on the virtual clock
 // of the headless terminal in tests).
-void pause_pressed(WindowManager& wm) {
-  wm.screen().refresh();
-  if (auto* h = dynamic_cast<platform::HeadlessTerminal*>(&wm.screen().terminal())) {
-    h->advance(0.1);
-    return;
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-}
-
 }  // namespace
 
 // ------------------------------------------------------------ building
@@ -218,7 +206,7 @@ int InputForm::press_button(int number) {
   if (!is_button(number)) return 0;
   WindowManager& wm = rs->wm();
   draw_button(number, false, true);
-  pause_pressed(wm);
+  wm.screen().pause(0.1);  // the button is seen pressed
   draw_field(number);
   const GetField& d = descriptions[static_cast<std::size_t>(number - 1)];
   if (!d.action) {
