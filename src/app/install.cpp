@@ -207,6 +207,9 @@ Status demo_reference(storage::Workspace& ws, int year) {
       LORGIS_TRY(add(*a, {{"COD_SPEC", s.npp}, {"PLACE", place}, {"PURPOSE", T(s.purpose)}, {"DATE_TAR", D(prev, 1, 1)}, {"DATE_END", D(prev, 12, 31)}, {"TARIF", s.tariff}}));
       LORGIS_TRY(add(*a, {{"COD_SPEC", s.npp}, {"PLACE", place}, {"PURPOSE", T(s.purpose)}, {"DATE_TAR", D(year, 1, 1)}, {"TARIF", s.tariff * 1.06}}));
     }
+    // The district therapist also bills preventive visits.
+    LORGIS_TRY(add(*a, {{"COD_SPEC", 27}, {"PLACE", 1}, {"PURPOSE", T("П ")}, {"DATE_TAR", D(prev, 1, 1)}, {"DATE_END", D(prev, 12, 31)}, {"TARIF", 395.00}}));
+    LORGIS_TRY(add(*a, {{"COD_SPEC", 27}, {"PLACE", 1}, {"PURPOSE", T("П ")}, {"DATE_TAR", D(year, 1, 1)}, {"TARIF", 395.00 * 1.06}}));
   }
   // Coefficients of both years: levels, territorial and tariff coefficients.
   if (auto* a = area("KOEF")) {

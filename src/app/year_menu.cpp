@@ -190,9 +190,9 @@ bool open_year_tables(Road& road, const std::string& year) {
   relate(ws, "VED", "PURP", "STR(PLACE,2) + PURPOSE");
   if (y >= 2020) {
     relate(ws, "VED", "TAR",
-           "STR(NPPDOCTOR,4) + \"0000\" + STR(PLACE,2) + PURPOSE + STR(OBR_VIS,1) + STR(CNT_VIS,2) + DTOS(DATE_TAR)");
+           "STR(NPPDOCTOR,4) + \"0 000\" + STR(PLACE,2) + PURPOSE + STR(OBR_VIS,1) + STR(CNT_VIS,2) + DTOS(DATE_TAR)");
     relate(ws, "PAR", "DOC", "STR(NPPDOCTOR,4)");
-    relate(ws, "PAR", "TAR", "STR(NPPDOCTOR,4) + \"000010\" + PURPOSE + \"0 0\" + DTOS(DATE_TAR)");
+    relate(ws, "PAR", "TAR", "STR(NPPDOCTOR,4) + \"0 00010\" + PURPOSE + \"0 0\" + DTOS(DATE_TAR)");
   } else {
     relate(ws, "VED", "TAR",
            "STR(NPPDOCTOR,4) + STR(MUT_FD,1) + STR(LONG_R,2) + STR(TYPE_R,1) + STR(CATEGORY,1) + STR(PLACE,2) + "
