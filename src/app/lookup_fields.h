@@ -49,6 +49,17 @@ inline Result<std::string> read_text(storage::WorkArea& wa, std::string_view fie
   return std::string(xbase::rtrim(v->str()));
 }
 
+// Lenient reads for screens, where a missing value shows as 0 or blank.
+inline int field_num(storage::WorkArea& wa, std::string_view field) {
+  auto v = wa.get(field);
+  return v.ok() && v->is_number() ? static_cast<int>(v->num()) : 0;
+}
+// Text as stored (not trimmed), empty when missing.
+inline std::string field_text(storage::WorkArea& wa, std::string_view field) {
+  auto v = wa.get(field);
+  return v.ok() && v->is_string() ? v->str() : std::string();
+}
+
 // Width of a field (0 when the table lacks it).
 inline int field_width(storage::WorkArea& wa, std::string_view field) {
   int slot = wa.table().field_slot(field);

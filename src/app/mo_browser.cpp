@@ -1,6 +1,7 @@
 #include "app/mo_browser.h"
 
 #include "app/insurers.h"
+#include "app/lookup_fields.h"
 #include "app/statement_views.h"
 #include "screen/keys.h"
 #include "screen/menu.h"
@@ -14,16 +15,6 @@ using xbase::Value;
 namespace sc = screen;
 
 namespace {
-
-int num(storage::WorkArea& a, std::string_view field) {
-  auto v = a.get(field);
-  return v.ok() && v->is_number() ? static_cast<int>(v->num()) : 0;
-}
-
-std::string txt(storage::WorkArea& a, std::string_view field) {
-  auto v = a.get(field);
-  return v.ok() && v->is_string() ? v->str() : std::string();
-}
 
 bool logical(storage::WorkArea& a, std::string_view field) {
   auto v = a.get(field);
@@ -78,10 +69,10 @@ void run_mo_list(LpuLevel& outer, int node, const std::string& node_name, const 
   sc::WorkAreaCursor cursor(*lpu);
   sc::BrowserSpec spec;
   sc::TabCol name, code, level, fomc;
-  name.get = [lpu] { return Value(txt(*lpu, "NAME")); };
+  name.get = [lpu] { return Value(field_text(*lpu, "NAME")); };
   name.width = 50;
   name.header = std::string("          Наименование"_cp);
-  code.get = [lpu] { return Value::number(num(*lpu, "NPP"), 4, 0); };
+  code.get = [lpu] { return Value::number(field_num(*lpu, "NPP"), 4, 0); };
   code.width = 4;
   code.header = std::string("Код"_cp);
   level.get = [&road] { return Value(SAYCAT(road)); };
@@ -104,7 +95,7 @@ void run_mo_list(LpuLevel& outer, int node, const std::string& node_name, const 
   // MYEVSELLPU: the rest of a long name in the footer.
   spec.event = [lpu](int event, sc::TableBrowser& b) {
     if (event == sc::PTE_STABLE && !b.empty) {
-      std::string n = txt(*lpu, "NAME");
+      std::string n = field_text(*lpu, "NAME");
       sc::PTFOOT(b, xbase::padr(n.size() > 50 ? n.substr(50) : std::string(), 50), 1);
       return;
     }
@@ -150,7 +141,7 @@ void find_in_list(MoList& list, sc::TableBrowser& b) {
   const bool found = lpu->seek_key(code4).ok() && lpu->found();
   const std::string shown = std::to_string(code);
   if (parent) {
-    std::string name = found ? std::string(xbase::alltrim(txt(*lpu, "NAME"))) : std::string();
+    std::string name = found ? std::string(xbase::alltrim(field_text(*lpu, "NAME"))) : std::string();
     restore();
     road.dialog.tell(std::string("Сообщение|'"_cp) + shown + std::string("' является кодом территории '"_cp) + name + "'");
     return;
@@ -160,11 +151,11 @@ void find_in_list(MoList& list, sc::TableBrowser& b) {
     road.dialog.tell(std::string("Сообщение|Код '"_cp) + shown + std::string("' не найден в справочнике Lpu.dbf"_cp));
     return;
   }
-  const int owner = num(*lpu, "NPPPREV");
+  const int owner = field_num(*lpu, "NPPPREV");
   if (owner != list.node) {
     std::string name;
     if (lpu->seek_key(xbase::str(static_cast<double>(owner), 4)).ok() && lpu->found())
-      name = std::string(xbase::alltrim(txt(*lpu, "NAME")));
+      name = std::string(xbase::alltrim(field_text(*lpu, "NAME")));
     restore();
     road.dialog.tell(std::string("Сообщение|МО с кодом '"_cp) + shown + std::string("' принадлежит территории '"_cp) +
                      name + "'");
@@ -190,8 +181,8 @@ void fomc_or_contracts(Road& road, storage::WorkArea* lpu, sc::TableBrowser& b) 
     sc::PTCOMMAND(b, sc::PTC_REFRESHROW);
     return;
   }
-  show_contracts(road, num(*lpu, "NPP"),
-                 std::string("Финансирование "_cp) + std::string(xbase::alltrim(txt(*lpu, "NAME"))));
+  show_contracts(road, field_num(*lpu, "NPP"),
+                 std::string("Финансирование "_cp) + std::string(xbase::alltrim(field_text(*lpu, "NAME"))));
 }
 
 void vedlpu_key(MoList& list, int key, sc::TableBrowser& b) {
@@ -208,8 +199,8 @@ void vedlpu_key(MoList& list, int key, sc::TableBrowser& b) {
     return;
   }
   const std::uint32_t recno = lpu->recno();
-  const int code = num(*lpu, "NPP");
-  const std::string name(xbase::alltrim(txt(*lpu, "NAME")));
+  const int code = field_num(*lpu, "NPP");
+  const std::string name(xbase::alltrim(field_text(*lpu, "NAME")));
   switch (key) {
     case sc::K_F2:
       if (year <= 2016 && road.hooks.VIEWKOEFTAR) road.hooks.VIEWKOEFTAR(code, name);
@@ -233,7 +224,7 @@ void vedlpu_key(MoList& list, int key, sc::TableBrowser& b) {
     case sc::K_CTRL_F8: report(road, 12, lpu, recno); return;
     case sc::K_F9: report(road, 4, lpu, recno); return;
     case sc::K_ENTER:
-      if (num(*lpu, "CATEGORY") == 0) {
+      if (field_num(*lpu, "CATEGORY") == 0) {
         road.tone(200, 1);
         road.tone(200, 1);
         road.dialog.tell(std::string("Сообщение|Установите категорию ЛПУ !"_cp));
@@ -264,8 +255,8 @@ std::vector<std::string> contract_row(Road& road) {
   std::vector<std::string> row;
   if (fns == nullptr || fns->eof()) return row;
   const AppSettings& s = road.settings;
-  row.push_back(name_of_insurer(road, num(*fns, "SMOFIN"), false));
-  const int smo = num(*fns, "SMO");
+  row.push_back(name_of_insurer(road, field_num(*fns, "SMOFIN"), false));
+  const int smo = field_num(*fns, "SMO");
   if (smo < s.NLASTVIDSMP) {
     row.push_back(name_of_insurer(road, smo, true));
   } else {
@@ -275,11 +266,11 @@ std::vector<std::string> contract_row(Road& road) {
   }
   static const char* const kStac[] = {"пол-ке", "стац.", "ЛПУ"};
   static const char* const kPop[] = {"работ", "нераб", "всего"};
-  const int stac = num(*fns, "STAC"), pop = num(*fns, "POP");
+  const int stac = field_num(*fns, "STAC"), pop = field_num(*fns, "POP");
   row.push_back(stac >= 0 && stac <= 2 ? text::from_utf8(kStac[stac]) : std::string());
   row.push_back(pop >= 0 && pop <= 2 ? text::from_utf8(kPop[pop]) : std::string());
   for (const char* f : {"YEARBEG", "MONTHBEG", "YEAREND", "MONTHEND"})
-    row.push_back(xbase::str(static_cast<double>(num(*fns, f)), 4));
+    row.push_back(xbase::str(static_cast<double>(field_num(*fns, f)), 4));
   return row;
 }
 

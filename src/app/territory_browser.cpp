@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/lookup_fields.h"
 #include "app/mo_browser.h"
 #include "screen/keys.h"
 #include "screen/menu.h"
@@ -16,18 +17,6 @@ using xbase::Value;
 namespace sc = screen;
 
 namespace {
-
-int num(storage::WorkArea& a, std::string_view field) {
-  auto v = a.get(field);
-  return v.ok() && v->is_number() ? static_cast<int>(v->num()) : 0;
-}
-
-std::string txt(storage::WorkArea& a, std::string_view field) {
-  auto v = a.get(field);
-  return v.ok() && v->is_string() ? v->str() : std::string();
-}
-
-std::string str_n(int n, int width) { return xbase::str(static_cast<double>(n), width); }
 
 int year_of_work(const Road& road) { return std::atoi(road.settings.CFILEYEAR.c_str()); }
 
@@ -88,12 +77,12 @@ bool ISRECURS(Road& road) {
   const int scope = road.lpu_scope;
   const int order = lpu->order();
   const std::uint32_t recno = lpu->recno();
-  const int code = num(*lpu, "NPP");
+  const int code = field_num(*lpu, "NPP");
   scope_lpu(road, -1);
   (void)lpu->set_order(2);
   bool districts = true;
   if (lpu->seek_key(str_n(code, 4)).ok() && lpu->found()) {
-    const int child = num(*lpu, "NPP");
+    const int child = field_num(*lpu, "NPP");
     districts = lpu->seek_key(str_n(child, 4)).ok() && lpu->found();
   }
   (void)lpu->set_order(order);
@@ -110,7 +99,7 @@ std::string SAYCAT2(int n) {
 std::string SAYCAT(Road& road, std::string_view alias) {
   storage::WorkArea* a = road.ws.find(alias);
   if (a == nullptr || a->eof()) return std::string(" ?? ");
-  const int cat = num(*a, "CATEGORY");
+  const int cat = field_num(*a, "CATEGORY");
   switch (cat) {
     case 1: return "  I";
     case 2: return " II";
@@ -120,7 +109,7 @@ std::string SAYCAT(Road& road, std::string_view alias) {
   }
   if (cat == 5 || cat == 6) {
     storage::WorkArea* lpu = road.ws.find("LPU");
-    const bool dept = lpu != nullptr && !lpu->eof() && num(*lpu, "VEDOMST") == 3;
+    const bool dept = lpu != nullptr && !lpu->eof() && field_num(*lpu, "VEDOMST") == 3;
     const std::string period = road.settings.CFILEYEAR + xbase::strzero(static_cast<double>(road.settings.NSETMONTH), 2);
     if (dept && period >= road.settings.CBEG15K && xbase::upper(alias) == "VED") return cat == 5 ? "  I" : " II";
   }
@@ -234,7 +223,7 @@ sc::BrowserSpec lpu_spec(LpuLevel& level, std::string header, int height, std::o
   storage::WorkArea* lpu = level.road.ws.find("LPU");
   sc::BrowserSpec spec;
   sc::TabCol name;
-  name.get = [lpu] { return Value(txt(*lpu, "NAME")); };
+  name.get = [lpu] { return Value(field_text(*lpu, "NAME")); };
   name.width = 35;
   name.header = std::move(header);
   spec.columns = {name};
@@ -262,27 +251,27 @@ void open_lpu_node(LpuLevel& level, bool by_code, sc::TableBrowser& b) {
   const int saved_region = s.NREGION;
   std::uint32_t back_to = lpu->recno();
   std::string position_name;
-  int node = num(*lpu, "NPP");
+  int node = field_num(*lpu, "NPP");
   if (by_code) {
     const int code = ask_mo_code(road);
     bool ok = code != 0;
     if (ok && is_parent_code(road, code)) {
-      std::string name = find_code(road, code) ? std::string(xbase::alltrim(txt(*lpu, "NAME"))) : std::string();
+      std::string name = find_code(road, code) ? std::string(xbase::alltrim(field_text(*lpu, "NAME"))) : std::string();
       road.dialog.tell(std::string("Сообщение|'"_cp) + code_text(code) + std::string("' является кодом территории '"_cp) +
                        name + "'");
       ok = false;
     } else if (ok && find_code(road, code)) {
-      position_name = xbase::upper(txt(*lpu, "NAME"));
-      node = num(*lpu, "NPPPREV");
+      position_name = xbase::upper(field_text(*lpu, "NAME"));
+      node = field_num(*lpu, "NPPPREV");
       find_code(road, node);
-      const int grand = num(*lpu, "NPPPREV");
+      const int grand = field_num(*lpu, "NPPPREV");
       if (level.territory && grand != 0) {
         // A district: the list returns to the territory above it.
         int top = grand;
-        while (find_code(road, top) && num(*lpu, "NPPPREV") != 0) top = num(*lpu, "NPPPREV");
+        while (find_code(road, top) && field_num(*lpu, "NPPPREV") != 0) top = field_num(*lpu, "NPPPREV");
         if (find_code(road, top)) back_to = lpu->recno();
       } else if (!level.territory && grand == 0) {
-        std::string name(xbase::alltrim(txt(*lpu, "NAME")));
+        std::string name(xbase::alltrim(field_text(*lpu, "NAME")));
         road.dialog.tell(std::string("Сообщение|МО с кодом '"_cp) + code_text(code) +
                          std::string("'  принадлежит территории '"_cp) + name + "'");
         ok = false;
@@ -305,8 +294,8 @@ void open_lpu_node(LpuLevel& level, bool by_code, sc::TableBrowser& b) {
     sc::PTCOMMAND(b, sc::PTC_RESYNC);
     return;
   }
-  const int node_parent = num(*lpu, "NPPPREV");
-  const std::string node_name(xbase::alltrim(txt(*lpu, "NAME")));
+  const int node_parent = field_num(*lpu, "NPPPREV");
+  const std::string node_name(xbase::alltrim(field_text(*lpu, "NAME")));
   if (node_parent == 0) {
     s.NREGION = node;
     s.LEXTMAIN = s.CFILEYEAR < "2021" && node == 27;
@@ -366,7 +355,7 @@ void sellpu_key(LpuLevel& level, int key, sc::TableBrowser& b) {
   storage::WorkArea* lpu = road.ws.find("LPU");
   const int year = year_of_work(road);
   const bool has_row = !b.empty && !lpu->eof();
-  const int code = has_row ? num(*lpu, "NPP") : 0;
+  const int code = has_row ? field_num(*lpu, "NPP") : 0;
   const std::uint32_t recno = lpu->recno();
   if (b.empty) {
     if (key == sc::K_ESC || key == sc::K_F10) sc::PTAPPLYKEY(b, key);
@@ -395,7 +384,7 @@ void sellpu_key(LpuLevel& level, int key, sc::TableBrowser& b) {
       if (year >= 2013) {
         open_lpu_node(level, true, b);
       } else if (road.hooks.VIEWKOEF) {
-        road.hooks.VIEWKOEF(code, year, std::string(xbase::alltrim(txt(*lpu, "NAME"))), 0);
+        road.hooks.VIEWKOEF(code, year, std::string(xbase::alltrim(field_text(*lpu, "NAME"))), 0);
       }
       return;
     case sc::K_F8: report(road, 6, lpu, recno); return;

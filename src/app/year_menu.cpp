@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "app/dictionary.h"
+#include "app/lookup_fields.h"
 #include "app/startup.h"
 #include "app/territory_browser.h"
 #include "platform/file.h"
@@ -38,18 +39,6 @@ bool valid_in(storage::WorkArea& a, int year) {
   const int ey = end.ok() ? year_of(*end) : 0;
   return by <= year && (ey == 0 || ey >= year);
 }
-
-int num(storage::WorkArea& a, std::string_view field) {
-  auto v = a.get(field);
-  return v.ok() && v->is_number() ? static_cast<int>(v->num()) : 0;
-}
-
-std::string txt(storage::WorkArea& a, std::string_view field) {
-  auto v = a.get(field);
-  return v.ok() && v->is_string() ? v->str() : std::string();
-}
-
-std::string str_n(int n, int width) { return xbase::str(static_cast<double>(n), width); }
 
 }  // namespace
 
@@ -98,22 +87,22 @@ std::vector<PurposeItem> year_places(AppSettings& settings, storage::Workspace& 
   storage::WorkArea* purp = ws.find("PURP");
   if (plac == nullptr) return purposes;
   for (Status s = plac->go_top(); s.ok() && !plac->eof(); s = plac->skip(1)) {
-    const int place = num(*plac, "PLACE");
+    const int place = field_num(*plac, "PLACE");
     if (place == 8 || place == 11 || place == 12) continue;
     if (!valid_in(*plac, year)) continue;
     PlaceOfCare p;
     p.code = place;
-    p.name = std::string(xbase::rtrim(txt(*plac, "COMMENT")));
-    const int kind = num(*plac, "FUNICUM");
+    p.name = std::string(xbase::rtrim(field_text(*plac, "COMMENT")));
+    const int kind = field_num(*plac, "FUNICUM");
     const std::size_t group = kind == 4 ? 1 : kind == 5 ? 2 : kind == 6 ? 3 : 0;
     settings.APLACE1[group].push_back(p);
   }
   for (auto& group : settings.APLACE1) {
     for (auto& p : group) {
       if (purp == nullptr || !purp->seek_key(str_n(p.code, 2)).ok()) continue;
-      for (; !purp->eof() && num(*purp, "PLACE") == p.code; (void)purp->skip(1)) {
+      for (; !purp->eof() && field_num(*purp, "PLACE") == p.code; (void)purp->skip(1)) {
         if (!valid_in(*purp, year)) continue;
-        const std::string code = txt(*purp, "PURPOSE");
+        const std::string code = field_text(*purp, "PURPOSE");
         p.purposes.push_back(code);
         if (p.code != 10) continue;
         PurposeItem item;
@@ -121,7 +110,7 @@ std::vector<PurposeItem> year_places(AppSettings& settings, storage::Workspace& 
         if (code == "31") {
           item.text = std::string("Тестирование на наличие респираторных инфекций, включая вирус гриппа"_cp);
         } else {
-          item.text = std::string(xbase::alltrim(txt(*purp, "COMMENT")));
+          item.text = std::string(xbase::alltrim(field_text(*purp, "COMMENT")));
           if (code == "29") item.text += std::string(" (ПЭТ/ОФЭКТ)"_cp);
         }
         purposes.push_back(item);
@@ -130,7 +119,7 @@ std::vector<PurposeItem> year_places(AppSettings& settings, storage::Workspace& 
   }
   // APLACE in the order of PLAC, with the purposes found.
   for (Status s = plac->go_top(); s.ok() && !plac->eof(); s = plac->skip(1)) {
-    const int place = num(*plac, "PLACE");
+    const int place = field_num(*plac, "PLACE");
     for (const auto& group : settings.APLACE1)
       for (const auto& p : group)
         if (p.code == place) settings.APLACE.push_back(p);
