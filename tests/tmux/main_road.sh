@@ -8,28 +8,9 @@
 set -u
 program=${1:?usage: main_road.sh path/to/lorgis path/to/lorgis-setup}
 setup=${2:?usage: main_road.sh path/to/lorgis path/to/lorgis-setup}
-command -v tmux >/dev/null 2>&1 || { echo "tmux not installed: skipped"; exit 77; }
+sock_name=lorgis-road
+source "$(dirname "$0")/lib.sh"
 
-work=$(mktemp -d)
-sock="lorgis-road-$$"
-: >"$work/tmux.conf"
-tm() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
-cleanup() { tm kill-server >/dev/null 2>&1; rm -rf "$work"; }
-trap cleanup EXIT
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-screen() { tm capture-pane -p -t show 2>/dev/null; }
-wait_for() {
-  for _ in $(seq 1 200); do
-    if screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.05
-  done
-  fail "no '$1' on the screen"
-  screen | sed 's/^/  | /'
-  return 1
-}
-key() { tm send-keys -t show "$@"; }
 start() {
   tm kill-session -t show >/dev/null 2>&1
   tm new-session -d -s show -x 80 -y 25 \

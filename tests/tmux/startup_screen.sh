@@ -5,26 +5,8 @@
 set -u
 program=${1:?usage: startup_screen.sh path/to/lorgis path/to/lorgis-setup}
 setup=${2:?usage: startup_screen.sh path/to/lorgis path/to/lorgis-setup}
-command -v tmux >/dev/null 2>&1 || { echo "tmux not installed: skipped"; exit 77; }
-
-work=$(mktemp -d)
-sock="lorgis-start-$$"
-: >"$work/tmux.conf"
-tm() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
-cleanup() { tm kill-server >/dev/null 2>&1; rm -rf "$work"; }
-trap cleanup EXIT
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-wait_for() {
-  for _ in $(seq 1 200); do
-    if tm capture-pane -p -t show 2>/dev/null | grep -qF -- "$1"; then return 0; fi
-    sleep 0.05
-  done
-  fail "no '$1' on the screen"
-  tm capture-pane -p -t show | sed 's/^/  | /'
-  return 1
-}
+sock_name=lorgis-start
+source "$(dirname "$0")/lib.sh"
 
 "$setup" "$work/install" >/dev/null || { echo "FAIL: lorgis-setup"; exit 1; }
 tm new-session -d -s show -x 80 -y 25 \
@@ -32,7 +14,7 @@ tm new-session -d -s show -x 80 -y 25 \
 wait_for "Лоргис"
 wait_for "v.25.01"
 wait_for "0Выход"
-first=$(tm capture-pane -p -t show | head -1)
+first=$(screen | head -1)
 case "$first" in
   *"v.25.01"*"Лоргис"*) ;;
   *) fail "the title row is not the first row: '$first'" ;;

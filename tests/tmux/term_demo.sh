@@ -4,32 +4,9 @@
 # Exit 77 (skipped) when tmux is not installed.
 set -u
 demo=${1:?usage: term_demo.sh path/to/term_demo}
-command -v tmux >/dev/null 2>&1 || { echo "tmux not installed: skipped"; exit 77; }
+sock_name=lorgis-term
+source "$(dirname "$0")/lib.sh"
 
-work=$(mktemp -d)
-sock="lorgis-term-$$"
-: >"$work/tmux.conf"
-tm() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
-cleanup() { tm kill-server >/dev/null 2>&1; rm -rf "$work"; }
-trap cleanup EXIT
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# Polls the pane until its text (or, with -e, its text with colours)
-# holds the fixed string; 10 s at most.
-wait_for() {
-  local opt="" pattern
-  if [ "$1" = "-e" ]; then opt="-e"; shift; fi
-  pattern=$1
-  for _ in $(seq 1 200); do
-    if tm capture-pane -p $opt -t "$session" 2>/dev/null | grep -qF -- "$pattern"; then return 0; fi
-    sleep 0.05
-  done
-  fail "$session: no '$pattern' on the screen"
-  tm capture-pane -p -t "$session" | sed 's/^/  | /'
-  return 1
-}
 start() {  # session, columns, rows[, arguments of the demo]
   session=$1
   tm new-session -d -s "$1" -x "$2" -y "$3" \

@@ -1,0 +1,33 @@
+# Shared by the real-terminal tests: a private tmux server in a temporary
+# folder, removed on exit, and polling of the pane for expected text.
+# A script sets `sock_name` before sourcing this file; `session` names the
+# pane that wait_for, screen and key look at ("show" unless changed).
+command -v tmux >/dev/null 2>&1 || { echo "tmux not installed: skipped"; exit 77; }
+
+work=$(mktemp -d)
+sock="${sock_name:-lorgis}-$$"
+session=show
+: >"$work/tmux.conf"
+tm() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
+cleanup() { tm kill-server >/dev/null 2>&1; rm -rf "$work"; }
+trap cleanup EXIT
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+screen() { tm capture-pane -p -t "$session" 2>/dev/null; }
+key() { tm send-keys -t "$session" "$@"; }
+
+# Polls the pane until its text (or, with -e, its text with colours) holds
+# the fixed string: 30 s at most, which slow sanitizer builds need.
+wait_for() {
+  local opt="" pattern
+  if [ "$1" = "-e" ]; then opt="-e"; shift; fi
+  pattern=$1
+  for _ in $(seq 1 600); do
+    if tm capture-pane -p $opt -t "$session" 2>/dev/null | grep -qF -- "$pattern"; then return 0; fi
+    sleep 0.05
+  done
+  fail "$session: no '$pattern' on the screen"
+  screen | sed 's/^/  | /'
+  return 1
+}
