@@ -36,15 +36,18 @@ class Bytes {
   std::size_t pos_ = 0;
 };
 
+// Every line fits its width, and the lines hold every character of the
+// text but the "|" breaks, in order.
 void check_wrap(const std::string& s, int width) {
   std::string joined;
-  auto lines = PWRAP(s, width);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (width >= 1 && lines[i].text.size() > static_cast<std::size_t>(width)) __builtin_trap();
-    joined += lines[i].text;
-    if (i + 1 < lines.size() && s.size() > joined.size() && s[joined.size()] == '|') joined += '|';
+  for (const auto& line : PWRAP(s, width)) {
+    if (width >= 1 && line.text.size() > static_cast<std::size_t>(width)) __builtin_trap();
+    joined += line.text;
   }
-  if (joined != s) __builtin_trap();
+  std::string kept;
+  for (char c : s)
+    if (c != '|') kept += c;
+  if (joined != kept) __builtin_trap();
 }
 
 }  // namespace
