@@ -20,7 +20,8 @@ build_and_test() {
 }
 
 echo "== normal build"
-build_and_test build -DCMAKE_BUILD_TYPE=Release
+# -O1: the tests need no more, and it compiles a quarter faster than -O2.
+build_and_test build-test -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1"
 echo "== sanitizer build"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   build_and_test build-san -DLORGIS_SANITIZE=ON -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1"
