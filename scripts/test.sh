@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test twice: a normal build, then an
-# address+undefined sanitizer build; then each fuzz target for a few seconds.
+# address+undefined sanitizer build; then the core fuzz targets, five seconds each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
