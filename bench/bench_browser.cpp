@@ -86,7 +86,7 @@ void run_browser(benchmark::State& state, const std::string& name) {
     screen::BrowserEnv env(wm);
     env.workspace = &ws;
 
-    screen::BrowserSpec spec;
+    screen::BrowserSpec desc;
     auto column = [&](const char* field, int width, const char* header) {
       screen::TabCol c;
       c.get = [&wa, field] { return wa.get(field).value(); };
@@ -94,10 +94,10 @@ void run_browser(benchmark::State& state, const std::string& name) {
       c.header = header;
       return c;
     };
-    spec.columns = {column("CODE", 8, "Code"), column("NAME", 24, "Name"), column("SUMMA", 10, "Sum")};
-    spec.window.position_mode = screen::WPOS_CENTER;
+    desc.columns = {column("CODE", 8, "Code"), column("NAME", 24, "Name"), column("SUMMA", 10, "Sum")};
+    desc.window.position_mode = screen::WPOS_CENTER;
     // "record n of N" in the footer, as the application's browsers show it.
-    spec.event = [&wa](int event, screen::TableBrowser& b) {
+    desc.event = [&wa](int event, screen::TableBrowser& b) {
       if (event == screen::PTE_STABLE) {
         auto n = wa.key_no();
         auto total = wa.key_count();
@@ -106,7 +106,7 @@ void run_browser(benchmark::State& state, const std::string& name) {
       screen::PTEVENT(event, b);
     };
     if (!cursor.go_top().ok()) std::abort();
-    auto b = screen::XPTNEW(env, cursor, std::move(spec));
+    auto b = screen::XPTNEW(env, cursor, std::move(desc));
     std::vector<int> keys(kPresses, screen::K_PGDN);
     keys.push_back(screen::K_ESC);
     term.push_keys(keys);

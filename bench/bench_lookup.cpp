@@ -144,11 +144,11 @@ BENCHMARK(BM_SortedVector);
 
 void BM_DatedTable(benchmark::State& state) {
   Data& d = data();
-  DatedSpec spec{"DATEBEG", "DATEEND", Window::kDay};
+  DatedSpec desc{"DATEBEG", "DATEEND", Window::kDay};
   std::size_t i = 0;
   for (auto _ : state) {
     const Query& q = d.queries[i++ & (kQueries - 1)];
-    auto r = lorgis::app::dated_lookup(*d.wa, q.code_key, q.date, spec);
+    auto r = lorgis::app::dated_lookup(*d.wa, q.code_key, q.date, desc);
     benchmark::DoNotOptimize(r);
   }
   state.counters["lookups_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -78,7 +78,7 @@ Data& data() {
   return d;
 }
 
-NtxSpec spec(std::size_t size) {
+NtxSpec desc(std::size_t size) {
   NtxSpec s;
   s.key_expr = "STR(N,8)+TEXT";
   s.key_size = static_cast<std::uint16_t>(size);
@@ -89,7 +89,7 @@ std::string ntx_path() { return data().dir + "/keys.ntx"; }
 
 void ensure_ntx() {
   if (std::filesystem::exists(ntx_path())) return;
-  auto ix = NtxIndex::create(ntx_path(), spec(kKeySize), data().entries());
+  auto ix = NtxIndex::create(ntx_path(), desc(kKeySize), data().entries());
   if (!ix) std::abort();
 }
 
@@ -145,7 +145,7 @@ void BM_NtxBuild(benchmark::State& state) {
     state.PauseTiming();
     NtxEntries e = prepared;
     state.ResumeTiming();
-    auto ix = NtxIndex::create(data().dir + "/build.ntx", spec(kKeySize), std::move(e));
+    auto ix = NtxIndex::create(data().dir + "/build.ntx", desc(kKeySize), std::move(e));
     if (!ix) state.SkipWithError("build failed");
   }
 }
@@ -289,7 +289,7 @@ void BM_NtxInsert4(benchmark::State& state) {
     state.PauseTiming();
     std::vector<std::unique_ptr<NtxIndex>> ix;
     for (int w = 0; w < 4; ++w) {
-      auto created = NtxIndex::create(data().dir + "/ins" + std::to_string(w) + ".ntx", spec(kInsertKeySize[w]), NtxEntries{});
+      auto created = NtxIndex::create(data().dir + "/ins" + std::to_string(w) + ".ntx", desc(kInsertKeySize[w]), NtxEntries{});
       if (!created) return state.SkipWithError("create failed");
       ix.push_back(std::move(created.value()));
     }

@@ -62,54 +62,54 @@ bool in_month_window(xbase::Date begin, xbase::Date end, std::string_view period
   return month_of(begin) <= period && (end.empty() || month_of(end) >= period);
 }
 
-Result<std::pair<xbase::Date, xbase::Date>> row_window(storage::WorkArea& wa, const DatedSpec& spec) {
-  auto b = date_field(wa, spec.begin_field);
+Result<std::pair<xbase::Date, xbase::Date>> row_window(storage::WorkArea& wa, const DatedSpec& desc) {
+  auto b = date_field(wa, desc.begin_field);
   if (!b) return b.take_error();
-  auto e = date_field(wa, spec.end_field);
+  auto e = date_field(wa, desc.end_field);
   if (!e) return e.take_error();
   return std::pair{*b, *e};
 }
 
-Result<bool> dated_lookup(storage::WorkArea& wa, std::string_view code_key, xbase::Date date, const DatedSpec& spec) {
-  if (spec.window == Window::kMonth) return dated_lookup_month(wa, code_key, month_of(date), spec);
+Result<bool> dated_lookup(storage::WorkArea& wa, std::string_view code_key, xbase::Date date, const DatedSpec& desc) {
+  if (desc.window == Window::kMonth) return dated_lookup_month(wa, code_key, month_of(date), desc);
   auto hit = seek_back(wa, code_key, xbase::dtos(date));
   if (!hit || !*hit) return hit;
-  auto w = row_window(wa, spec);
+  auto w = row_window(wa, desc);
   if (!w) return w.take_error();
-  return in_window(w->first, w->second, date, spec.window);
+  return in_window(w->first, w->second, date, desc.window);
 }
 
-Result<bool> dated_lookup_by(storage::WorkArea& wa, std::string_view seek_code, xbase::Date date, const DatedSpec& spec,
+Result<bool> dated_lookup_by(storage::WorkArea& wa, std::string_view seek_code, xbase::Date date, const DatedSpec& desc,
                              const std::function<Result<bool>(storage::WorkArea&)>& same_code) {
-  std::string date_part = spec.window == Window::kMonth ? month_of(date) : xbase::dtos(date);
+  std::string date_part = desc.window == Window::kMonth ? month_of(date) : xbase::dtos(date);
   auto on_row = seek_and_step_back(wa, seek_code, date_part);
   if (!on_row || !*on_row) return on_row;
   auto same = same_code(wa);
   if (!same || !*same) return same;
-  auto w = row_window(wa, spec);
+  auto w = row_window(wa, desc);
   if (!w) return w.take_error();
-  return in_window(w->first, w->second, date, spec.window);
+  return in_window(w->first, w->second, date, desc.window);
 }
 
 Result<bool> dated_lookup_month(storage::WorkArea& wa, std::string_view code_key, std::string_view period,
-                                const DatedSpec& spec) {
+                                const DatedSpec& desc) {
   auto hit = seek_back(wa, code_key, period);
   if (!hit || !*hit) return hit;
-  auto w = row_window(wa, spec);
+  auto w = row_window(wa, desc);
   if (!w) return w.take_error();
   return in_month_window(w->first, w->second, period);
 }
 
-Result<bool> dated_scan(storage::WorkArea& wa, std::string_view code_key, xbase::Date date, const DatedSpec& spec,
+Result<bool> dated_scan(storage::WorkArea& wa, std::string_view code_key, xbase::Date date, const DatedSpec& desc,
                         const std::function<Result<bool>(storage::WorkArea&)>& accept) {
   LORGIS_TRY(wa.seek_key(code_key));
   while (!wa.eof()) {
     auto same = key_starts_with(wa, code_key);
     if (!same) return same.take_error();
     if (!*same) break;
-    auto w = row_window(wa, spec);
+    auto w = row_window(wa, desc);
     if (!w) return w.take_error();
-    if (in_window(w->first, w->second, date, spec.window)) {
+    if (in_window(w->first, w->second, date, desc.window)) {
       if (!accept) return true;
       auto ok = accept(wa);
       if (!ok || *ok) return ok;
@@ -120,16 +120,16 @@ Result<bool> dated_scan(storage::WorkArea& wa, std::string_view code_key, xbase:
 }
 
 Result<bool> dated_lookup_specific(storage::WorkArea& wa, std::string_view specific_key,
-                                   std::string_view general_key, xbase::Date date, const DatedSpec& spec) {
-  auto own = dated_lookup(wa, specific_key, date, spec);
+                                   std::string_view general_key, xbase::Date date, const DatedSpec& desc) {
+  auto own = dated_lookup(wa, specific_key, date, desc);
   if (!own || *own) return own;
-  return dated_lookup(wa, general_key, date, spec);
+  return dated_lookup(wa, general_key, date, desc);
 }
 
 // --- In-memory copy --------------------------------------------------------
 
-Result<DatedMemo> DatedMemo::build(storage::WorkArea& wa, std::size_t code_len, const DatedSpec& spec) {
-  DatedMemo memo(code_len, spec.window);
+Result<DatedMemo> DatedMemo::build(storage::WorkArea& wa, std::size_t code_len, const DatedSpec& desc) {
+  DatedMemo memo(code_len, desc.window);
   PositionGuard guard(wa);
   auto count = wa.last_rec();
   if (!count) return count.take_error();
@@ -138,7 +138,7 @@ Result<DatedMemo> DatedMemo::build(storage::WorkArea& wa, std::size_t code_len, 
   while (!wa.eof()) {
     auto key = wa.current_key();
     if (!key) return key.take_error();
-    auto w = row_window(wa, spec);
+    auto w = row_window(wa, desc);
     if (!w) return w.take_error();
     memo.add(std::string_view(*key).substr(0, code_len), w->first, w->second, wa.recno());
     LORGIS_TRY(wa.skip());

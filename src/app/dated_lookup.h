@@ -52,25 +52,25 @@ bool in_window(xbase::Date begin, xbase::Date end, xbase::Date date, Window wind
 bool in_month_window(xbase::Date begin, xbase::Date end, std::string_view period);
 
 // Day-keyed lookup on code_key + DTOS(date).
-Result<bool> dated_lookup(storage::WorkArea& wa, std::string_view code_key, xbase::Date date, const DatedSpec& spec);
+Result<bool> dated_lookup(storage::WorkArea& wa, std::string_view code_key, xbase::Date date, const DatedSpec& desc);
 // The same seek and step back, with the caller's test of whether the row
 // found belongs to the code sought (a field compared instead of the key).
-Result<bool> dated_lookup_by(storage::WorkArea& wa, std::string_view seek_code, xbase::Date date, const DatedSpec& spec,
+Result<bool> dated_lookup_by(storage::WorkArea& wa, std::string_view seek_code, xbase::Date date, const DatedSpec& desc,
                              const std::function<Result<bool>(storage::WorkArea&)>& same_code);
 // Month-keyed lookup on code_key + period (YYYYMM), month window.
 Result<bool> dated_lookup_month(storage::WorkArea& wa, std::string_view code_key, std::string_view period,
-                                const DatedSpec& spec);
+                                const DatedSpec& desc);
 // Forward scan: exact seek of code_key, then the first row of that key
 // valid on the date (and accepted by `accept` when given).
-Result<bool> dated_scan(storage::WorkArea& wa, std::string_view code_key, xbase::Date date, const DatedSpec& spec,
+Result<bool> dated_scan(storage::WorkArea& wa, std::string_view code_key, xbase::Date date, const DatedSpec& desc,
                         const std::function<Result<bool>(storage::WorkArea&)>& accept = {});
 // Specific row, then general row: the lookup on specific_key, and only when
 // it finds nothing the lookup on general_key.
 Result<bool> dated_lookup_specific(storage::WorkArea& wa, std::string_view specific_key,
-                                   std::string_view general_key, xbase::Date date, const DatedSpec& spec);
+                                   std::string_view general_key, xbase::Date date, const DatedSpec& desc);
 
-// Begin and end of the current row by the spec's field names.
-Result<std::pair<xbase::Date, xbase::Date>> row_window(storage::WorkArea& wa, const DatedSpec& spec);
+// Begin and end of the current row by the desc's field names.
+Result<std::pair<xbase::Date, xbase::Date>> row_window(storage::WorkArea& wa, const DatedSpec& desc);
 
 class DatedMemo {
  public:
@@ -79,7 +79,7 @@ class DatedMemo {
   // Copies every row of the table in its controlling order: the first
   // code_len bytes of the key, begin, end and record number. Position and
   // order of the table are kept.
-  static Result<DatedMemo> build(storage::WorkArea& wa, std::size_t code_len, const DatedSpec& spec);
+  static Result<DatedMemo> build(storage::WorkArea& wa, std::size_t code_len, const DatedSpec& desc);
 
   // Rows must be added in key order (code, then begin).
   void add(std::string_view code, xbase::Date begin, xbase::Date end, std::uint32_t recno);

@@ -180,7 +180,7 @@ Status demo_reference(storage::Workspace& ws, int year) {
       LORGIS_TRY(add(*a, {{"PLACE", p.place}, {"PURPOSE", T(p.purpose)}, {"COMMENT", T(p.name)}, {"SOKR", T(p.shortname)}, {"DATEBEG", D(2010, 1, 1)}}));
   }
   // Specialties with their parameter tags and tariffs of two years.
-  struct Spec {
+  struct Specialty {
     int npp, typed, kind;
     const char* name;
     const char* param;
@@ -188,7 +188,7 @@ Status demo_reference(storage::Workspace& ws, int year) {
     const char* purpose;
     double tariff;
   };
-  const Spec specs[] = {
+  const Specialty specs[] = {
       {27, 0, 1, "Терапевт участковый", "{PRVS=76}{VIS=1}", 97, "Л ", 412.50},
       {49, 0, 1, "Хирург", "{PRVS=112}{VIS=1}", 112, "Л ", 455.00},
       {68, 1, 1, "Педиатр участковый", "{PRVS=68}{VIS=1}{CHILD=1}", 68, "Л ", 430.20},
@@ -198,11 +198,11 @@ Status demo_reference(storage::Workspace& ws, int year) {
       {301, 0, 3, "Стоматолог", "{PRVS=86}{UET=1}", 86, "У ", 168.40},
   };
   if (auto* a = area("DOC")) {
-    for (const Spec& s : specs)
+    for (const Specialty& s : specs)
       LORGIS_TRY(add(*a, {{"NPP", s.npp}, {"NAME", T(s.name)}, {"TYPED", s.typed}, {"FUNICUM", s.kind}, {"PARAM_EX", T(s.param)}, {"SEX", 2}, {"PRMP2", s.profile}, {"PURPOSE", T(s.purpose)}}));
   }
   if (auto* a = area("TAR")) {
-    for (const Spec& s : specs) {
+    for (const Specialty& s : specs) {
       int place = s.kind == 4 ? 5 : s.kind == 2 ? 6 : s.kind == 3 ? 7 : 1;
       LORGIS_TRY(add(*a, {{"COD_SPEC", s.npp}, {"PLACE", place}, {"PURPOSE", T(s.purpose)}, {"DATE_TAR", D(prev, 1, 1)}, {"DATE_END", D(prev, 12, 31)}, {"TARIF", s.tariff}}));
       LORGIS_TRY(add(*a, {{"COD_SPEC", s.npp}, {"PLACE", place}, {"PURPOSE", T(s.purpose)}, {"DATE_TAR", D(year, 1, 1)}, {"TARIF", s.tariff * 1.06}}));
@@ -253,7 +253,7 @@ Status demo_statements(const std::string& ved, const std::string& par, int year,
   struct Row {
     int mo, place;
     const char* purpose;
-    int spec, smo;
+    int specialty, smo;
     double visits, sum;
   };
   const Row rows[] = {{101, 1, "Л ", 27, 1, 120, 49500.00},  {101, 5, "К ", 201, 1, 14, 347900.00},
@@ -263,7 +263,7 @@ Status demo_statements(const std::string& ved, const std::string& par, int year,
   for (int m = 1; m <= last_month; ++m)
     for (const Row& r : rows) {
       double k = 1.0 + 0.01 * m;
-      LORGIS_TRY(add(**v, {{"NPPLPU", r.mo}, {"MONTH", m}, {"PLACE", r.place}, {"PURPOSE", T(r.purpose)}, {"NPPSMO", r.smo}, {"NPPDOCTOR", r.spec}, {"CATEGORY", 2}, {"PR", 100}, {"DATE_TAR", D(year, 1, 1)}, {"SMOFIN", Value(" 1")}, {"VISIT", static_cast<int>(r.visits * k)}, {"BED_DAY", r.place == 5 ? 140 : 0}, {"SUMMA", r.sum * k}, {"SUM_K", r.sum * k}}));
+      LORGIS_TRY(add(**v, {{"NPPLPU", r.mo}, {"MONTH", m}, {"PLACE", r.place}, {"PURPOSE", T(r.purpose)}, {"NPPSMO", r.smo}, {"NPPDOCTOR", r.specialty}, {"CATEGORY", 2}, {"PR", 100}, {"DATE_TAR", D(year, 1, 1)}, {"SMOFIN", Value(" 1")}, {"VISIT", static_cast<int>(r.visits * k)}, {"BED_DAY", r.place == 5 ? 140 : 0}, {"SUMMA", r.sum * k}, {"SUM_K", r.sum * k}}));
     }
   auto p = ws.use(par, "PAR", ShareMode::kExclusive);
   if (!p.ok()) return p.take_error();

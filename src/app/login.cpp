@@ -253,7 +253,7 @@ bool CHOPER(Road& road, int last_user, bool data_elsewhere) {
   OperatorList list{road, *opr};
   const screen::ScreenSettings& ss = road.wm.settings();
 
-  screen::BrowserSpec spec;
+  screen::BrowserSpec desc;
   screen::TabCol name;
   name.get = [opr] { return Value(field_text(*opr, "NAME")); };
   name.set = [opr, &ss](const Value& v) {
@@ -268,19 +268,19 @@ bool CHOPER(Road& road, int last_user, bool data_elsewhere) {
   code.width = 3;
   code.header = std::string("Код"_cp);
   code.editable = [] { return false; };
-  spec.columns = {name, code};
-  spec.keys = [&list](int key, screen::TableBrowser& b) { list.keys(key, b); };
-  spec.window.height = 15;
-  spec.window.title = std::string("Выбор оператора"_cp);
-  spec.window.frame = true;
-  spec.window.shadow = true;
-  spec.window.position_mode = screen::WPOS_CENTER;
-  spec.status = std::string("2Добавить,4Редакт"_cp);
-  spec.alias = "OPR";
+  desc.columns = {name, code};
+  desc.keys = [&list](int key, screen::TableBrowser& b) { list.keys(key, b); };
+  desc.window.height = 15;
+  desc.window.title = std::string("Выбор оператора"_cp);
+  desc.window.frame = true;
+  desc.window.shadow = true;
+  desc.window.position_mode = screen::WPOS_CENTER;
+  desc.status = std::string("2Добавить,4Редакт"_cp);
+  desc.alias = "OPR";
 
   road.browser_env.workspace = &road.ws;
   road.browser_env.shell = road.shell;
-  auto browser = screen::XPTNEW(road.browser_env, cursor, std::move(spec));
+  auto browser = screen::XPTNEW(road.browser_env, cursor, std::move(desc));
   bool logged_in = false;
   for (;;) {
     list.chosen = false;

@@ -67,7 +67,7 @@ void run_mo_list(LpuLevel& outer, int node, const std::string& node_name, const 
       (void)lpu->go_to(recno);
   }
   sc::WorkAreaCursor cursor(*lpu);
-  sc::BrowserSpec spec;
+  sc::BrowserSpec desc;
   sc::TabCol name, code, level, fomc;
   name.get = [lpu] { return Value(field_text(*lpu, "NAME")); };
   name.width = 50;
@@ -81,19 +81,19 @@ void run_mo_list(LpuLevel& outer, int node, const std::string& node_name, const 
   fomc.get = [lpu] { return Value(logical(*lpu, "FOMC") ? std::string("ОМС"_cp) : std::string()); };
   fomc.width = 4;
   fomc.header = std::string("ОМС"_cp);
-  spec.columns = {name, code, level, fomc};
-  spec.window.height = 20;
-  spec.window.top = top;
-  spec.window.left = (80 - 65) / 2;
-  spec.window.title = node_name;
-  spec.window.frame = true;
-  spec.window.shadow = true;
-  spec.window.dim_previous = true;
-  spec.status = mo_key_bar(year_of_work(road));
-  spec.alias = "LPU";
-  spec.keys = [&list](int key, sc::TableBrowser& b) { vedlpu_key(list, key, b); };
+  desc.columns = {name, code, level, fomc};
+  desc.window.height = 20;
+  desc.window.top = top;
+  desc.window.left = (80 - 65) / 2;
+  desc.window.title = node_name;
+  desc.window.frame = true;
+  desc.window.shadow = true;
+  desc.window.dim_previous = true;
+  desc.status = mo_key_bar(year_of_work(road));
+  desc.alias = "LPU";
+  desc.keys = [&list](int key, sc::TableBrowser& b) { vedlpu_key(list, key, b); };
   // MYEVSELLPU: the rest of a long name in the footer.
-  spec.event = [lpu](int event, sc::TableBrowser& b) {
+  desc.event = [lpu](int event, sc::TableBrowser& b) {
     if (event == sc::PTE_STABLE && !b.empty) {
       std::string n = field_text(*lpu, "NAME");
       sc::PTFOOT(b, xbase::padr(n.size() > 50 ? n.substr(50) : std::string(), 50), 1);
@@ -101,7 +101,7 @@ void run_mo_list(LpuLevel& outer, int node, const std::string& node_name, const 
     }
     sc::PTEVENT(event, b);
   };
-  auto b = sc::XPTNEW(road.browser_env, cursor, std::move(spec));
+  auto b = sc::XPTNEW(road.browser_env, cursor, std::move(desc));
   sc::XPTRUN(*b, false, true);
   sc::XPTKILL(*b);
 }
@@ -284,7 +284,7 @@ void show_contracts(Road& road, int mo_code, const std::string& title) {
   fns->set_scope(xbase::str(static_cast<double>(mo_code), 4));
   (void)fns->go_top();
   sc::WorkAreaCursor cursor(*fns);
-  sc::BrowserSpec spec;
+  sc::BrowserSpec desc;
   static const char* const kHeads[] = {"Финанс.СМО",   "СМП(незастрах.)", "Договор по",   "Население",
                                        "Нач.фин.Год ", "Нач.фин.Мес.",    "Оконфин.Год ", "Оконфин.Мес."};
   static const int kWidths[] = {21, 21, 6, 5, 4, 4, 4, 4};
@@ -297,18 +297,18 @@ void show_contracts(Road& road, int mo_code, const std::string& title) {
     };
     c.width = kWidths[i];
     c.header = text::from_utf8(kHeads[i]);
-    spec.columns.push_back(c);
+    desc.columns.push_back(c);
   }
-  spec.read_only = [] { return true; };
-  spec.window.height = 15;
-  spec.window.title = title;
-  spec.window.frame = true;
-  spec.window.shadow = true;
-  spec.window.dim_previous = true;
-  spec.window.position_mode = sc::WPOS_CENTER;
-  spec.alias = "FNS";
+  desc.read_only = [] { return true; };
+  desc.window.height = 15;
+  desc.window.title = title;
+  desc.window.frame = true;
+  desc.window.shadow = true;
+  desc.window.dim_previous = true;
+  desc.window.position_mode = sc::WPOS_CENTER;
+  desc.alias = "FNS";
   // MYEVFNS: the rest of the two names beyond 21 characters.
-  spec.event = [&road](int event, sc::TableBrowser& b) {
+  desc.event = [&road](int event, sc::TableBrowser& b) {
     if (event == sc::PTE_STABLE && !b.empty) {
       auto row = contract_row(road);
       for (int i = 0; i < 2 && i < static_cast<int>(row.size()); ++i) {
@@ -320,7 +320,7 @@ void show_contracts(Road& road, int mo_code, const std::string& title) {
     sc::PTEVENT(event, b);
   };
   const int saved_area = road.ws.selected();
-  auto b = sc::XPTNEW(road.browser_env, cursor, std::move(spec));
+  auto b = sc::XPTNEW(road.browser_env, cursor, std::move(desc));
   sc::XPTRUN(*b, false, true);
   sc::XPTKILL(*b);
   (void)fns->commit();

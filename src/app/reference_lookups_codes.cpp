@@ -119,15 +119,15 @@ Result<int> FSEEKGUID1(storage::WorkArea& SRC, std::string_view cGuid) {
   std::uint32_t recno = SRC.recno();
   LORGIS_TRY(SRC.set_order(1));
   LORGIS_TRY(SRC.seek_key(cGuid));
-  int spec = 0;
+  int specialty = 0;
   if (SRC.found()) {
     auto v = read_int(SRC, "COD_SPEC");
     if (!v) return v.take_error();
-    spec = *v;
+    specialty = *v;
   }
   LORGIS_TRY(SRC.set_order(0));
   LORGIS_TRY(SRC.go_to(recno));
-  return spec;
+  return specialty;
 }
 
 Result<std::string> FSEEKDOC(storage::WorkArea& DOC, int nSpec) {

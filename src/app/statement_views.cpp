@@ -323,20 +323,20 @@ class Views {
     rescope(which);
     storage::WorkArea* area = road_.ws.find(alias(which));
     cursors_[which - 1] = std::make_unique<sc::WorkAreaCursor>(*area);
-    sc::BrowserSpec spec;
-    spec.columns = which == kVedView ? ved_columns() : par_columns();
-    spec.window.height = 22;
-    spec.window.top = 1;
-    spec.window.position_mode = sc::WPOS_CENTER;
-    spec.window.title = view_title(road_, which == kParView);
-    spec.window.frame = true;
-    spec.window.shadow = true;
-    spec.status = std::string("4Место 5Месяц 6СМО 7Прием 8Отчет"_cp);
-    spec.alias = alias(which);
-    spec.select_window = true;
-    if (which == kVedView) spec.bold = [this] { return !date(road_.ws, "VED", "DATE_LECH").empty(); };
-    spec.keys = [this, which](int key, sc::TableBrowser& b) { keys(which, key, b); };
-    spec.event = [this, which](int event, sc::TableBrowser& b) {
+    sc::BrowserSpec desc;
+    desc.columns = which == kVedView ? ved_columns() : par_columns();
+    desc.window.height = 22;
+    desc.window.top = 1;
+    desc.window.position_mode = sc::WPOS_CENTER;
+    desc.window.title = view_title(road_, which == kParView);
+    desc.window.frame = true;
+    desc.window.shadow = true;
+    desc.status = std::string("4Место 5Месяц 6СМО 7Прием 8Отчет"_cp);
+    desc.alias = alias(which);
+    desc.select_window = true;
+    if (which == kVedView) desc.bold = [this] { return !date(road_.ws, "VED", "DATE_LECH").empty(); };
+    desc.keys = [this, which](int key, sc::TableBrowser& b) { keys(which, key, b); };
+    desc.event = [this, which](int event, sc::TableBrowser& b) {
       if (event == sc::PTE_STABLE && !b.empty) {
         retitle(which);
         auto f = which == kVedView ? ved_footer(road_) : par_footer(road_);
@@ -346,7 +346,7 @@ class Views {
       }
       sc::PTEVENT(event, b);
     };
-    return sc::XPTNEW(road_.browser_env, *cursors_[which - 1], std::move(spec));
+    return sc::XPTNEW(road_.browser_env, *cursors_[which - 1], std::move(desc));
   }
 
   std::vector<sc::TabCol> ved_columns() {
@@ -492,7 +492,7 @@ class Views {
     const std::uint32_t back = smo->recno();
     const int order = smo->order();
     sc::WorkAreaCursor cursor(*smo);
-    sc::BrowserSpec spec;
+    sc::BrowserSpec desc;
     sc::TabCol name;
     name.header = std::string("    Наименование"_cp);
     name.width = 30;
@@ -500,18 +500,18 @@ class Views {
       auto v = smo->get("NAME");
       return v.ok() ? *v : Value(std::string());
     };
-    spec.columns = {name};
-    spec.window.height = 18;
-    spec.window.title = std::string("Справочник СМО"_cp);
-    spec.window.frame = true;
-    spec.window.shadow = true;
-    spec.window.dim_previous = true;
-    spec.window.position_mode = sc::WPOS_CENTER;
-    spec.status = arrows_status("выбери СМО"_cp);
-    spec.status_align = 0;
-    spec.alias = "SMO";
+    desc.columns = {name};
+    desc.window.height = 18;
+    desc.window.title = std::string("Справочник СМО"_cp);
+    desc.window.frame = true;
+    desc.window.shadow = true;
+    desc.window.dim_previous = true;
+    desc.window.position_mode = sc::WPOS_CENTER;
+    desc.status = arrows_status("выбери СМО"_cp);
+    desc.status_align = 0;
+    desc.alias = "SMO";
     (void)smo->go_top();
-    auto b = sc::XPTNEW(road_.browser_env, cursor, std::move(spec));
+    auto b = sc::XPTNEW(road_.browser_env, cursor, std::move(desc));
     sc::XPTRUN(*b, false, true);
     const bool chosen = b->last_command == sc::PTC_SELECT;
     sc::XPTKILL(*b);

@@ -221,23 +221,23 @@ void run_districts(LpuLevel& outer, int node, const std::string& title, int top)
 sc::BrowserSpec lpu_spec(LpuLevel& level, std::string header, int height, std::optional<int> top,
                          std::string title, std::string bar) {
   storage::WorkArea* lpu = level.road.ws.find("LPU");
-  sc::BrowserSpec spec;
+  sc::BrowserSpec desc;
   sc::TabCol name;
   name.get = [lpu] { return Value(field_text(*lpu, "NAME")); };
   name.width = 35;
   name.header = std::move(header);
-  spec.columns = {name};
-  spec.window.height = height;
-  spec.window.width = 37;
-  spec.window.top = top;
-  spec.window.left = (80 - 37) / 2;
-  spec.window.title = std::move(title);
-  spec.window.frame = true;
-  spec.window.shadow = true;
-  spec.window.dim_previous = true;
-  spec.status = std::move(bar);
-  spec.alias = "LPU";
-  return spec;
+  desc.columns = {name};
+  desc.window.height = height;
+  desc.window.width = 37;
+  desc.window.top = top;
+  desc.window.left = (80 - 37) / 2;
+  desc.window.title = std::move(title);
+  desc.window.frame = true;
+  desc.window.shadow = true;
+  desc.window.dim_previous = true;
+  desc.status = std::move(bar);
+  desc.alias = "LPU";
+  return desc;
 }
 
 void sellpu_key(LpuLevel& level, int key, sc::TableBrowser& b);
@@ -325,10 +325,10 @@ void run_districts(LpuLevel& outer, int node, const std::string& title, int top)
   scope_lpu(road, node);
   (void)lpu->go_top();
   sc::WorkAreaCursor cursor(*lpu);
-  sc::BrowserSpec spec = lpu_spec(level, std::string("          Наименование"_cp), 20, top, title,
+  sc::BrowserSpec desc = lpu_spec(level, std::string("          Наименование"_cp), 20, top, title,
                                   district_key_bar(year_of_work(road)));
-  spec.keys = [&level](int key, sc::TableBrowser& b) { sellpu_key(level, key, b); };
-  auto b = sc::XPTNEW(road.browser_env, cursor, std::move(spec));
+  desc.keys = [&level](int key, sc::TableBrowser& b) { sellpu_key(level, key, b); };
+  auto b = sc::XPTNEW(road.browser_env, cursor, std::move(desc));
   sc::XPTRUN(*b, false, true);
   sc::XPTKILL(*b);
 }
@@ -407,12 +407,12 @@ void run_territories(Road& road) {
   scope_lpu(road, 0);
   (void)lpu->go_top();
   sc::WorkAreaCursor cursor(*lpu);
-  sc::BrowserSpec spec = lpu_spec(level, std::string("Наименование"_cp), 22, 1,
+  sc::BrowserSpec desc = lpu_spec(level, std::string("Наименование"_cp), 22, 1,
                                   std::string("Города и районы области - "_cp) + road.settings.CFILEYEAR +
                                       std::string("год"_cp),
                                   territory_key_bar(year_of_work(road)));
-  spec.keys = [&level](int key, sc::TableBrowser& b) { sellpu_key(level, key, b); };
-  auto b = sc::XPTNEW(road.browser_env, cursor, std::move(spec));
+  desc.keys = [&level](int key, sc::TableBrowser& b) { sellpu_key(level, key, b); };
+  auto b = sc::XPTNEW(road.browser_env, cursor, std::move(desc));
   sc::XPTRUN(*b, false, true);
   sc::XPTKILL(*b);
   scope_lpu(road, -1);

@@ -306,21 +306,21 @@ void XPTINIT(ScreenSettings&) {
   // (kJoinLeft and friends); nothing to set up.
 }
 
-std::unique_ptr<TableBrowser> XPTNEW(BrowserEnv& env, RecordCursor& cursor, BrowserSpec spec) {
+std::unique_ptr<TableBrowser> XPTNEW(BrowserEnv& env, RecordCursor& cursor, BrowserSpec desc) {
   WindowManager& wm = env.wm;
   auto b = std::make_unique<TableBrowser>();
   b->env = &env;
   b->cursor = &cursor;
-  b->columns = std::move(spec.columns);
-  b->keys = std::move(spec.keys);
-  b->read_only = std::move(spec.read_only);
-  b->bold = std::move(spec.bold);
-  b->event = std::move(spec.event);
-  b->filter = std::move(spec.filter);
-  b->scope_key = std::move(spec.scope_key);
-  b->select_window = spec.select_window;
-  b->subs = std::move(spec.subs);
-  b->alias = spec.alias.empty() ? cursor.alias() : spec.alias;
+  b->columns = std::move(desc.columns);
+  b->keys = std::move(desc.keys);
+  b->read_only = std::move(desc.read_only);
+  b->bold = std::move(desc.bold);
+  b->event = std::move(desc.event);
+  b->filter = std::move(desc.filter);
+  b->scope_key = std::move(desc.scope_key);
+  b->select_window = desc.select_window;
+  b->subs = std::move(desc.subs);
+  b->alias = desc.alias.empty() ? cursor.alias() : desc.alias;
 
   // Headers wrapped to their columns; the window holds every column.
   std::vector<std::vector<WrappedLine>> headers;
@@ -331,7 +331,7 @@ std::unique_ptr<TableBrowser> XPTNEW(BrowserEnv& env, RecordCursor& cursor, Brow
     width += c.width + 1;
   }
 
-  WinElem e = std::move(spec.window);
+  WinElem e = std::move(desc.window);
   if (e.height <= 0) e.height = 22;
   e.width = width;
   if (e.title.empty()) e.title = " ";
@@ -341,8 +341,8 @@ std::unique_ptr<TableBrowser> XPTNEW(BrowserEnv& env, RecordCursor& cursor, Brow
   b->window = wm.XPWOPEN(e);
 
   if (env.shell) {
-    b->prev_status = spec.status_align ? env.shell->PSTAT(spec.status, *spec.status_align)
-                                       : env.shell->PSTAT(spec.status);
+    b->prev_status = desc.status_align ? env.shell->PSTAT(desc.status, *desc.status_align)
+                                       : env.shell->PSTAT(desc.status);
     b->has_status = true;
   }
   wm.PWFORMAT(1, 0, 1, 1);

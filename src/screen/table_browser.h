@@ -197,7 +197,7 @@ struct TableBrowser {
 };
 
 void XPTINIT(ScreenSettings& settings);
-std::unique_ptr<TableBrowser> XPTNEW(BrowserEnv& env, RecordCursor& cursor, BrowserSpec spec);
+std::unique_ptr<TableBrowser> XPTNEW(BrowserEnv& env, RecordCursor& cursor, BrowserSpec desc);
 TableBrowser& XPTRUN(TableBrowser& b, bool once = false, bool no_edit = false);
 int XPTKILL(TableBrowser& b);
 

@@ -66,13 +66,13 @@ Result<std::unique_ptr<NtxIndex>> NtxIndex::open(std::unique_ptr<platform::File>
   return ix;
 }
 
-Result<std::unique_ptr<NtxIndex>> NtxIndex::create(const std::string& path, const NtxSpec& spec,
+Result<std::unique_ptr<NtxIndex>> NtxIndex::create(const std::string& path, const NtxSpec& desc,
                                                    NtxEntries entries, NtxOpenOptions options) {
-  if (spec.key_size < 1 || spec.key_size > kNtxMaxKeySize)
+  if (desc.key_size < 1 || desc.key_size > kNtxMaxKeySize)
     return make_error(ErrorKind::kArgument, "index key size must be 1..256", path, "create");
-  if (spec.key_expr.size() >= kNtxKeyExprSize)
+  if (desc.key_expr.size() >= kNtxKeyExprSize)
     return make_error(ErrorKind::kArgument, "index key expression is too long", path, "create");
-  if (entries.keys.size() != entries.recnos.size() * spec.key_size)
+  if (entries.keys.size() != entries.recnos.size() * desc.key_size)
     return make_error(ErrorKind::kArgument, "index entries do not match the key size", path, "create");
   options.read_only = false;
   auto f = options.opener.create(path, platform::CreateMode::kTruncate);
@@ -83,30 +83,30 @@ Result<std::unique_ptr<NtxIndex>> NtxIndex::create(const std::string& path, cons
     return e;
   }
   std::unique_ptr<NtxIndex> ix(new NtxIndex(std::move(f.value()), std::move(options)));
-  LORGIS_TRY(ix->init_header(spec));
+  LORGIS_TRY(ix->init_header(desc));
   LORGIS_TRY(ix->build(std::move(entries)));
   return ix;
 }
 
-Result<std::unique_ptr<NtxIndex>> NtxIndex::create(const std::string& path, const NtxSpec& spec,
+Result<std::unique_ptr<NtxIndex>> NtxIndex::create(const std::string& path, const NtxSpec& desc,
                                                    std::uint32_t record_count,
                                                    const NtxKeySource& key_of,
                                                    NtxOpenOptions options) {
-  auto ix = create(path, spec, NtxEntries{}, std::move(options));
+  auto ix = create(path, desc, NtxEntries{}, std::move(options));
   if (!ix) return ix;
   LORGIS_TRY(ix.value()->build(record_count, key_of));
   return ix;
 }
 
-Status NtxIndex::init_header(const NtxSpec& spec) {
+Status NtxIndex::init_header(const NtxSpec& desc) {
   std::memset(header_, 0, sizeof header_);
-  key_size_ = spec.key_size;
-  key_decimals_ = spec.key_decimals;
+  key_size_ = desc.key_size;
+  key_decimals_ = desc.key_decimals;
   item_size_ = static_cast<std::uint16_t>(key_size_ + kNtxItemHeader);
   max_items_ = ntx_max_items(key_size_);
   half_ = static_cast<std::uint16_t>(max_items_ / 2);
-  unique_ = spec.unique;
-  key_expr_ = spec.key_expr;
+  unique_ = desc.unique;
+  key_expr_ = desc.key_expr;
   ntx_put16(header_ + kNtxHdrSignature, kNtxSignature);
   ntx_put16(header_ + kNtxHdrItemSize, item_size_);
   ntx_put16(header_ + kNtxHdrKeySize, key_size_);

@@ -83,10 +83,10 @@ class NtxIndex {
   NtxIndex& operator=(const NtxIndex&) = delete;
 
   // Creates (or empties) the file and builds the index over the entries.
-  static Result<std::unique_ptr<NtxIndex>> create(const std::string& path, const NtxSpec& spec,
+  static Result<std::unique_ptr<NtxIndex>> create(const std::string& path, const NtxSpec& desc,
                                                   NtxEntries entries, NtxOpenOptions options = {});
   // Creates (or empties) the file and builds it over records 1..record_count.
-  static Result<std::unique_ptr<NtxIndex>> create(const std::string& path, const NtxSpec& spec,
+  static Result<std::unique_ptr<NtxIndex>> create(const std::string& path, const NtxSpec& desc,
                                                   std::uint32_t record_count,
                                                   const NtxKeySource& key_of,
                                                   NtxOpenOptions options = {});
@@ -163,7 +163,7 @@ class NtxIndex {
   Status abandon(Error error);
 
   Status read_header();
-  Status init_header(const NtxSpec& spec);
+  Status init_header(const NtxSpec& desc);
   Status lock(platform::LockKind kind);
   Status unlock();
   Status check_external_change();

@@ -98,13 +98,13 @@ Status WorkArea::create_index(const std::string& path, std::string_view key_expr
   if (key->width() <= 0 || key->width() > 256)
     return make_error(ErrorKind::kArgument, "index key has no fixed width: " + std::string(key_expr), path,
                       "index");
-  NtxSpec spec;
-  spec.key_expr = std::string(key_expr);
-  spec.key_size = static_cast<std::uint16_t>(key->width());
-  spec.key_decimals = static_cast<std::uint16_t>(key->type() == xbase::Type::kNumeric && key->decimals() > 0
+  NtxSpec desc;
+  desc.key_expr = std::string(key_expr);
+  desc.key_size = static_cast<std::uint16_t>(key->width());
+  desc.key_decimals = static_cast<std::uint16_t>(key->type() == xbase::Type::kNumeric && key->decimals() > 0
                                                      ? key->decimals()
                                                      : 0);
-  spec.unique = unique;
+  desc.unique = unique;
   NtxOpenOptions opt;
   opt.shared = table_->mode() == ShareMode::kShared;
   auto count = table_->record_count();
@@ -112,7 +112,7 @@ Status WorkArea::create_index(const std::string& path, std::string_view key_expr
   std::uint32_t keep = table_->eof() ? 0 : table_->recno();
   Order probe{nullptr, nullptr, std::move(*key)};
   NtxEntries entries;
-  entries.keys.reserve(static_cast<std::size_t>(*count) * spec.key_size);
+  entries.keys.reserve(static_cast<std::size_t>(*count) * desc.key_size);
   entries.recnos.reserve(*count);
   RecordScan scan(*table_);
   for (std::uint32_t r = 1; r <= *count; ++r) {
@@ -124,14 +124,14 @@ Status WorkArea::create_index(const std::string& path, std::string_view key_expr
     Error err;
     const xbase::Value* v = probe.key.evaluate_ref(env, &err);
     if (!v) return err;
-    auto bytes = index_key_bytes(*v, spec.key_size, spec.key_decimals);
+    auto bytes = index_key_bytes(*v, desc.key_size, desc.key_decimals);
     if (!bytes.ok()) return bytes.take_error();
     std::string k = std::move(*bytes);
-    k.resize(spec.key_size, ' ');
+    k.resize(desc.key_size, ' ');
     entries.keys += k;
     entries.recnos.push_back(r);
   }
-  auto ntx = NtxIndex::create(path, spec, std::move(entries), opt);
+  auto ntx = NtxIndex::create(path, desc, std::move(entries), opt);
   if (!ntx.ok()) return ntx.take_error();
   auto o = std::make_unique<Order>(Order{std::move(*ntx), nullptr, std::move(probe.key)});
   o->cursor = std::make_unique<NtxCursor>(*o->ntx);

@@ -102,23 +102,23 @@ TEST_F(DatedLookup, MonthKeyedLookupTakesAPeriod) {
 }
 
 TEST_F(DatedLookup, ForwardScanTakesTheFirstValidRowThatIsAccepted) {
-  DatedSpec spec{"DATEBEG", "DATEEND", Window::kDay};
-  auto r = dated_scan(*wa, "C  ", D("25.06.2024"), spec);
+  DatedSpec desc{"DATEBEG", "DATEEND", Window::kDay};
+  auto r = dated_scan(*wa, "C  ", D("25.06.2024"), desc);
   ASSERT_TRUE(r.ok());
   EXPECT_TRUE(*r);
   EXPECT_EQ(wa->get("VAL")->num(), 5);
-  auto none = dated_scan(*wa, "A  ", D("01.06.2024"), spec,
+  auto none = dated_scan(*wa, "A  ", D("01.06.2024"), desc,
                          [](storage::WorkArea& a) -> Result<bool> { return a.get("VAL")->num() == 1; });
   ASSERT_TRUE(none.ok());
   EXPECT_FALSE(*none);
 }
 
 TEST_F(DatedLookup, SpecificRowsBeforeGeneralRows) {
-  DatedSpec spec{"DATEBEG", "DATEEND", Window::kDay};
-  auto own = dated_lookup_specific(*wa, "B  ", "A  ", D("15.03.2024"), spec);
+  DatedSpec desc{"DATEBEG", "DATEEND", Window::kDay};
+  auto own = dated_lookup_specific(*wa, "B  ", "A  ", D("15.03.2024"), desc);
   ASSERT_TRUE(own.ok() && *own);
   EXPECT_EQ(wa->get("VAL")->num(), 3);
-  auto general = dated_lookup_specific(*wa, "B  ", "A  ", D("15.04.2024"), spec);
+  auto general = dated_lookup_specific(*wa, "B  ", "A  ", D("15.04.2024"), desc);
   ASSERT_TRUE(general.ok() && *general);
   EXPECT_EQ(wa->get("VAL")->num(), 2);
 }

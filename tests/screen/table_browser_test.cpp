@@ -42,7 +42,7 @@ class BrowserTest : public WmTest {
     return c;
   }
 
-  BrowserSpec spec(int height = 10) {
+  BrowserSpec desc(int height = 10) {
     BrowserSpec s;
     s.columns = {column(0, 12, "Название"_cp), column(1, 6, "Сумма"_cp)};
     s.window.height = height;
@@ -69,7 +69,7 @@ class BrowserTest : public WmTest {
 };
 
 TEST_F(BrowserTest, WindowWidthAndColumnPositions) {
-  BrowserSpec s = spec();
+  BrowserSpec s = desc();
   s.columns = {column(0, 35, "A"), column(1, 4, "B"), column(1, 4, "C")};
   fill(3);
   auto b = open(std::move(s));
@@ -83,7 +83,7 @@ TEST_F(BrowserTest, WindowWidthAndColumnPositions) {
 }
 
 TEST_F(BrowserTest, HeaderLinesFromForcedBreaks) {
-  BrowserSpec s = spec();
+  BrowserSpec s = desc();
   s.columns = {column(0, 8, "Пролечен|в кругл.|стац-ре|всего"_cp)};
   fill(1);
   auto b = open(std::move(s));
@@ -95,7 +95,7 @@ TEST_F(BrowserTest, HeaderLinesFromForcedBreaks) {
 
 TEST_F(BrowserTest, LayoutOfAFramedBrowser) {
   fill(12);
-  BrowserSpec s = spec();
+  BrowserSpec s = desc();
   std::vector<std::string> lit;
   s.keys = [&](int key, TableBrowser& b) {
     // While the browser waits: the current row in the bar colour (its
@@ -123,7 +123,7 @@ TEST_F(BrowserTest, LayoutOfAFramedBrowser) {
 
 TEST_F(BrowserTest, PagingAndEndsOfTheSet) {
   fill(20);
-  auto b = open(spec());
+  auto b = open(desc());
   struct Step {
     std::vector<int> keys;
     std::uint32_t recno;
@@ -152,7 +152,7 @@ TEST_F(BrowserTest, PagingAndEndsOfTheSet) {
 
 TEST_F(BrowserTest, UpOnTheFirstRecordHitsTheTop) {
   fill(3);
-  auto b = open(spec());
+  auto b = open(desc());
   keys({K_UP, K_ESC});
   XPTRUN(*b);
   EXPECT_EQ(count(PTE_TOP), 1);
@@ -165,7 +165,7 @@ TEST_F(BrowserTest, FilterEndsTheSetAndBottomIsRaised) {
   fill(3, 4);
   fill(4, 5);
   fill(3, 6);
-  BrowserSpec s = spec();
+  BrowserSpec s = desc();
   s.scope_key = [] { return Value("5"); };
   s.filter = [this] { return !mem.eof() && mem.recno() >= 4 && mem.recno() <= 7; };
   auto b = open(std::move(s));
@@ -184,7 +184,7 @@ TEST_F(BrowserTest, FilterEndsTheSetAndBottomIsRaised) {
 
 TEST_F(BrowserTest, EmptyScopeShowsEmptyColourAndLeavesOnEsc) {
   fill(3);
-  BrowserSpec s = spec();
+  BrowserSpec s = desc();
   s.scope_key = [] { return Value("9"); };
   auto b = open(std::move(s));
   keys({K_ENTER, '1', K_ESC});
@@ -200,13 +200,13 @@ TEST_F(BrowserTest, EmptyScopeShowsEmptyColourAndLeavesOnEsc) {
 
 TEST_F(BrowserTest, SelectionModeEnterSelectsAndReadOnlyRefuses) {
   fill(3);
-  auto b = open(spec());
+  auto b = open(desc());
   keys({K_DOWN, K_ENTER});
   XPTKILL(XPTRUN(*b, false, true));
   EXPECT_EQ(b->last_command, PTC_SELECT);
   EXPECT_EQ(mem.recno(), 2u);
 
-  BrowserSpec s = spec();
+  BrowserSpec s = desc();
   s.read_only = [] { return true; };
   auto r = open(std::move(s));
   keys({K_ENTER, K_F10});
@@ -218,7 +218,7 @@ TEST_F(BrowserTest, SelectionModeEnterSelectsAndReadOnlyRefuses) {
 
 TEST_F(BrowserTest, ColumnMovesRaiseLeftAndRight) {
   fill(2);
-  auto b = open(spec());
+  auto b = open(desc());
   keys({K_LEFT, K_RIGHT, K_RIGHT, K_HOME, K_END, K_ESC});
   XPTRUN(*b);
   EXPECT_EQ(count(PTE_LEFT), 1);
@@ -232,7 +232,7 @@ TEST_F(BrowserTest, ColumnMovesRaiseLeftAndRight) {
 
 TEST_F(BrowserTest, KeyQueueHoldsTenKeys) {
   fill(1);
-  auto b = open(spec());
+  auto b = open(desc());
   for (int i = 0; i < kBrowserQueueSize; ++i) EXPECT_TRUE(PTSENDKEY(*b, K_DOWN)) << i;
   EXPECT_FALSE(PTSENDKEY(*b, K_DOWN));
   XPTKILL(*b);
@@ -240,7 +240,7 @@ TEST_F(BrowserTest, KeyQueueHoldsTenKeys) {
 
 TEST_F(BrowserTest, KeyHandlerSeesTheStartKeyFirstAndQueuedKeysInOrder) {
   fill(5);
-  BrowserSpec s = spec();
+  BrowserSpec s = desc();
   std::vector<int> seen;
   s.keys = [&](int key, TableBrowser& b) {
     seen.push_back(key);
@@ -258,7 +258,7 @@ TEST_F(BrowserTest, KeyHandlerSeesTheStartKeyFirstAndQueuedKeysInOrder) {
 
 TEST_F(BrowserTest, IdleRaisesItsEventAndRefreshes) {
   fill(2);
-  auto b = open(spec());
+  auto b = open(desc());
   term.push_idle(2.5);
   keys({K_ESC});
   XPTRUN(*b);
@@ -269,7 +269,7 @@ TEST_F(BrowserTest, IdleRaisesItsEventAndRefreshes) {
 
 TEST_F(BrowserTest, DigitOpensTheCellFormAndDownSavesAndMoves) {
   fill(3);
-  auto b = open(spec());
+  auto b = open(desc());
   keys({K_RIGHT, '7', '5', K_DOWN, K_ESC});
   XPTRUN(*b);
   EXPECT_EQ(mem.record(1)[1].num(), 75);
@@ -297,7 +297,7 @@ TEST_F(BrowserTest, CellEditReleasesTheLockOnEveryWayOut) {
     mem = fresh;
     fill(2);
     events.clear();
-    BrowserSpec s = spec();
+    BrowserSpec s = desc();
     s.columns[1].valid = [](const Value& v) { return v.num() > 0; };
     auto b = open(std::move(s));
     term.push_keys(c.keys);
@@ -312,7 +312,7 @@ TEST_F(BrowserTest, CellEditReleasesTheLockOnEveryWayOut) {
 TEST_F(BrowserTest, CellEditOnARecordHeldElsewhereIsRefused) {
   fill(2);
   mem.locked_elsewhere.insert(1);
-  auto b = open(spec());
+  auto b = open(desc());
   keys({K_RIGHT, '5', K_ENTER, K_ESC});
   XPTRUN(*b);
   EXPECT_EQ(mem.record(1)[1].num(), 10);
@@ -325,7 +325,7 @@ TEST_F(BrowserTest, CellEditOnARecordHeldElsewhereIsRefused) {
 TEST_F(BrowserTest, TheBusyMessageIsShown) {
   fill(1);
   mem.locked_elsewhere.insert(1);
-  auto b = open(spec());
+  auto b = open(desc());
   bool seen = false;
   wm.routines["look"] = [&] {
     for (int r = 0; r < 24; ++r)
@@ -340,7 +340,7 @@ TEST_F(BrowserTest, TheBusyMessageIsShown) {
 
 TEST_F(BrowserTest, CustomEditorIsAskedUntilTheValueIsValidAndWritesUnderTheLock) {
   fill(2);
-  BrowserSpec s = spec();
+  BrowserSpec s = desc();
   std::vector<double> offered = {-1, 33};
   std::size_t asked = 0;
   s.columns[1].editor = [&](int, int, int width, const Value&) -> std::optional<Value> {
@@ -361,7 +361,7 @@ TEST_F(BrowserTest, CustomEditorIsAskedUntilTheValueIsValidAndWritesUnderTheLock
 
 TEST_F(BrowserTest, AnEditorThatReadsNoKeyIsNotStartedAgain) {
   fill(1);
-  BrowserSpec s = spec();
+  BrowserSpec s = desc();
   int asked = 0;
   s.columns[0].editor = [&](int, int, int, const Value& v) -> std::optional<Value> {
     ++asked;
@@ -377,7 +377,7 @@ TEST_F(BrowserTest, AnEditorThatReadsNoKeyIsNotStartedAgain) {
 
 TEST_F(BrowserTest, NotEditableCellRaisesNoEdit) {
   fill(1);
-  BrowserSpec s = spec();
+  BrowserSpec s = desc();
   s.columns[0].editable = [] { return false; };
   auto b = open(std::move(s));
   keys({'x', K_ESC});
@@ -395,7 +395,7 @@ TEST_F(BrowserTest, AppendLocksAndDeleteCascades) {
   child.add("1", {Value("b")});
   child.add("2", {Value("c")});
   env.cursor_of = [&](std::string_view alias) -> RecordCursor* { return alias == "CHILD" ? &child : nullptr; };
-  BrowserSpec s = spec();
+  BrowserSpec s = desc();
   s.subs = {TabSub{"CHILD", -1, [this] { return Value(std::string(mem.record(mem.recno())[0].str().substr(7))); },
                    [&] { return child.field(0).str() != "c"; }, false}};
   auto b = open(std::move(s));
@@ -425,7 +425,7 @@ TEST_F(BrowserTest, AppendLocksAndDeleteCascades) {
 TEST_F(BrowserTest, DeleteOfARecordHeldElsewhereDeletesNothing) {
   fill(2);
   mem.locked_elsewhere.insert(1);
-  auto b = open(spec());
+  auto b = open(desc());
   EXPECT_FALSE(XPTDELETE(*b));
   EXPECT_FALSE(mem.deleted());
   XPTKILL(*b);
@@ -433,7 +433,7 @@ TEST_F(BrowserTest, DeleteOfARecordHeldElsewhereDeletesNothing) {
 
 TEST_F(BrowserTest, CommandsAndRunningBrowser) {
   fill(10);
-  BrowserSpec s = spec();
+  BrowserSpec s = desc();
   TableBrowser* running = nullptr;
   s.keys = [&](int key, TableBrowser& b) {
     running = settings.ATABELEM;
@@ -456,7 +456,7 @@ TEST_F(BrowserTest, CommandsAndRunningBrowser) {
 TEST_F(BrowserTest, ScopeAndFilterCanBeReplaced) {
   fill(2, 4);
   fill(3, 5);
-  auto b = open(spec());
+  auto b = open(desc());
   auto old = PTTOPDATA(*b, [] { return Value("9"); });
   EXPECT_FALSE(old);
   EXPECT_TRUE(PTEMPTY(*b));
@@ -478,7 +478,7 @@ TEST_F(BrowserTest, KeyBarIsShownWhileTheBrowserIsOpen) {
   env.shell = &shell;
   shell.PSTAT("2Старое"_cp);
   fill(1);
-  BrowserSpec s = spec();
+  BrowserSpec s = desc();
   s.status = std::string("2Добав 3Удал"_cp);
   auto b = open(std::move(s));
   EXPECT_NE(term.text_line(24).find("Добав"), std::string::npos) << term.text_line(24);
@@ -493,10 +493,10 @@ TEST_F(BrowserTest, NestedBrowserRunsAndTheOuterOneComesBack) {
   other.go_top().ok();
   TableBrowser* inner_running = nullptr;
   TableBrowser* outer_after = nullptr;
-  BrowserSpec s = spec();
+  BrowserSpec s = desc();
   s.keys = [&](int key, TableBrowser& b) {
     if (key == K_F5) {
-      BrowserSpec is = spec(6);
+      BrowserSpec is = desc(6);
       is.keys = [&](int k, TableBrowser& ib) {
         inner_running = settings.ATABELEM;
         PTAPPLYKEY(ib, k);
@@ -538,7 +538,7 @@ TEST_F(BrowserTest, ErrorsOfTheRecordSourceAreReportedWithTheScreenShown) {
   failing.go_top().ok();
   std::vector<std::string> seen;
   env.on_error = [&](const Error& e) { seen.push_back(e.message + " / " + term.text_line(3)); };
-  BrowserSpec s = spec();
+  BrowserSpec s = desc();
   s.columns = {column(0, 12, "Название"_cp)};
   s.columns[0].get = [&] { return failing.field(0); };
   auto b = XPTNEW(env, failing, std::move(s));

@@ -21,8 +21,8 @@ NtxKeySource keys_of(std::uint32_t modulo) {
 }
 
 std::unique_ptr<NtxIndex> make(const std::string& path, std::uint32_t records, std::uint32_t modulo,
-                               NtxSpec spec = test_spec()) {
-  auto ix = NtxIndex::create(path, spec, records, keys_of(modulo));
+                               NtxSpec desc = test_spec()) {
+  auto ix = NtxIndex::create(path, desc, records, keys_of(modulo));
   EXPECT_TRUE(ix.ok()) << (ix.ok() ? "" : ix.error().describe());
   return ix.ok() ? std::move(ix.value()) : nullptr;
 }
@@ -38,10 +38,10 @@ void expect_sound(const std::string& path, std::uint32_t records, NtxKeySource k
 
 TEST(NtxIndex, HeaderKeepsExpressionSizesAndFlags) {
   TempFolder dir;
-  NtxSpec spec = test_spec(9, true);
-  spec.key_expr = "STR(SUMMA,9,2)";
-  spec.key_decimals = 2;
-  { auto ix = make(dir.file("a.ntx"), 0, 1, spec); ASSERT_TRUE(ix); }
+  NtxSpec desc = test_spec(9, true);
+  desc.key_expr = "STR(SUMMA,9,2)";
+  desc.key_decimals = 2;
+  { auto ix = make(dir.file("a.ntx"), 0, 1, desc); ASSERT_TRUE(ix); }
   auto ix = NtxIndex::open(dir.file("a.ntx"));
   ASSERT_TRUE(ix.ok()) << ix.error().describe();
   EXPECT_EQ(ix.value()->key_expr(), "STR(SUMMA,9,2)");

@@ -107,8 +107,8 @@ TEST_P(NtxModel, RandomChangesMatchTheModel) {
     model.insert({k, next_rec});
     records[next_rec] = k;
   }
-  NtxSpec spec = ntxtest::test_spec(GetParam());
-  auto created = NtxIndex::create(path, spec, std::move(initial));
+  NtxSpec desc = ntxtest::test_spec(GetParam());
+  auto created = NtxIndex::create(path, desc, std::move(initial));
   ASSERT_TRUE(created.ok()) << created.error().describe();
   std::unique_ptr<NtxIndex> ix = std::move(created.value());
 
