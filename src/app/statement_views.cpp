@@ -441,33 +441,22 @@ class Views {
       changed = CHOICEPLACE(road_);
     }
     if (!changed) return;
+    // A place of the other view: the first view opens the other one over
+    // itself; the other one, opened from the first, goes back to it.
     const bool to_par = road_.settings.MYPLACE == 10;
-    if (which == kVedView && to_par) {
-      if (first_ == kVedView) {
-        refresh(kParView);
-        if (run_view(kParView)) {
-          exited_[which - 1] = true;
-          sc::PTCOMMAND(b, sc::PTC_ESCAPE);
-          return;
-        }
-        road_.ws.select("VED");
-      } else {
+    if ((which == kParView) != to_par) {
+      if (first_ != which) {
         sc::PTCOMMAND(b, sc::PTC_ESCAPE);
         return;
       }
-    } else if (which == kParView && !to_par) {
-      if (first_ == kParView) {
-        refresh(kVedView);
-        if (run_view(kVedView)) {
-          exited_[which - 1] = true;
-          sc::PTCOMMAND(b, sc::PTC_ESCAPE);
-          return;
-        }
-        road_.ws.select("PAR");
-      } else {
+      const int other = which == kVedView ? kParView : kVedView;
+      refresh(other);
+      if (run_view(other)) {
+        exited_[which - 1] = true;
         sc::PTCOMMAND(b, sc::PTC_ESCAPE);
         return;
       }
+      road_.ws.select(alias(which));
     }
     road_.wm.PWSELECT(b.window);
     refresh(which);
