@@ -74,6 +74,7 @@ LoopEnd record_loop(DriverRun& run) {
   storage::Workspace& ws = run.env.ws;
   auto ref = load_reference_data(workspace_tables(ws), run.ctx.run.mo);
   if (ref.ok()) {
+    ref->classifiers = &ws;
     if (Status st = supply_lookups(run, *ref); !st.ok()) ref = st.error();
   }
   if (!ref.ok()) {

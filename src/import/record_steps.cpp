@@ -1,6 +1,7 @@
 #include "import/record_steps.h"
 
 #include "import/driver_checks.h"
+#include "import/onko_services.h"
 #include "import/policy_checks.h"
 #include "import/sanction_checks.h"
 #include "import/record_derive.h"
@@ -12,7 +13,7 @@ namespace {
 
 // Steps 1 to 8, every record.
 const RecordStep kBeforeOwnership[] = {
-    {1, "UNONK_USL", nullptr},
+    {1, "UNONK_USL", assemble_onko_services},
     {1, "FDS_ONKO", nullptr},
     {2, "specialty tags", derive_specialty_tags},
     {3, "state MO of an inter-territorial hospital file (1679)", check_state_mo_mtr},

@@ -82,6 +82,22 @@ Status load_uip_rules(const TableSource& tables, ReferenceData& r) {
 
 }  // namespace
 
+Status index_x_rows(storage::WorkArea& xsrc, ReferenceData& r) {
+  r.XSRC = &xsrc;
+  r.xsrc_rows.clear();
+  const int slot = xsrc.table().field_slot("GUID1");
+  if (slot < 0) return ok_status();
+  auto last = xsrc.last_rec();
+  if (!last) return last.take_error();
+  for (std::uint32_t n = 1; n <= *last; ++n) {
+    LORGIS_TRY(xsrc.go_to(n));
+    auto v = xsrc.get("GUID1");
+    if (!v) return v.take_error();
+    if (v->is_string()) r.xsrc_rows.emplace(xbase::alltrim(v->str()), n);  // the first row of a GUID1
+  }
+  return xsrc.go_top();
+}
+
 RowRef ReferenceData::mo_row() const { return LPU.find(xbase::str(mo, 4, 0)); }
 
 Result<ReferenceData> load_reference_data(const TableSource& tables, int mo) {
@@ -130,6 +146,7 @@ Result<ReferenceData> load_reference_data(const TableSource& tables, int mo) {
     if (!wa) return wa.take_error();
     *slot = *wa;
   }
+  if (auto x = optional_area(tables, "XSRC"); x.ok() && *x) LORGIS_TRY(index_x_rows(**x, r));
   r.mo = mo;
   return r;
 }

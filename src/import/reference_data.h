@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 #include <string_view>
@@ -69,6 +70,14 @@ struct ReferenceData {
   storage::WorkArea* LPUFROM = nullptr;
   storage::WorkArea* LPUHIST = nullptr;
   storage::WorkArea* LVL = nullptr;
+  // The classifier sets of the run (N-, V- and device tables open under
+  // their file names) that the shared dated lookups seek; null when the
+  // run has none (a check that needs one then stops the run naming it).
+  storage::Workspace* classifiers = nullptr;
+  // The working copy of the X-file (from report period 202501) and its
+  // rows by GUID1 trimmed, found once per import.
+  storage::WorkArea* XSRC = nullptr;
+  std::unordered_map<std::string, std::uint32_t> xsrc_rows;
 
   // Exempt lists and other rules naming МО and specialties.
   app::CheckRules rules;
@@ -82,6 +91,9 @@ struct ReferenceData {
 // configuration table CHKRULE when the source has it, else the delivered
 // rules.
 Result<ReferenceData> load_reference_data(const TableSource& tables, int mo);
+
+// Finds the rows of the X-file's working copy by GUID1 (XSRC, xsrc_rows).
+Status index_x_rows(storage::WorkArea& xsrc, ReferenceData& r);
 
 // The set of parent codes of the rows of an LPU copy.
 std::unordered_set<int> lpu_parent_codes(const KeyedCopy& lpu);

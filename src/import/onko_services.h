@@ -1,0 +1,21 @@
+// The oncology services of a cancer case: the service fragment assembled
+// for all checks of the record (UNONK_USL), and the checks of referrals,
+// services and the tumour board.
+#pragma once
+
+#include <string>
+
+#include "import/check_kit.h"
+
+namespace lorgis::import {
+
+// UNONK_USL: the record's service fragment into CONK_USL. From report
+// period 202501 it is the X-file row of the record's GUID1 (ONK_USL and
+// Onk_Usl1..6 up to the first empty one; no row gives an empty text),
+// before it the record's own ONK_USL, ONK_USL1 and ONK_USL2.
+Result<std::string> UNONK_USL(CheckArgs& a);
+
+// The loop step (step 1).
+Status assemble_onko_services(CheckArgs& a);
+
+}  // namespace lorgis::import
