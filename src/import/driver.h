@@ -39,6 +39,9 @@
 
 namespace lorgis::import {
 
+class StatementAggregate;
+struct AggregateLookups;
+
 // The state of one call of the driver.
 struct DriverRun {
   DriverRun(ImportEnv& e, app::DataDictionary* d) : env(e), dictionary(d) {}
@@ -52,6 +55,7 @@ struct DriverRun {
   std::string x_working_file;     // the X-file's copy (XSRC)
   std::vector<app::StructRecord> structure;    // expected structure of the period
   std::vector<app::StructRecord> x_structure;  // of the X-file
+  std::vector<app::StructRecord> year_structure;  // the year table of the kind (VED, PAR)
   ProtocolFile error_file;                     // AUTOERR (unattended)
   std::array<ProtocolFile, 3> lists;           // BRAKLIST, VARNLIST, EDITLIST
   bool acceptable = true;
@@ -61,6 +65,8 @@ struct DriverRun {
   // The text viewer (interactive): title, file, print format, help topic.
   std::function<void(const std::string&, const std::string&, int, const std::string&)> view;
   std::vector<std::string> opened;             // aliases this run opened, closed by the clean-up
+  std::shared_ptr<StatementAggregate> aggregate;           // LDAT of the run
+  std::shared_ptr<AggregateLookups> aggregate_lookups;     // what adding a record reads
 
   bool unattended() const { return ctx.run.unattended(); }
   const std::string& mode() const { return *ctx.run.import_mode; }

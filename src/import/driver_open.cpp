@@ -125,6 +125,7 @@ bool read_structures(DriverRun& run) {
   const std::string version(app::received_structure_entry(run.ctx.run.CYEARMONTH));
   if (dd->FINDAIP(version)) run.structure = dd->GETSFP();
   if (app::received_file_has_companion(run.ctx.run.CYEARMONTH) && dd->FINDAIP(app::kCompanionStructureEntry)) run.x_structure = dd->GETSFP();
+  if (dd->FINDAIP(run.ctx.run.NVID == 3 ? "PAR" : "VED")) run.year_structure = dd->GETSFP();
   dd->CLOSEFOP();
   if (run.structure.empty()) {
     const std::string text = driver_text::no_structure(version, run.kind->text);

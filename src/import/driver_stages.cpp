@@ -5,12 +5,14 @@
 #include "app/dictionary.h"
 #include "app/financing_key.h"
 #include "app/insurers.h"
+#include "app/lookup_fields.h"
 #include "app/reference_lookups.h"
 #include "import/driver.h"
 #include "import/intake.h"
 #include "import/intake_structure.h"
 #include "import/reference_data.h"
 #include "import/removal_codes.h"
+#include "import/statement_aggregate.h"
 #include "import/visits.h"
 #include "text/cp866.h"
 
@@ -106,12 +108,83 @@ int resubmission_kind(DriverRun& run, std::string_view treatment_month) {
   return FPR_NOV(rec.n("PR_NOV"), rec.n("DEL_PREV"), treatment_month, run.ctx.run.CYEARMONTH);
 }
 
+// The year table's fields, in their order: the open table's, else the
+// dictionary entry's.
+std::vector<storage::FieldSpec> year_table_fields(DriverRun& run, const char* alias) {
+  if (storage::WorkArea* open = run.env.ws.find(alias)) return open->table().structure();
+  return specs(run.year_structure);
+}
+
+std::shared_ptr<AggregateLookups> aggregate_lookups(DriverRun& run) {
+  auto l = std::make_shared<AggregateLookups>();
+  storage::Workspace& ws = run.env.ws;
+  l->specialty = [&ws](int code) {
+    SpecialtyInfo info;
+    storage::WorkArea* doc = ws.find("DOC");
+    if (doc == nullptr || !doc->set_order(1).ok() || !doc->seek_key(app::str_n(code, 4)).ok() || !doc->found())
+      return info;
+    info.found = true;
+    info.tags = app::field_text(*doc, "PARAM_EX");
+    info.typed = app::field_num(*doc, "TYPED");
+    return info;
+  };
+  storage::WorkArea* smo = ws.find("SMO");
+  l->insurer_name = [&ws, smo](int insurer) {
+    if (smo == nullptr) return std::to_string(insurer);
+    app::InsurerTables t{*smo, ws.find("SMOHIST")};
+    auto name = app::SEEKSMO(t, insurer, true);
+    return name.ok() ? *name : std::to_string(insurer);
+  };
+  storage::WorkArea* fns = ws.find("FNS");
+  if (fns != nullptr && smo != nullptr) {
+    auto rules = std::make_shared<app::InsurerRules>(app::default_insurer_rules());
+    if (storage::WorkArea* smorule = ws.find("SMORULE"))
+      if (auto loaded = app::load_insurer_rules(*smorule); loaded.ok()) *rules = std::move(*loaded);
+    l->financing_keys = [&run, fns, smo, rules](int insurer, int kind, const std::string& pens) {
+      const int year = std::stoi(run.env.settings.CSETYEAR), month = run.env.settings.NSETMONTH;
+      app::FinancingContext f{app::InsurerTables{*smo, run.env.ws.find("SMOHIST")}, *fns, year, *rules,
+                              run.ctx.file.AFINANS};
+      auto financed = app::FINLPU(*fns, year, run.ctx.run.mo, month);
+      auto keys = financed.ok() ? app::GETFINANS(f, *financed, run.ctx.run.mo, month, insurer, kind, pens)
+                                : Result<std::array<std::string, 2>>(financed.error());
+      return keys.ok() ? *keys : std::array<std::string, 2>{"-1", "-1"};
+    };
+  }
+  l->next_visit = [&run] { return next_visit(run); };
+  l->resubmission_kind = [&run](std::string_view month) { return resubmission_kind(run, month); };
+  return l;
+}
+
+bool create_aggregate(DriverRun& run) {
+  const bool paraclinic = run.ctx.run.NVID == 3;
+  auto fields = year_table_fields(run, paraclinic ? "PAR" : "VED");
+  auto made = fields.empty() ? Result<std::unique_ptr<StatementAggregate>>(make_error(
+                                   ErrorKind::kNotFound, "no structure of the year table", "LDAT", "create"))
+                             : StatementAggregate::PCRLDAT(run.env.ws, run.env.settings.CPATHTMP, run.ctx.run.NVID,
+                                                           std::move(fields));
+  if (!made.ok()) {
+    tell(run, made.error().describe());
+    return false;
+  }
+  run.opened.emplace_back("LDAT");
+  run.aggregate = std::move(*made);
+  run.aggregate_lookups = aggregate_lookups(run);
+  return true;
+}
+
+bool save_record(DriverRun& run) {
+  if (!run.aggregate) return true;
+  Status st = run.aggregate->PWRLDAT(*run.env.ws.find("SRC"), run.ctx, run.env.settings.NSETMONTH,
+                                     *run.aggregate_lookups);
+  if (!st.ok()) tell(run, st.error().describe());
+  return st.ok();
+}
+
 }  // namespace
 
 // Steps whose parts of the import are not built yet do nothing and let the
 // run go on as if their part found nothing:
 //   index_x, index_working_copy              stay assembly
-//   create_aggregate, save_record            aggregation into statement rows
 //   copy_licences                            permitted tariff codes
 //   per_capita_tariff                        small lookups (no per-capita tariff)
 //   whole_file_passes                        whole-file passes (nothing found)
@@ -134,7 +207,7 @@ DriverStages built_stages() {
   s.make_working_copy_x = [](DriverRun& run) { return FCRNATX(run.env, run.ctx, run.xfile, error_file_of(run)); };
   s.index_x = [](DriverRun&) { return true; };
   s.index_working_copy = [](DriverRun&) { return true; };
-  s.create_aggregate = [](DriverRun&) { return true; };
+  s.create_aggregate = create_aggregate;
   s.copy_licences = [](DriverRun&) { return true; };
   s.per_capita_tariff = [](DriverRun&) { return false; };
   s.record_loop = record_loop;
@@ -143,7 +216,7 @@ DriverStages built_stages() {
   s.resubmission_kind = resubmission_kind;
   s.record_sums = [](DriverRun&) { return true; };
   s.case_totals = [](DriverRun&) {};
-  s.save_record = [](DriverRun&) { return true; };
+  s.save_record = save_record;
   s.statement = [](DriverRun& run, int) { return run.ctx.counts.NOK > 0; };
   s.accept = [](DriverRun&) { return true; };
   return s;

@@ -118,10 +118,13 @@ RecordBuilder& RecordBuilder::set(const std::string& field, xbase::Value v) {
 }
 
 Result<storage::WorkArea*> make_working_copy(storage::Workspace& ws, const std::string& dir,
-                                             const std::vector<RecordBuilder>& records) {
+                                             const std::vector<RecordBuilder>& records,
+                                             const std::vector<storage::FieldSpec>& extra_fields) {
   const std::string path = dir + "/SRC.DBF";
   {
-    auto t = storage::DbfTable::create(path, working_copy_fields());
+    std::vector<storage::FieldSpec> fields = working_copy_fields();
+    fields.insert(fields.end(), extra_fields.begin(), extra_fields.end());
+    auto t = storage::DbfTable::create(path, fields);
     if (!t) return t.take_error();
     int n = 0;
     for (const RecordBuilder& b : records) {

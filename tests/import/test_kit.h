@@ -38,9 +38,11 @@ class RecordBuilder {
 };
 
 // SRC in `dir` holding the records, open exclusively, with the order on
-// GUID1 as its first index and natural order selected.
+// GUID1 as its first index and natural order selected; extra fields follow
+// the kit's own.
 Result<storage::WorkArea*> make_working_copy(storage::Workspace& ws, const std::string& dir,
-                                             const std::vector<RecordBuilder>& records);
+                                             const std::vector<RecordBuilder>& records,
+                                             const std::vector<storage::FieldSpec>& extra_fields = {});
 
 // Reference data with a few rows of each table: specialties 27 (adult
 // therapist), 49 (child specialty), 100 with tags "{KDC=1}", places 1, 2,
