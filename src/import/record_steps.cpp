@@ -1,5 +1,6 @@
 #include "import/record_steps.h"
 
+#include "import/diagnosis_checks.h"
 #include "import/driver_checks.h"
 #include "import/onko_services.h"
 #include "import/policy_checks.h"
@@ -14,7 +15,7 @@ namespace {
 // Steps 1 to 8, every record.
 const RecordStep kBeforeOwnership[] = {
     {1, "UNONK_USL", assemble_onko_services},
-    {1, "FDS_ONKO", nullptr},
+    {1, "FDS_ONKO", derive_ds_onko},
     {2, "specialty tags", derive_specialty_tags},
     {3, "state MO of an inter-territorial hospital file (1679)", check_state_mo_mtr},
     {4, "ambulance crew (770, 769, 864)", check_ambulance_crew},

@@ -39,6 +39,7 @@ struct ReferenceData {
   KeyedCopy V012;     // outcomes, STR(USL_OK,2) + STR(ISHOD,3)
   KeyedCopy V008;     // kinds of care, STR(IDVP,4)
   KeyedCopy PRER;     // interruption reasons, STR(CODE,2)
+  KeyedCopy V009;     // results of care, STR(USL_OK,2) + STR(RSLT,3)
   DatedCopy SP_SPEC;  // ambulance crews, STR(CODE,3) + DTOS(DATE_BEG)
   DatedCopy KSG_SPC;  // billing groups by specialty, STR(COD_SPEC,4) + STR(STAC_ID,2) + DTOS(DATE_BEG)
 

@@ -196,6 +196,14 @@ ReferenceData small_reference(int mo) {
       outcomes.push_back({xbase::str(usl_ok, 2, 0) + xbase::str(ishod, 3, 0),
                           {Value(usl_ok), Value(ishod), Value(s("Исход "_cp) + std::to_string(ishod))}});
   r.V012 = keyed({"USL_OK", "ISHOD", "IZNAME"}, outcomes);
+  // Results of care: 1 to 9 under every condition of care, and the
+  // dispensary results.
+  std::vector<std::pair<std::string, V>> results;
+  for (int usl_ok = 1; usl_ok <= 4; ++usl_ok)
+    for (int rslt : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 21, 22, 23, 24, 25, 32, 43, 44, 47, 55, 56})
+      results.push_back({xbase::str(usl_ok, 2, 0) + xbase::str(rslt, 3, 0),
+                         {Value(usl_ok), Value(rslt), Value(s("Результат "_cp) + std::to_string(rslt))}});
+  r.V009 = keyed({"USL_OK", "RSLT", "RMPNAME"}, results);
   r.V008 = keyed({"IDVP", "VMPNAME"}, {{"  31", {Value(31), Value(s("Специализированная"_cp))}}});
   r.HMP = keyed({"HMP_ID", "PARAM_EX", "VID_HMP", "METOD_HMP"},
                 {{" 501", {Value(501), Value("{OVER_BASE=1}"), Value("01.00.001.001"), Value(12)}}});
