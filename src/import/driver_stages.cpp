@@ -13,6 +13,7 @@
 #include "import/reference_data.h"
 #include "import/removal_codes.h"
 #include "import/statement_aggregate.h"
+#include "import/sums_lookups.h"
 #include "import/visits.h"
 #include "text/cp866.h"
 
@@ -180,13 +181,25 @@ bool save_record(DriverRun& run) {
   return st.ok();
 }
 
+// Whether the МО has a per-capita ambulance tariff on the first day of the
+// report month or the same day a month earlier. Without TARPF it has none.
+bool per_capita_tariff(DriverRun& run) {
+  storage::WorkArea* tarpf = run.env.ws.find("TARPF");
+  if (!tarpf) return false;
+  const xbase::Date first = run.ctx.run.first_day;
+  for (xbase::Date day : {first, xbase::add_months(first, -1)}) {
+    auto tariff = FSEEKTARPF(*tarpf, kTarpfAmbulance, run.ctx.run.mo, day);
+    if (tariff.ok() && *tariff != 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // Steps whose parts of the import are not built yet do nothing and let the
 // run go on as if their part found nothing:
 //   index_x, index_working_copy              stay assembly
 //   copy_licences                            permitted tariff codes
-//   per_capita_tariff                        small lookups (no per-capita tariff)
 //   whole_file_passes                        whole-file passes (nothing found)
 //   record_sums, case_totals                 sums and case totals
 //   statement                                settlement statements (true when
@@ -209,7 +222,7 @@ DriverStages built_stages() {
   s.index_working_copy = [](DriverRun&) { return true; };
   s.create_aggregate = create_aggregate;
   s.copy_licences = [](DriverRun&) { return true; };
-  s.per_capita_tariff = [](DriverRun&) { return false; };
+  s.per_capita_tariff = per_capita_tariff;
   s.record_loop = record_loop;
   s.whole_file_passes = [](DriverRun&) { return 0L; };
   s.next_visit = next_visit;

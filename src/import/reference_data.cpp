@@ -80,6 +80,25 @@ Status load_uip_rules(const TableSource& tables, ReferenceData& r) {
   return ok_status();
 }
 
+// The billing-group tables: without one its rules find no rows.
+Status load_billing_tables(const TableSource& tables, ReferenceData& r) {
+  auto ksg_ar = optional_area(tables, "KSG_AR");
+  if (!ksg_ar) return ksg_ar.take_error();
+  if (*ksg_ar) {
+    auto copy = DatedCopy::build(**ksg_ar, 10, app::DatedSpec{"DATE_BEG", "DATE_END", app::Window::kDay});
+    if (!copy) return copy.take_error();
+    r.KSG_AR = std::move(*copy);
+  }
+  auto sizecmb = optional_area(tables, "SIZECMB");
+  if (!sizecmb) return sizecmb.take_error();
+  auto sztar = optional_area(tables, "SZTAR");
+  if (!sztar) return sztar.take_error();
+  auto sizes = TariffSizeTables::build(*sizecmb, *sztar);
+  if (!sizes) return sizes.take_error();
+  r.sizes = std::move(*sizes);
+  return ok_status();
+}
+
 }  // namespace
 
 Status index_x_rows(storage::WorkArea& xsrc, ReferenceData& r) {
@@ -131,6 +150,7 @@ Result<ReferenceData> load_reference_data(const TableSource& tables, int mo) {
     if (!copy) return copy.take_error();
     r.OKATO = std::move(*copy);
   }
+  LORGIS_TRY(load_billing_tables(tables, r));
   r.lpu_parents = lpu_parent_codes(r.LPU);
   auto rules = tables("CHKRULE");
   if (!rules) return rules.take_error();

@@ -17,6 +17,7 @@
 
 #include "app/check_rules.h"
 #include "import/table_copy.h"
+#include "import/tariff_size_tables.h"
 #include "platform/result.h"
 #include "storage/workarea.h"
 #include "storage/workspace.h"
@@ -42,6 +43,10 @@ struct ReferenceData {
   KeyedCopy V009;     // results of care, STR(USL_OK,2) + STR(RSLT,3)
   DatedCopy SP_SPEC;  // ambulance crews, STR(CODE,3) + DTOS(DATE_BEG)
   DatedCopy KSG_SPC;  // billing groups by specialty, STR(COD_SPEC,4) + STR(STAC_ID,2) + DTOS(DATE_BEG)
+
+  // Billing groups (empty when the table is not there):
+  DatedCopy KSG_AR;   // body regions of injuries, AR + COD_MKB + DTOS(DATE_BEG)
+  TariffSizeTables sizes;  // SIZECMB and SZTAR
 
   DatedCopy F014;     // sanction reasons, STR(KOD,3) + DTOS(DATEBEG)
   KeyedCopy SMO;      // insurers, STR(NPP,2)
