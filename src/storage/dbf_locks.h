@@ -17,6 +17,10 @@
 //                                                       lock of another excludes it)
 //   2,000,000,001             1              shared     open in shared or read-only mode
 //   2,000,000,001             1              exclusive  open in exclusive mode
+//   2,000,000,002             1              exclusive  replacement lock: held while
+//                                                       rows of the table are replaced
+//                                                       or a left replacement is redone
+//                                                       (row_replacement.h)
 //
 // Byte 2,000,000,001 makes shared and exclusive opens exclude each other
 // across processes: an exclusive open needs it exclusively and fails while
@@ -38,11 +42,13 @@ namespace lorgis::storage {
 inline constexpr std::uint64_t kLockBase = 1'000'000'000;
 inline constexpr std::uint64_t kFileLockLength = 1'000'000'000;
 inline constexpr std::uint64_t kOpenLockOffset = 2'000'000'001;
+inline constexpr std::uint64_t kReplaceLockOffset = 2'000'000'002;
 inline constexpr std::uint64_t kDbtAllocLockOffset = 1'000'000'000;
 
 inline constexpr platform::LockRange kFileLockRange{kLockBase, kFileLockLength};
 inline constexpr platform::LockRange kAppendLockRange{kLockBase, 1};
 inline constexpr platform::LockRange kOpenLockRange{kOpenLockOffset, 1};
+inline constexpr platform::LockRange kReplaceLockRange{kReplaceLockOffset, 1};
 inline constexpr platform::LockRange record_lock_range(std::uint32_t recno) {
   return platform::LockRange{kLockBase + recno, 1};
 }
