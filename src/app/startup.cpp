@@ -1,10 +1,13 @@
 #include "app/startup.h"
 
+#include "storage/row_replacement.h"
+
 #include <ctime>
 #include <filesystem>
 
 #include "platform/file.h"
 #include "platform/platform_settings.h"
+#include "storage/row_replacement.h"
 #include "text/cp866.h"
 #include "xbase/numbers.h"
 #include "xbase/strings.h"
@@ -287,6 +290,10 @@ Startup::Outcome Startup::MAIN_(const std::vector<std::string>& w) {
   // 17. Every dictionary table.
   dictionary_.register_recreate_hook();
   if (!dictionary_.OPENFILES()) return Outcome::kQuit;
+  // An acceptance that a stopped program left unfinished is completed
+  // before anything reads the statement tables (the month is then whole:
+  // the new one, or the old one when the new cannot be written).
+  finish_acceptances();
   // 18. Labels (set with the start values above); insurer groups start at 96.
   settings_.NLASTVIDSMP = 96;
   // 19. The tariff tables in their second order, at the top.
@@ -295,6 +302,13 @@ Startup::Outcome Startup::MAIN_(const std::vector<std::string>& w) {
     if (a != nullptr && a->index_count() >= 2 && a->set_order(2).ok()) (void)a->go_top();
   }
   return Outcome::kReady;
+}
+
+void Startup::finish_acceptances() {
+  std::vector<Error> failed;
+  (void)storage::finish_replacements(settings_.CPATHDAT, &failed);
+  for (const Error& e : failed)
+    dialog_.tell(cp("Сообщение|Не завершен прием файла в "_cp) + e.file + "|" + e.describe());
 }
 
 bool Startup::remember_operator(int operator_code) {

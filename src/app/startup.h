@@ -96,6 +96,8 @@ class Startup {
   std::string workstation_setup; // path of the workstation copy
 
  private:
+  // Acceptances of the data folder's statement tables left unfinished.
+  void finish_acceptances();
   bool open_setup(const std::string& path, storage::ShareMode mode, const std::string& shown, bool quiet = false);
   bool raise_version(bool with_lock);
   void close_setup();

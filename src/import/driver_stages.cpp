@@ -7,6 +7,7 @@
 #include "app/insurers.h"
 #include "app/lookup_fields.h"
 #include "app/reference_lookups.h"
+#include "import/acceptance.h"
 #include "import/driver.h"
 #include "import/intake.h"
 #include "import/intake_structure.h"
@@ -102,6 +103,18 @@ std::optional<xbase::Date> next_visit(DriverRun& run) {
   auto day = FVISIT_NXT(rec, run.ctx.run.NVID, src->index_count() > 0 ? 1 : 0);
   if (!day.ok() || day->empty()) return std::nullopt;
   return *day;
+}
+
+// FPRIEMDATA and PWRHDR: the month replaced with its journal record, then
+// the working file moved to the export folder. False (nothing changed,
+// the user was told) when the month could not be replaced.
+bool accept(DriverRun& run) {
+  AcceptRequest request;
+  request.working_file = run.working_file;
+  request.accepted = run.ctx.counts.NOK;
+  if (!FPRIEMDATA(run.env, run.ctx, request).ok()) return false;
+  PWRHDR(run.env, run.unattended(), run.working_file);
+  return true;
 }
 
 int resubmission_kind(DriverRun& run, std::string_view treatment_month) {
@@ -204,7 +217,6 @@ bool per_capita_tariff(DriverRun& run) {
 //   record_sums, case_totals                 sums and case totals
 //   statement                                settlement statements (true when
 //                                            records were accepted)
-//   accept                                   acceptance and reception journal
 DriverStages built_stages() {
   DriverStages s;
   s.check_structure = [](DriverRun& run) {
@@ -231,7 +243,7 @@ DriverStages built_stages() {
   s.case_totals = [](DriverRun&) {};
   s.save_record = save_record;
   s.statement = [](DriverRun& run, int) { return run.ctx.counts.NOK > 0; };
-  s.accept = [](DriverRun&) { return true; };
+  s.accept = accept;
   return s;
 }
 

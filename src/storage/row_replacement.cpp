@@ -26,6 +26,7 @@ namespace {
 //   index <file name>            one line per index, in the table's folder
 //   log <file name> <length>     optional; the log record's bytes follow
 //   <log record bytes>
+//   logbase <n>                  with log: the log table's record count then
 //   remove <n>                   n record numbers follow, one per line
 //   rows <n>                     n * reclen bytes follow, then a line feed
 //   end
@@ -33,9 +34,6 @@ constexpr std::string_view kHeader = "lorgis replace 1";
 constexpr std::string_view kJournalSuffix = "~rp.jnl";
 constexpr std::string_view kNewSuffix = "~rp.new";
 constexpr std::size_t kChunk = 1 << 20;
-// Records at the end of the log table looked at for an earlier copy of the
-// log record (a redo after the log record was added).
-constexpr std::uint32_t kLogLookBack = 64;
 
 struct Journal {
   std::uint32_t base = 0;
@@ -43,6 +41,7 @@ struct Journal {
   std::vector<std::string> indexes;  // full paths
   std::string log_table;             // full path, or empty
   std::string log_record;
+  std::uint32_t log_base = 0;        // the log's record count when the journal was written
   std::vector<std::uint32_t> remove;
   std::string rows;  // n * reclen bytes
   std::uint32_t row_count() const { return reclen == 0 ? 0 : static_cast<std::uint32_t>(rows.size() / reclen); }
@@ -119,7 +118,8 @@ std::string journal_head(const Journal& j) {
   std::string s(kHeader);
   s += "\nbase " + std::to_string(j.base) + "\nreclen " + std::to_string(j.reclen) + "\n";
   for (const std::string& i : j.indexes) s += "index " + name_of(i) + "\n";
-  if (!j.log_table.empty()) s += "log " + name_of(j.log_table) + " " + std::to_string(j.log_record.size()) + "\n" + j.log_record + "\n";
+  if (!j.log_table.empty()) s += "log " + name_of(j.log_table) + " " + std::to_string(j.log_record.size()) + "\n" + j.log_record + "\n" +
+         "logbase " + std::to_string(j.log_base) + "\n";
   s += "remove " + std::to_string(j.remove.size()) + "\n";
   for (std::uint32_t r : j.remove) s += std::to_string(r) + "\n";
   s += "rows " + std::to_string(j.row_count()) + "\n";
@@ -193,6 +193,8 @@ Result<Journal> parse_journal(std::string_view text, const std::string& path) {
         !r.bytes(n, &j.log_record))
       return corrupt();
     j.log_table = folder + std::string(rest.substr(0, sp));
+    if (!r.number("logbase", &n) || n > 0xFFFFFFFFu) return corrupt();
+    j.log_base = static_cast<std::uint32_t>(n);
   }
   if (!r.number("remove", &n)) return corrupt();
   for (std::uint64_t i = 0; i < n; ++i) {
@@ -377,7 +379,9 @@ Status put_back(const std::string& table, const Journal& j, const ReplaceOptions
   return close_area(std::move(*area), table, j.indexes);
 }
 
-// The log record, unless a redo finds it already added. Written here under
+// The log record, unless a redo finds it already added (after the count the
+// log had when the journal was written: only this replacement adds one
+// like it there). Written here under
 // the log table's append lock rather than through the table layer, so that
 // a failed write takes nothing with it: the record and end mark go after
 // the last record, then the count; a failure in between cuts the file back.
@@ -401,7 +405,7 @@ Status log_once(const Journal& j, const ReplaceOptions& o) {
     return shape->header_length + static_cast<std::uint64_t>(recno - 1) * shape->record_length;
   };
   std::string rec(shape->record_length, ' ');
-  for (std::uint32_t r = shape->count > kLogLookBack ? shape->count - kLogLookBack + 1 : 1; r <= shape->count; ++r) {
+  for (std::uint32_t r = j.log_base + 1; r <= shape->count; ++r) {
     LORGIS_TRY(log.read_exact(offset(r), rec.data(), rec.size()));
     if (rec == j.log_record) return log.unlock(kAppendLockRange);
   }
@@ -505,6 +509,13 @@ Status replace_rows(ReplaceLock& lock, const RowReplacement& r, const ReplaceOpt
   for (const std::string& row : r.rows) {
     if (row.size() != j.reclen) return make_error(ErrorKind::kArgument, "new record of the wrong length", table, "replace");
     j.rows += row;
+  }
+  if (!j.log_table.empty()) {
+    auto log = o.opener.open(j.log_table, pf::OpenMode::kReadOnly);
+    if (!log.ok()) return log.take_error();
+    auto shape = read_shape(**log);
+    if (!shape.ok()) return shape.take_error();
+    j.log_base = shape->count;
   }
   auto space = pf::disk_space(folder.empty() ? "." : folder);
   if (!space.ok()) return space.take_error();
