@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::string_view item : e.items) {
     if (item.data() < text.data() || item.data() + item.size() > text.data() + text.size()) std::abort();
     if (item.find_first_not_of(" \t\r\n") == std::string_view::npos) std::abort();
-    (void)import::tag_value(item, "DATE_INJ");
-    (void)import::fragment_date(import::tag_value(item, "DATE_INJ"));
+    (void)import::fragment_tag(item, "DATE_INJ");
+    (void)import::fragment_date(import::fragment_tag(item, "DATE_INJ"));
   }
   if (e.shape != import::Elements::Shape::kFine && !e.items.empty()) std::abort();
   (void)import::fragment_date(text.substr(0, 10));

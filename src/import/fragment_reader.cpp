@@ -74,7 +74,7 @@ Elements read_elements(std::string_view text, std::string_view tag) {
   return out;
 }
 
-std::string tag_value(std::string_view text, std::string_view tag) {
+std::string fragment_tag(std::string_view text, std::string_view tag) {
   std::string open, close;
   open.reserve(tag.size() + 2);
   open.append("<").append(tag).append(">");

@@ -3,7 +3,7 @@
 // XML parser: the fragments are written by the МО's own programs in one
 // flat form, and the checks read them the way the fund always has:
 //
-//   tag_value(text, "STAD")     the text between the first "<STAD>" and the
+//   fragment_tag(text, "STAD")     the text between the first "<STAD>" and the
 //                               first "</STAD>" (FVALTAG), "" when missing
 //   read_elements(text, "B_DIAG")
 //                               the repeated elements: opening and closing
@@ -43,7 +43,7 @@ struct Elements {
 Elements read_elements(std::string_view text, std::string_view tag);
 
 // FVALTAG over "<tag>" and "</tag>".
-std::string tag_value(std::string_view text, std::string_view tag);
+std::string fragment_tag(std::string_view text, std::string_view tag);
 // The opening "<tag>" is somewhere in the text.
 bool has_tag_open(std::string_view text, std::string_view tag);
 

@@ -57,6 +57,8 @@ void ImportContext::reset_record() {
   r.CONK_USL.clear();
   r.LDS_ONKO = false;
   r.CDS1_T.clear();
+  r.ATESTREGNUM.clear();
+  r.AB_DIAG.clear();
   r.LMASTER_FROM = false;
   r.CPARAM_EX.clear();
   r.CPARAM_EXHMP.clear();

@@ -107,6 +107,20 @@ struct ImportCounters {
   bool LTAR1_S = false, LTAR2_S = false, LSUM_DOP = false;
 };
 
+// One molecular test rule of a cancer case (a row of ATESTREGNUM): the
+// rule (an index into molecular_test_rules()) and what the case showed.
+struct MolecularTest {
+  std::size_t rule = 0;
+  bool flag_a = false;   // from 202406: drug and test reported; before: test result reported
+  bool flag_b = false;   // from 202406: result matches; before: drug given
+  std::string detail;    // before 202406: the B_DIAG detail that matched
+};
+
+// A valid diagnostic test of the case (an entry of AB_DIAG).
+struct DiagnosticResult {
+  int code = 0, type = 0, result = 0;
+};
+
 // The record under check.
 struct ImportRecord {
   // Findings.
@@ -138,6 +152,8 @@ struct ImportRecord {
   std::string CONK_USL;
   bool LDS_ONKO = false;
   std::string CDS1_T;
+  std::vector<MolecularTest> ATESTREGNUM;
+  std::vector<DiagnosticResult> AB_DIAG;
   bool LBED_VIPIS = true;
   std::uint32_t NRECBEDFIRST = 0;
 };

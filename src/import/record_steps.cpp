@@ -2,6 +2,7 @@
 
 #include "import/diagnosis_checks.h"
 #include "import/driver_checks.h"
+#include "import/onko_case.h"
 #include "import/onko_services.h"
 #include "import/policy_checks.h"
 #include "import/sanction_checks.h"
@@ -156,7 +157,7 @@ const RecordStep kOwnRecord[] = {
     {59, "PCHMSE", nullptr},
     {59, "PCHDISP_OUT", nullptr},
     {59, "PCHDS_ONK", nullptr},
-    {59, "PCHONK_SL", nullptr},
+    {59, "PCHONK_SL", PCHONK_SL},
     {59, "PCHNAPR", nullptr},
     {59, "PCHONK_USL", nullptr},
     {59, "CHRES_DOSM", nullptr},

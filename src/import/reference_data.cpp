@@ -117,6 +117,13 @@ Status index_x_rows(storage::WorkArea& xsrc, ReferenceData& r) {
   return xsrc.go_top();
 }
 
+Result<storage::Workspace*> ReferenceData::classifier(std::string_view alias) const {
+  if (classifiers == nullptr || classifiers->find(alias) == nullptr)
+    return make_error(ErrorKind::kNotFound, std::string("Невозможно открыть справочник "_cp) + std::string(alias),
+                      std::string(alias), "open");
+  return classifiers;
+}
+
 RowRef ReferenceData::mo_row() const { return LPU.find(xbase::str(mo, 4, 0)); }
 
 Result<ReferenceData> load_reference_data(const TableSource& tables, int mo) {

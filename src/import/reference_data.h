@@ -80,6 +80,9 @@ struct ReferenceData {
   // their file names) that the shared dated lookups seek; null when the
   // run has none (a check that needs one then stops the run naming it).
   storage::Workspace* classifiers = nullptr;
+  // The workspace holding the classifier `alias`; an error naming the
+  // table when it is not open.
+  Result<storage::Workspace*> classifier(std::string_view alias) const;
   // The working copy of the X-file (from report period 202501) and its
   // rows by GUID1 trimmed, found once per import.
   storage::WorkArea* XSRC = nullptr;

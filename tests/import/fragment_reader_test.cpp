@@ -51,10 +51,10 @@ TEST(FragmentReader, RepeatedElements) {
 }
 
 TEST(FragmentReader, TagValuesAreTheFirstPair) {
-  EXPECT_EQ(tag_value("<ONK_SL><STAD>12</STAD><STAD>9</STAD></ONK_SL>", "STAD"), "12");
-  EXPECT_EQ(tag_value("<STAD></STAD>", "STAD"), "");
-  EXPECT_EQ(tag_value("</STAD><STAD>", "STAD"), "");
-  EXPECT_EQ(tag_value("<SOD>1.5", "SOD"), "");
+  EXPECT_EQ(fragment_tag("<ONK_SL><STAD>12</STAD><STAD>9</STAD></ONK_SL>", "STAD"), "12");
+  EXPECT_EQ(fragment_tag("<STAD></STAD>", "STAD"), "");
+  EXPECT_EQ(fragment_tag("</STAD><STAD>", "STAD"), "");
+  EXPECT_EQ(fragment_tag("<SOD>1.5", "SOD"), "");
   EXPECT_TRUE(has_tag_open("<A><BSA>1</BSA>", "BSA"));
   EXPECT_FALSE(has_tag_open("<A><BSA1>1</BSA1>", "BSA"));
 }

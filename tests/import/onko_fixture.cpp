@@ -1,0 +1,128 @@
+#include "onko_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include "common/temp_dir.h"
+#include "storage/dbf.h"
+#include "xbase/dates.h"
+
+namespace lorgis::import::testkit {
+
+namespace {
+
+using xbase::Value;
+using Row = std::vector<Value>;
+
+void table(storage::Workspace& ws, const std::string& dir, const std::string& alias,
+           std::vector<storage::FieldSpec> fields, const std::vector<Row>& rows, const std::vector<std::string>& keys) {
+  fields.push_back({"DATEBEG", 'D', 8, 0});
+  fields.push_back({"DATEEND", 'D', 8, 0});
+  const std::string path = dir + "/" + alias + ".DBF";
+  {
+    auto t = storage::DbfTable::create(path, fields);
+    ASSERT_TRUE(t.ok()) << alias;
+    for (const Row& row : rows) {
+      ASSERT_TRUE((*t)->append().ok());
+      for (std::size_t i = 0; i < row.size(); ++i) ASSERT_TRUE((*t)->put(static_cast<int>(i), row[i]).ok()) << alias;
+      ASSERT_TRUE((*t)->put(static_cast<int>(row.size()), Value(xbase::stod("20180101"))).ok());
+    }
+    ASSERT_TRUE((*t)->close().ok());
+  }
+  auto a = ws.use(path, alias, storage::ShareMode::kExclusive);
+  ASSERT_TRUE(a.ok()) << alias;
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    ASSERT_TRUE((*a)->create_index(dir + "/" + alias + std::to_string(i + 1) + ".NTX", keys[i]).ok()) << keys[i];
+  ASSERT_TRUE((*a)->set_order(1).ok());
+}
+
+// A code table: one numeric code field of the width.
+void codes(storage::Workspace& ws, const std::string& dir, const std::string& alias, const std::string& field,
+           int width, std::vector<int> values) {
+  std::vector<Row> rows;
+  for (int v : values) rows.push_back({Value(v)});
+  table(ws, dir, alias, {{field, 'N', static_cast<std::uint8_t>(width), 0}}, rows,
+        {"STR(" + field + "," + std::to_string(width) + ")+DTOS(DATEBEG)"});
+}
+
+// A table of codes bound to diagnoses.
+void bound(storage::Workspace& ws, const std::string& dir, const std::string& alias, const std::string& field,
+           int width, const std::string& ds, const std::vector<std::pair<int, const char*>>& values) {
+  std::vector<Row> rows;
+  for (const auto& [v, d] : values) rows.push_back({Value(v), Value(d)});
+  const std::string w = std::to_string(width);
+  table(ws, dir, alias, {{field, 'N', static_cast<std::uint8_t>(width), 0}, {ds, 'C', 5, 0}}, rows,
+        {ds + "+STR(" + field + "," + w + ")+DTOS(DATEBEG)", ds + "+DTOS(DATEBEG)"});
+}
+
+// Results of a test code.
+void results(storage::Workspace& ws, const std::string& dir, const std::string& alias, const std::string& code,
+             const std::string& result, const std::vector<std::pair<int, int>>& values) {
+  std::vector<Row> rows;
+  for (const auto& [c, r] : values) rows.push_back({Value(c), Value(r)});
+  table(ws, dir, alias, {{code, 'N', 2, 0}, {result, 'N', 3, 0}}, rows,
+        {"STR(" + code + ",2)+STR(" + result + ",3)+DTOS(DATEBEG)"});
+}
+
+}  // namespace
+
+void onko_classifiers(storage::Workspace& ws, const std::string& dir) {
+  codes(ws, dir, "N018", "ID_REAS", 2, {0, 1, 2, 3, 4, 5, 6, 21, 22});
+  bound(ws, dir, "N002", "ID_ST", 3, "DS_ST", {{1, "C50"}, {2, "C50"}, {3, "C34"}, {9, ""}});
+  bound(ws, dir, "N003", "ID_T", 4, "DS_T", {{1, "C50"}, {2, "C50"}, {9, ""}});
+  bound(ws, dir, "N004", "ID_N", 4, "DS_N", {{1, "C50"}, {9, ""}});
+  bound(ws, dir, "N005", "ID_M", 4, "DS_M", {{1, "C50"}, {9, ""}});
+  codes(ws, dir, "N007", "ID_MRF", 2, {1, 2, 3});
+  codes(ws, dir, "N010", "ID_IGH", 2, {1, 2, 4, 5, 6, 12});
+  results(ws, dir, "N008", "ID_MRF", "ID_R_M", {{1, 1}, {1, 2}, {2, 4}});
+  results(ws, dir, "N011", "ID_IGH", "ID_R_I", {{1, 1}, {1, 2}, {2, 4}, {5, 11}, {6, 13}, {12, 25}});
+  bound(ws, dir, "N009", "ID_MRF", 2, "DS_MRF", {{1, "C50"}, {2, "C50"}, {3, "C34"}});
+  bound(ws, dir, "N012", "ID_IGH", 2, "DS_IGH", {{1, "C50"}, {2, "C50"}, {12, "C50"}, {2, "C34"}, {5, "C34"}});
+  codes(ws, dir, "N001", "ID_PROT", 1, {0, 1, 2, 3, 4, 5, 6});
+  codes(ws, dir, "N013", "ID_TLECH", 1, {1, 2, 3, 4, 5, 6});
+  codes(ws, dir, "N014", "ID_THIR", 1, {1, 2, 3, 4, 5});
+  codes(ws, dir, "N015", "ID_TLEK_L", 1, {1, 2, 3, 4, 5, 6});
+  codes(ws, dir, "N016", "ID_TLEK_V", 1, {1, 2, 3, 4, 5});
+  codes(ws, dir, "N017", "ID_TLUCH", 1, {1, 2, 3, 4});
+  codes(ws, dir, "N019", "ID_CONS", 2, {0, 1, 2, 3, 4});
+}
+
+void run_direct(const std::vector<DirectCase>& cases, CheckFn check) {
+  for (const DirectCase& c : cases) {
+    LoopHarness h(c.nvid, 55, c.period);
+    onko_classifiers(h.ws, h.dir.path());
+    h.ref.classifiers = &h.ws;
+    RecordBuilder b(c.nvid, 55, c.period);
+    b.set("COD_MKB", Value("C50.1"));
+    if (c.record) c.record(b);
+    auto wa = make_working_copy(h.ws, h.dir.path(), {b});
+    ASSERT_TRUE(wa.ok()) << c.name;
+    ASSERT_TRUE((*wa)->go_to(1).ok());
+    RecordView rec(**wa);
+    LoopState loop;
+    loop.recno = 1;
+    loop.period = c.period;
+    loop.place = rec.n("PLACE");
+    loop.usl_ok = rec.n("USL_OK");
+    loop.disp_typ = rec.n("DISP_TYP");
+    h.ctx.record.LDS_ONKO = true;
+    h.ctx.record.DDATE_END = rec.date("DATE_END");
+    CheckArgs a{h.ctx, rec, h.ref, loop, xbase::stod("20260101")};
+    if (c.before) c.before(a);
+    Status st = check(a);
+    ASSERT_TRUE(st.ok()) << c.name << ": " << st.error().describe();
+    std::vector<int> got;
+    std::string details;
+    for (const AERRELEM& e : h.ctx.record.AERR) {
+      got.push_back(e.code);
+      details += std::to_string(e.code) + " " + e.detail + "\n";
+      const ErrorCodeRow* row = find_error_code(e.code);
+      ASSERT_NE(row, nullptr) << c.name << ": " << e.code;
+      if (!e.detail.empty()) {
+        EXPECT_EQ(e.detail.substr(0, row->detail.size()), row->detail) << c.name << ": " << e.code;
+      }
+    }
+    EXPECT_EQ(got, c.codes) << c.name << "\n" << details;
+  }
+}
+
+}  // namespace lorgis::import::testkit
