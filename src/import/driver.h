@@ -41,6 +41,7 @@ namespace lorgis::import {
 
 class StatementAggregate;
 struct AggregateLookups;
+class SumsPass;
 
 // The state of one call of the driver.
 struct DriverRun {
@@ -67,6 +68,7 @@ struct DriverRun {
   std::vector<std::string> opened;             // aliases this run opened, closed by the clean-up
   std::shared_ptr<StatementAggregate> aggregate;           // LDAT of the run
   std::shared_ptr<AggregateLookups> aggregate_lookups;     // what adding a record reads
+  std::shared_ptr<SumsPass> sums;                          // the sums pass of the file
 
   bool unattended() const { return ctx.run.unattended(); }
   const std::string& mode() const { return *ctx.run.import_mode; }

@@ -12,6 +12,8 @@
 #include "import/intake.h"
 #include "import/intake_structure.h"
 #include "import/reference_data.h"
+#include "import/case_totals.h"
+#include "import/record_sums.h"
 #include "import/removal_codes.h"
 #include "import/statement_aggregate.h"
 #include "import/sums_lookups.h"
@@ -194,6 +196,39 @@ bool save_record(DriverRun& run) {
   return st.ok();
 }
 
+// The sums of the current record; the sums pass of the file is made at its
+// first record.
+bool record_sums(DriverRun& run) {
+  storage::WorkArea* src = run.env.ws.find("SRC");
+  if (!run.sums) {
+    SumsPassTables t;
+    if (storage::WorkArea* doc = run.env.ws.find("DOC")) {
+      auto dial = dialysis_specialties(*doc);
+      if (!dial) {
+        tell(run, dial.error().describe());
+        return false;
+      }
+      t.dialysis_specialties = std::move(*dial);
+    }
+    t.KOEF = run.env.ws.find("KOEF");
+    auto pass = SumsPass::build(*src, std::move(t), run.ctx.run.NVID, run.ctx.run.CYEARMONTH);
+    if (!pass) {
+      tell(run, pass.error().describe());
+      return false;
+    }
+    run.sums = std::make_shared<SumsPass>(std::move(*pass));
+  }
+  Status st = run.sums->PCALSUMSRC(*src);
+  if (!st.ok()) tell(run, st.error().describe());
+  return st.ok();
+}
+
+void totals_of_cases(DriverRun& run) {
+  const bool mode1 = run.unattended() && run.mode() == "1";
+  Status st = import::case_totals(*run.env.ws.find("SRC"), run.ctx.run.NVID, mode1, run.env.dialog);
+  if (!st.ok()) tell(run, st.error().describe());
+}
+
 // Whether the МО has a per-capita ambulance tariff on the first day of the
 // report month or the same day a month earlier. Without TARPF it has none.
 bool per_capita_tariff(DriverRun& run) {
@@ -214,7 +249,6 @@ bool per_capita_tariff(DriverRun& run) {
 //   index_x, index_working_copy              stay assembly
 //   copy_licences                            permitted tariff codes
 //   whole_file_passes                        whole-file passes (nothing found)
-//   record_sums, case_totals                 sums and case totals
 //   statement                                settlement statements (true when
 //                                            records were accepted)
 DriverStages built_stages() {
@@ -239,8 +273,8 @@ DriverStages built_stages() {
   s.whole_file_passes = [](DriverRun&) { return 0L; };
   s.next_visit = next_visit;
   s.resubmission_kind = resubmission_kind;
-  s.record_sums = [](DriverRun&) { return true; };
-  s.case_totals = [](DriverRun&) {};
+  s.record_sums = record_sums;
+  s.case_totals = totals_of_cases;
   s.save_record = save_record;
   s.statement = [](DriverRun& run, int) { return run.ctx.counts.NOK > 0; };
   s.accept = accept;

@@ -1,0 +1,216 @@
+// Case totals: appeals split to the kopeck, cases and hospitalisations.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "common/temp_dir.h"
+#include "import/case_totals.h"
+#include "screen/user_dialog.h"
+#include "storage/dbf.h"
+#include "storage/workspace.h"
+#include "xbase/dates.h"
+#include "xbase/numbers.h"
+
+namespace lorgis::import {
+namespace {
+
+TotalsRow visit(std::uint32_t recno, const char* guid2, std::int64_t sumv, int obr_vis = 2) {
+  TotalsRow r;
+  r.recno = recno;
+  r.guid2 = guid2;
+  r.guid1 = "V" + std::to_string(recno);
+  r.place = 1;
+  r.obr_vis = obr_vis;
+  r.sumv = sumv;
+  r.has_tarif = true;
+  return r;
+}
+
+std::vector<std::int64_t> shares(const std::vector<TotalsRow>& rows) {
+  std::vector<std::int64_t> out;
+  for (const TotalsRow& r : rows) out.push_back(r.SUMV2.value_or(-1));
+  return out;
+}
+
+TEST(AppealTotals, KopeckExactSplitsInKeyOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::int64_t> sumv;
+    std::vector<std::int64_t> expected;
+  } cases[] = {
+      {"1000.00 over three visits", {100000, 0, 0}, {33334, 33333, 33333}},
+      {"0.29 over three visits", {10, 10, 9}, {10, 10, 9}},
+      {"4.35 over three visits", {435, 0, 0}, {145, 145, 145}},
+      {"0.02 over three visits", {2, 0, 0}, {1, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    std::vector<TotalsRow> rows;
+    // Record order differs from key order: the key (GUID1) puts V1 first.
+    for (std::size_t i = 0; i < c.sumv.size(); ++i) rows.push_back(visit(static_cast<std::uint32_t>(3 - i), "A", c.sumv[i]));
+    PSUMZAK2(rows, false);
+    std::int64_t total = 0;
+    for (auto s : c.sumv) total += s;
+    std::vector<std::int64_t> got(rows.size());
+    for (const TotalsRow& r : rows) {
+      EXPECT_EQ(r.SUMZAK, total) << c.name;
+      got[r.recno - 1] = r.SUMV2.value_or(-1);
+      EXPECT_EQ(r.SUMP2, r.SUMV2) << c.name;
+    }
+    EXPECT_EQ(got, c.expected) << c.name;
+  }
+}
+
+TEST(AppealTotals, ZeroTotalSummaryRecordsAndOtherKinds) {
+  std::vector<TotalsRow> rows = {visit(1, "A", 0), visit(2, "A", 0), visit(3, "B", 500, 1), visit(4, "B", 301),
+                                 visit(5, "B", 0), visit(6, "C", 100)};
+  rows[5].disp_typ = 3;
+  rows[4].deleted = 3;
+  PSUMZAK2(rows, false);
+  EXPECT_FALSE(rows[0].SUMZAK) << "an appeal with total 0 keeps its values";
+  EXPECT_EQ(rows[2].SUMZAK, 801);
+  EXPECT_FALSE(rows[2].SUMV2) << "the summary record gets no share";
+  EXPECT_EQ(rows[3].SUMV2, 401);
+  EXPECT_EQ(rows[4].SUMV2, 400);
+  EXPECT_FALSE(rows[4].SUMP2) << "removed for the volume: nothing accepted";
+  EXPECT_FALSE(rows[5].SUMZAK) << "dispensary records are not appeals";
+}
+
+TEST(AppealTotals, AdditionalTariffSplitWhenTheFieldExists) {
+  std::vector<TotalsRow> rows = {visit(1, "A", 100), visit(2, "A", 100), visit(3, "A", 100)};
+  rows[0].tar1_t = 1, rows[0].tar1_s = 50;
+  rows[2].tar1_t = 2, rows[2].tar1_s = 51;
+  std::vector<TotalsRow> without = rows;
+  PSUMZAK2(rows, true);
+  EXPECT_EQ(rows[0].TAR1_S2, 34);
+  EXPECT_EQ(rows[1].TAR1_S2, 34);
+  EXPECT_EQ(rows[2].TAR1_S2, 33);
+  EXPECT_EQ(rows[1].TAR1_T2, 2) << "type of the last record that has one";
+  PSUMZAK2(without, false);
+  EXPECT_FALSE(without[0].TAR1_S2);
+}
+
+TEST(AppealTotals, RandomSplitsAddUpAndDifferByAKopeckAtMost) {
+  std::mt19937_64 rng(20261215);
+  for (int round = 0; round < 2000; ++round) {
+    const int n = 1 + static_cast<int>(rng() % 40);
+    std::vector<TotalsRow> rows;
+    std::int64_t total = 0;
+    for (int i = 0; i < n; ++i) {
+      const std::int64_t sumv = static_cast<std::int64_t>(rng() % 100000000);
+      total += sumv;
+      rows.push_back(visit(static_cast<std::uint32_t>(i + 1), "A", sumv));
+    }
+    PSUMZAK2(rows, false);
+    std::int64_t sum = 0, lo = INT64_MAX, hi = INT64_MIN;
+    for (const TotalsRow& r : rows) {
+      ASSERT_TRUE(r.SUMV2);
+      sum += *r.SUMV2;
+      lo = std::min(lo, *r.SUMV2);
+      hi = std::max(hi, *r.SUMV2);
+    }
+    if (total == 0) continue;
+    ASSERT_EQ(sum, total) << "round " << round;
+    ASSERT_LE(hi - lo, 1) << "round " << round;
+  }
+}
+
+TotalsRow bed(std::uint32_t recno, long gospit, long sluch, std::int64_t sumv, const char* lvl) {
+  TotalsRow r;
+  r.recno = recno;
+  r.id_gospit = gospit;
+  r.id_sluch = sluch;
+  r.guid1 = "B" + std::to_string(recno);
+  r.guid2 = "S" + std::to_string(gospit);
+  r.place = 5;
+  r.sumv = sumv;
+  r.has_tarif = sumv != 0;
+  r.lvl = lvl;
+  r.date_vipis = xbase::Date::from_ymd(2024, 3, 1);
+  return r;
+}
+
+TEST(StayTotals, CasesHospitalisationsAndThePayingLevel) {
+  std::vector<TotalsRow> rows = {
+      bed(1, 1, 1, 1000, "1.1"), bed(2, 1, 1, 0, "   "), bed(3, 1, 2, 2501, "2.0"),
+      bed(4, 2, 1, 700, "3.1"),  bed(5, 0, 0, 10, "   "), bed(6, 0, 0, 20, "   "),
+  };
+  rows[1].detail = 3;
+  rows[1].has_tarif = true;
+  PSUMZAK(rows, 2);
+  EXPECT_EQ(rows[0].SUMZAK, 1000);
+  EXPECT_EQ(rows[1].SUMZAK, 1000);
+  EXPECT_EQ(rows[2].SUMZAK, 2501);
+  EXPECT_EQ(rows[0].SUMGOSP, 3501);
+  EXPECT_EQ(rows[2].SUMGOSP, 3501);
+  EXPECT_EQ(rows[3].SUMGOSP, 700);
+  EXPECT_EQ(rows[1].LVL, "1.1") << "a service takes the paying level of its case";
+  EXPECT_FALSE(rows[0].LVL) << "the paying record keeps its own";
+  EXPECT_EQ(rows[4].SUMZAK, 10) << "records of no case stand alone";
+  EXPECT_EQ(rows[4].SUMGOSP, 10) << "and are no hospitalisation with each other";
+  EXPECT_EQ(rows[5].SUMGOSP, 20);
+}
+
+TEST(StayTotals, DischargedIn2022H2KeepsTheOwnLevel) {
+  std::vector<TotalsRow> rows = {bed(1, 1, 1, 1000, "1.1"), bed(2, 1, 1, 0, "2.2")};
+  rows[1].has_tarif = false;
+  for (TotalsRow& r : rows) r.date_vipis = xbase::Date::from_ymd(2022, 9, 15);
+  PSUMZAK(rows, 2);
+  EXPECT_FALSE(rows[1].LVL);
+  rows[0].date_vipis = xbase::Date::from_ymd(2023, 1, 1);
+  rows[1].date_vipis = xbase::Date::from_ymd(2023, 1, 1);
+  PSUMZAK(rows, 2);
+  EXPECT_EQ(rows[1].LVL, "1.1");
+}
+
+TEST(StayTotals, PolyclinicFilesTotalOnlyTheDayHospital) {
+  std::vector<TotalsRow> rows = {bed(1, 1, 1, 1000, "1.1"), bed(2, 1, 1, 500, "1.1")};
+  rows[1].place = 6;
+  PSUMZAK(rows, 1);
+  EXPECT_FALSE(rows[0].SUMZAK);
+  EXPECT_EQ(rows[1].SUMZAK, 500);
+}
+
+TEST(CaseTotalsOnTheWorkingCopy, WritesSharesAndLeavesExpertRemovalsOut) {
+  testing::TempDir dir;
+  storage::Workspace ws;
+  const std::string path = dir.file("SRC.DBF");
+  {
+    auto t = storage::DbfTable::create(path, {{"ID_GOSPIT", 'N', 6, 0}, {"ID_SLUCH", 'N', 3, 0}, {"GUID1", 'C', 32, 0},
+                                              {"GUID2", 'C', 32, 0}, {"GUID3", 'C', 32, 0}, {"PLACE", 'N', 2, 0},
+                                              {"OBR_VIS", 'N', 1, 0}, {"DELETED", 'N', 1, 0}, {"TARIF", 'N', 10, 2},
+                                              {"SUMV", 'N', 10, 2}, {"SUMZAK", 'N', 10, 2}, {"SUMGOSP", 'N', 11, 2},
+                                              {"SUMV2", 'N', 10, 2}, {"SUMP2", 'N', 10, 2}});
+    ASSERT_TRUE(t.ok());
+    struct Row { const char* g1; int obr; int del; double sumv; } rows[] = {
+        {"V1", 2, 0, 1000}, {"V2", 2, 0, 0}, {"V3", 2, 5, 0}, {"V4", 2, 0, 0}};
+    for (const Row& r : rows) {
+      ASSERT_TRUE((*t)->append().ok());
+      ASSERT_TRUE((*t)->put("GUID1", xbase::Value(r.g1)).ok());
+      ASSERT_TRUE((*t)->put("GUID2", xbase::Value("A")).ok());
+      ASSERT_TRUE((*t)->put("PLACE", xbase::Value(1)).ok());
+      ASSERT_TRUE((*t)->put("OBR_VIS", xbase::Value(r.obr)).ok());
+      ASSERT_TRUE((*t)->put("DELETED", xbase::Value(r.del)).ok());
+      ASSERT_TRUE((*t)->put("TARIF", xbase::Value(r.sumv)).ok());
+      ASSERT_TRUE((*t)->put("SUMV", xbase::Value(r.sumv)).ok());
+      ASSERT_TRUE((*t)->commit().ok());
+    }
+    ASSERT_TRUE((*t)->close().ok());
+  }
+  auto wa = ws.use(path, "SRC", storage::ShareMode::kExclusive);
+  ASSERT_TRUE(wa.ok());
+  screen::RecordingDialog dialog;
+  ASSERT_TRUE(case_totals(**wa, 1, true, dialog).ok());
+  const double expected[] = {333.34, 333.33, 0, 333.33};
+  for (std::uint32_t n = 1; n <= 4; ++n) {
+    ASSERT_TRUE((*wa)->go_to(n).ok());
+    EXPECT_DOUBLE_EQ((*wa)->get("SUMV2")->num(), expected[n - 1]) << n;
+    EXPECT_DOUBLE_EQ((*wa)->get("SUMZAK")->num(), n == 3 ? 0 : 1000) << n;
+  }
+  std::vector<std::string> progress;
+  for (const std::string& line : dialog.transcript())
+    if (line.rfind("progress ", 0) == 0 && line.rfind("progress end", 0) != 0) progress.push_back(line);
+  EXPECT_EQ(progress.size(), 2u) << "appeals, then hospitalisations";
+}
+
+}  // namespace
+}  // namespace lorgis::import
