@@ -184,12 +184,6 @@ bool on_rehabilitation(const CheckArgs& a) {
   return rehabilitation_by_field(a) ? a.rec.n("REAB") == 1 : a.ctx.record.LREABIL;
 }
 
-xbase::Date fragment_case_end(const CheckArgs& a, std::string_view from) {
-  const bool visit = (a.loop.place == 1 || a.loop.place == 2) && a.report_period() < "202308" &&
-                     (from.empty() || a.loop.period >= from);
-  return a.rec.date(visit ? "VISIT_DATE" : "DATE_END");
-}
-
 Result<std::string> FCHTAG(CheckArgs& a, const TagTest& t, std::string_view diagnosis_field) {
   const std::string value = fragment_tag(t.text, t.tag);
   if (value.empty()) {

@@ -45,9 +45,4 @@ Status PCHB_PROT(CheckArgs& a, std::string_view onk_sl);
 bool rehabilitation_by_field(const CheckArgs& a);
 bool on_rehabilitation(const CheckArgs& a);
 
-// The case end the fragment dates are compared with: VISIT_DATE at places
-// 1-2 in report periods before 202308 (from treatment month `from` when
-// given), else DATE_END.
-xbase::Date fragment_case_end(const CheckArgs& a, std::string_view from = {});
-
 }  // namespace lorgis::import

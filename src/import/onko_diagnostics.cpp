@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/classifier_sets.h"
+#include "import/case_window.h"
 #include "import/fragment_reader.h"
 #include "import/molecular_tests.h"
 #include "import/onko_case.h"

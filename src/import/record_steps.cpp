@@ -6,6 +6,7 @@
 #include "import/onko_services.h"
 #include "import/policy_checks.h"
 #include "import/sanction_checks.h"
+#include "import/staff_devices.h"
 #include "import/record_derive.h"
 #include "import/record_header.h"
 
@@ -168,11 +169,11 @@ const RecordStep kOwnRecord[] = {
     {59, "PCHUSL_OK", nullptr},
     {59, "PCHIDSP", nullptr},
     {59, "PDRUG_MODE", nullptr},
-    {59, "PCHMR_USL_N", nullptr},
+    {59, "PCHMR_USL_N", PCHMR_USL_N},
     {59, "PCHSTIMULZR", nullptr},
-    {59, "PCHWEI", nullptr},
+    {59, "PCHWEI", PCHWEI},
     {59, "PCHHLEK_PR", nullptr},
-    {59, "PCHMED_DEV", nullptr},
+    {59, "PCHMED_DEV", PCHMED_DEV},
     {59, "PCHREAB", nullptr},
     {59, "PCHSOC", nullptr},
     {59, "PCALKOEF2", nullptr},

@@ -84,6 +84,13 @@ void onko_classifiers(storage::Workspace& ws, const std::string& dir) {
   codes(ws, dir, "N016", "ID_TLEK_V", 1, {1, 2, 3, 4, 5});
   codes(ws, dir, "N017", "ID_TLUCH", 1, {1, 2, 3, 4});
   codes(ws, dir, "N019", "ID_CONS", 2, {0, 1, 2, 3, 4});
+  codes(ws, dir, "V021", "IDSPEC", 4, {2, 11, 18, 25, 49, 76});
+  // Services that need a device, by code padded to 16.
+  table(ws, dir, "V036", {{"S_CODE", 'C', 16, 0}, {"PARAMETER", 'N', 1, 0}},
+        {{Value("A16.10.014"), Value(1)}, {Value("B01.001.001"), Value(2)}, {Value("A16.20.001"), Value(3)}}, {"S_CODE"});
+  // Device kinds: 100001 current, 100002 no longer current.
+  table(ws, dir, "GMDN", {{"RZN", 'N', 6, 0}, {"ACTUAL", 'N', 1, 0}},
+        {{Value(100001), Value(1)}, {Value(100002), Value(0)}}, {"STR(RZN,6)"});
 }
 
 void run_direct(const std::vector<DirectCase>& cases, CheckFn check) {
