@@ -121,6 +121,26 @@ Status demo_reference(storage::Workspace& ws, int year) {
     LORGIS_TRY(add(*a, {{"NPP", 103}, {"NAME_FLD", Value("CATEGORY")}, {"DATE_BEG", D(prev, 7, 1)}, {"DATE_END", open_end}, {"TYPE_FLD", Value("N")}, {"VAL_N", 2}}));
     LORGIS_TRY(add(*a, {{"NPP", 104}, {"NAME_FLD", Value("NOR_PAY")}, {"DATE_BEG", D(prev, 1, 1)}, {"DATE_END", open_end}, {"TYPE_FLD", Value("N")}, {"VAL_N", 2}}));
   }
+  // Identity-document types with their series and number templates.
+  if (auto* a = area("DOCTYPE")) {
+    struct Doc {
+      int code;
+      const char* name;
+      const char* series;
+      const char* number;
+    };
+    const Doc docs[] = {
+        {3, "Свидетельство о рождении, выданное в Российской Федерации", "R-ББ", "999999"},
+        {9, "Паспорт иностранного гражданина", "S0000000000", "000000000000"},
+        {12, "Вид на жительство в Российской Федерации", "99", "9999999"},
+        {14, "Паспорт гражданина Российской Федерации", "99 99", "9999990"},
+        {22, "Удостоверение беженца", "S0000000000", "000000000000"},
+        {23, "Разрешение на временное проживание", "S0000000000", "000000000000"},
+        {24, "Свидетельство о рождении, выданное иностранным государством", "S0000000000", "000000000000"},
+    };
+    for (const Doc& d : docs)
+      LORGIS_TRY(add(*a, {{"CODE", d.code}, {"NAME", T(d.name)}, {"SDOCTMPL", T(d.series)}, {"NDOCTMPL", Value(d.number)}}));
+  }
   // Insurers and their population flag by date.
   if (auto* a = area("SMO")) {
     LORGIS_TRY(add(*a, {{"NPP", 1}, {"NAME", T("АО \"Страховая компания Медицина\"")}, {"PRIZN_POP", 2}}));

@@ -43,11 +43,13 @@ bool CHECKPF(std::string_view cSnils) {
   return check == given;
 }
 
+std::string_view cyrillic_capitals() { return "ЙЦУКЕНГШЩЗХЪФЫВАПРОЛДЖЭЯЧСМИТЬБЮЁ"_cp; }
+
 std::string CHECKNAME(std::string_view cText, bool lCyrillic, bool lLatin, bool lDigits,
                       std::string_view cSeparators, std::string_view cExtra) {
   std::string t(xbase::rtrim(text::upper(cText)));
   std::string allowed;
-  if (lCyrillic) allowed += "ЙЦУКЕНГШЩЗХЪФЫВАПРОЛДЖЭЯЧСМИТЬБЮЁ"_cp;
+  if (lCyrillic) allowed += cyrillic_capitals();
   if (lLatin) allowed += "QWERTYUIOPASDFGHJKLZXCVBNM";
   if (lDigits) allowed += "0123456789";
   allowed += cExtra;

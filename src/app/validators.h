@@ -39,6 +39,8 @@ bool FPERS_NUM(std::string_view cText);
 // 001-001-998 always pass; otherwise sum of digit i * (10 - i) over the first
 // nine, modulo 101 with 100 read as 0, equals the last two digits.
 bool CHECKPF(std::string_view cSnils);
+// The Cyrillic capitals of the runtime's code page table, "Ё" included.
+std::string_view cyrillic_capitals();
 // Fault text of a name, or empty text (the system's _CHECKNAME).
 std::string CHECKNAME(std::string_view cText, bool lCyrillic = false, bool lLatin = false, bool lDigits = false,
                       std::string_view cSeparators = {}, std::string_view cExtra = {});

@@ -166,6 +166,15 @@ Status insurer_rows(storage::Workspace& ws, const FilePlan& plan, int year) {
   return ok_status();
 }
 
+// The passport the generated patients show.
+Status document_type(storage::Workspace& ws) {
+  auto doc = area(ws, "DOCTYPE");
+  if (!doc.ok()) return doc.take_error();
+  return ensure(**doc, num(14, 2),
+                {{"CODE", 14}, {"NAME", Value("Паспорт гражданина Российской Федерации"_cp)}, {"SDOCTMPL", Value("99 99")},
+                 {"NDOCTMPL", Value("9999990")}});
+}
+
 Status crew_outcomes_and_diagnoses(storage::Workspace& ws, const FilePlan& plan) {
   if (plan.kind == CareKind::kAmbulance) {
     auto crew = area(ws, "SP_SPEC");
@@ -221,6 +230,7 @@ Status install_reference_rows(const std::string& installation, const FilePlan& p
   if (s.ok()) s = specialty_and_tariff(ws, kind, year);
   if (s.ok()) s = insurer_rows(ws, plan, year);
   if (s.ok()) s = crew_outcomes_and_diagnoses(ws, plan);
+  if (s.ok()) s = document_type(ws);
   Status c = ws.close_all();
   return s.ok() ? c : s;
 }

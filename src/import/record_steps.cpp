@@ -3,6 +3,7 @@
 #include "import/diagnosis_checks.h"
 #include "import/driver_checks.h"
 #include "import/onko_case.h"
+#include "import/identity_checks.h"
 #include "import/onko_services.h"
 #include "import/policy_checks.h"
 #include "import/sanction_checks.h"
@@ -76,14 +77,14 @@ const RecordStep kOwnRecord[] = {
     {25, "PCHVNOV_M", nullptr},
     {26, "LPREDST", derive_representative},
     {26, "representative and newborn (507, 3, 1859, 4, 5, 248)", check_representative},
-    {26, "PCHECKFIO2", nullptr},
-    {26, "FCHECKSEX of the representative", nullptr},
-    {26, "PCHDOST", nullptr},
-    {26, "PCHECKNOVOR", nullptr},
+    {26, "PCHECKFIO2", check_names},
+    {26, "FCHECKSEX of the representative", check_representative_sex},
+    {26, "PCHDOST", check_reliability},
+    {26, "PCHECKNOVOR", check_newborn_code},
     {27, "birth date (62, 63, 64)", check_birth_date},
-    {28, "PCHOS_SLUCH", nullptr},
+    {28, "PCHOS_SLUCH", PCHOS_SLUCH},
     {28, "FCHCOD_SMO", check_insurer},
-    {29, "_CHECKCDOC, _CHECKSDOC, _CHECKNDOC, _CHDOCDATE, _CHDOCORG", nullptr},
+    {29, "_CHECKCDOC, _CHECKSDOC, _CHECKNDOC, _CHDOCDATE, _CHDOCORG", check_document},
     {30, "insurance number (60, 61)", check_snils},
     {31, "history number (272, 402)", check_history_number},
     {32, "high-tech fields (537, 545, 546, 547, 1968, 544)", check_hmp_fields},
@@ -175,7 +176,7 @@ const RecordStep kOwnRecord[] = {
     {59, "PCHHLEK_PR", nullptr},
     {59, "PCHMED_DEV", PCHMED_DEV},
     {59, "PCHREAB", nullptr},
-    {59, "PCHSOC", nullptr},
+    {59, "PCHSOC", check_social_category},
     {59, "PCALKOEF2", nullptr},
     {60, "representative sign", derive_representative_sign},
     {60, "CHFINANSPF", CHFINANSPF},

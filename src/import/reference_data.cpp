@@ -151,6 +151,14 @@ Result<ReferenceData> load_reference_data(const TableSource& tables, int mo) {
   LORGIS_TRY(copy_into(tables, "SMO", r.SMO));
   LORGIS_TRY(copy_into(tables, "SNP", r.SNP));
   LORGIS_TRY(load_uip_exc(tables, r));
+  LORGIS_TRY(copy_into(tables, "DOCTYPE", r.DOCTYPE, std::vector<std::string>{"CODE", "SDOCTMPL", "NDOCTMPL"}));
+  {
+    auto fio = tables("FIO_EXC");
+    if (!fio) return fio.take_error();
+    auto exceptions = app::FioExceptions::load(**fio);
+    if (!exceptions) return exceptions.take_error();
+    r.fio_exc = std::move(*exceptions);
+  }
   LORGIS_TRY(load_uip_rules(tables, r));
   if (auto okato = optional_area(tables, "OKATO"); okato.ok() && *okato) {
     auto copy = KeyedCopy::build(**okato, {"CODE"});

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "app/check_rules.h"
+#include "app/validators.h"
 #include "import/table_copy.h"
 #include "import/tariff_size_tables.h"
 #include "platform/result.h"
@@ -52,6 +53,9 @@ struct ReferenceData {
   KeyedCopy SMO;      // insurers, STR(NPP,2)
   KeyedCopy SNP;      // ranges of temporary certificates, STR(SMO_ID,3) + S + STR(NB,9), in key order
   KeyedCopy OKATO;    // territory codes, CODE (inter-territorial files only; empty when not open)
+  KeyedCopy DOCTYPE;  // identity-document types, STR(CODE,2): series and number templates
+  // Names exempt from the character tests of the name checks (FIO_EXC).
+  app::FioExceptions fio_exc;
   // Exemptions from the birth-data coding test of the unified policy
   // number: UIP + DTOS(BDAY) + STR(SEX,1).
   std::unordered_set<std::string> uip_exc;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/validators.h"
 #include "text/cp866.h"
 #include "xbase/strings.h"
 
@@ -18,7 +19,7 @@ int FPR_NOV(int pr_nov, int del_prev, std::string_view treatment_month, std::str
 }
 
 bool CHSTRNUM(std::string_view text, std::string_view separators, bool drop_blanks) {
-  static const std::string kCyrillic(std::string("ЙЦУКЕНГШЩЗХЪФЫВАПРОЛДЖЭЯЧСМИТЬБЮЁ"_cp));
+  const std::string_view kCyrillic = app::cyrillic_capitals();
   std::string_view t = xbase::rtrim(text);
   bool blanks = drop_blanks && !(t.size() > 0 && t.front() == ' ');
   std::string rest;
@@ -30,7 +31,7 @@ bool CHSTRNUM(std::string_view text, std::string_view separators, bool drop_blan
   if (rest.empty()) return false;
   std::string up = xbase::upper(rest);
   for (char c : up) {
-    bool ok = (c >= '1' && c <= '9') || (c >= 'A' && c <= 'Z') || kCyrillic.find(c) != std::string::npos;
+    bool ok = (c >= '1' && c <= '9') || (c >= 'A' && c <= 'Z') || kCyrillic.find(c) != std::string_view::npos;
     if (!ok) return false;
   }
   return true;

@@ -44,7 +44,11 @@ TEST(DriverChecks, PatientAndNumbers) {
       {"doctor number digits", 1, "202405", [](RecordBuilder& b) { b.set("IDDOCT", "s11223344594"); }, {283}},
       {"newborn without representative", 1, "202405", [](RecordBuilder& b) { b.set("NOVOR", "1"); }, {248}},
       {"representative of an adult", 1, "202405",
-       [](RecordBuilder& b) { b.set("FAM_P", cp("ПЕТРОВА"_cp)).set("SEX_P", 0); }, {507, 1859, 4}},
+       [](RecordBuilder& b) {
+         b.set("FAM_P", cp("ПЕТРОВА"_cp)).set("IM_P", cp("АННА"_cp)).set("OT_P", cp("ПЕТРОВНА"_cp)).set("SEX_P", 0);
+         b.set("NOVOR", "10703511");  // a boy born 07.03.51, the first child
+       },
+       {507, 1859, 4}},
       {"territory of a local file", 1, "202405", [](RecordBuilder& b) { b.set("OKATO_OMS", "45000000000"); }, {380}},
   });
 }

@@ -23,6 +23,10 @@ using app::FUIPCALCKR;
 const char* const kGood = "5056840842123458";
 
 void unified(RecordBuilder& b, const char* number = kGood) { b.set("VPOLIC", 3).set("NUMBER", S(number)); }
+// A woman's names, so that the name checks stay quiet.
+void woman(RecordBuilder& b) {
+  b.set("SEX", 0).set("FAMILY", S("ИВАНОВА"_cp)).set("NAME", S("АННА"_cp)).set("FATHER", S("ИВАНОВНА"_cp));
+}
 
 TEST(PolicyChecks, CheckDigitAndDigitComplement) {
   EXPECT_EQ(FUIPCALCKR(kGood), "8");
@@ -87,7 +91,11 @@ TEST(PolicyChecks, TemporaryCertificates) {
 
 TEST(PolicyChecks, BirthDataOfTheUnifiedNumber) {
   auto born = [](const char* date, int sex) {
-    return [=](RecordBuilder& b) { unified(b); b.set("DATE", stod(date)).set("SEX", sex); };
+    return [=](RecordBuilder& b) {
+      unified(b);
+      if (sex == 0) woman(b);
+      b.set("DATE", stod(date)).set("SEX", sex);
+    };
   };
   run_cases({
       {"month", 1, "202405", born("19510407", 1), {154}},
@@ -120,7 +128,7 @@ TEST(PolicyChecks, BirthYearsShiftTheCodedMonth) {
     std::reverse(year.begin(), year.end());
     S n = "50" + S(c.month_digits) + FDOP9(year) + "98" + "12345";
     n += FUIPCALCKR(n);
-    run_cases({{c.birth, 1, "202405", [&](RecordBuilder& b) { unified(b, n.c_str()); b.set("DATE", stod(c.birth)).set("SEX", 0); }, {}}});
+    run_cases({{c.birth, 1, "202405", [&](RecordBuilder& b) { unified(b, n.c_str()); woman(b); b.set("DATE", stod(c.birth)); }, {}}});
   }
 }
 

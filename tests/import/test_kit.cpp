@@ -62,6 +62,10 @@ std::vector<storage::FieldSpec> working_copy_fields() {
       {"CRIT_EX", 'C', 60, 0},  {"VID_VME", 'C', 254, 0}, {"COD_MKB1", 'C', 40, 0}, {"ONK_SL", 'C', 254, 0},  {"ONK_USL", 'C', 254, 0},
       {"ONK_USL1", 'C', 254, 0}, {"ONK_USL2", 'C', 254, 0}, {"NAPR", 'C', 254, 0},  {"CONS", 'C', 254, 0},
       {"LEK_PR", 'C', 254, 0},  {"LEK_PR1", 'C', 254, 0}, {"MR_USL_N", 'C', 254, 0}, {"MED_DEV", 'C', 254, 0},
+      // Identity: reliability codes, special cases, document, social category.
+      {"DOST", 'C', 12, 0},     {"DOST_P", 'C', 12, 0},   {"OS_SLUCH", 'C', 10, 0}, {"DOCTYPE", 'C', 2, 0},
+      {"DOCSER", 'C', 10, 0},   {"DOCNUM", 'C', 20, 0},   {"DOCDATE", 'D', 8, 0},   {"DOCORG", 'C', 100, 0},
+      {"SOC", 'C', 3, 0},
   };
 }
 
@@ -78,6 +82,9 @@ RecordBuilder::RecordBuilder(int nvid, int mo, std::string_view yyyymm) {
       {"DATE_VIPIS", Value(day)},            {"VISIT_DATE", Value(day)}, {"ISHOD", Value(1)},
       {"RSLT", Value(1)},                  {"GUID1", Value("G" + std::string(yyyymm))},
       {"COD_SMO", Value("1 ")},
+      // A birth certificate: valid at any age.
+      {"DOCTYPE", Value("3")},               {"DOCSER", Value(s("XIV-АБ"_cp))}, {"DOCNUM", Value("123456")},
+      {"DOCDATE", Value(xbase::stod("20010320"))}, {"DOCORG", Value(s("ОВД района"_cp))},
   };
   switch (nvid) {
     case 2:
@@ -221,6 +228,15 @@ ReferenceData small_reference(int mo) {
                                    {Value(27), Value(2), Value(xbase::stod("20200101")), Value(xbase::Date())}},
                                   {"  27 120200101", "  27 220200101"}),
                         6, window);
+  // Identity documents: the passport (14), the birth certificate (3), a
+  // free series (22), a foreign document with two-character series (9).
+  r.DOCTYPE = keyed({"CODE", "SDOCTMPL", "NDOCTMPL"},
+                    {{" 3", {Value(3), Value(s("R-ББ"_cp)), Value("999999")}},
+                     {" 9", {Value(9), Value(s("ЦЦ"_cp)), Value("9999999")}},
+                     {"14", {Value(14), Value("99 99"), Value("9999990")}},
+                     {"21", {Value(21), Value(""), Value("00000000000")}},
+                     {"22", {Value(22), Value("S0000000"), Value("00000000")}},
+                     {"23", {Value(23), Value("S"), Value("00000000")}}});
   r.PRER = keyed({"CODE", "NAME"}, {{" 0", {Value(0), Value(s("Нет"_cp))}}, {" 1", {Value(1), Value(s("Перевод"_cp))}}});
   r.rules = app::default_check_rules();
   return r;
