@@ -56,6 +56,27 @@ bool open_classifiers(DriverRun& run) {
   return true;
 }
 
+// Classifiers of the fragment checks, opened when the installation has
+// them; a check that needs one that is missing stops the run naming it.
+constexpr Classifier kFragmentClassifiers[] = {
+    {"V021.DBF", "V021", "V0211.NTX"}, {"V028.DBF", "V028", "V0281.NTX"}, {"V029.DBF", "V029", "V0291.NTX"},
+    {"F003.DBF", "F003", "F0031.NTX"}, {"F032.DBF", "F032", "F0321.NTX"},
+};
+
+void open_fragment_classifiers(DriverRun& run) {
+  const std::string& eco = run.env.settings.CPATHECO;
+  for (const Classifier& c : kFragmentClassifiers) {
+    if (run.env.ws.find(c.alias) != nullptr) continue;
+    auto a = run.env.ws.use(platform::path_in_folder(eco, c.table), c.alias, storage::ShareMode::kShared);
+    if (!a.ok()) continue;
+    run.opened.emplace_back(c.alias);
+    if (!(*a)->add_index(platform::path_in_folder(eco, c.index)).ok() || !(*a)->set_order(1).ok()) {
+      (void)run.env.ws.close(c.alias);
+      run.opened.pop_back();
+    }
+  }
+}
+
 int number(storage::WorkArea& a, std::string_view field) { return app::field_num(a, field); }
 
 // The register's rows of the current record: the first one's PRIZN, or -1.
@@ -189,6 +210,7 @@ bool reference_sets(DriverRun& run, const DriverStages& stages) {
     return false;
   }
   if (!open_classifiers(run)) return false;
+  open_fragment_classifiers(run);
   run.sets_open = true;
   (void)app::POPEN_N(run.env.ws, s, run.env.dialog);
   (void)app::POPEN_H(run.env.ws, s, run.env.dialog);

@@ -18,4 +18,9 @@ Result<std::string> UNONK_USL(CheckArgs& a);
 // The loop step (step 1).
 Status assemble_onko_services(CheckArgs& a);
 
+// Referrals given because cancer is suspected or confirmed (NAPR).
+Status PCHNAPR(CheckArgs& a);
+// The tumour board (CONS).
+Status PCHCONS(CheckArgs& a);
+
 }  // namespace lorgis::import

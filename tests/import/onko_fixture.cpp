@@ -14,9 +14,10 @@ using xbase::Value;
 using Row = std::vector<Value>;
 
 void table(storage::Workspace& ws, const std::string& dir, const std::string& alias,
-           std::vector<storage::FieldSpec> fields, const std::vector<Row>& rows, const std::vector<std::string>& keys) {
-  fields.push_back({"DATEBEG", 'D', 8, 0});
-  fields.push_back({"DATEEND", 'D', 8, 0});
+           std::vector<storage::FieldSpec> fields, const std::vector<Row>& rows, const std::vector<std::string>& keys,
+           const char* begin = "DATEBEG", const char* end = "DATEEND") {
+  fields.push_back({begin, 'D', 8, 0});
+  fields.push_back({end, 'D', 8, 0});
   const std::string path = dir + "/" + alias + ".DBF";
   {
     auto t = storage::DbfTable::create(path, fields);
@@ -89,6 +90,11 @@ void onko_classifiers(storage::Workspace& ws, const std::string& dir) {
   table(ws, dir, "V036", {{"S_CODE", 'C', 16, 0}, {"PARAMETER", 'N', 1, 0}},
         {{Value("A16.10.014"), Value(1)}, {Value("B01.001.001"), Value(2)}, {Value("A16.20.001"), Value(3)}}, {"S_CODE"});
   // Device kinds: 100001 current, 100002 no longer current.
+  codes(ws, dir, "V028", "IDVN", 2, {1, 2, 3, 4});
+  codes(ws, dir, "V029", "IDMET", 2, {1, 2, 3});
+  table(ws, dir, "V001", {{"ACT", 'C', 1, 0}, {"CODE", 'C', 16, 0}}, {{Value("1"), Value("A06.09.007")}}, {"ACT+CODE"});
+  for (const char* reg : {"F003", "F032"})
+    table(ws, dir, reg, {{"MCOD", 'C', 6, 0}}, {{Value("550101")}}, {"MCOD+DTOS(D_BEGIN)"}, "D_BEGIN", "D_END");
   table(ws, dir, "GMDN", {{"RZN", 'N', 6, 0}, {"ACTUAL", 'N', 1, 0}},
         {{Value(100001), Value(1)}, {Value(100002), Value(0)}}, {"STR(RZN,6)"});
 }
@@ -111,6 +117,8 @@ void run_direct(const std::vector<DirectCase>& cases, CheckFn check) {
     loop.place = rec.n("PLACE");
     loop.usl_ok = rec.n("USL_OK");
     loop.disp_typ = rec.n("DISP_TYP");
+    loop.cod_spec = rec.n("COD_SPEC");
+    loop.obr_vis = rec.n("OBR_VIS");
     h.ctx.record.LDS_ONKO = true;
     h.ctx.record.DDATE_END = rec.date("DATE_END");
     CheckArgs a{h.ctx, rec, h.ref, loop, xbase::stod("20260101")};
