@@ -18,6 +18,7 @@
 #include "import/statement_aggregate.h"
 #include "import/sums_lookups.h"
 #include "import/visits.h"
+#include "import/whole_file.h"
 #include "text/cp866.h"
 
 namespace lorgis::import {
@@ -95,6 +96,23 @@ LoopEnd record_loop(DriverRun& run) {
   }
   run.dispensary_records = done->dispensary;
   return done->end;
+}
+
+// The whole-file passes over the working copy; the specialties they name
+// are read once from DOC.
+long whole_file_passes(DriverRun& run) {
+  storage::Workspace& ws = run.env.ws;
+  KeyedCopy doc;
+  if (storage::WorkArea* d = ws.find("DOC")) {
+    auto copy = KeyedCopy::build(*d, {"NPP", "NAME", "TYPED", "PARAM_EX"});
+    if (!copy.ok()) {
+      tell(run, copy.error().describe());
+      return -1;
+    }
+    doc = std::move(*copy);
+  }
+  PassArgs a{run.ctx, run.env, *ws.find("SRC"), *ws.find("MEK"), run.lists, doc};
+  return run_whole_file_passes(a, run.dispensary_records);
 }
 
 std::optional<xbase::Date> next_visit(DriverRun& run) {
@@ -248,7 +266,6 @@ bool per_capita_tariff(DriverRun& run) {
 // run go on as if their part found nothing:
 //   index_x, index_working_copy              stay assembly
 //   copy_licences                            permitted tariff codes
-//   whole_file_passes                        whole-file passes (nothing found)
 //   statement                                settlement statements (true when
 //                                            records were accepted)
 DriverStages built_stages() {
@@ -270,7 +287,7 @@ DriverStages built_stages() {
   s.copy_licences = [](DriverRun&) { return true; };
   s.per_capita_tariff = per_capita_tariff;
   s.record_loop = record_loop;
-  s.whole_file_passes = [](DriverRun&) { return 0L; };
+  s.whole_file_passes = whole_file_passes;
   s.next_visit = next_visit;
   s.resubmission_kind = resubmission_kind;
   s.record_sums = record_sums;

@@ -105,6 +105,9 @@ struct ImportCounters {
   long NKOLEDIT = 0;                     // records with corrections
   bool LERRDELETED = false;              // an error named DELETED or a sanction field
   bool LTAR1_S = false, LTAR2_S = false, LSUM_DOP = false;
+  // Counts of the whole-file passes, for the statement header: FCHECKDISP,
+  // FDUBLSTAC, the dispensary duplicate passes, FDUBLGUID1.
+  long disp_errors = 0, dubl_stac = 0, dubl_disp = 0, dubl_guid1 = 0;
 };
 
 // One molecular test rule of a cancer case (a row of ATESTREGNUM): the

@@ -47,6 +47,7 @@ struct Rec {
   int obr_vis = 0;
   int attach = 0;
   bool marked = false;  // the table's deletion mark
+  const char* guid1 = nullptr;  // GUID1; "G" + the record number when null
 };
 
 class DriverTest : public ::testing::Test {
@@ -127,7 +128,8 @@ class DriverTest : public ::testing::Test {
       EXPECT_TRUE((*t)->put("OBR_VIS", Value(r.obr_vis)).ok());
       EXPECT_TRUE((*t)->put("SANK", Value(r.deleted == 5 ? 301 : 0)).ok());
       EXPECT_TRUE((*t)->put("DATE_VIPIS", Value(xbase::stod(r.vipis))).ok());
-      EXPECT_TRUE((*t)->put("GUID1", Value("G" + std::to_string(++n))).ok());
+      ++n;
+      EXPECT_TRUE((*t)->put("GUID1", Value(r.guid1 ? std::string(r.guid1) : "G" + std::to_string(n))).ok());
       if (r.marked) {
         EXPECT_TRUE((*t)->remove().ok());
       }
@@ -245,6 +247,16 @@ TEST_F(DriverTest, TheProgramsRecordLoopRejectsARecordOfAnotherMo) {
   EXPECT_GE(counts_.NBRAK, 1);
   EXPECT_EQ(console_, (std::vector<std::string>{"  Файл не прошел проверку"}));
   EXPECT_NE(u(read_all(report() + "n1011.txt")).find("Код ошибки  203 (Cod_Lpu= 102)"), std::string::npos);
+}
+
+TEST_F(DriverTest, TheWholeFilePassesRejectRecordsSharingAGuid1) {
+  EXPECT_FALSE(load(make_file("N1012402.DBF", {{.guid1 = "G-1"}, {}, {.guid1 = "G-1"}})));
+  EXPECT_EQ(counts_.dubl_guid1, 1);
+  EXPECT_EQ(counts_.NBRAK, 2);
+  EXPECT_EQ(counts_.NOK, 1);
+  EXPECT_EQ(console_, (std::vector<std::string>{"  Файл не прошел проверку"}));
+  const std::string list = u(read_all(report() + "n1011.txt"));
+  EXPECT_NE(list.find("Дубли по Guid1 (заполненным)"), std::string::npos) << list;
 }
 
 TEST_F(DriverTest, ModeOneAcceptsAPassedFile) {

@@ -255,7 +255,7 @@ LoopHarness::LoopHarness(int nvid, int mo, std::string_view yyyymm)
   ctx.file.periods.push_back(current);
 }
 
-Result<LoopResult> LoopHarness::run(const std::vector<RecordBuilder>& records) {
+Status LoopHarness::prepare(const std::vector<RecordBuilder>& records) {
   auto wa = make_working_copy(ws, dir.path(), records);
   if (!wa) return wa.take_error();
   src = *wa;
@@ -265,6 +265,11 @@ Result<LoopResult> LoopHarness::run(const std::vector<RecordBuilder>& records) {
   mek = *m;
   const char* names[] = {"ERR.TXT", "WARN.TXT", "EDIT.TXT"};
   for (int i = 0; i < 3; ++i) LORGIS_TRY(lists[i].create(dir.file(names[i])));
+  return ok_status();
+}
+
+Result<LoopResult> LoopHarness::run(const std::vector<RecordBuilder>& records) {
+  LORGIS_TRY(prepare(records));
   RecordLoopFiles files{*src, *mek, lists[0], lists[1], lists[2]};
   auto r = run_record_loop(ctx, env, files, ref);
   for (auto& l : lists) l.close();

@@ -54,6 +54,9 @@ class LoopHarness {
  public:
   LoopHarness(int nvid, int mo, std::string_view yyyymm);
   Result<LoopResult> run(const std::vector<RecordBuilder>& records);
+  // The working copy, the register and the open lists, without the loop
+  // (the whole-file passes run on them).
+  Status prepare(const std::vector<RecordBuilder>& records);
   // Called with the working copy after it is made, before the loop.
   std::function<Status(storage::WorkArea&)> before_loop;
 
