@@ -81,14 +81,22 @@ Status load_uip_rules(const TableSource& tables, ReferenceData& r) {
 }
 
 // The billing-group tables: without one its rules find no rows.
+Status optional_dated(const TableSource& tables, std::string_view alias, DatedCopy& out, std::size_t code_len,
+                      const app::DatedSpec& spec) {
+  auto wa = optional_area(tables, alias);
+  if (!wa) return wa.take_error();
+  if (!*wa) return ok_status();
+  auto copy = DatedCopy::build(**wa, code_len, spec);
+  if (!copy) return copy.take_error();
+  out = std::move(*copy);
+  return ok_status();
+}
+
 Status load_billing_tables(const TableSource& tables, ReferenceData& r) {
-  auto ksg_ar = optional_area(tables, "KSG_AR");
-  if (!ksg_ar) return ksg_ar.take_error();
-  if (*ksg_ar) {
-    auto copy = DatedCopy::build(**ksg_ar, 10, app::DatedSpec{"DATE_BEG", "DATE_END", app::Window::kDay});
-    if (!copy) return copy.take_error();
-    r.KSG_AR = std::move(*copy);
-  }
+  const app::DatedSpec by_begin{"DATE_BEG", "DATE_END", app::Window::kDay};
+  LORGIS_TRY(optional_dated(tables, "KSG_AR", r.KSG_AR, 10, by_begin));
+  LORGIS_TRY(optional_dated(tables, "KSG_BS", r.KSG_BS, 6, by_begin));
+  LORGIS_TRY(optional_dated(tables, "HMP_TAR", r.HMP_TAR, 10, app::DatedSpec{"DATE_TAR", "DATE_END", app::Window::kDay}));
   auto sizecmb = optional_area(tables, "SIZECMB");
   if (!sizecmb) return sizecmb.take_error();
   auto sztar = optional_area(tables, "SZTAR");

@@ -48,6 +48,8 @@ struct ReferenceData {
   // Billing groups (empty when the table is not there):
   DatedCopy KSG_AR;   // body regions of injuries, AR + COD_MKB + DTOS(DATE_BEG)
   TariffSizeTables sizes;  // SIZECMB and SZTAR
+  DatedCopy KSG_BS;   // base rates, STR(STAC_ID,2) + STR(COD_SPEC,4) + DTOS(DATE_BEG)
+  DatedCopy HMP_TAR;  // high-tech tariffs, STR(HMP_ID,4) + STR(COD_LPU,4) + STR(STAC_ID,2) + DTOS(DATE_TAR)
 
   DatedCopy F014;     // sanction reasons, STR(KOD,3) + DTOS(DATEBEG)
   KeyedCopy SMO;      // insurers, STR(NPP,2)

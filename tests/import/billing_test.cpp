@@ -4,10 +4,12 @@
 
 #include <algorithm>
 
+#include "import/base_rates.h"
 #include "import/billing_model.h"
 #include "import/tariff_size.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"
+#include "xbase/numbers.h"
 
 namespace lorgis::import {
 namespace {
@@ -173,6 +175,31 @@ TEST(TariffSize, DrugModeOfARecord) {
   const int with_one[] = {2, 1};
   EXPECT_EQ(record_drug_mode(d(2024, 4, 1), 0, true, with_one), 1);
   EXPECT_EQ(record_drug_mode(d(2024, 4, 1), 0, true, {}), 0);
+}
+
+}  // namespace
+}  // namespace lorgis::import
+
+namespace lorgis::import {
+namespace {
+
+TEST(BaseRate, SpecialtyRowBeforeTheGeneralOne) {
+  auto row = [](int stac, int spec, double bs, Date beg, Date end) {
+    return std::vector<xbase::Value>{xbase::Value(stac), xbase::Value(spec), xbase::Value(beg), xbase::Value(end),
+                                     xbase::Value(bs), xbase::Value(bs / 2), xbase::Value(1.1)};
+  };
+  auto key = [](int stac, int spec, Date beg) { return xbase::str(stac, 2, 0) + xbase::str(spec, 4, 0) + xbase::dtos(beg); };
+  DatedCopy ksg_bs(TableCopy({"STAC_ID", "COD_SPEC", "DATE_BEG", "DATE_END", "BS", "NFZ", "KOEF_PRI"},
+                             {row(1, 0, 25000, d(2024, 1, 1), Date()), row(1, 27, 27000, d(2024, 1, 1), d(2024, 6, 30)),
+                              row(2, 0, 15000, d(2024, 1, 1), Date())},
+                             {key(1, 0, d(2024, 1, 1)), key(1, 27, d(2024, 1, 1)), key(2, 0, d(2024, 1, 1))}),
+                   6, app::DatedSpec{"DATE_BEG", "DATE_END", app::Window::kDay});
+  EXPECT_EQ(FTARIFKSG2(ksg_bs, 1, 27, d(2024, 3, 1)), (BaseRate{27000, 13500, 1.1}));
+  EXPECT_EQ(FTARIFKSG2(ksg_bs, 1, 27, d(2024, 7, 1)).BS, 25000) << "the specialty's row ended";
+  EXPECT_EQ(FTARIFKSG2(ksg_bs, 1, 49, d(2024, 3, 1)).BS, 25000);
+  EXPECT_EQ(FTARIFKSG2(ksg_bs, 2, 27, d(2024, 3, 1)).BS, 15000);
+  EXPECT_EQ(FTARIFKSG2(ksg_bs, 3, 0, d(2024, 3, 1)), BaseRate{}) << "no row: zeros";
+  EXPECT_EQ(FTARIFKSG2(ksg_bs, 1, 0, d(2023, 12, 31)), BaseRate{});
 }
 
 }  // namespace
