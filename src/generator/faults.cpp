@@ -35,8 +35,46 @@ const std::vector<FaultInfo>& fault_table() {
        "cases (not the first) whose unified policy number has a wrong check digit"},
       {FaultId::kPolicyBirthDay, "policy_birth_day", FaultScope::kCases, false, "", 156, "",
        "cases (not the first) whose unified policy number codes another birth day (check digit right)"},
+      {FaultId::kInsurerCode, "insurer_code", FaultScope::kCases, false, "", 261, "",
+       "cases (not the first) whose insurer code is letters (COD_SMO \"AB\")"},
+      {FaultId::kSurnameLatin, "surname_latin", FaultScope::kCases, false, "", 35, "",
+       "cases (not the first) whose surname is in Latin letters"},
+      {FaultId::kPatronymicNone, "patronymic_none", FaultScope::kCases, false, "", 38, "",
+       "cases (not the first) whose patronymic is \"НЕТ\""},
+      {FaultId::kReliabilityCode, "reliability_code", FaultScope::kCases, false, "", 508, "",
+       "cases (not the first) with reliability code 7 (DOST)"},
+      {FaultId::kSpecialCase, "special_case", FaultScope::kCases, false, "", 255, "",
+       "cases (not the first) with special-case code 3 (OS_SLUCH)"},
+      {FaultId::kDocumentType, "document_type", FaultScope::kCases, false, "", 264, "",
+       "cases (not the first) whose identity-document type 77 is not in DOCTYPE"},
+      {FaultId::kDocumentSeries, "document_series", FaultScope::kCases, false, "", 267, "",
+       "cases (not the first) whose passport series lacks its blank (\"4506\")"},
+      {FaultId::kDocumentNumber, "document_number", FaultScope::kCases, false, "", 270, "",
+       "cases (not the first) whose passport number holds a letter"},
+      {FaultId::kSocialCategory, "social_category", FaultScope::kCases, false, "", 2209, "",
+       "cases (not the first) with social category 099 (periods from 202501)"},
+      {FaultId::kRemovalCode, "removal_code", FaultScope::kCases, false, "", 957, "",
+       "cases (not the first) with removal code 7 (DELETED) of an unpaid dispensary case on ordinary care"},
   };
   return table;
+}
+
+const FieldSpoil* field_spoil(FaultId id) {
+  static const FieldSpoil kSpoils[] = {
+      {FaultId::kInsurerCode, "COD_SMO", "AB", "200001"},
+      {FaultId::kSurnameLatin, "FAMILY", "Ivanov", "200001"},
+      {FaultId::kPatronymicNone, "FATHER", "НЕТ"_cp, "200001"},
+      {FaultId::kReliabilityCode, "DOST", "7", "200001"},
+      {FaultId::kSpecialCase, "OS_SLUCH", "3", "200001"},
+      {FaultId::kDocumentType, "DOCTYPE", "77", "200001"},
+      {FaultId::kDocumentSeries, "DOCSER", "4506", "200001"},
+      {FaultId::kDocumentNumber, "DOCNUM", "12345A", "200001"},
+      {FaultId::kSocialCategory, "SOC", "099", "202501"},
+      {FaultId::kRemovalCode, "DELETED", "7", "201706"},
+  };
+  for (const FieldSpoil& s : kSpoils)
+    if (s.id == id) return &s;
+  return nullptr;
 }
 
 const FaultInfo& fault_info(FaultId id) {

@@ -27,6 +27,17 @@ enum class FaultId : std::uint8_t {
   kLaterPeriod,            // cases ending after the report month
   kPolicyCheckDigit,       // cases whose unified policy number has a wrong check digit
   kPolicyBirthDay,         // cases whose unified policy number codes another birth day
+  // Cases carrying one bad value in one field (field_spoil).
+  kInsurerCode,            // an insurer code of letters
+  kSurnameLatin,           // a surname in Latin letters
+  kPatronymicNone,         // the patronymic "НЕТ"
+  kReliabilityCode,        // a reliability code outside 1-6
+  kSpecialCase,            // a special-case code outside 1-2
+  kDocumentType,           // an identity-document type not in DOCTYPE
+  kDocumentSeries,         // a passport series without its blank
+  kDocumentNumber,         // a passport number with a letter
+  kSocialCategory,         // a social category outside the list (periods from 202501)
+  kRemovalCode,            // removal code 7 (unpaid dispensary case) on ordinary care
 };
 
 // Where a fault acts.
@@ -44,6 +55,18 @@ struct FaultInfo {
 };
 
 const std::vector<FaultInfo>& fault_table();
+
+// The bad value a case fault writes into one field of every record of the
+// spoiled cases (code page 866; a number for numeric fields), and the first
+// report period whose files carry the field and its check.
+struct FieldSpoil {
+  FaultId id;
+  std::string_view field;
+  std::string_view value;
+  std::string_view since;
+};
+// Null for faults of other kinds.
+const FieldSpoil* field_spoil(FaultId id);
 const FaultInfo& fault_info(FaultId id);
 
 struct Fault {

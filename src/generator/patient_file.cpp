@@ -90,7 +90,8 @@ class FileWriter {
       : plan_(plan), kind_(kind_profile(plan.kind)), w_(w), f_(w), doctors_(doctors) {}
 
   // first: what the case's first record carries instead (0: its own).
-  Status write_case(const CareCase& c, std::uint32_t case_no, int cod_lpu, FirstRecord first) {
+  Status write_case(const CareCase& c, std::uint32_t case_no, int cod_lpu, FirstRecord first,
+                    const std::vector<const FieldSpoil*>& spoils = {}) {
     const std::string history = std::to_string(100000 + case_no) + "/" + plan_.period.substr(2, 2);
     for (std::size_t i = 0; i < c.beds.size(); ++i) {
       w_.begin_record();
@@ -98,6 +99,7 @@ class FileWriter {
       care(c, c.beds[i], i, history, cod_lpu);
       if (i == 0 && first.cod_lpu != 0) w_.put_int(f_.COD_LPU, first.cod_lpu);
       if (i == 0 && first.place != 0) w_.put_int(f_.PLACE, first.place);
+      for (const FieldSpoil* sp : spoils) spoil(*sp);
       LORGIS_TRY(w_.end_record());
     }
     return ok_status();
@@ -125,6 +127,16 @@ class FileWriter {
     w_.put_text(f_.COD_SMO, ins.cod_smo);
     w_.put_int(f_.ATTACH, plan_.mo);
     w_.put_text(f_.SOC, "000");
+  }
+
+  // A bad value in one field; skipped when the file lacks the field.
+  void spoil(const FieldSpoil& sp) {
+    const DbfField* f = w_.field(sp.field);
+    if (f == nullptr) return;
+    if (f->type == 'N')
+      w_.put_int(f, std::stoll(std::string(sp.value)));
+    else
+      w_.put_text(f, sp.value);
   }
 
   void care(const CareCase& c, const Bed& b, std::size_t index, const std::string& history, int cod_lpu) {
@@ -283,8 +295,10 @@ Result<GeneratedFile> write_patient_file(const FilePlan& plan, const Structures&
     const std::uint32_t first_record = w.count() + 1;
     int cod_lpu = plan.mo;
     FirstRecord first;
+    std::vector<const FieldSpoil*> spoils;
     for (auto& [fault, cases] : spoiled) {
       if (!cases.count(case_no)) continue;
+      if (const FieldSpoil* sp = field_spoil(fault->id)) spoils.push_back(sp);
       if (fault->id == FaultId::kOtherMo) cod_lpu = foreign_mo(plan.mo);
       if (fault->id == FaultId::kLaterPeriod) shift_case(c, dim);
       if (fault->id == FaultId::kPolicyCheckDigit) spoil_check_digit(c.person.policy);
@@ -299,7 +313,7 @@ Result<GeneratedFile> write_patient_file(const FilePlan& plan, const Structures&
       // takes places of kinds below 4).
       if (find_fault(plan, FaultId::kWrongKind)) first.place = kind.place == 1 || kind.place == 6 ? 5 : 1;
     }
-    LORGIS_TRY(fw.write_case(c, case_no, cod_lpu, first));
+    LORGIS_TRY(fw.write_case(c, case_no, cod_lpu, first, spoils));
   }
   for (Expectation& e : out.expectations)
     if (fault_info(e.fault.id).scope == FaultScope::kFirstRecord) e.records = {1};

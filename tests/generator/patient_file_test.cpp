@@ -173,6 +173,8 @@ TEST(PatientFile, EachFaultChangesExactlyWhatItSays) {
       {"companion_missing_field:ONK_USL3", "202503", CareKind::kParaclinic},
       {"other_mo:5", "202501", CareKind::kHospital},               {"other_mo", "202306", CareKind::kPolyclinic},
       {"later_period:4", "202412", CareKind::kHospital},           {"later_period:2", "202502", CareKind::kAmbulance},
+      {"surname_latin:3", "202501", CareKind::kPolyclinic},        {"document_type", "202306", CareKind::kHospital},
+      {"removal_code:2", "202501", CareKind::kAmbulance},          {"social_category", "202501", CareKind::kDayStay},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.word);
@@ -248,7 +250,10 @@ TEST(PatientFile, EachFaultChangesExactlyWhatItSays) {
             }
             break;
           default:
-            EXPECT_EQ(now, value) << name;
+            if (const FieldSpoil* sp = field_spoil(f.id); sp && hit && name == sp->field)
+              EXPECT_EQ(trimmed(now), trimmed(std::string(sp->value))) << name;
+            else
+              EXPECT_EQ(now, value) << name << " record " << r + 1;
         }
       }
     }
@@ -296,6 +301,7 @@ TEST(PatientFile, RefusesPlansThatCannotMakeTheirFile) {
       {"202501", 101, 5, {"other_mo:5"}},                 // only four cases after the first
       {"202501", 101, 5, {"other_mo", "other_mo:2"}},     // given twice
       {"202501", 101, 5, {"empty_file", "wrong_kind"}},   // nothing to spoil
+      {"202412", 101, 5, {"social_category"}},            // no social category before 2025
   };
   for (const Case& c : cases) {
     FilePlan s = plan(c.period, CareKind::kPolyclinic, c.records);

@@ -38,16 +38,32 @@ for kind in polyclinic hospital daystay paraclinic ambulance; do
   [[ $verdict == *"Файл прошел проверку"* ]] || { echo "FAIL: clean $kind: $verdict"; fail=1; }
 done
 
-check_code() {  # fault code
-  local verdict
+# codes FILE: the distinct error codes of a rejected-records list.
+codes() {
+  cat "$1" 2>/dev/null | iconv -f cp866 -t utf-8 | grep -o 'Код ошибки *[0-9]*' | grep -o '[0-9]*$' | sort -un | xargs
+}
+
+check_code() {  # fault code: the spoiled records carry that code and no other
+  local verdict got
   verdict=$(run polyclinic "$1")
   [[ $verdict == *"Файл не прошел проверку"* ]] || { echo "FAIL: $1 passed"; fail=1; }
-  found "$report/n1021.txt" "Код ошибки  $2" || { echo "FAIL: $1 without error $2"; fail=1; }
+  got=$(codes "$report/n1021.txt")
+  [[ $got == "$2" ]] || { echo "FAIL: $1 gave errors '$got', not $2"; fail=1; }
 }
 check_code other_mo:2 203
 check_code later_period:2 295
 check_code policy_check_digit:2 148
 check_code policy_birth_day:2 156
+check_code insurer_code:2 261
+check_code surname_latin:2 35
+check_code patronymic_none:2 38
+check_code reliability_code:2 508
+check_code special_case:2 255
+check_code document_type:2 264
+check_code document_series:2 267
+check_code document_number:2 270
+check_code social_category:2 2209
+check_code removal_code:2 957
 
 check_message() {  # fault text
   run polyclinic "$1" >/dev/null
