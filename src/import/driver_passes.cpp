@@ -60,7 +60,7 @@ bool open_classifiers(DriverRun& run) {
 // them; a check that needs one that is missing stops the run naming it.
 constexpr Classifier kFragmentClassifiers[] = {
     {"V021.DBF", "V021", "V0211.NTX"}, {"V028.DBF", "V028", "V0281.NTX"}, {"V029.DBF", "V029", "V0291.NTX"},
-    {"F003.DBF", "F003", "F0031.NTX"}, {"F032.DBF", "F032", "F0321.NTX"},
+    {"F003.DBF", "F003", "F0031.NTX"}, {"F032.DBF", "F032", "F0321.NTX"}, {"KSG_CRI.DBF", "KSG_CRI", "KSG_CRI1.NTX"},
 };
 
 void open_fragment_classifiers(DriverRun& run) {

@@ -20,6 +20,10 @@ Status assemble_onko_services(CheckArgs& a);
 
 // Referrals given because cancer is suspected or confirmed (NAPR).
 Status PCHNAPR(CheckArgs& a);
+// The oncology service elements of CONK_USL with their drug items, and
+// the molecular test rules they complete; leaves in CONK_USL the inner
+// text of the last element.
+Status PCHONK_USL(CheckArgs& a);
 // The tumour board (CONS).
 Status PCHCONS(CheckArgs& a);
 

@@ -2,6 +2,7 @@
 
 #include "import/diagnosis_checks.h"
 #include "import/driver_checks.h"
+#include "import/drug_items.h"
 #include "import/onko_case.h"
 #include "import/identity_checks.h"
 #include "import/onko_services.h"
@@ -161,7 +162,7 @@ const RecordStep kOwnRecord[] = {
     {59, "PCHDS_ONK", nullptr},
     {59, "PCHONK_SL", PCHONK_SL},
     {59, "PCHNAPR", PCHNAPR},
-    {59, "PCHONK_USL", nullptr},
+    {59, "PCHONK_USL", PCHONK_USL},
     {59, "CHRES_DOSM", nullptr},
     {59, "PCHCONS", PCHCONS},
     {59, "PCHC_ZAB", nullptr},
@@ -173,7 +174,7 @@ const RecordStep kOwnRecord[] = {
     {59, "PCHMR_USL_N", PCHMR_USL_N},
     {59, "PCHSTIMULZR", nullptr},
     {59, "PCHWEI", PCHWEI},
-    {59, "PCHHLEK_PR", nullptr},
+    {59, "PCHHLEK_PR", PCHHLEK_PR},
     {59, "PCHMED_DEV", PCHMED_DEV},
     {59, "PCHREAB", nullptr},
     {59, "PCHSOC", check_social_category},

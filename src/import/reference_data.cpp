@@ -132,6 +132,17 @@ Result<storage::Workspace*> ReferenceData::classifier(std::string_view alias) co
   return classifiers;
 }
 
+Result<const SchemeDrugs*> ReferenceData::scheme_drugs() {
+  if (!N021) {
+    auto ws = classifier("N021");
+    if (!ws) return ws.take_error();
+    auto built = SchemeDrugs::build(*(*ws)->find("N021"));
+    if (!built) return built.take_error();
+    N021 = std::move(*built);
+  }
+  return &*N021;
+}
+
 RowRef ReferenceData::mo_row() const { return LPU.find(xbase::str(mo, 4, 0)); }
 
 Result<ReferenceData> load_reference_data(const TableSource& tables, int mo) {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -17,6 +18,7 @@
 
 #include "app/check_rules.h"
 #include "app/validators.h"
+#include "import/scheme_drugs.h"
 #include "import/table_copy.h"
 #include "import/tariff_size_tables.h"
 #include "platform/result.h"
@@ -89,6 +91,9 @@ struct ReferenceData {
   // The workspace holding the classifier `alias`; an error naming the
   // table when it is not open.
   Result<storage::Workspace*> classifier(std::string_view alias) const;
+  // The scheme-drug classifier N021 in memory, built on its first use.
+  std::optional<SchemeDrugs> N021;
+  Result<const SchemeDrugs*> scheme_drugs();
   // The working copy of the X-file (from report period 202501) and its
   // rows by GUID1 trimmed, found once per import.
   storage::WorkArea* XSRC = nullptr;

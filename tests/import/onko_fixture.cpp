@@ -95,6 +95,26 @@ void onko_classifiers(storage::Workspace& ws, const std::string& dir) {
   table(ws, dir, "V001", {{"ACT", 'C', 1, 0}, {"CODE", 'C', 16, 0}}, {{Value("1"), Value("A06.09.007")}}, {"ACT+CODE"});
   for (const char* reg : {"F003", "F032"})
     table(ws, dir, reg, {{"MCOD", 'C', 6, 0}}, {{Value("550101")}}, {"MCOD+DTOS(D_BEGIN)"}, "D_BEGIN", "D_END");
+  // Drugs: 000074, 002120, 001235; schemes sh0001 (000074), sh0002 (002120),
+  // gemop1 (001235) and gem, sh9003 without rows.
+  table(ws, dir, "N020", {{"ID_LEKP", 'C', 6, 0}}, {{Value("000074")}, {Value("002120")}, {Value("001235")}},
+        {"ID_LEKP+DTOS(DATEBEG)"});
+  table(ws, dir, "N021", {{"CODE_SH", 'C', 10, 0}, {"ID_LEKP", 'C', 6, 0}, {"IDLEKP_EXT", 'C', 25, 0}},
+        {{Value("sh0001"), Value("000074"), Value("E74")},
+         {Value("sh0002"), Value("002120"), Value("E2120")},
+         {Value("gemop1"), Value("001235"), Value("")}},
+        {"CODE_SH+ID_LEKP"});
+  table(ws, dir, "KSG_CRI", {{"USL_OK", 'N', 1, 0}, {"CODE", 'C', 10, 0}, {"TYP", 'N', 2, 0}},
+        {{Value(1), Value("sh0001"), Value(2)}, {Value(1), Value("sh0002"), Value(2)}, {Value(1), Value("mt001"), Value(5)},
+         {Value(2), Value("sh0001"), Value(2)}, {Value(1), Value("gem"), Value(15)}, {Value(1), Value("gemop1"), Value(13)},
+         {Value(2), Value("sh0002"), Value(2)}},
+        {"STR(USL_OK,1)+CODE+DTOS(DATE_BEG)"}, "DATE_BEG", "DATE_END");
+  table(ws, dir, "V032", {{"SCHEDRUG", 'C', 5, 0}}, {{Value("cov01")}, {Value("cov02")}}, {"SCHEDRUG"});
+  table(ws, dir, "V031", {{"GR", 'C', 1, 0}, {"MANINDMNN", 'N', 1, 0}}, {{Value("1"), Value(1)}, {Value("2"), Value(0)}},
+        {"GR"});
+  table(ws, dir, "UNITS", {{"CODE", 'N', 3, 0}}, {{Value(111)}}, {"STR(CODE,3)"});
+  table(ws, dir, "PVLP", {{"ID", 'N', 3, 0}, {"PARENT", 'N', 3, 0}}, {{Value(1), Value(0)}, {Value(2), Value(1)}},
+        {"STR(ID,3)"});
   table(ws, dir, "GMDN", {{"RZN", 'N', 6, 0}, {"ACTUAL", 'N', 1, 0}},
         {{Value(100001), Value(1)}, {Value(100002), Value(0)}}, {"STR(RZN,6)"});
 }
