@@ -16,14 +16,13 @@ namespace {
 
 constexpr char Q = '"';
 
-std::string item_detail(std::string_view item) { return std::string("(Lek_Pr=") + Q + std::string(item) + Q + ")"; }
 
 std::string readable_prefix() {
   return std::string("дата введения лек.препарата  д.б. не больше даты окончания лечения случая (даты посещения) и не меньше даты начала лечения случая (даты посещения) "_cp);
 }
 
 void duplicate_date(CheckArgs& a, std::string_view item) {
-  report(a, Finding::error(1323, std::string("- дубль дат введения лекарственного препарата "_cp) + item_detail(item)));
+  report(a, Finding::error(1323, std::string("- дубль дат введения лекарственного препарата "_cp) + drug_item_detail(item)));
 }
 
 const char* const kAmounts[] = {"KIZ_INJ", "KV_INJ", "RED_INJ", "S_INJ", "SIZ_INJ", "SV_INJ"};
@@ -71,7 +70,7 @@ void check_amounts(CheckArgs& a, const Injection& i) {
 
 void PCHDATE_INJ(CheckArgs& a, std::string_view item) {
   const Elements dates = read_elements(item, "DATE_INJ");
-  if (!dates.fine()) return report(a, Finding::error(1323, item_detail(item)));
+  if (!dates.fine()) return report(a, Finding::error(1323, drug_item_detail(item)));
   std::set<std::string_view> seen;
   bool twice = false;
   for (std::string_view v : dates.items) {
@@ -84,7 +83,7 @@ void PCHDATE_INJ(CheckArgs& a, std::string_view item) {
 }
 
 void PCHINJ(CheckArgs& a, std::string_view item, std::string_view scheme) {
-  const std::string d = item_detail(item);
+  const std::string d = drug_item_detail(item);
   const Elements injections = read_elements(item, "INJ");
   if (!injections.fine()) return report(a, Finding::error(2190, d));
   const bool required = scheme.rfind("sh", 0) == 0 && scheme != "sh9003";

@@ -21,7 +21,6 @@ namespace {
 
 constexpr char Q = '"';
 
-std::string item_detail(std::string_view item) { return std::string("(Lek_Pr=") + Q + std::string(item) + Q + ")"; }
 std::string service_detail(std::string_view s) { return std::string("(Onk_Usl=") + Q + std::string(s) + Q + ")"; }
 
 // 1 for solid tumours (C00-C80, C97-D09), else 2.
@@ -101,7 +100,7 @@ struct Collected {
 // The scheme-drug rows of the item (from treatment month 202501).
 Status check_scheme_rows(CheckArgs& a, std::string_view item, const std::string& s, const std::string& drug,
                          Collected& c) {
-  const std::string d = item_detail(item);
+  const std::string d = drug_item_detail(item);
   bool listed = true;
   if (a.loop.period >= "202501") {
     auto n021 = a.ref.scheme_drugs();
@@ -131,7 +130,7 @@ Status check_scheme_rows(CheckArgs& a, std::string_view item, const std::string&
 }
 
 Status check_item(CheckArgs& a, std::string_view item, std::string_view kind, Collected& c) {
-  const std::string d = item_detail(item);
+  const std::string d = drug_item_detail(item);
   const std::string drug = fragment_tag(item, "REGNUM");
   bool valid_drug = false;
   if (!drug.empty()) c.given.push_back(drug);
@@ -216,6 +215,8 @@ void mark_tests(CheckArgs& a, const Collected& c) {
 }
 
 }  // namespace
+
+std::string drug_item_detail(std::string_view item) { return std::string("(Lek_Pr=") + Q + std::string(item) + Q + ")"; }
 
 int scheme_age(const CheckArgs& a) {
   const int age = app::FCALAGE(a.rec.date("DATE"), a.rec.date("DATE_POST"));

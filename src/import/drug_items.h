@@ -22,6 +22,9 @@ Status PCHLEK_DOSE(CheckArgs& a, std::string_view item);
 // Lek_Pr7 (Lek_Pr1 and Lek_Pr2 before report period 202203).
 std::string UNLEK_PR(const CheckArgs& a);
 
+// "(Lek_Pr=" + Q + item + Q + ")": the detail that names a drug item.
+std::string drug_item_detail(std::string_view item);
+
 // The age at DATE_POST the scheme rules use: 18 to 20 counts as 17 where
 // the young-adult rows of the check rules say so.
 int scheme_age(const CheckArgs& a);

@@ -18,7 +18,6 @@ namespace {
 
 constexpr char Q = '"';
 
-std::string item_detail(std::string_view item) { return std::string("(Lek_Pr=") + Q + std::string(item) + Q + ")"; }
 
 // The row of a classifier sought by its first index, or null.
 Result<storage::WorkArea*> row_of(CheckArgs& a, std::string_view alias, std::string_view key) {
@@ -58,7 +57,7 @@ void check_injection_date(CheckArgs& a, std::string_view item, const std::string
 }
 
 Status check_item(CheckArgs& a, std::string_view item) {
-  const std::string d = item_detail(item);
+  const std::string d = drug_item_detail(item);
   check_injection_date(a, item, d);
   const std::string scheme = fragment_tag(item, "CODE_SH");
   bool needs = false;
@@ -137,14 +136,14 @@ Status PCHHLEK_PR(CheckArgs& a) {
   const std::string text = UNLEK_PR(a);
   if (text.empty()) return check_missing(a), ok_status();
   const Elements items = read_elements(text, "LEK_PR");
-  if (!items.fine()) return report(a, Finding::error(1813, item_detail(text))), ok_status();
+  if (!items.fine()) return report(a, Finding::error(1813, drug_item_detail(text))), ok_status();
   for (std::string_view item : items.items) LORGIS_TRY(check_item(a, item));
   return ok_status();
 }
 
 Status PCHLEK_DOSE(CheckArgs& a, std::string_view item) {
   const Elements doses = read_elements(item, "LEK_DOSE");
-  if (!doses.fine()) return report(a, Finding::error(1815, item_detail(item))), ok_status();
+  if (!doses.fine()) return report(a, Finding::error(1815, drug_item_detail(item))), ok_status();
   const bool late = a.loop.period >= "202402";
   for (std::string_view l : doses.items) {
     const std::string k = std::string("(Lek_Dose=") + Q + std::string(l) + Q + ")";
