@@ -55,6 +55,22 @@ const std::vector<FaultInfo>& fault_table() {
        "cases (not the first) with social category 099 (periods from 202501)"},
       {FaultId::kRemovalCode, "removal_code", FaultScope::kCases, false, "", 957, "",
        "cases (not the first) with removal code 7 (DELETED) of an unpaid dispensary case on ordinary care"},
+      {FaultId::kOnkoSlTwice, "onko_sl_twice", FaultScope::kCases, false, "", 1759, "",
+       "cases (not the first) whose oncology case fragment ONK_SL opens twice"},
+      {FaultId::kStaffTruncated, "staff_truncated", FaultScope::kCases, false, "", 1724, "",
+       "cases (not the first) whose medical workers (MR_USL_N) end without the closing \">\""},
+      {FaultId::kStaffNested, "staff_nested", FaultScope::kCases, false, "", 1724, "",
+       "cases (not the first) with a medical worker element inside another (MR_USL_N)"},
+      {FaultId::kStaffEmpty, "staff_empty", FaultScope::kCases, false, "", 1724, "",
+       "cases (not the first) with an empty medical worker element (MR_USL_N)"},
+      {FaultId::kDeviceUnneeded, "device_unneeded", FaultScope::kCases, false, "", 1822, "",
+       "cases (not the first) with an implanted device (MED_DEV) and no service that needs one"},
+      {FaultId::kReferralNoCancer, "referral_no_cancer", FaultScope::kCases, false, "", 1581, "",
+       "cases (not the first) with an oncology referral (NAPR) and no cancer"},
+      {FaultId::kBoardNoCancer, "board_no_cancer", FaultScope::kCases, false, "", 1566, "",
+       "cases (not the first) with a tumour board (CONS) and no cancer"},
+      {FaultId::kDrugItemsOpen, "drug_items_open", FaultScope::kCases, false, "", 1813, "",
+       "cases (not the first) whose drug item (LEK_PR) is never closed"},
   };
   return table;
 }
@@ -71,6 +87,16 @@ const FieldSpoil* field_spoil(FaultId id) {
       {FaultId::kDocumentNumber, "DOCNUM", "12345A", "200001"},
       {FaultId::kSocialCategory, "SOC", "099", "202501"},
       {FaultId::kRemovalCode, "DELETED", "7", "201706"},
+      {FaultId::kOnkoSlTwice, "ONK_SL", "<ONK_SL><ONK_SL><DS1_T>1</DS1_T></ONK_SL>", "202201"},
+      {FaultId::kStaffTruncated, "MR_USL_N", "<MR_USL_N><MR_N>1</MR_N><PRVS>76</PRVS></MR_USL_N", "202201"},
+      {FaultId::kStaffNested, "MR_USL_N", "<MR_USL_N><MR_USL_N><MR_N>1</MR_N></MR_USL_N></MR_USL_N>", "202201"},
+      {FaultId::kStaffEmpty, "MR_USL_N", "<MR_USL_N><MR_N>1</MR_N></MR_USL_N><MR_USL_N> </MR_USL_N>", "202201"},
+      {FaultId::kDeviceUnneeded, "MED_DEV",
+       "<MED_DEV><DATE_MED>2025-01-10</DATE_MED><CODE_MEDDEV>100001</CODE_MEDDEV><NUMBER_SER>X1</NUMBER_SER></MED_DEV>",
+       "202201"},
+      {FaultId::kReferralNoCancer, "NAPR", "<NAPR><NAPR_DATE>2025-01-10</NAPR_DATE><NAPR_V>1</NAPR_V></NAPR>", "202201"},
+      {FaultId::kBoardNoCancer, "CONS", "<CONS><PR_CONS>1</PR_CONS></CONS>", "202201"},
+      {FaultId::kDrugItemsOpen, "LEK_PR", "<LEK_PR><DATA_INJ>2025-01-10</DATA_INJ><CODE_SH>cov01</CODE_SH>", "202201"},
   };
   for (const FieldSpoil& s : kSpoils)
     if (s.id == id) return &s;

@@ -38,6 +38,15 @@ enum class FaultId : std::uint8_t {
   kDocumentNumber,         // a passport number with a letter
   kSocialCategory,         // a social category outside the list (periods from 202501)
   kRemovalCode,            // removal code 7 (unpaid dispensary case) on ordinary care
+  // Cases carrying a broken or misplaced fragment (field_spoil).
+  kOnkoSlTwice,            // an oncology case fragment opened twice
+  kStaffTruncated,         // medical workers cut before the closing ">"
+  kStaffNested,            // a medical worker inside another
+  kStaffEmpty,             // an empty medical-worker element
+  kDeviceUnneeded,         // an implanted device without a service that needs one
+  kReferralNoCancer,       // an oncology referral without suspicion of cancer or a malignant case
+  kBoardNoCancer,          // a tumour board without suspicion of cancer or a malignant case
+  kDrugItemsOpen,          // drug items whose element is never closed
 };
 
 // Where a fault acts.

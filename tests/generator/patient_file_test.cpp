@@ -175,6 +175,8 @@ TEST(PatientFile, EachFaultChangesExactlyWhatItSays) {
       {"later_period:4", "202412", CareKind::kHospital},           {"later_period:2", "202502", CareKind::kAmbulance},
       {"surname_latin:3", "202501", CareKind::kPolyclinic},        {"document_type", "202306", CareKind::kHospital},
       {"removal_code:2", "202501", CareKind::kAmbulance},          {"social_category", "202501", CareKind::kDayStay},
+      {"onko_sl_twice:2", "202501", CareKind::kHospital},          {"staff_nested", "202406", CareKind::kPolyclinic},
+      {"drug_items_open:3", "202501", CareKind::kPolyclinic},      {"device_unneeded", "202306", CareKind::kDayStay},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.word);

@@ -64,6 +64,14 @@ check_code document_series:2 267
 check_code document_number:2 270
 check_code social_category:2 2209
 check_code removal_code:2 957
+check_code onko_sl_twice:2 1759
+check_code staff_truncated:2 1724
+check_code staff_nested:2 1724
+check_code staff_empty:2 1724
+check_code device_unneeded:2 1822
+check_code referral_no_cancer:2 1581
+check_code board_no_cancer:2 1566
+check_code drug_items_open:2 1813
 
 check_message() {  # fault text
   run polyclinic "$1" >/dev/null
