@@ -15,9 +15,9 @@ const std::vector<KindProfile>& kind_profiles() {
   static const std::vector<KindProfile> profiles = {
       {CareKind::kPolyclinic, "polyclinic", 'N', 1, "Л "_cp, 1127, 3, 13, 3, 29, "1.0", 43725, 1, 1},
       {CareKind::kHospital, "hospital", 'S', 5, "К "_cp, 1201, 1, 31, 3, 33, "", 263410, 1, 1},
-      {CareKind::kDayStay, "daystay", 'N', 6, "Д "_cp, 1202, 2, 31, 3, 33, "", 140340, 1, 1},
-      {CareKind::kParaclinic, "paraclinic", 'C', 10, "22", 1401, 3, 13, 3, 28, "", 85050, 4, 1},
-      {CareKind::kAmbulance, "ambulance", 'F', 20, "С "_cp, 1501, 4, 21, 1, 24, "", 321000, 1, 1},
+      {CareKind::kDayStay, "daystay", 'N', 6, "Д "_cp, 1202, 2, 13, 3, 33, "", 140340, 1, 1},
+      {CareKind::kParaclinic, "paraclinic", 'C', 10, "22", 1401, 3, 13, 3, 28, "", 85050, 4, 4},
+      {CareKind::kAmbulance, "ambulance", 'F', 20, "С "_cp, 1501, 4, 21, 1, 36, "", 321000, 1, 1},
   };
   return profiles;
 }

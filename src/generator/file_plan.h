@@ -46,6 +46,9 @@ struct FilePlan {
   std::uint32_t records = 0;
   std::uint64_t seed = 1;
   std::vector<Fault> faults;
+  // The МО is a fund holder: its polyclinic visits are paid per head
+  // (IDSP 25). Taken from the installation the file is generated into.
+  bool fund_holder = false;
 };
 
 // Refuses what cannot make a file: a period that is not YYYYMM with a month

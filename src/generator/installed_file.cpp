@@ -11,9 +11,10 @@ Result<GeneratedFile> generate_into_installation(const std::string& installation
                                                  const std::string& folder) {
   auto structures = structures_from_dictionary(dictionary, plan.period);
   if (!structures.ok()) return structures.take_error();
-  LORGIS_TRY(install_reference_rows(installation, plan));
+  FilePlan placed = plan;
+  LORGIS_TRY(install_reference_rows(installation, plan, &placed.fund_holder));
   const std::string target = folder.empty() ? app::installation_settings(installation).CPATHIMP : folder;
-  return write_patient_file(plan, *structures, target);
+  return write_patient_file(placed, *structures, target);
 }
 
 FilePlan sample_plan(int year, int month) {

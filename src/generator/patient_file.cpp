@@ -147,8 +147,10 @@ class FileWriter {
     w_.put_int(f_.USL_OK, kind_.usl_ok);
     w_.put_int(f_.VIDPOM, kind_.vidpom);
     w_.put_int(f_.FOR_POM, kind_.for_pom);
-    w_.put_int(f_.IDSP, kind_.idsp);
-    w_.put_text(f_.P_CEL, kind_.p_cel);
+    w_.put_int(f_.IDSP, kind_.kind == CareKind::kPolyclinic && plan_.fund_holder ? 25 : kind_.idsp);
+    // Paraclinic visits carry their purpose from August 2024.
+    const bool para_purpose = kind_.kind == CareKind::kParaclinic && plan_.period >= "202408";
+    w_.put_text(f_.P_CEL, para_purpose ? std::string_view("1.0") : kind_.p_cel);
     w_.put_text(f_.IDDOCT, doctors_[static_cast<std::size_t>(c.doctor)].iddoct);
     w_.put_text(f_.NHISTORY, history);
     w_.put_text(f_.COD_MKB, c.diagnosis);

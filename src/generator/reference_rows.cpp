@@ -208,9 +208,21 @@ Status crew_outcomes_and_diagnoses(storage::Workspace& ws, const FilePlan& plan)
   return ok_status();
 }
 
+// The results a polyclinic visit of every rule kind may have: the kind's
+// result at least.
+Status allowed_results(storage::Workspace& ws, const KindProfile& kind) {
+  if (kind.kind != CareKind::kPolyclinic) return ok_status();
+  auto rules = area(ws, "RSLTVLD");
+  if (!rules.ok()) return rules.take_error();
+  for (int typ = 1; typ <= 4; ++typ)
+    LORGIS_TRY(ensure(**rules, num(typ, 2),
+                      {{"TYP", typ}, {"RSLT", Value(std::to_string(kind.rslt) + ",2,3,4,5")}, {"DATE_BEG", kSince}}));
+  return ok_status();
+}
+
 }  // namespace
 
-Status install_reference_rows(const std::string& installation, const FilePlan& plan) {
+Status install_reference_rows(const std::string& installation, const FilePlan& plan, bool* fund_holder) {
   LORGIS_TRY(check_plan(plan));
   app::AppSettings settings = app::installation_settings(installation);
   expr::MemvarTable memvars;
@@ -231,6 +243,14 @@ Status install_reference_rows(const std::string& installation, const FilePlan& p
   if (s.ok()) s = insurer_rows(ws, plan, year);
   if (s.ok()) s = crew_outcomes_and_diagnoses(ws, plan);
   if (s.ok()) s = document_type(ws);
+  if (s.ok()) s = allowed_results(ws, kind);
+  if (s.ok() && fund_holder) {
+    WorkArea* lpu = ws.find("LPU");
+    s = lpu->set_order(1);
+    if (s.ok()) s = lpu->seek_key(num(plan.mo, 4));
+    auto master = lpu->get("MASTER");
+    *fund_holder = s.ok() && lpu->found() && master.ok() && master->is_logical() && master->logical();
+  }
   Status c = ws.close_all();
   return s.ok() ? c : s;
 }

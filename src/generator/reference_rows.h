@@ -15,6 +15,8 @@
 namespace lorgis::generator {
 
 // installation: the folder of an installation laid out as the default one.
-Status install_reference_rows(const std::string& installation, const FilePlan& plan);
+// `fund_holder`, when given, receives whether the installation holds the
+// МО as a fund holder.
+Status install_reference_rows(const std::string& installation, const FilePlan& plan, bool* fund_holder = nullptr);
 
 }  // namespace lorgis::generator

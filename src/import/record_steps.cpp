@@ -1,5 +1,6 @@
 #include "import/record_steps.h"
 
+#include "import/care_kind_checks.h"
 #include "import/diagnosis_checks.h"
 #include "import/driver_checks.h"
 #include "import/drug_items.h"
@@ -11,6 +12,7 @@
 #include "import/staff_devices.h"
 #include "import/record_derive.h"
 #include "import/record_header.h"
+#include "import/result_checks.h"
 
 namespace lorgis::import {
 
@@ -108,7 +110,7 @@ const RecordStep kOwnRecord[] = {
     {42, "dialysis bed dates (835, 836)", nullptr},
     {43, "PCHECKSP", nullptr},
     {43, "dental units (76, 77, 1703)", check_uet},
-    {44, "PCHRSLT", nullptr},
+    {44, "PCHRSLT", PCHRSLT},
     {44, "outcome and result (301, 302, 1612 ... 106)", check_outcome},
     {46, "interruption reason (107, 815, 551, 1364, 1918, 304)", check_interruption},
     {47, "CHBED_REAN", nullptr},
@@ -123,10 +125,10 @@ const RecordStep kOwnRecord[] = {
     {52, "PKSGTARIF", nullptr},
     {52, "PDOPTARIF", nullptr},
     {53, "CHLICENZ", nullptr},
-    {54, "PCHVIDPOM", nullptr},
+    {54, "PCHVIDPOM", PCHVIDPOM},
     {55, "visit dates and special cases (1891 ... 1208, 2036, 1790, 1920)", check_visit_dates},
     {57, "DEFSIZETAR", nullptr},
-    {57, "PCHFOR_POM", nullptr},
+    {57, "PCHFOR_POM", PCHFOR_POM},
     {57, "CHDELETED", CHDELETED},
     {57, "PCHSANK", PCHSANK},
     {57, "PCHS_TIP", PCHS_TIP},
@@ -154,7 +156,7 @@ const RecordStep kOwnRecord[] = {
     {59, "PCHTAL_D", nullptr},
     {59, "PCHTAL_P", nullptr},
     {59, "PCHTAL_NUM", nullptr},
-    {59, "PCHP_CEL", nullptr},
+    {59, "PCHP_CEL", PCHP_CEL},
     {59, "PCHDISP_ORG", nullptr},
     {59, "PCHVB_P", nullptr},
     {59, "PCHMSE", nullptr},
@@ -168,8 +170,8 @@ const RecordStep kOwnRecord[] = {
     {59, "PCHC_ZAB", nullptr},
     {59, "CHDATE_ACT", CHDATE_ACT},
     {59, "CHNUM_ACT", CHNUM_ACT},
-    {59, "PCHUSL_OK", nullptr},
-    {59, "PCHIDSP", nullptr},
+    {59, "PCHUSL_OK", PCHUSL_OK},
+    {59, "PCHIDSP", PCHIDSP},
     {59, "PDRUG_MODE", nullptr},
     {59, "PCHMR_USL_N", PCHMR_USL_N},
     {59, "PCHSTIMULZR", nullptr},

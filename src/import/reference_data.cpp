@@ -163,6 +163,7 @@ Result<ReferenceData> load_reference_data(const TableSource& tables, int mo) {
   LORGIS_TRY(copy_into(tables, "V012", r.V012));
   LORGIS_TRY(copy_into(tables, "V008", r.V008));
   LORGIS_TRY(copy_into(tables, "PRER", r.PRER));
+  LORGIS_TRY(copy_into(tables, "RSLTVLD", r.RSLTVLD));
   LORGIS_TRY(copy_into(tables, "V009", r.V009, std::vector<std::string>{"USL_OK", "RSLT", "RMPNAME"}));
   LORGIS_TRY(copy_into(tables, "SP_SPEC", r.SP_SPEC, 3, app::DatedSpec{"DATE_BEG", "DATE_END", app::Window::kDay}));
   LORGIS_TRY(copy_into(tables, "KSG_SPC", r.KSG_SPC, 6, app::DatedSpec{"DATE_BEG", "DATE_END", app::Window::kDay}));

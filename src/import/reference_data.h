@@ -44,6 +44,7 @@ struct ReferenceData {
   KeyedCopy V008;     // kinds of care, STR(IDVP,4)
   KeyedCopy PRER;     // interruption reasons, STR(CODE,2)
   KeyedCopy V009;     // results of care, STR(USL_OK,2) + STR(RSLT,3)
+  TableCopy RSLTVLD;  // allowed results of polyclinic visits, in the order of their rule kind
   DatedCopy SP_SPEC;  // ambulance crews, STR(CODE,3) + DTOS(DATE_BEG)
   DatedCopy KSG_SPC;  // billing groups by specialty, STR(COD_SPEC,4) + STR(STAC_ID,2) + DTOS(DATE_BEG)
 

@@ -97,7 +97,7 @@ TEST(DriverChecks, CrewsAndHighTech) {
       {"crew row starting mid-month", 4, "202405", [](RecordBuilder& b) { b.set("SP_SPEC", 2); }, {769}},
       {"evacuation crew of another specialty", 4, "202405", [](RecordBuilder& b) { b.set("SP_SPEC", 3); }, {864}},
       {"high-tech fields outside hospitals", 1, "202405", [](RecordBuilder& b) { b.set("HMP_ID", 501); }, {1968}},
-      {"high-tech fields incomplete", 2, "202405", [](RecordBuilder& b) { b.set("HMP_ID", 501); }, {537}},
+      {"high-tech fields incomplete", 2, "202405", [](RecordBuilder& b) { b.set("HMP_ID", 501).set("VIDPOM", 32).set("IDSP", 32); }, {537}},
   });
 }
 
@@ -124,7 +124,10 @@ TEST(DriverChecks, TreatmentPeriods) {
 
 TEST(DriverChecks, DispensaryKindsOfANonFundHolder) {
   auto final_record = [](int disp_typ) {
-    return [disp_typ](RecordBuilder& b) { b.set("DISP_TYP", disp_typ).set("DISP_SPEC", 27).set("ISHOD", 6); };
+    return [disp_typ](RecordBuilder& b) {
+      b.set("DISP_TYP", disp_typ).set("DISP_SPEC", 27).set("ISHOD", 6).set("DISP_LEVEL", 1);
+      b.set("RSLT", disp_typ == 10 ? 75 : 17).set("P_CEL", "").set("IDSP", 30).set("VIDPOM", disp_typ == 10 ? 13 : 12);
+    };
   };
   run_cases({
       {"kind 10", 1, "202405", final_record(10), {2055}},

@@ -57,6 +57,10 @@ std::vector<storage::FieldSpec> working_copy_fields() {
       // Sanctions and their act.
       {"SANK", 'N', 3, 0},      {"S_TIP", 'N', 1, 0},     {"DATE_ACT", 'D', 8, 0},  {"NUM_ACT", 'C', 20, 0},
       {"REV_ID", 'N', 6, 0},
+      // Payment method, purpose, diagnoses and their attributes.
+      {"IDSP", 'N', 2, 0},      {"P_CEL", 'C', 3, 0},     {"GZ", 'C', 2, 0},
+      {"PR_D_N", 'N', 1, 0},    {"DS1_PR", 'N', 1, 0},    {"C_ZAB", 'N', 1, 0},     {"COD_MKB0", 'C', 7, 0},
+      {"COD_MKB1", 'C', 100, 0}, {"COD_MKB2", 'C', 100, 0},
       // Fragments of cancer cases, drugs, staff and devices.
       {"DS_ONK", 'N', 1, 0},    {"REAB", 'N', 1, 0},      {"WEI", 'N', 5, 1},       {"XFILE", 'C', 30, 0},
       {"CRIT_EX", 'C', 60, 0},  {"VID_VME", 'C', 254, 0}, {"COD_MKB1", 'C', 40, 0}, {"ONK_SL", 'C', 254, 0},  {"ONK_USL", 'C', 254, 0},
@@ -96,6 +100,9 @@ RecordBuilder::RecordBuilder(int nvid, int mo, std::string_view yyyymm) {
       values_["DATE_BEG"] = Value(xbase::add_days(first, 1));
       values_["DATE_POST"] = Value(xbase::add_days(first, 1));
       values_["BED_STAT"] = Value(9);
+      values_["VIDPOM"] = Value(31);
+      values_["FOR_POM"] = Value(3);
+      values_["IDSP"] = Value(33);
       break;
     case 4:
       values_["PLACE"] = Value(20);
@@ -103,19 +110,30 @@ RecordBuilder::RecordBuilder(int nvid, int mo, std::string_view yyyymm) {
       values_["USL_OK"] = Value(4);
       values_["COD_SPEC"] = Value(27);
       values_["SP_SPEC"] = Value(1);
+      values_["VIDPOM"] = Value(21);
+      values_["FOR_POM"] = Value(1);
+      values_["IDSP"] = Value(36);
       break;
     case 3:
       values_["PLACE"] = Value(10);
       values_["ISHOD"] = Value(4);
+      values_["RSLT"] = Value(4);
       values_["PURPOSE"] = Value(s("Л"_cp));
       values_["USL_OK"] = Value(3);
       values_["COD_SPEC"] = Value(27);
+      values_["VIDPOM"] = Value(13);
+      values_["FOR_POM"] = Value(3);
+      values_["IDSP"] = Value(28);
       break;
     default:
       values_["PLACE"] = Value(1);
       values_["PURPOSE"] = Value(s("Л"_cp));
       values_["USL_OK"] = Value(3);
       values_["COD_SPEC"] = Value(27);
+      values_["VIDPOM"] = Value(13);
+      values_["FOR_POM"] = Value(3);
+      values_["IDSP"] = Value(29);
+      values_["P_CEL"] = Value("1.0");
       break;
   }
 }
@@ -208,10 +226,17 @@ ReferenceData small_reference(int mo) {
   // dispensary results.
   std::vector<std::pair<std::string, V>> results;
   for (int usl_ok = 1; usl_ok <= 4; ++usl_ok)
-    for (int rslt : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 21, 22, 23, 24, 25, 32, 43, 44, 47, 55, 56})
+    for (int rslt : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 21, 22, 23, 24, 25, 32, 43, 44, 47, 53, 55,
+                     56, 57, 58, 73, 74, 75, 76, 77, 78, 79})
       results.push_back({xbase::str(usl_ok, 2, 0) + xbase::str(rslt, 3, 0),
                          {Value(usl_ok), Value(rslt), Value(s("Результат "_cp) + std::to_string(rslt))}});
   r.V009 = keyed({"USL_OK", "RSLT", "RMPNAME"}, results);
+  // Allowed results of polyclinic visits: every kind allows 1 to 15.
+  std::vector<V> rules;
+  for (int typ = 1; typ <= 4; ++typ)
+    rules.push_back({Value(typ), Value("1,2,3,4,5,6,7,8,9,11,12,13,14,15"), Value(""), Value(""), Value(""), Value(""),
+                     Value(""), Value(xbase::stod("20100101")), Value(xbase::Date())});
+  r.RSLTVLD = TableCopy({"TYP", "RSLT", "COND1", "COND2", "COND3", "COND4", "COND5", "DATE_BEG", "DATE_END"}, rules);
   r.V008 = keyed({"IDVP", "VMPNAME"}, {{"  31", {Value(31), Value(s("Специализированная"_cp))}}});
   r.HMP = keyed({"HMP_ID", "PARAM_EX", "VID_HMP", "METOD_HMP"},
                 {{" 501", {Value(501), Value("{OVER_BASE=1}"), Value("01.00.001.001"), Value(12)}}});

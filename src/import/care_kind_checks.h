@@ -1,0 +1,36 @@
+// The coded fields of a record that follow from what the record is: the
+// conditions of care (USL_OK), the payment method (IDSP), the kind of care
+// (VIDPOM), the form of care (FOR_POM) and the purpose of an outpatient
+// visit (P_CEL). Each check derives the expected value and reports a
+// different one.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "import/check_kit.h"
+
+namespace lorgis::import {
+
+Status PCHUSL_OK(CheckArgs& a);   // step 59: 1497, 1498, 1372, 1589, 1493
+Status PCHIDSP(CheckArgs& a);     // step 59: 1411
+Status PCHVIDPOM(CheckArgs& a);   // step 54: 567, 327, 1477, 1543, 1592, 1476, 1475, 1480 ... 2071
+Status PCHFOR_POM(CheckArgs& a);  // step 57: 515, 1492, 1499, 1491, 560, 1911, 1490, 1563, 1912, 1635, 1500
+Status PCHP_CEL(CheckArgs& a);    // step 59: 1183, 2169, 1308
+
+// What FDEFP_CEL reads of a visit.
+struct VisitPurpose {
+  int place = 0;
+  std::string_view purpose;    // PURPOSE as stored
+  std::string_view diagnosis;  // main diagnosis
+  int obr_vis = 0, pr_d_n = 0;
+  std::string_view tags;       // specialty tags
+  xbase::Date month_start;     // first day of the treatment month
+  std::string_view p_cel;      // the record's own P_CEL, trimmed
+  int typed = 0;               // TYPED of the specialty
+};
+// FDEFP_CEL: the expected purpose of a visit; several allowed codes come
+// as one text "1.3, 4.1, 4.2".
+std::string FDEFP_CEL(const VisitPurpose& v);
+
+}  // namespace lorgis::import
