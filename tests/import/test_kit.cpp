@@ -63,7 +63,7 @@ std::vector<storage::FieldSpec> working_copy_fields() {
       {"COD_MKB1", 'C', 100, 0}, {"COD_MKB2", 'C', 100, 0},
       // Fragments of cancer cases, drugs, staff and devices.
       {"DS_ONK", 'N', 1, 0},    {"REAB", 'N', 1, 0},      {"WEI", 'N', 5, 1},       {"XFILE", 'C', 30, 0},
-      {"CRIT_EX", 'C', 60, 0},  {"VID_VME", 'C', 254, 0}, {"COD_MKB1", 'C', 40, 0}, {"ONK_SL", 'C', 254, 0},  {"ONK_USL", 'C', 254, 0},
+      {"CRIT_EX", 'C', 60, 0},  {"VID_VME", 'C', 254, 0}, {"ONK_SL", 'C', 254, 0},  {"ONK_USL", 'C', 254, 0},
       {"ONK_USL1", 'C', 254, 0}, {"ONK_USL2", 'C', 254, 0}, {"NAPR", 'C', 254, 0},  {"CONS", 'C', 254, 0},
       {"LEK_PR", 'C', 254, 0},  {"LEK_PR1", 'C', 254, 0}, {"MR_USL_N", 'C', 254, 0}, {"MED_DEV", 'C', 254, 0},
       {"IDSP", 'N', 2, 0},      {"P_CEL", 'C', 3, 0},
