@@ -71,6 +71,9 @@ const std::vector<FaultInfo>& fault_table() {
        "cases (not the first) with a tumour board (CONS) and no cancer"},
       {FaultId::kDrugItemsOpen, "drug_items_open", FaultScope::kCases, false, "", 1813, "",
        "cases (not the first) whose drug item (LEK_PR) is never closed"},
+      {FaultId::kGarbageFields, "garbage_fields", FaultScope::kCases, false, "", 261, "",
+       "cases (not the first) with random bytes in every field of the patient, representative, policy, "
+       "document and sanctions"},
   };
   return table;
 }
@@ -101,6 +104,15 @@ const FieldSpoil* field_spoil(FaultId id) {
   for (const FieldSpoil& s : kSpoils)
     if (s.id == id) return &s;
   return nullptr;
+}
+
+const std::vector<std::string_view>& garbage_fields() {
+  static const std::vector<std::string_view> fields = {
+      "COD_SMO", "NUMBER",  "SPOLIC", "VPOLIC",  "UIP",     "OKATO_OMS", "NOVOR",  "FAMILY", "NAME",
+      "FATHER",  "SEX",     "DATE",   "DOST",    "FAM_P",   "IM_P",      "OT_P",   "SEX_P",  "DATE_P",
+      "DOST_P",  "DOCTYPE", "DOCSER", "DOCNUM",  "DOCDATE", "DOCORG",    "SNILS",  "OS_SLUCH", "ATTACH",
+      "SOC",     "DELETED", "SANK",   "S_TIP",   "DATE_ACT", "NUM_ACT",  "PR_NOV", "DEL_PREV", "REV_ID"};
+  return fields;
 }
 
 const FaultInfo& fault_info(FaultId id) {

@@ -47,6 +47,7 @@ enum class FaultId : std::uint8_t {
   kReferralNoCancer,       // an oncology referral without suspicion of cancer or a malignant case
   kBoardNoCancer,          // a tumour board without suspicion of cancer or a malignant case
   kDrugItemsOpen,          // drug items whose element is never closed
+  kGarbageFields,          // random bytes in every field of the patient, policy, document and sanctions
 };
 
 // Where a fault acts.
@@ -76,6 +77,9 @@ struct FieldSpoil {
 };
 // Null for faults of other kinds.
 const FieldSpoil* field_spoil(FaultId id);
+// The fields kGarbageFields fills with random bytes (the insurer code first:
+// its garbage never starts with a digit, so every spoiled record is error 261).
+const std::vector<std::string_view>& garbage_fields();
 const FaultInfo& fault_info(FaultId id);
 
 struct Fault {

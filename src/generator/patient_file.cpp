@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 #include "app/received_structures.h"
@@ -90,8 +91,9 @@ class FileWriter {
       : plan_(plan), kind_(kind_profile(plan.kind)), w_(w), f_(w), doctors_(doctors) {}
 
   // first: what the case's first record carries instead (0: its own).
+  // garbage: the source of random bytes for a case of kGarbageFields, else null.
   Status write_case(const CareCase& c, std::uint32_t case_no, int cod_lpu, FirstRecord first,
-                    const std::vector<const FieldSpoil*>& spoils = {}) {
+                    const std::vector<const FieldSpoil*>& spoils = {}, Prng* garbage = nullptr) {
     const std::string history = std::to_string(100000 + case_no) + "/" + plan_.period.substr(2, 2);
     for (std::size_t i = 0; i < c.beds.size(); ++i) {
       w_.begin_record();
@@ -100,6 +102,7 @@ class FileWriter {
       if (i == 0 && first.cod_lpu != 0) w_.put_int(f_.COD_LPU, first.cod_lpu);
       if (i == 0 && first.place != 0) w_.put_int(f_.PLACE, first.place);
       for (const FieldSpoil* sp : spoils) spoil(*sp);
+      if (garbage != nullptr) fill_garbage(*garbage);
       LORGIS_TRY(w_.end_record());
     }
     return ok_status();
@@ -127,6 +130,19 @@ class FileWriter {
     w_.put_text(f_.COD_SMO, ins.cod_smo);
     w_.put_int(f_.ATTACH, plan_.mo);
     w_.put_text(f_.SOC, "000");
+  }
+
+  // Random bytes, any of the 256, in the fields of kGarbageFields; the
+  // insurer code's first byte is never a digit.
+  void fill_garbage(Prng& rng) {
+    for (std::string_view name : garbage_fields()) {
+      const DbfField* f = w_.field(name);
+      if (f == nullptr) continue;
+      std::string bytes(static_cast<std::size_t>(f->length), ' ');
+      for (char& b : bytes) b = static_cast<char>(rng.below(256));
+      if (name == "COD_SMO" && bytes[0] >= '0' && bytes[0] <= '9') bytes[0] = static_cast<char>(0xC0);
+      w_.put_text(f, bytes);
+    }
   }
 
   // A bad value in one field; skipped when the file lacks the field.
@@ -200,6 +216,14 @@ class FileWriter {
   NativeFields f_;
   const std::vector<Doctor>& doctors_;
 };
+
+// The case is one of those chosen for the fault.
+bool spoiled_case(const std::vector<std::pair<const Fault*, std::unordered_set<std::uint32_t>>>& spoiled, const Fault* f,
+                  std::uint32_t case_no) {
+  for (const auto& [fault, cases] : spoiled)
+    if (fault == f) return cases.count(case_no) > 0;
+  return false;
+}
 
 const Fault* find_fault(const FilePlan& plan, FaultId id) {
   for (const Fault& f : plan.faults)
@@ -315,7 +339,10 @@ Result<GeneratedFile> write_patient_file(const FilePlan& plan, const Structures&
       // takes places of kinds below 4).
       if (find_fault(plan, FaultId::kWrongKind)) first.place = kind.place == 1 || kind.place == 6 ? 5 : 1;
     }
-    LORGIS_TRY(fw.write_case(c, case_no, cod_lpu, first, spoils));
+    std::optional<Prng> garbage;
+    if (const Fault* g = find_fault(plan, FaultId::kGarbageFields); g && spoiled_case(spoiled, g, case_no))
+      garbage.emplace(Prng::derive(plan.seed, "garbage:" + std::to_string(case_no)));
+    LORGIS_TRY(fw.write_case(c, case_no, cod_lpu, first, spoils, garbage ? &*garbage : nullptr));
   }
   for (Expectation& e : out.expectations)
     if (fault_info(e.fault.id).scope == FaultScope::kFirstRecord) e.records = {1};

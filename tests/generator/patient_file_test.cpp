@@ -177,6 +177,7 @@ TEST(PatientFile, EachFaultChangesExactlyWhatItSays) {
       {"removal_code:2", "202501", CareKind::kAmbulance},          {"social_category", "202501", CareKind::kDayStay},
       {"onko_sl_twice:2", "202501", CareKind::kHospital},          {"staff_nested", "202406", CareKind::kPolyclinic},
       {"drug_items_open:3", "202501", CareKind::kPolyclinic},      {"device_unneeded", "202306", CareKind::kDayStay},
+      {"garbage_fields:4", "202501", CareKind::kHospital},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.word);
@@ -251,6 +252,13 @@ TEST(PatientFile, EachFaultChangesExactlyWhatItSays) {
               EXPECT_GT(now.substr(0, 6), std::string(c.period));
             }
             break;
+          case FaultId::kGarbageFields: {
+            const auto& g = garbage_fields();
+            if (!(hit && std::find(g.begin(), g.end(), name) != g.end())) {
+              EXPECT_EQ(now, value) << name << " record " << r + 1;
+            }
+            break;
+          }
           default:
             if (const FieldSpoil* sp = field_spoil(f.id); sp && hit && name == sp->field)
               EXPECT_EQ(trimmed(now), trimmed(std::string(sp->value))) << name;

@@ -73,6 +73,15 @@ check_code referral_no_cancer:2 1581
 check_code board_no_cancer:2 1566
 check_code drug_items_open:2 1813
 
+# Random bytes in every field of the patient, policy, document and
+# sanctions: the import completes (in the sanitizer build too) and rejects
+# exactly the spoiled records; the clean ones stay accepted.
+verdict=$(run polyclinic garbage_fields:6)
+[[ $verdict == *"Файл не прошел проверку"* ]] || { echo "FAIL: garbage_fields: $verdict"; fail=1; }
+found "$report/n1021.txt" "Код ошибки  261" || { echo "FAIL: garbage_fields without error 261"; fail=1; }
+rejected=$(cat "$report/n1021.txt" 2>/dev/null | iconv -f cp866 -t utf-8 | grep -c '^#')
+[[ $rejected == 6 ]] || { echo "FAIL: garbage_fields rejected $rejected records, not 6"; fail=1; }
+
 check_message() {  # fault text
   run polyclinic "$1" >/dev/null
   found "$report/N102.TXT" "$2" || { echo "FAIL: $1 without \"$2\""; fail=1; }
