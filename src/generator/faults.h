@@ -38,6 +38,9 @@ enum class FaultId : std::uint8_t {
   kDocumentNumber,         // a passport number with a letter
   kSocialCategory,         // a social category outside the list (periods from 202501)
   kRemovalCode,            // removal code 7 (unpaid dispensary case) on ordinary care
+  kActDateAlone,           // the date of a sanction act without a sanction
+  kActNumberAlone,         // the number of a sanction act without a sanction
+  kResubmissionSign,       // a resubmission sign other than 0 and 1
   // Cases carrying a broken or misplaced fragment (field_spoil).
   kOnkoSlTwice,            // an oncology case fragment opened twice
   kStaffTruncated,         // medical workers cut before the closing ">"

@@ -178,6 +178,7 @@ TEST(PatientFile, EachFaultChangesExactlyWhatItSays) {
       {"onko_sl_twice:2", "202501", CareKind::kHospital},          {"staff_nested", "202406", CareKind::kPolyclinic},
       {"drug_items_open:3", "202501", CareKind::kPolyclinic},      {"device_unneeded", "202306", CareKind::kDayStay},
       {"garbage_fields:4", "202501", CareKind::kHospital},
+      {"act_date_alone:2", "202412", CareKind::kParaclinic},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.word);

@@ -64,6 +64,9 @@ check_code document_series:2 267
 check_code document_number:2 270
 check_code social_category:2 2209
 check_code removal_code:2 957
+check_code act_date_alone:2 1351
+check_code act_number_alone:2 1355
+check_code resubmission_sign:2 1683
 check_code onko_sl_twice:2 1759
 check_code staff_truncated:2 1724
 check_code staff_nested:2 1724
