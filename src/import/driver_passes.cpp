@@ -56,25 +56,36 @@ bool open_classifiers(DriverRun& run) {
   return true;
 }
 
-// Classifiers of the fragment checks, opened when the installation has
-// them; a check that needs one that is missing stops the run naming it.
-constexpr Classifier kFragmentClassifiers[] = {
-    {"V021.DBF", "V021", "V0211.NTX"}, {"V028.DBF", "V028", "V0281.NTX"}, {"V029.DBF", "V029", "V0291.NTX"},
-    {"F003.DBF", "F003", "F0031.NTX"}, {"F032.DBF", "F032", "F0321.NTX"}, {"KSG_CRI.DBF", "KSG_CRI", "KSG_CRI1.NTX"},
+// Classifiers of the fragment checks (KSG_CRI lives with the fund's own
+// tables, the others with the federal classifiers).
+struct FragmentClassifier {
+  bool own_data;
+  Classifier c;
+};
+constexpr FragmentClassifier kFragmentClassifiers[] = {
+    {false, {"V021.DBF", "V021", "V0211.NTX"}}, {false, {"V028.DBF", "V028", "V0281.NTX"}},
+    {false, {"V029.DBF", "V029", "V0291.NTX"}}, {false, {"F003.DBF", "F003", "F0031.NTX"}},
+    {false, {"F032.DBF", "F032", "F0321.NTX"}}, {true, {"KSG_CRI.DBF", "KSG_CRI", "KSG_CRI1.NTX"}},
 };
 
-void open_fragment_classifiers(DriverRun& run) {
-  const std::string& eco = run.env.settings.CPATHECO;
-  for (const Classifier& c : kFragmentClassifiers) {
-    if (run.env.ws.find(c.alias) != nullptr) continue;
-    auto a = run.env.ws.use(platform::path_in_folder(eco, c.table), c.alias, storage::ShareMode::kShared);
-    if (!a.ok()) continue;
-    run.opened.emplace_back(c.alias);
-    if (!(*a)->add_index(platform::path_in_folder(eco, c.index)).ok() || !(*a)->set_order(1).ok()) {
-      (void)run.env.ws.close(c.alias);
-      run.opened.pop_back();
+bool open_fragment_classifiers(DriverRun& run) {
+  for (const FragmentClassifier& f : kFragmentClassifiers) {
+    const Classifier& c = f.c;
+    if (storage::WorkArea* open = run.env.ws.find(c.alias); open && open->set_order(1).ok()) continue;
+    const std::string& folder = f.own_data ? run.env.settings.CPATHDAT : run.env.settings.CPATHECO;
+    auto a = run.env.ws.use(platform::path_in_folder(folder, c.table), c.alias, storage::ShareMode::kShared);
+    if (a.ok()) {
+      run.opened.emplace_back(c.alias);
+      if ((*a)->add_index(platform::path_in_folder(folder, c.index)).ok() && (*a)->set_order(1).ok()) continue;
     }
+    const std::string text = s("Невозможно открыть справочник "_cp) + folder + c.table + s(". Отмена приема"_cp);
+    if (run.unattended())
+      run.env.say("  " + text);
+    else
+      run.env.dialog.tell(s("Сообщение|"_cp) + text);
+    return false;
   }
+  return true;
 }
 
 int number(storage::WorkArea& a, std::string_view field) { return app::field_num(a, field); }
@@ -209,11 +220,21 @@ bool reference_sets(DriverRun& run, const DriverStages& stages) {
     run.env.say("  " + d.error().describe());
     return false;
   }
-  if (!open_classifiers(run)) return false;
-  open_fragment_classifiers(run);
+  if (!open_classifiers(run) || !open_fragment_classifiers(run)) return false;
   run.sets_open = true;
-  (void)app::POPEN_N(run.env.ws, s, run.env.dialog);
-  (void)app::POPEN_H(run.env.ws, s, run.env.dialog);
+  // The oncology, drug and device classifiers the fragment checks read.
+  Status sets = app::POPEN_N(run.env.ws, s, run.env.dialog);
+  if (sets.ok()) sets = app::POPEN_H(run.env.ws, s, run.env.dialog);
+  if (!sets.ok()) {
+    const Error& e = sets.error();
+    const std::string text = std::string("Невозможно открыть справочник "_cp) + (e.file.empty() ? e.message : e.file) +
+                             std::string(". Отмена приема"_cp);
+    if (run.unattended())
+      run.env.say("  " + text);
+    else
+      run.env.dialog.tell(std::string("Сообщение|"_cp) + text);
+    return false;
+  }
   if (run.ctx.run.CYEARMONTH >= "202206") (void)app::POPEN_R(run.env.ws, s, run.env.dialog);
   if (run.ctx.run.packet_kind == 1 && run.ctx.run.NVID <= 3 && run.env.ws.find("LIC") != nullptr) {
     if (!stages.copy_licences(run)) return false;

@@ -34,6 +34,12 @@ int number(storage::WorkArea& t, std::string_view field) {
   return v.ok() && v->is_number() ? static_cast<int>(v->num()) : 0;
 }
 
+std::string text_of(storage::WorkArea& t, std::string_view field) {
+  if (t.table().field_slot(field) < 0) return {};
+  auto v = t.get(field);
+  return v.ok() && v->is_string() ? v->str() : std::string();
+}
+
 // The scheme is valid in V032 and its V031 group needs the drug and dose.
 Result<bool> scheme_needs_drug(CheckArgs& a, const std::string& scheme) {
   auto group = row_of(a, "V031", scheme.substr(scheme.size() - 1));
@@ -64,7 +70,7 @@ Status check_item(CheckArgs& a, std::string_view item) {
   if (scheme.empty()) {
     report(a, Finding::error(1808, d));
   } else {
-    Result<storage::WorkArea*> known = scheme.size() <= 5 ? row_of(a, "V032", xbase::padr(scheme, 5))
+    Result<storage::WorkArea*> known = scheme.size() <= 5 ? row_of(a, "V032", xbase::padr(scheme, 10))
                                                           : Result<storage::WorkArea*>(nullptr);
     if (!known) return known.take_error();
     if (*known == nullptr) {
@@ -151,7 +157,7 @@ Status PCHLEK_DOSE(CheckArgs& a, std::string_view item) {
     if (unit.empty()) {
       report(a, Finding::error(1817, k));
     } else {
-      auto row = unit.size() <= 3 ? row_of(a, "UNITS", xbase::padl(unit, 3)) : Result<storage::WorkArea*>(nullptr);
+      auto row = unit.size() <= 3 ? row_of(a, "UNITS", xbase::padr(unit, 3)) : Result<storage::WorkArea*>(nullptr);
       if (!row) return row.take_error();
       if (*row == nullptr) report(a, Finding::error(1816, "(Ed_Izm=" + unit + "); " + k));
     }
@@ -160,9 +166,9 @@ Status PCHLEK_DOSE(CheckArgs& a, std::string_view item) {
     if (route.empty()) {
       report(a, Finding::error(1819, k));
     } else {
-      auto row = route.size() <= 3 ? row_of(a, "PVLP", xbase::padl(route, 3)) : Result<storage::WorkArea*>(nullptr);
+      auto row = route.size() <= 3 ? row_of(a, "PVLP", xbase::padr(route, 3)) : Result<storage::WorkArea*>(nullptr);
       if (!row) return row.take_error();
-      if (*row == nullptr || (late && number(**row, "PARENT") == 0))
+      if (*row == nullptr || (late && xbase::alltrim(text_of(**row, "PARENT")).empty()))
         report(a, Finding::error(late ? 2040 : 1820, "(Method_Inj=" + route + "); " + k));
     }
     const std::string count = fragment_tag(l, "COL_INJ");

@@ -406,6 +406,27 @@ TEST_F(DriverTest, AMissingXFileRefusesAFileOf2025) {
                                         "онкологического заболевания (ONK_USL).\r\nПрием данных по поликлинике невозможен...\r\n");
 }
 
+TEST_F(DriverTest, AMissingClassifierOfTheFragmentChecksStopsTheRunBeforeTheLoop) {
+  const std::string eco = home() + "ECO/";
+  fs::rename(eco + "V028.dbf", eco + "V028.bak");
+  bool looped = false;
+  stages_.record_loop = [&](DriverRun&) { return looped = true, LoopEnd::kDone; };
+  EXPECT_FALSE(load(make_file("N1012402.DBF", {{}})));
+  fs::rename(eco + "V028.bak", eco + "V028.dbf");
+  EXPECT_FALSE(looped);
+  ASSERT_FALSE(console_.empty());
+  EXPECT_NE(console_.back().find("Невозможно открыть справочник"), std::string::npos) << console_.back();
+  EXPECT_NE(console_.back().find("V028.DBF"), std::string::npos) << console_.back();
+  // The same for a table of the oncology set.
+  console_.clear();
+  fs::rename(eco + "N019.dbf", eco + "N019.bak");
+  EXPECT_FALSE(load(make_file("N1012402.DBF", {{}})));
+  fs::rename(eco + "N019.bak", eco + "N019.dbf");
+  EXPECT_FALSE(looped);
+  ASSERT_FALSE(console_.empty());
+  EXPECT_NE(console_.back().find("N019"), std::string::npos) << console_.back();
+}
+
 TEST_F(DriverTest, InterTerritorialModesAreRefusedWithAMessage) {
   for (const char* mode : {"2", "4", "6"}) {
     console_.clear();

@@ -92,7 +92,8 @@ void onko_classifiers(storage::Workspace& ws, const std::string& dir) {
   // Device kinds: 100001 current, 100002 no longer current.
   codes(ws, dir, "V028", "IDVN", 2, {1, 2, 3, 4});
   codes(ws, dir, "V029", "IDMET", 2, {1, 2, 3});
-  table(ws, dir, "V001", {{"ACT", 'C', 1, 0}, {"CODE", 'C', 16, 0}}, {{Value("1"), Value("A06.09.007")}}, {"ACT+CODE"});
+  table(ws, dir, "V001", {{"KIND", 'C', 1, 0}, {"IDRB", 'C', 16, 0}}, {{Value("1"), Value("A06.09.007")}},
+        {"KIND+PADR(IDRB,16)"});
   for (const char* reg : {"F003", "F032"})
     table(ws, dir, reg, {{"MCOD", 'C', 6, 0}}, {{Value("550101")}}, {"MCOD+DTOS(D_BEGIN)"}, "D_BEGIN", "D_END");
   // Drugs: 000074, 002120, 001235; schemes sh0001 (000074), sh0002 (002120),
@@ -109,12 +110,13 @@ void onko_classifiers(storage::Workspace& ws, const std::string& dir) {
          {Value(2), Value("sh0001"), Value(2)}, {Value(1), Value("gem"), Value(15)}, {Value(1), Value("gemop1"), Value(13)},
          {Value(2), Value("sh0002"), Value(2)}},
         {"STR(USL_OK,1)+CODE+DTOS(DATE_BEG)"}, "DATE_BEG", "DATE_END");
-  table(ws, dir, "V032", {{"SCHEDRUG", 'C', 5, 0}}, {{Value("cov01")}, {Value("cov02")}}, {"SCHEDRUG"});
-  table(ws, dir, "V031", {{"GR", 'C', 1, 0}, {"MANINDMNN", 'N', 1, 0}}, {{Value("1"), Value(1)}, {Value("2"), Value(0)}},
-        {"GR"});
-  table(ws, dir, "UNITS", {{"CODE", 'N', 3, 0}}, {{Value(111)}}, {"STR(CODE,3)"});
-  table(ws, dir, "PVLP", {{"ID", 'N', 3, 0}, {"PARENT", 'N', 3, 0}}, {{Value(1), Value(0)}, {Value(2), Value(1)}},
-        {"STR(ID,3)"});
+  table(ws, dir, "V032", {{"CODE_SH", 'C', 10, 0}}, {{Value("cov01")}, {Value("cov02")}}, {"CODE_SH+DTOS(DATEBEG)"});
+  table(ws, dir, "V031", {{"CODE", 'C', 1, 0}, {"MANINDMNN", 'N', 1, 0}}, {{Value("1"), Value(1)}, {Value("2"), Value(0)}},
+        {"CODE+DTOS(DATEBEG)"});
+  table(ws, dir, "UNITS", {{"CODE", 'C', 3, 0}}, {{Value("111")}}, {"CODE+DTOS(DATEBEG)"});
+  // Route 1 is a group heading, 2 a route of it.
+  table(ws, dir, "PVLP", {{"CODE", 'C', 3, 0}, {"PARENT", 'C', 3, 0}}, {{Value("1"), Value("")}, {Value("2"), Value("1")}},
+        {"CODE+DTOS(DATEBEG)"});
   table(ws, dir, "GMDN", {{"RZN", 'N', 6, 0}, {"ACTUAL", 'N', 1, 0}},
         {{Value(100001), Value(1)}, {Value(100002), Value(0)}}, {"STR(RZN,6)"});
 }
