@@ -23,9 +23,11 @@
 #include "import/routines.h"
 #include "platform/terminal_headless.h"
 #include "platform/workstation.h"
+#include "reports/file_chooser.h"
 #include "reports/print_settings_dialog.h"
 #include "reports/print_settings_hook.h"
 #include "reports/report_progress_window.h"
+#include "reports/text_viewer.h"
 #include "screen/error_handler.h"
 #include "screen/keys.h"
 #include "screen/palette.h"
@@ -163,6 +165,18 @@ void main_routine(screen::Shell& shell, screen::WindowManager& wm, const std::ve
     (void)workspace.close_all();
     return;
   }
+  // The file chooser and the text viewer of the screens: the import of the
+  // statement views (F7) chooses its file and shows its protocols and
+  // statements with them.
+  reports::ChooserContext chooser{wm, shell, settings.platform.drives};
+  reports::ViewerContext viewer{wm, shell, print_reads, settings.platform.printers, settings};
+  road.hooks.PFILEMAN = [&chooser](const std::string& mask, const std::string& folder) {
+    return reports::PFILEMAN(chooser, mask, folder);
+  };
+  road.hooks.VIEWDOC = [&viewer, &settings](const std::string& title, const std::string& file, int,
+                                            int print_format) {
+    reports::VIEWDOC(viewer, title, file, {}, reports::bsetprn(settings), print_format);
+  };
   // The login and the year loop.
   road.shell = &shell;
   road.browser_env.shell = &shell;
