@@ -57,6 +57,33 @@ int TableCopy::slot(std::string_view field) const {
   return -1;
 }
 
+namespace {
+
+// A copy holds the whole table: the scope and filter a browser left on
+// the area (the МО list scoped to a district) are off while it is read.
+class WholeTable {
+ public:
+  explicit WholeTable(storage::WorkArea& wa)
+      : wa_(wa), top_(wa.scope_top()), bottom_(wa.scope_bottom()), filter_(wa.filter()) {
+    wa_.set_scope(std::nullopt);
+    wa_.set_filter({});
+  }
+  ~WholeTable() {
+    wa_.set_scope_top(top_);
+    wa_.set_scope_bottom(bottom_);
+    wa_.set_filter(std::move(filter_));
+  }
+  WholeTable(const WholeTable&) = delete;
+  WholeTable& operator=(const WholeTable&) = delete;
+
+ private:
+  storage::WorkArea& wa_;
+  std::optional<std::string> top_, bottom_;
+  std::function<bool(storage::WorkArea&)> filter_;
+};
+
+}  // namespace
+
 Result<TableCopy> TableCopy::build(storage::WorkArea& wa, std::vector<std::string> fields) {
   TableCopy c;
   if (fields.empty())
@@ -71,6 +98,7 @@ Result<TableCopy> TableCopy::build(storage::WorkArea& wa, std::vector<std::strin
   }
   c.fields_ = std::move(fields);
   app::PositionGuard guard(wa);
+  WholeTable whole(wa);
   LORGIS_TRY(wa.go_top());
   while (!wa.eof()) {
     std::vector<xbase::Value> row;

@@ -101,6 +101,8 @@ class WorkArea : private DbfObserver {
   // Scopes on the controlling order (leading part of the key).
   void set_scope_top(std::optional<std::string> value);
   void set_scope_bottom(std::optional<std::string> value);
+  const std::optional<std::string>& scope_top() const { return scope_top_; }
+  const std::optional<std::string>& scope_bottom() const { return scope_bottom_; }
   void set_scope(std::optional<std::string> value) {
     set_scope_top(value);
     set_scope_bottom(std::move(value));
