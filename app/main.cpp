@@ -79,6 +79,10 @@ void main_routine(screen::Shell& shell, screen::WindowManager& wm, const std::ve
   app::AppSettings settings;
   expr::MemvarTable memvars;
   storage::Workspace workspace(&memvars);
+  // The shell's start-up hides deleted records for the whole run: the
+  // statement rows an acceptance replaced are gone from every view and
+  // report.
+  workspace.settings().deleted = true;
   app::Startup startup(settings, ss, workspace, memvars, dialog, platform::workstation_settings(ss.PCEXEPATH),
                        ss.PCEXEPATH);
   screen::ErrorHandlerEnv error_env(wm);

@@ -1,0 +1,90 @@
+#!/bin/bash
+# F7 in the statement views of a real terminal (tmux): on a fresh default
+# installation the operator opens the statements of an МО for January of
+# the previous year, presses F7, chooses a file the generator made for that
+# МО and month, answers "Да" to the acceptance question, and the views show
+# the accepted month: the demo row is gone and the file's insurers have
+# rows. Exit 77 (skipped) when tmux is not installed.
+set -u
+program=${1:?usage: statement_import.sh lorgis lorgis-setup lorgis-gen}
+setup=${2:?}
+gen=${3:?}
+sock_name=lorgis-f7
+source "$(dirname "$0")/lib.sh"
+
+"$setup" "$work/install" >/dev/null || { echo "FAIL: lorgis-setup"; exit 1; }
+mkdir -p "$work/home"
+year=$(( $(date +%Y) - 1 ))
+# Only the generated file (and its companion) in the import folder.
+rm -f "$work/install/IMPORT/"*
+"$gen" --install "$work/install" --period "${year}01" --mo 102 --kind polyclinic --records 30 --seed 5 >/dev/null ||
+  { echo "FAIL: lorgis-gen"; exit 1; }
+tm new-session -d -s show -x 80 -y 25 \
+  "env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 HOME='$work/home' LORGIS_HOME='$work/install' '$program'; echo \"exit=\$?\"; sleep 600"
+
+wait_for "Выбор оператора"
+key Enter
+wait_for "Введите пароль"
+key -l "secret7"
+key Enter
+wait_for "ваш пароль сохранен."
+key Enter
+wait_for "Выберите год кл. ENTER"
+key Home
+key Enter
+wait_for "Города и районы области"
+key Enter
+wait_for "Центральный район"
+key Down
+key Enter
+wait_for "Городская поликлиника"
+key Enter
+wait_for "выбери место посещений"
+key Enter
+wait_for "4Место  5Месяц"
+key F5
+wait_for "Январь"
+key Home
+key Enter
+wait_for "Январь   ${year}г."
+# The demo row of the month: 40 visits for 16665.00.
+wait_for "16665.00"
+key F7
+wait_for "Выбери файл"
+key Down
+wait_for "n102${year:2:2}01.dbf"
+key Enter
+wait_for "Принять файл перс.учета ?"
+key Enter
+wait_for "7Прием"
+# The demo row is replaced; the file's insurers have rows of their own.
+sleep 0.5
+screen | grep -qF "16665.00" && fail "the replaced demo row is still shown"
+key F6
+wait_for "Справочник СМО"
+screen > "$work/smo.txt"
+# The fifth: АО "Страховая компания Приморье-Мед" (57), an insurer of the file.
+for _ in 1 2 3 4; do key Down; done
+key Enter
+wait_for "Приморь"
+if ! screen | grep -qE "│ *[0-9]+│ +[0-9]+\.[0-9]{2}│ +[0-9]+\.[0-9]{2}│"; then
+  fail "no accepted rows shown for the insurer"
+  sed 's/^/  | /' "$work/smo.txt"
+  screen | sed 's/^/  | /'
+fi
+key Escape
+wait_for "6Справки"
+key Escape
+wait_for "Центральный район"
+key Escape
+wait_for "Города и районы области"
+key Escape
+wait_for "Подтвердите выход из программы ?"
+key Enter
+wait_for "exit=0"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "F7 imports and accepts a file from the statement views"
