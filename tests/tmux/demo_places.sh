@@ -16,17 +16,7 @@ tm new-session -d -s show -x 80 -y 25 \
 
 down() { local i; for ((i = 0; i < $1; i++)); do key Down; done; }
 
-wait_for "Выбор оператора"
-key Enter
-wait_for "Введите пароль"
-key -l "secret7"
-key Enter
-wait_for "ваш пароль сохранен."
-key Enter
-wait_for "Выберите год кл. ENTER"
-key Home
-key Enter
-wait_for "Города и районы области"
+first_login_previous_year
 # Приморская территория, Центральный район, the central hospital.
 key Enter
 wait_for "Центральный район"

@@ -31,3 +31,34 @@ wait_for() {
   screen | sed 's/^/  | /'
   return 1
 }
+
+# The first start of a fresh installation: the demo operator logs in (the
+# password is stored) and picks the previous year, down to the territories.
+first_login_previous_year() {
+  wait_for "Выбор оператора"
+  key Enter
+  wait_for "Введите пароль"
+  key -l "secret7"
+  key Enter
+  wait_for "ваш пароль сохранен."
+  key Enter
+  wait_for "Выберите год кл. ENTER"
+  key Home
+  key Enter
+  wait_for "Города и районы области"
+}
+
+# From the statement views of a district's МО back up to the exit question,
+# answered "Да".
+leave_from_statements() {
+  key Escape
+  wait_for "6Справки"
+  key Escape
+  wait_for "Центральный район"
+  key Escape
+  wait_for "Города и районы области"
+  key Escape
+  wait_for "Подтвердите выход из программы ?"
+  key Enter
+  wait_for "exit=0"
+}

@@ -22,17 +22,7 @@ rm -f "$work/install/IMPORT/"*
 tm new-session -d -s show -x 80 -y 25 \
   "env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 HOME='$work/home' LORGIS_HOME='$work/install' '$program'; echo \"exit=\$?\"; sleep 600"
 
-wait_for "Выбор оператора"
-key Enter
-wait_for "Введите пароль"
-key -l "secret7"
-key Enter
-wait_for "ваш пароль сохранен."
-key Enter
-wait_for "Выберите год кл. ENTER"
-key Home
-key Enter
-wait_for "Города и районы области"
+first_login_previous_year
 key Enter
 wait_for "Центральный район"
 key Down
@@ -72,16 +62,7 @@ if ! screen | grep -qE "│ *[0-9]+│ +[0-9]+\.[0-9]{2}│ +[0-9]+\.[0-9]{2}│
   sed 's/^/  | /' "$work/smo.txt"
   screen | sed 's/^/  | /'
 fi
-key Escape
-wait_for "6Справки"
-key Escape
-wait_for "Центральный район"
-key Escape
-wait_for "Города и районы области"
-key Escape
-wait_for "Подтвердите выход из программы ?"
-key Enter
-wait_for "exit=0"
+leave_from_statements
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
