@@ -1,6 +1,7 @@
 #include "import/driver.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "app/classifier_sets.h"
 #include "import/driver_steps.h"
@@ -15,6 +16,9 @@ using namespace driver_steps;
 // The clean-up of every way out: the tables the run opened are closed, the
 // remembered work area and the positions of PLAC and PURP come back, the
 // protocol files are closed. The statement tables are never touched here.
+// The МО list of the browser that started the run may be scoped to a
+// district: the run's lookups seek any МО, so the scope is off while it
+// runs and comes back with the clean-up.
 class CleanUp {
  public:
   explicit CleanUp(DriverRun& run) : run_(run) {
@@ -22,6 +26,11 @@ class CleanUp {
     selected_ = ws.selected();
     for (int i = 0; i < 2; ++i)
       if (storage::WorkArea* a = ws.find(kRemembered[i])) recno_[i] = a->recno();
+    if (storage::WorkArea* lpu = ws.find("LPU")) {
+      scope_[0] = lpu->scope_top();
+      scope_[1] = lpu->scope_bottom();
+      lpu->set_scope(std::nullopt);
+    }
   }
   ~CleanUp() {
     storage::Workspace& ws = run_.env.ws;
@@ -33,6 +42,10 @@ class CleanUp {
       (void)app::PCLOSE_N(ws);
       (void)app::PCLOSE_H(ws);
       if (run_.ctx.run.CYEARMONTH >= "202206") (void)app::PCLOSE_R(ws);
+    }
+    if (storage::WorkArea* lpu = ws.find("LPU")) {
+      lpu->set_scope_top(scope_[0]);
+      lpu->set_scope_bottom(scope_[1]);
     }
     ws.select(selected_);
     for (ProtocolFile& l : run_.lists) l.close();
@@ -46,6 +59,7 @@ class CleanUp {
   DriverRun& run_;
   int selected_ = 0;
   std::uint32_t recno_[2] = {0, 0};
+  std::optional<std::string> scope_[2];
 };
 
 bool open_and_check(DriverRun& run, const DriverStages& stages) {
