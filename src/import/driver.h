@@ -62,6 +62,7 @@ struct DriverRun {
   bool acceptable = true;
   bool result = false;
   long dispensary_records = 0;                 // dispensary records the loop met
+  long other_mo_records = 0;                   // records of another МО the loop met
   bool sets_open = false;                      // the classifier sets of POPEN_N/H/R
   // The text viewer (interactive): title, file, print format, help topic.
   std::function<void(const std::string&, const std::string&, int, const std::string&)> view;

@@ -15,8 +15,12 @@
 #include "import/case_totals.h"
 #include "import/record_sums.h"
 #include "import/removal_codes.h"
+#include "import/driver_names.h"
 #include "import/statement_aggregate.h"
+#include "import/statement_header.h"
+#include "import/statements.h"
 #include "import/sums_lookups.h"
+#include "platform/file.h"
 #include "import/visits.h"
 #include "import/whole_file.h"
 #include "text/cp866.h"
@@ -95,6 +99,7 @@ LoopEnd record_loop(DriverRun& run) {
     return LoopEnd::kWriteFailed;
   }
   run.dispensary_records = done->dispensary;
+  run.other_mo_records = done->other_mo;
   return done->end;
 }
 
@@ -260,14 +265,97 @@ bool per_capita_tariff(DriverRun& run) {
   return false;
 }
 
+StatementNames statement_names(DriverRun& run) {
+  StatementNames n;
+  storage::Workspace& ws = run.env.ws;
+  n.financing_name = [&run, &ws](const std::string& key) {
+    storage::WorkArea* smo = ws.find("SMO");
+    if (smo == nullptr) return key;
+    app::InsurerTables t{*smo, ws.find("SMOHIST")};
+    auto name = app::SEEKSMOFIN(t, run.env.settings, key);
+    return name.ok() ? *name : key;
+  };
+  n.specialty_tags = [&ws](int code) -> std::optional<std::string> {
+    storage::WorkArea* doc = ws.find("DOC");
+    if (doc == nullptr || !doc->set_order(1).ok() || !doc->seek_key(app::str_n(code, 4)).ok() || !doc->found())
+      return std::nullopt;
+    return app::field_text(*doc, "PARAM_EX");
+  };
+  n.purpose_comment = [&ws](int place, const std::string& purpose) {
+    storage::WorkArea* purp = ws.find("PURP");
+    std::string p = purpose;
+    p.resize(2, ' ');
+    if (purp == nullptr || !purp->set_order(1).ok() || !purp->seek_key(app::str_n(place, 2) + p).ok() ||
+        !purp->found())
+      return std::string();
+    return app::field_text(*purp, "COMMENT");
+  };
+  return n;
+}
+
+std::vector<std::string> header_lines(DriverRun& run, int cls) {
+  StatementHeaderInput h;
+  h.LMTR = run.ctx.run.LMTR;
+  h.LFILE_KORR = run.ctx.run.LFILE_KORR;
+  h.kind_text = std::string(run.kind->text);
+  if (storage::WorkArea* lpu = run.env.ws.find("LPU")) {
+    h.mo_name = std::string(xbase::alltrim(app::field_text(*lpu, "NAME")));
+    if (auto ter = app::SEEKTER(*lpu, run.ctx.run.mo); ter.ok()) h.territory = std::string(xbase::alltrim(ter->first));
+  }
+  h.month = run.env.settings.NSETMONTH;
+  h.year = run.env.settings.CSETYEAR;
+  if (storage::WorkArea* src = run.env.ws.find("SRC"))
+    if (auto n = src->last_rec(); n.ok()) h.records = static_cast<long>(*n);
+  h.other_mo = run.other_mo_records;
+  h.counts = &run.ctx.counts;
+  h.packet_kind = run.ctx.run.packet_kind;
+  h.periods = run.ctx.file.periods;
+  for (std::size_t i = 0; i < 3; ++i) {
+    h.lists[i].written = run.lists[i].written;
+    const std::string& name = run.lists[i].name;
+    const std::string& tmp = run.env.settings.CPATHTMP;
+    const bool in_tmp = run.unattended() && !tmp.empty() && name.compare(0, tmp.size(), tmp) == 0;
+    h.lists[i].name = in_tmp ? name.substr(tmp.size()) : name;
+  }
+  std::vector<std::string> lines = statement_header_lines(h, cls);
+  if (run.ctx.run.NVID <= 2) app::PPRINTKOEF(lines, run.ctx.file.AKOEFF);
+  return lines;
+}
+
+bool statement(DriverRun& run, int cls) {
+  if (!run.aggregate) return run.ctx.counts.NOK > 0;
+  auto file = statement_file_name(run.env.settings.CPATHTMP, *run.kind, run.ctx.run.mo, cls);
+  if (!file.ok()) {
+    tell(run, file.error().describe());
+    return false;
+  }
+  StatementInput in;
+  in.file = *file;
+  in.header = header_lines(run, cls);
+  in.statement_class = cls;
+  in.nvid = run.ctx.run.NVID;
+  in.period = run.ctx.run.CYEARMONTH;
+  in.LTAR1_S = run.ctx.counts.LTAR1_S;
+  in.LTAR2_S = run.ctx.counts.LTAR2_S;
+  in.LSUM_DOP = run.ctx.counts.LSUM_DOP;
+  in.names = statement_names(run);
+  storage::WorkArea& ldat = run.aggregate->LDAT();
+  Result<bool> built = in.nvid == 3 ? IMPPCLINIC(ldat, in) : in.nvid == 4 ? IMPSP(ldat, in) : IMPPOLSTAC(ldat, in);
+  run.env.ws.select("SRC");
+  if (!built.ok()) {
+    tell(run, built.error().describe());
+    return false;
+  }
+  if (!run.unattended() && run.view) run.view(std::string("Протокол приема данных "_cp) + in.file, in.file, 2, "");
+  return *built;
+}
+
 }  // namespace
 
 // Steps whose parts of the import are not built yet do nothing and let the
 // run go on as if their part found nothing:
 //   index_x, index_working_copy              stay assembly
 //   copy_licences                            permitted tariff codes
-//   statement                                settlement statements (true when
-//                                            records were accepted)
 DriverStages built_stages() {
   DriverStages s;
   s.check_structure = [](DriverRun& run) {
@@ -293,7 +381,7 @@ DriverStages built_stages() {
   s.record_sums = record_sums;
   s.case_totals = totals_of_cases;
   s.save_record = save_record;
-  s.statement = [](DriverRun& run, int) { return run.ctx.counts.NOK > 0; };
+  s.statement = statement;
   s.accept = accept;
   return s;
 }

@@ -23,6 +23,9 @@
 #include "generator/installed_file.h"
 #include "import/driver.h"
 #include "import/driver_names.h"
+#include "storage/dbf.h"
+#include "xbase/convert.h"
+#include <iostream>
 #include "reports/golden.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"
@@ -174,6 +177,68 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"other_mo:2", "later_period:1", "policy_check_digit:1", "policy_birth_day:1"}, 6},
                       GoldenCase{"hospital", generator::CareKind::kHospital, 2, 5,
                                  {"other_mo:1", "later_period:1", "policy_check_digit:1"}, 7}),
+    [](const ::testing::TestParamInfo<GoldenCase>& i) { return std::string(i.param.name); });
+
+// The settlement statements of the same kind of files, for every record
+// class the file has: two records are marked over the volume plan (DELETED
+// 3) and removed by the control (DELETED 5) before the import, so that the
+// class statements "_1", "_0" and "_4" are written besides the one of all
+// records.
+class StatementGoldenTest : public ProtocolGoldenTest {
+ protected:
+  void mark_removed() {
+    auto t = storage::DbfTable::open(file_, storage::ShareMode::kExclusive);
+    ASSERT_TRUE(t.ok());
+    for (auto [recno, code] : {std::pair<std::uint32_t, int>{2, 3}, {3, 5}}) {
+      ASSERT_TRUE((*t)->go_to(recno).ok());
+      ASSERT_TRUE((*t)->put("DELETED", xbase::Value(code)).ok());
+      ASSERT_TRUE((*t)->commit().ok());
+    }
+    ASSERT_TRUE((*t)->close().ok());
+  }
+  // The statement of a class with the run's folder written as "<ROOT>/".
+  std::string statement(int cls) const {
+    auto name = statement_file_name(settings_.CPATHTMP, file_kind(GetParam().nvid), 101, cls);
+    EXPECT_TRUE(name.ok());
+    if (!name.ok() || !fs::exists(*name)) return {};
+    return replace_all(replace_all(read_all(*name), root_, "<ROOT>/"), text::upper(root_), "<ROOT>/");
+  }
+};
+
+TEST_P(StatementGoldenTest, StatementsOfEveryClassAreExactlyTheKeptOnes) {
+  mark_removed();
+  load();
+  const std::string all = statement(2);
+  if (getenv("DEBUG_LDAT")) {
+    auto t = storage::DbfTable::open(settings_.CPATHTMP + "LOADDAT.DBF", storage::ShareMode::kShared);
+    if (t.ok()) {
+      auto n = (*t)->record_count();
+      for (std::uint32_t r = 1; r <= *n; ++r) {
+        (void)(*t)->go_to(r);
+        std::string line;
+        for (const char* f : {"PLACE", "NPPDOCTOR", "MUT_FD", "VISIT", "SUM_K", "DETAIL", "OVER_MZ", "ATTACH", "NPPLPU", "SMOFIN"})
+          if ((*t)->field_slot(f) >= 0) line += std::string(f) + "=" + xbase::to_text((*t)->get(f).value()) + " ";
+        std::cerr << line << "\n";
+      }
+    } else std::cerr << "no LDAT " << settings_.CPATHTMP << "\n";
+  }
+  ASSERT_FALSE(all.empty()) << console_;
+  // The statement of all records names the МО's month and shows its tables.
+  EXPECT_NE(text::to_utf8(all).find("Расчетная ведомость"), std::string::npos);
+  for (int cls : {2, 1, 0, 4}) {
+    const std::string got = statement(cls);
+    EXPECT_FALSE(got.empty()) << cls;
+    expect_golden(std::string(GetParam().name) + "_statement" + (cls == 2 ? "" : "_" + std::to_string(cls)) + ".txt",
+                  got);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KindsOfFiles, StatementGoldenTest,
+    ::testing::Values(GoldenCase{"polyclinic", generator::CareKind::kPolyclinic, 1, 1, {"other_mo:2"}, 6},
+                      GoldenCase{"hospital", generator::CareKind::kHospital, 2, 5, {"other_mo:1"}, 7},
+                      GoldenCase{"daystay", generator::CareKind::kDayStay, 2, 5, {}, 8},
+                      GoldenCase{"paraclinic", generator::CareKind::kParaclinic, 3, 10, {}, 9}),
     [](const ::testing::TestParamInfo<GoldenCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

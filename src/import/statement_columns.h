@@ -1,0 +1,32 @@
+// The column sets of the settlement statements of an import, as data. Each
+// set lists every column a table may have in its full order (column 1 the
+// insurer name); the builders fill rows in that order and the set decides
+// from the run's conditions which columns exist and which stay when empty.
+//
+// Conditions named here:
+//   kHome       home-visit rows exist (home columns stay when empty)
+//   kExtra      additional tariffs or dialysis additional sums were met
+//   kIvf        the polyclinic met IVF day-hospital rows
+//   kOneOverBase  the hospital register has at most one over-base group
+#pragma once
+
+#include "reports/column_set.h"
+
+namespace lorgis::import::statement_columns {
+
+inline constexpr const char* kHome = "home";
+inline constexpr const char* kExtra = "extra";
+inline constexpr const char* kIvf = "ivf";
+inline constexpr const char* kManyOverBase = "many_over_base";
+
+const reports::ColumnSet& polyclinic();           // 66 columns
+const reports::ColumnSet& dentistry();            // 28
+const reports::ColumnSet& round_the_clock();      // 33
+const reports::ColumnSet& day_care();             // 22
+const reports::ColumnSet& high_tech();            // 16
+const reports::ColumnSet& polyclinic_register();  // 28
+const reports::ColumnSet& hospital_register();    // 26
+const reports::ColumnSet& paraclinic_table();     // 10
+const reports::ColumnSet& paraclinic_register();  // 15
+
+}  // namespace lorgis::import::statement_columns

@@ -1,0 +1,38 @@
+// The settlement statements of an import, one builder per kind of file:
+// IMPPOLSTAC (polyclinic and hospital files), IMPPCLINIC (paraclinic), IMPSP
+// (ambulance). Each reads the aggregate LDAT for one record class (2 all
+// rows; 0, 1, 4 the rows of that class), lays out its tables after the
+// driver's header lines and writes the statement file. The result is true
+// when the aggregate has rows (the document is written either way).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "import/statement_document.h"
+#include "platform/result.h"
+
+namespace lorgis::import {
+
+struct StatementInput {
+  std::string file;                 // the statement file
+  std::vector<std::string> header;  // the driver's header lines
+  int statement_class = 2;
+  int nvid = 1;
+  std::string period;               // report period YYYYMM
+  bool LTAR1_S = false, LTAR2_S = false, LSUM_DOP = false;
+  StatementNames names;
+};
+
+// The rows of a class in the order of the rows.
+std::vector<StatementRow> rows_of_class(const std::vector<StatementRow>& rows, int statement_class);
+
+Result<bool> IMPPOLSTAC(storage::WorkArea& ldat, const StatementInput& in);
+Result<bool> IMPPCLINIC(storage::WorkArea& ldat, const StatementInput& in);
+Result<bool> IMPSP(storage::WorkArea& ldat, const StatementInput& in);
+
+// Per-kind parts of IMPPOLSTAC.
+Status hospital_tables(StatementDocument& doc, const std::vector<StatementRow>& rows, const StatementInput& in);
+Status polyclinic_tables(StatementDocument& doc, const std::vector<StatementRow>& rows, const StatementInput& in);
+
+}  // namespace lorgis::import

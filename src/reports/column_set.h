@@ -1,0 +1,76 @@
+// Column sets: the columns, captions and groups of a report table kept as
+// data, and laid out through the table report generator.
+//
+// A column set describes every column a table may have, in its full order.
+// The builder of a table fills rows in that full order; the set decides,
+// from the conditions of one run (the period and named flags), which
+// columns exist (present-when), which caption variant each column and group
+// takes (by period), which columns are never dropped (fixed), which are kept
+// even when empty (kept-when) and which are totalled. Absent columns leave
+// the rows and the groups before the generator sees them, so groups keep
+// spanning the columns that remain.
+//
+// The settlement statements of an import are the first users; the report
+// forms extend the same model (ratio columns, caption variants by period).
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/result.h"
+#include "reports/report_generator.h"
+
+namespace lorgis::reports {
+
+// A text that changes with the period: the last variant whose start period
+// (YYYYMM, or YYYY; empty = always) is not later than the period of the run.
+struct PeriodText {
+  std::string from;
+  std::string text;
+};
+using VariantText = std::vector<PeriodText>;
+
+VariantText always(std::string text);
+std::string text_for(const VariantText& variants, std::string_view period);
+
+// The conditions of one run of a table.
+struct ColumnConditions {
+  std::string period;          // YYYYMM
+  std::set<std::string> flags; // named conditions that hold
+  bool holds(const std::string& flag) const { return flag.empty() || flags.count(flag) != 0; }
+};
+
+struct ColumnDef {
+  VariantText caption;
+  int width = 0;
+  int decimals = 0;
+  bool fixed = false;         // never dropped
+  bool total = true;          // totalled
+  bool show_zero = true;      // zeros printed
+  std::string present_when;   // the column exists only when this flag holds (empty: always)
+  std::string kept_when;      // the column stays even when empty when this flag holds
+  std::optional<Ratio> ratio; // column numbers of the full set
+};
+
+struct GroupDef {
+  VariantText caption;
+  int first = 0;  // column numbers of the full set, from 1
+  int last = 0;
+  std::string present_when;
+};
+
+struct ColumnSet {
+  std::vector<GroupDef> top;
+  std::vector<GroupDef> second;
+  std::vector<ColumnDef> columns;
+};
+
+// Lays out a table of the set: rows hold one cell per column of the full
+// set (missing cells print blank).
+Result<REPDOC> generate_table(std::string_view title, const ColumnSet& set, const ColumnConditions& conditions,
+                              std::vector<Row> rows, const GeneratorOptions& options = {});
+
+}  // namespace lorgis::reports
