@@ -293,6 +293,33 @@ StatementNames statement_names(DriverRun& run) {
   return n;
 }
 
+// The per-capita counts of the МО's attached population (PCNT type 2) in
+// the report month, by insurer.
+std::vector<PerCapitaCount> per_capita_counts(DriverRun& run, storage::Workspace& ws) {
+  std::vector<PerCapitaCount> out;
+  storage::WorkArea* pcnt = ws.find("PCNT");
+  if (pcnt == nullptr || !pcnt->set_order(1).ok()) return out;
+  const std::string prefix = app::str_n(2, 2) + run.ctx.run.CYEARMONTH + app::str_n(run.ctx.run.mo, 4);
+  if (!pcnt->seek_key(prefix, true).ok()) return out;
+  storage::WorkArea* smo = ws.find("SMO");
+  const bool from_2023 = run.ctx.run.CYEARMONTH >= "2023";
+  for (; !pcnt->eof(); (void)pcnt->skip()) {
+    auto key = pcnt->current_key();
+    if (!key.ok() || key->compare(0, prefix.size(), prefix) != 0) break;
+    PerCapitaCount c;
+    c.insurer = app::field_num(*pcnt, "COD_SMO");
+    auto count = pcnt->get(from_2023 ? "CNT_PF" : "CNT");
+    c.count = count.ok() && count->is_number() ? count->num() : 0;
+    c.name = std::to_string(c.insurer);
+    if (smo != nullptr) {
+      app::InsurerTables t{*smo, ws.find("SMOHIST")};
+      if (auto name = app::SEEKSMO(t, c.insurer); name.ok()) c.name = *name;
+    }
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
 std::vector<std::string> header_lines(DriverRun& run, int cls) {
   StatementHeaderInput h;
   h.LMTR = run.ctx.run.LMTR;
@@ -339,6 +366,16 @@ bool statement(DriverRun& run, int cls) {
   in.LTAR2_S = run.ctx.counts.LTAR2_S;
   in.LSUM_DOP = run.ctx.counts.LSUM_DOP;
   in.names = statement_names(run);
+  in.LMASTER = run.ctx.file.LMASTER;
+  in.packet_kind = run.ctx.run.packet_kind;
+  storage::Workspace& ws = run.env.ws;
+  in.per_capita_tariff = [&run, &ws](int type) {
+    storage::WorkArea* tarpf = ws.find("TARPF");
+    if (tarpf == nullptr) return 0.0;
+    auto tariff = FSEEKTARPF(*tarpf, type, run.ctx.run.mo, run.ctx.run.first_day);
+    return tariff.ok() ? *tariff : 0.0;
+  };
+  in.per_capita_counts = [&run, &ws]() { return per_capita_counts(run, ws); };
   storage::WorkArea& ldat = run.aggregate->LDAT();
   Result<bool> built = in.nvid == 3 ? IMPPCLINIC(ldat, in) : in.nvid == 4 ? IMPSP(ldat, in) : IMPPOLSTAC(ldat, in);
   run.env.ws.select("SRC");

@@ -31,6 +31,12 @@ ColumnDef fixed(ColumnDef d) {
   d.fixed = true;
   return d;
 }
+// The name column: never dropped, never totalled.
+ColumnDef name(ColumnDef d) {
+  d.fixed = true;
+  d.total = false;
+  return d;
+}
 ColumnDef when(ColumnDef d, const char* flag) {
   d.present_when = flag;
   return d;
@@ -69,7 +75,7 @@ VariantText by_2024(std::string_view before, std::string_view from) {
 ColumnSet make_polyclinic() {
   ColumnSet s;
   auto& x = s.columns;
-  x = {c("Наименование СМО / СМП"_cp, 33),
+  x = {name(c("Наименование СМО / СМП"_cp, 33)),
        home(c("Пос.|л.-д."_cp, 5)), c("Обр."_cp, 5), c("Случ.|леч.|с|диал."_cp, 5), home(c("Пос.|проф."_cp, 5)),
        c("Случ."_cp, 7), c("Пос./|исслед."_cp, 7), c("Случ."_cp, 7), c("Пос./|исслед."_cp, 7),
        c("Случ."_cp, 5), c("Пос./|исслед."_cp, 5),
@@ -120,7 +126,7 @@ ColumnSet make_polyclinic() {
 ColumnSet make_dentistry() {
   ColumnSet s;
   auto& x = s.columns;
-  x = {c("Наименование СМО / СМП"_cp, 33), fixed(c("Посещ"_cp, 5)), c("в т.ч.|по|диспан."_cp, 7),
+  x = {name(c("Наименование СМО / СМП"_cp, 33)), fixed(c("Посещ"_cp, 5)), c("в т.ч.|по|диспан."_cp, 7),
        c("в т.ч.|по|мед.осм"_cp, 7), fixed(c("УЕТ"_cp, 5, 2)), c("в т.ч.|по|диспан."_cp, 7, 2),
        c("в т.ч.|по|мед.осм"_cp, 7, 2), c("Обр."_cp, 5), fixed(c("б/инд"_cp, 7, 2)), fixed(c("с/инд"_cp, 7, 2)),
        when(c(kIndic, 10, 2), kExtra), when(c("всего|с/инд"_cp, 7, 2), kExtra)};
@@ -145,7 +151,7 @@ VariantText hospital_indicative() {
 ColumnSet make_round_the_clock() {
   ColumnSet s;
   auto& x = s.columns;
-  x = {c("Наименование СМО / СМП"_cp, 33),
+  x = {name(c("Наименование СМО / СМП"_cp, 33)),
        fixed(c("Случай|лечения|(100%)"_cp, 9)), fixed(c("Случай|лечения|(85%)"_cp, 9)),
        fixed(c("Случай|лечения|(80%)"_cp, 9)), c("Случай|лечения|(70%)"_cp, 9),
        fixed(c("Случай|лечения|(50%)"_cp, 9)), fixed(c("Случай|лечения|(40%)"_cp, 9)),
@@ -166,7 +172,7 @@ ColumnSet make_round_the_clock() {
 ColumnSet make_day_care() {
   ColumnSet s;
   auto& x = s.columns;
-  x = {c("Наименование СМО / СМП"_cp, 33), fixed(c("Случ."_cp, 5)), fixed(c("б/инд"_cp, 7, 2)),
+  x = {name(c("Наименование СМО / СМП"_cp, 33)), fixed(c("Случ."_cp, 5)), fixed(c("б/инд"_cp, 7, 2)),
        fixed(c("с/инд"_cp, 7, 2)), when(c(kDial, 9, 2), kExtra), when(c(kIndic, 10, 2), kExtra),
        when(c("всего|с/инд"_cp, 7, 2), kExtra), fixed(c("Пролеч"_cp, 6)), fixed(c("К/дни"_cp, 5)),
        c("В т.ч.|сумма за|услуги|диализа"_cp, 8, 2)};
@@ -181,7 +187,7 @@ ColumnSet make_day_care() {
 ColumnSet make_high_tech() {
   ColumnSet s;
   auto& x = s.columns;
-  x = {c("Наименование СМО / СМП"_cp, 33), fixed(c("Случ."_cp, 6)), c("К/дни|по|уходу"_cp, 5),
+  x = {name(c("Наименование СМО / СМП"_cp, 33)), fixed(c("Случ."_cp, 6)), c("К/дни|по|уходу"_cp, 5),
        fixed(c("Сумма"_cp, 7, 2)), c("Кроме того|сумма за|услуги|диализа"_cp, 10, 2), c("Всего"_cp, 7, 2),
        fixed(c("Пролеч"_cp, 6)), fixed(c("К/дни"_cp, 5))};
   for (int k = 0; k < 4; ++k) {
@@ -206,7 +212,7 @@ void register_tail_earlier(std::vector<ColumnDef>& x) {
 ColumnSet make_polyclinic_register() {
   ColumnSet s;
   auto& x = s.columns;
-  x = {c(kRegisterName, 33), fixed(c("Пол-ка"_cp, 7, 2)), c("в т.ч.|по диспан.|по тарифу|за зак.сл."_cp, 10, 2),
+  x = {name(c(kRegisterName, 33)), fixed(c("Пол-ка"_cp, 7, 2)), c("в т.ч.|по диспан.|по тарифу|за зак.сл."_cp, 10, 2),
        c("в т.ч.|по диспан.|по тарифу|за осм./|исслед."_cp, 10, 2), c("в т.ч.|по мед.|осмотрам"_cp, 8, 2),
        c("Пол-ка|по доп.|тарифу|на оплату|проезда|диализ.|больных"_cp, 9, 2), fixed(c("Стац. в|пол-ке"_cp, 8, 2)),
        c("Стац. в|пол-ке|по доп.|тарифу|на оплату|проезда|диализ.|больных"_cp, 9, 2), c("ЭКО"_cp, 7, 2),
@@ -231,7 +237,7 @@ ColumnSet make_polyclinic_register() {
 ColumnSet make_hospital_register() {
   ColumnSet s;
   auto& x = s.columns;
-  x = {c(kRegisterName, 33), fixed(c("Кругл.|стац."_cp, 7, 2)), c("Реани-|мация"_cp, 7, 2),
+  x = {name(c(kRegisterName, 33)), fixed(c("Кругл.|стац."_cp, 7, 2)), c("Реани-|мация"_cp, 7, 2),
        fixed(c("Днев.|стац."_cp, 7, 2)), c("Днев.|стац.|по доп.|тарифу|на оплату|проезда|диализ.|больных"_cp, 9, 2),
        c("ВМП в КС"_cp, 7, 2), c("ВМП в КС|сумма за|услуги|диализа"_cp, 10, 2), c("ВМП в ДС"_cp, 7, 2),
        c("ВМП в ДС|сумма за|услуги|диализа"_cp, 10, 2), c("по проф.|коек|'Инфекц.|(ВИЧ)'"_cp, 9, 2),
@@ -260,9 +266,40 @@ ColumnSet make_hospital_register() {
   return s;
 }
 
+ColumnSet make_per_capita() {
+  ColumnSet s;
+  ColumnDef rate = fixed(c("Тариф на основе|подушевого|норматива|финансирования"_cp, 15, 2));
+  rate.total = false;
+  s.columns = {name(c("Наименование СМО"_cp, 30)), fixed(c("Численность|прикрепленного|населения"_cp, 14)), rate,
+               fixed(c("Объем|финансовых|средств"_cp, 14, 2)), c("Доп.тариф|на фин.обесп.|ФП/ФАП"_cp, 14, 2),
+               c("Сумма|на финанс.|обеспеч.|ФП/ФАП"_cp, 14, 2),
+               c("Доп.тариф|на фин.обесп.|стимул.выплат|по результ.МО"_cp, 14, 2),
+               c("Сумма|на финанс.|обеспес.|стимул.выплат|по результ.МО"_cp, 14, 2),
+               c("Доп.тариф|за счет|МБТ ФФОМС|(индикативы)"_cp, 14, 2),
+               c("Сумма|за счет|МБТ ФФОМС|(индикативы)"_cp, 14, 2), c("Итого"_cp, 14, 2)};
+  return s;
+}
+
+ColumnSet make_fund_holder_executor() {
+  ColumnSet s;
+  s.columns = {name(c("Наименование СМО / СМП"_cp, 33)), fixed(c("Пос.|л.-д."_cp, 5)), c("Обр."_cp, 5),
+               fixed(c("Пос.|проф."_cp, 5)), fixed(c("Пос.|л.-д."_cp, 5)), c("Обр."_cp, 5),
+               fixed(c("Пос.|проф."_cp, 5)), fixed(c("Сумма"_cp, 7, 2)), c("Посещ"_cp, 5), c("Обр."_cp, 5),
+               c("Сумма"_cp, 7, 2)};
+  s.top = {g("Поликлиника"_cp, 2, 4), g("На дому"_cp, 5, 7), g("В т.ч. за МП,|оказанную|ранее отч.пер."_cp, 9, 11)};
+  return s;
+}
+
+ColumnSet make_fund_holder_total() {
+  ColumnSet s;
+  s.columns = {name(c("Наименование СМО"_cp, 30)), fixed(c("Объем|финансовых|средств"_cp, 14, 2)),
+               c("В т.ч.сумма|за МП,оказанн.|ранее отч.пер."_cp, 14, 2)};
+  return s;
+}
+
 ColumnSet make_paraclinic_table() {
   ColumnSet s;
-  s.columns = {c("Наименование СМО / СМП"_cp, 33), c("Кол-во|обследований"_cp, 6), c("б/инд"_cp, 7, 2),
+  s.columns = {name(c("Наименование СМО / СМП"_cp, 33)), c("Кол-во|обследований"_cp, 6), c("б/инд"_cp, 7, 2),
                c("с/инд"_cp, 7, 2), c("в части|доп.|затрат"_cp, 7, 2), c("Кол-во|обследований"_cp, 6),
                c("б/инд"_cp, 7, 2), c("с/инд"_cp, 7, 2), c("Кол-во|обслед."_cp, 7), c("Сумма"_cp, 7, 2)};
   s.top = {g("Сумма"_cp, 3, 5), g("В т.ч. за МП,|оказанную ранее|отч.периода"_cp, 6, 8),
@@ -273,7 +310,7 @@ ColumnSet make_paraclinic_table() {
 
 ColumnSet make_paraclinic_register() {
   ColumnSet s;
-  s.columns = {c(kRegisterName, 33)};
+  s.columns = {name(c(kRegisterName, 33))};
   // Columns 2-11 take their captions from the purposes 22 to 31 (filled by
   // the builder), then the totals.
   for (int p = 22; p <= 31; ++p) s.columns.push_back(c(std::string_view(), 14, 2));
@@ -312,6 +349,18 @@ const ColumnSet& polyclinic_register() {
 }
 const ColumnSet& hospital_register() {
   static const ColumnSet s = make_hospital_register();
+  return s;
+}
+const ColumnSet& per_capita() {
+  static const ColumnSet s = make_per_capita();
+  return s;
+}
+const ColumnSet& fund_holder_executor() {
+  static const ColumnSet s = make_fund_holder_executor();
+  return s;
+}
+const ColumnSet& fund_holder_total() {
+  static const ColumnSet s = make_fund_holder_total();
   return s;
 }
 const ColumnSet& paraclinic_table() {

@@ -7,7 +7,7 @@
 //   kHome       home-visit rows exist (home columns stay when empty)
 //   kExtra      additional tariffs or dialysis additional sums were met
 //   kIvf        the polyclinic met IVF day-hospital rows
-//   kOneOverBase  the hospital register has at most one over-base group
+//   kManyOverBase the hospital register has more than one over-base group
 #pragma once
 
 #include "reports/column_set.h"
@@ -26,6 +26,9 @@ const reports::ColumnSet& day_care();             // 22
 const reports::ColumnSet& high_tech();            // 16
 const reports::ColumnSet& polyclinic_register();  // 28
 const reports::ColumnSet& hospital_register();    // 26
+const reports::ColumnSet& per_capita();           // 11: fund holder, section I
+const reports::ColumnSet& fund_holder_executor();  // 11: section II
+const reports::ColumnSet& fund_holder_total();     // 3: section III
 const reports::ColumnSet& paraclinic_table();     // 10
 const reports::ColumnSet& paraclinic_register();  // 15
 

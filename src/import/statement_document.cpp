@@ -58,7 +58,6 @@ Result<std::vector<StatementRow>> read_statement_rows(storage::WorkArea& ldat) {
 
 int financing_insurer_of_key(std::string_view key) {
   std::string_view k = xbase::alltrim(key);
-  if (k == "-1") return 0;
   return static_cast<int>(xbase::val(k.substr(0, k.find('_'))).value);
 }
 

@@ -34,7 +34,8 @@ struct StatementRow {
 Result<std::vector<StatementRow>> read_statement_rows(storage::WorkArea& ldat);
 
 // The financing insurer of a financing key: the number before the first
-// "_" (so that three-digit insurers are read whole); 0 for "-1" or none.
+// "_" (so that three-digit insurers are read whole); -1 for the
+// unfinanced key "-1".
 int financing_insurer_of_key(std::string_view key);
 
 // Names the statements look up: the readable name of a financing key

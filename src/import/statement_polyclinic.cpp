@@ -5,6 +5,8 @@
 #include "import/statement_columns.h"
 #include "import/statements.h"
 #include "text/cp866.h"
+#include "xbase/numbers.h"
+#include "xbase/strings.h"
 
 namespace lorgis::import {
 
@@ -194,9 +196,100 @@ void register_row(std::vector<double>& v, const StatementRow& r, const Kind& k) 
   if (k.appeal && r.over_base == 11) put(v, 28, s1(r));
 }
 
+// Section III: one entry per financing insurer.
+struct TotalEntry {
+  std::string name;
+  double total = 0, earlier = 0;
+  int insurer = 0;
+  bool unidentified = false;
+};
+
+Status per_capita_section(StatementDocument& doc, const StatementInput& in, std::vector<TotalEntry>& totals) {
+  if (!in.per_capita_counts || !in.per_capita_tariff) return ok_status();
+  std::vector<PerCapitaCount> counts = in.per_capita_counts();
+  std::stable_sort(counts.begin(), counts.end(),
+                   [](const PerCapitaCount& a, const PerCapitaCount& b) { return a.name < b.name; });
+  const double rate = in.per_capita_tariff(2);
+  const double extra[] = {in.per_capita_tariff(7), in.per_capita_tariff(8), in.per_capita_tariff(9)};
+  std::vector<reports::Row> rows;
+  for (const PerCapitaCount& p : counts) {
+    reports::Row row(11, xbase::Value());
+    row[0] = xbase::Value(p.name);
+    row[1] = xbase::Value(p.count);
+    row[2] = xbase::Value(rate);
+    double total = xbase::fround(p.count * rate, 2);
+    row[3] = xbase::Value(total);
+    for (int i = 0; i < 3; ++i) {
+      if (extra[i] == 0) continue;
+      const double amount = xbase::fround(p.count * extra[i], 2);
+      row[static_cast<std::size_t>(4 + 2 * i)] = xbase::Value(extra[i]);
+      row[static_cast<std::size_t>(5 + 2 * i)] = xbase::Value(amount);
+      add_money(total, amount);
+    }
+    row[10] = xbase::Value(total);
+    rows.push_back(std::move(row));
+    totals.push_back({p.name, total, 0, p.insurer, false});
+  }
+  reports::ColumnSet set = cols::per_capita();
+  set.columns[1].decimals = in.period >= "2023" ? 1 : 0;
+  return doc.add_table("|Раздел I. МО-Фондодержатель (по подушевому финансированию)"_cp, set,
+                       reports::ColumnConditions{in.period, {}}, std::move(rows));
+}
+
+Status executor_section(StatementDocument& doc, const std::vector<StatementRow>& rows, const StatementInput& in,
+                        std::vector<TotalEntry>& totals) {
+  InsurerRows table(11);
+  for (const StatementRow& r : rows) {
+    if (r.mut_fd != 1 || r.attach == r.npplpu || r.detail == 3) continue;
+    const bool appeal = r.obr_vis == 1;
+    if (r.sum_k == 0 && !(appeal && r.date_tar.empty() && r.visit != 0)) continue;
+    std::vector<double>& v = table.of(r);
+    const int base = r.place == 1 ? 2 : 5;
+    const bool lech = purpose_is(r, "Л"_cp);
+    put(v, lech ? (appeal ? base + 1 : base) : base + 2, r.visit);
+    put(v, 8, r.sum_k);
+    if (r.earlier()) {
+      put(v, appeal ? 10 : 9, r.visit);
+      put(v, 11, r.sum_k);
+    }
+    const int fin = financing_insurer_of_key(r.smofin);
+    const bool unidentified = std::string(xbase::alltrim(r.smofin)) == "-1";
+    auto it = std::find_if(totals.begin(), totals.end(), [&](const TotalEntry& e) {
+      return e.insurer == fin && e.unidentified == unidentified;
+    });
+    if (it == totals.end()) {
+      const std::string key(xbase::alltrim(r.smofin));
+      totals.push_back({in.names.financing_name ? in.names.financing_name(key) : key, 0, 0, fin, unidentified});
+      it = totals.end() - 1;
+    }
+    add_money(it->total, r.sum_k);
+    if (r.earlier()) add_money(it->earlier, r.sum_k);
+  }
+  if (table.empty()) return ok_status();
+  return doc.add_table("|Раздел II. МО-Исполнитель"_cp, cols::fund_holder_executor(),
+                       reports::ColumnConditions{in.period, {}}, table.FILLPRN633(cols::fund_holder_executor(), in.names));
+}
+
+Status fund_holder_sections(StatementDocument& doc, const std::vector<StatementRow>& rows, const StatementInput& in) {
+  std::vector<TotalEntry> totals;
+  if (in.packet_kind == 1 && (in.statement_class == 2 || in.statement_class == 0))
+    LORGIS_TRY(per_capita_section(doc, in, totals));
+  LORGIS_TRY(executor_section(doc, rows, in, totals));
+  if (in.packet_kind != 1 || totals.empty()) return ok_status();
+  std::stable_sort(totals.begin(), totals.end(), [](const TotalEntry& a, const TotalEntry& b) {
+    if (a.unidentified != b.unidentified) return a.unidentified;
+    return a.name < b.name;
+  });
+  std::vector<reports::Row> out;
+  for (const TotalEntry& e : totals) out.push_back({xbase::Value(e.name), xbase::Value(e.total), xbase::Value(e.earlier)});
+  return doc.add_table("|Раздел III (I+II)"_cp, cols::fund_holder_total(), reports::ColumnConditions{in.period, {}},
+                       std::move(out));
+}
+
 }  // namespace
 
 Status polyclinic_tables(StatementDocument& doc, const std::vector<StatementRow>& rows, const StatementInput& in) {
+  if (in.LMASTER) LORGIS_TRY(fund_holder_sections(doc, rows, in));
   std::vector<const StatementRow*> direct;  // not dialysis services, not fund-holder settlements
   bool home = false, ivf = false, day_hospital = false;
   for (const StatementRow& r : rows) {

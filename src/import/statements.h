@@ -6,6 +6,7 @@
 // when the aggregate has rows (the document is written either way).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,13 @@
 #include "platform/result.h"
 
 namespace lorgis::import {
+
+// A per-capita count of the МО's attached insurer (PCNT).
+struct PerCapitaCount {
+  int insurer = 0;
+  std::string name;
+  double count = 0;
+};
 
 struct StatementInput {
   std::string file;                 // the statement file
@@ -22,6 +30,11 @@ struct StatementInput {
   std::string period;               // report period YYYYMM
   bool LTAR1_S = false, LTAR2_S = false, LSUM_DOP = false;
   StatementNames names;
+  // Polyclinic files of a fund-holder МО.
+  bool LMASTER = false;
+  int packet_kind = 1;
+  std::function<double(int type)> per_capita_tariff;          // FSEEKTARPF on the first day of the month
+  std::function<std::vector<PerCapitaCount>()> per_capita_counts;  // type 2, report month, МО
 };
 
 // The rows of a class in the order of the rows.

@@ -1,0 +1,99 @@
+// Statement tables: the column sets of the statements as the Parts count
+// them, the shaping of insurer rows into groups by financing insurer, and
+// the column-set model's conditions.
+#include <gtest/gtest.h>
+
+#include "import/statement_columns.h"
+#include "import/statement_document.h"
+#include "reports/column_set.h"
+#include "text/cp866.h"
+
+namespace lorgis::import {
+namespace {
+
+namespace cols = statement_columns;
+
+TEST(StatementColumns, EverySetHasItsColumns) {
+  const std::pair<const reports::ColumnSet*, std::size_t> sets[] = {
+      {&cols::polyclinic(), 66},          {&cols::dentistry(), 28},         {&cols::round_the_clock(), 33},
+      {&cols::day_care(), 22},            {&cols::high_tech(), 16},         {&cols::polyclinic_register(), 28},
+      {&cols::hospital_register(), 26},   {&cols::per_capita(), 11},        {&cols::fund_holder_executor(), 11},
+      {&cols::fund_holder_total(), 3},    {&cols::paraclinic_table(), 10}, {&cols::paraclinic_register(), 15}};
+  for (const auto& [set, n] : sets) {
+    EXPECT_EQ(set->columns.size(), n);
+    EXPECT_TRUE(set->columns[0].fixed && !set->columns[0].total);
+    for (const auto& g : set->top) EXPECT_LE(static_cast<std::size_t>(g.last), n);
+  }
+}
+
+StatementRow row(const char* smofin, int insurer, const char* name, double sum) {
+  StatementRow r;
+  r.smofin = smofin;
+  r.nppsmo = insurer;
+  r.smo_name = name;
+  r.sum_k = sum;
+  return r;
+}
+
+std::vector<reports::Row> shaped(const std::vector<StatementRow>& rows) {
+  reports::ColumnSet set;
+  set.columns = {reports::ColumnDef{reports::always("N"), 10}, reports::ColumnDef{reports::always("S"), 7, 2}};
+  InsurerRows t(2);
+  for (const StatementRow& r : rows) add_money(t.of(r)[2], r.sum_k);
+  StatementNames names;
+  names.financing_name = [](const std::string& key) { return "F" + key; };
+  return t.FILLPRN633(set, names);
+}
+
+TEST(InsurerRows, GroupsByFinancingInsurer) {
+  // One insurer that is the financing insurer: the group row keeps the sums, no detail.
+  auto one = shaped({row(" 3_2_ 3", 3, "A", 10.5), row(" 3_2_ 3", 3, "A", 1)});
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0][0].str().substr(0, 9), " - F3_2_ ");
+  EXPECT_DOUBLE_EQ(one[0][1].num(), 11.5);
+  // A three-digit financing insurer is read up to the separator.
+  EXPECT_EQ(shaped({row("101_2_ 1", 101, "A", 1)}).size(), 1u);
+  // One other insurer: the group row's values are blanked.
+  auto other = shaped({row(" 3_2_ 3", 4, "B", 2)});
+  ASSERT_EQ(other.size(), 2u);
+  EXPECT_FALSE(other[0][1].is_number());
+  EXPECT_EQ(other[1][0].str().substr(0, 4), "   B");
+  // Several insurers: the group row's values become text, the unfinanced
+  // key "-1" comes first, groups are parted by an empty row.
+  auto many = shaped({row(" 3_2_ 3", 3, "A", 1.25), row(" 3_2_ 3", 4, "B", 2), row("-1", 0, "U", 3)});
+  ASSERT_EQ(many.size(), 6u);
+  EXPECT_EQ(many[0][0].str().substr(0, 5), " - F-");
+  EXPECT_EQ(many[2][0].str(), "");
+  EXPECT_EQ(many[3][1].str(), "3.25");
+}
+
+TEST(ColumnSet, AbsentColumnsLeaveRowsAndGroupsAndCaptionsFollowThePeriod) {
+  reports::ColumnSet set;
+  reports::ColumnDef name{reports::always("N"), 4};
+  name.fixed = true;
+  name.total = false;
+  reports::ColumnDef a{reports::always("A"), 4};
+  a.fixed = true;
+  reports::ColumnDef b{reports::always("B"), 4};
+  b.fixed = true;
+  b.present_when = "extra";
+  reports::ColumnDef c{{{"", "C1"}, {"2024", "C2"}}, 4};
+  c.fixed = true;
+  set.columns = {name, a, b, c};
+  set.top = {reports::GroupDef{reports::always("G"), 2, 4, {}}};
+  std::vector<reports::Row> rows = {{xbase::Value("x"), xbase::Value(1.0), xbase::Value(2.0), xbase::Value(3.0)}};
+  auto without = reports::generate_table("T", set, {"202412", {}}, rows, {});
+  ASSERT_TRUE(without.ok());
+  EXPECT_EQ(without->widths.size(), 3u);
+  auto with = reports::generate_table("T", set, {"202312", {"extra"}}, rows, {});
+  ASSERT_TRUE(with.ok());
+  EXPECT_EQ(with->widths.size(), 4u);
+  std::string head;
+  for (const auto& l : with->head) head += l;
+  EXPECT_NE(head.find("C1"), std::string::npos);
+  for (const auto& l : without->head) head += l;
+  EXPECT_NE(head.find("C2"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lorgis::import
