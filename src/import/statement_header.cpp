@@ -87,9 +87,19 @@ void period_lines(std::vector<std::string>& lines, const StatementHeaderInput& i
 void list_lines(std::vector<std::string>& lines, const StatementHeaderInput& in) {
   const std::string see("          см."_cp);
   const auto& l = in.lists;
-  if (l[0].written) {
+  const ImportCounters& c = *in.counts;
+  const bool passes = c.disp_errors != 0 || c.dubl_stac != 0 || c.dubl_disp != 0 || c.dubl_guid1 != 0;
+  if (l[0].written || passes) {
     lines.emplace_back();
     lines.push_back(s("ВНИМАНИЕ! Есть данные, которые забракованы по объективным причинам"_cp));
+    lines.push_back(see + text::upper(l[0].name));
+  }
+  if (passes) {
+    lines.emplace_back();
+    if (c.dubl_stac != 0) lines.push_back(s("ВНИМАНИЕ! Есть дубли и(или) пересечение по срокам лечения"_cp));
+    if (c.disp_errors != 0 || c.dubl_disp != 0)
+      lines.push_back(s("ВНИМАНИЕ! Есть ошибки и(или) дубли по случаям диспансеризации и(или) мед.осмотрам"_cp));
+    if (c.dubl_guid1 != 0) lines.push_back(s("ВНИМАНИЕ! Есть дубли по GUID1"_cp));
     lines.push_back(see + text::upper(l[0].name));
   }
   if (l[1].written) {
@@ -145,6 +155,12 @@ std::vector<std::string> statement_header_lines(const StatementHeaderInput& in, 
   lines.push_back(count_line(taken, c.NOK) + additions(c.ADELETED, c.AFIX_NAT));
   if (c.NOBR != 0) lines.push_back(count_line("    в т.ч. обращений"_cp, c.NOBR));
   lines.push_back(count_line(rejected, c.NBRAK) + additions(c.ABRAKDELETED, c.ABRAKFIX_NAT));
+  const std::pair<std::string_view, long> passes[] = {{"ошибки по дисп,м/осм"_cp, c.disp_errors},
+                                                      {"дубли по срокам леч."_cp, c.dubl_stac},
+                                                      {"дубли по дисп.,м/осм"_cp, c.dubl_disp},
+                                                      {"      дубли по GUID1"_cp, c.dubl_guid1}};
+  for (const auto& [label, n] : passes)
+    if (n != 0) lines.push_back(count_line(label, n));
   if (in.other_mo != 0) lines.push_back(count_line("не соответствуют ЛПУ"_cp, in.other_mo));
   if (const long flagged = in.records - c.NOK - c.NBRAK; flagged != 0)
     lines.push_back(count_line("     ранее удаленные"_cp, flagged));

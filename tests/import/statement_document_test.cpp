@@ -5,6 +5,7 @@
 
 #include "import/statement_columns.h"
 #include "import/statement_document.h"
+#include "import/statement_header.h"
 #include "reports/column_set.h"
 #include "text/cp866.h"
 
@@ -93,6 +94,60 @@ TEST(ColumnSet, AbsentColumnsLeaveRowsAndGroupsAndCaptionsFollowThePeriod) {
   EXPECT_NE(head.find("C1"), std::string::npos);
   for (const auto& l : without->head) head += l;
   EXPECT_NE(head.find("C2"), std::string::npos);
+}
+
+TEST(StatementHeader, CountLinesOfEachClass) {
+  ImportCounters c;
+  c.NOK = 17;
+  c.NBRAK = 2;
+  c.ADELETED = {3, 2, 1};
+  c.ABRAKDELETED = {1, 0, 0};
+  c.AFIX_NAT = {0, 4, 0, 0};
+  c.dubl_guid1 = 2;
+  StatementHeaderInput in;
+  in.kind_text = std::string("по стационару"_cp);
+  in.mo_name = "MO";
+  in.territory = "T";
+  in.month = 12;
+  in.year = "2024";
+  in.records = 20;
+  in.counts = &c;
+  in.lists[0] = {true, "S1011.TXT"};
+  auto u = [](const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines) out.push_back(text::to_utf8(l));
+    return out;
+  };
+  const std::vector<std::string> all = u(statement_header_lines(in, 2));
+  const std::vector<std::string> want = {
+      "Расчетная ведомость по стационару",
+      "MO(T), Декабрь 2024 год ",
+      "────────────────────────",
+      "Всего записей подано     20",
+      "      из них принято     17 (в т.ч. 3 по МП сверх объемов МЗ, из них 1 повторно) (в т.ч. 2 зап., снятых по "
+      "МЭК) (в т.ч. 4 по корректировке МП, оказанной ранее отч.периода)",
+      "         отбраковано      2 (в т.ч. 1 по МП сверх объемов МЗ)",
+      "      дубли по GUID1      2",
+      "     ранее удаленные      1",
+      "",
+      "ВНИМАНИЕ! Есть данные, которые забракованы по объективным причинам",
+      "          см.S1011.TXT",
+      "",
+      "ВНИМАНИЕ! Есть дубли по GUID1",
+      "          см.S1011.TXT"};
+  EXPECT_EQ(all, want);
+  const std::pair<int, std::vector<std::string>> classes[] = {
+      {1, {"Всего записей подано      4", "      из них принято      3 (в т.ч. 1 по МП, снятой с оплаты повторно)",
+           "         отбраковано      1"}},
+      {4, {"Всего записей подано      2", "      из них принято      2", "         отбраковано      0"}},
+      {0, {"Всего записей подано     14", "      из них принято     12", "         отбраковано      1"}}};
+  for (const auto& [cls, counts] : classes) {
+    const std::vector<std::string> lines = u(statement_header_lines(in, cls));
+    ASSERT_EQ(lines.size(), 6u) << cls;
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()), counts) << cls;
+  }
+  EXPECT_EQ(u(statement_header_lines(in, 1))[0],
+            "Расчетная ведомость по стационару (по мед.помощи, оказанной сверх объемов МЗ)");
 }
 
 }  // namespace
