@@ -44,6 +44,17 @@ wait_for "Выбери файл"
 key Down
 wait_for "n102${year:2:2}01.dbf"
 key Enter
+# The settlement statement of each record class is shown in the viewer
+# before the acceptance question; each is left with Esc.
+for _ in $(seq 1 600); do
+  shown=$(screen)
+  grep -qF "Принять файл перс.учета ?" <<<"$shown" && break
+  if grep -qF "Протокол приема данных" <<<"$shown"; then
+    key Escape
+    sleep 0.3
+  fi
+  sleep 0.05
+done
 wait_for "Принять файл перс.учета ?"
 key Enter
 wait_for "7Прием"
