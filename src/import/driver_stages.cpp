@@ -293,13 +293,13 @@ StatementNames statement_names(DriverRun& run) {
   return n;
 }
 
-// The per-capita counts of the МО's attached population (PCNT type 2) in
-// the report month, by insurer.
-std::vector<PerCapitaCount> per_capita_counts(DriverRun& run, storage::Workspace& ws) {
+// The per-capita counts of the МО (PCNT of a type: 1 ambulance, 2
+// fund-holder polyclinic) in the report month, by insurer.
+std::vector<PerCapitaCount> per_capita_counts(DriverRun& run, storage::Workspace& ws, int type) {
   std::vector<PerCapitaCount> out;
   storage::WorkArea* pcnt = ws.find("PCNT");
   if (pcnt == nullptr || !pcnt->set_order(1).ok()) return out;
-  const std::string prefix = app::str_n(2, 2) + run.ctx.run.CYEARMONTH + app::str_n(run.ctx.run.mo, 4);
+  const std::string prefix = app::str_n(type, 2) + run.ctx.run.CYEARMONTH + app::str_n(run.ctx.run.mo, 4);
   if (!pcnt->seek_key(prefix, true).ok()) return out;
   storage::WorkArea* smo = ws.find("SMO");
   const bool from_2023 = run.ctx.run.CYEARMONTH >= "2023";
@@ -375,7 +375,7 @@ bool statement(DriverRun& run, int cls) {
     auto tariff = FSEEKTARPF(*tarpf, type, run.ctx.run.mo, run.ctx.run.first_day);
     return tariff.ok() ? *tariff : 0.0;
   };
-  in.per_capita_counts = [&run, &ws]() { return per_capita_counts(run, ws); };
+  in.per_capita_counts = [&run, &ws](int type) { return per_capita_counts(run, ws, type); };
   storage::WorkArea& ldat = run.aggregate->LDAT();
   Result<bool> built = in.nvid == 3 ? IMPPCLINIC(ldat, in) : in.nvid == 4 ? IMPSP(ldat, in) : IMPPOLSTAC(ldat, in);
   run.env.ws.select("SRC");

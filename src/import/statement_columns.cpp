@@ -297,6 +297,45 @@ ColumnSet make_fund_holder_total() {
   return s;
 }
 
+ColumnSet make_ambulance_per_capita() {
+  ColumnSet s;
+  ColumnDef rate = fixed(c("Подушевой|норматив|финансирования"_cp, 14, 2));
+  rate.total = false;
+  s.columns = {name(c("Наименование СМО"_cp, 30)), fixed(c("Численность|обслуживаемого|населения"_cp, 14)), rate,
+               fixed(c("Сумма|подушевого|финансирования"_cp, 14, 2)),
+               c("Доп.тариф|за счет|МБТ ФФОМС|(индикативы)"_cp, 14, 2),
+               c("Сумма|за счет|МБТ ФФОМС|(индикативы)"_cp, 14, 2), c("Итого"_cp, 14, 2)};
+  return s;
+}
+
+ColumnSet make_ambulance_calls() {
+  ColumnSet s;
+  s.columns = {name(c("Наименование СМО / СМП"_cp, 30)), fixed(c("Кол-во|вызовов"_cp, 8)),
+               fixed(c("Сумма"_cp, 14, 2)), c("Кол-во|вызовов"_cp, 8), c("Сумма"_cp, 14, 2)};
+  s.top = {g("В том числе ранее отч.пер."_cp, 4, 5)};
+  return s;
+}
+
+ColumnSet make_ambulance_volumes() {
+  ColumnSet s;
+  s.columns = {name(c("Наименование СМО / СМП"_cp, 30)), fixed(c("Всего"_cp, 8)), fixed(c("Врачеб. |бригада"_cp, 8)),
+               fixed(c("Фельдш. |бригада"_cp, 8)), fixed(c("Специал.|бригада"_cp, 8)),
+               fixed(c("Кардиол.|бригада"_cp, 8)), fixed(c("Реанимац|бригада"_cp, 8)),
+               fixed(c("Невролог|бригада"_cp, 8)), c("Педиатр.|бригада"_cp, 8),
+               c("В т.ч.|кол.выз.|ранее|отч.пер."_cp, 8)};
+  s.top = {g("Количество вызовов бригад скорой помощи"_cp, 2, 9)};
+  s.second = {g("В том числе"_cp, 6, 9)};
+  return s;
+}
+
+ColumnSet make_evacuation_volumes() {
+  ColumnSet s;
+  s.columns = {name(c("Наименование СМО / СМП"_cp, 30)), fixed(c("Всего"_cp, 8)), fixed(c("Реанимац|бригада"_cp, 8)),
+               fixed(c("Специал.|бригада"_cp, 8)), c("В т.ч.|кол.выз.|ранее|отч.пер."_cp, 8)};
+  s.top = {g("Количество вызовов выездных бригад при проведении мед. эвакуации (консультации)"_cp, 2, 4)};
+  return s;
+}
+
 ColumnSet make_paraclinic_table() {
   ColumnSet s;
   s.columns = {name(c("Наименование СМО / СМП"_cp, 33)), c("Кол-во|обследований"_cp, 6), c("б/инд"_cp, 7, 2),
@@ -361,6 +400,22 @@ const ColumnSet& fund_holder_executor() {
 }
 const ColumnSet& fund_holder_total() {
   static const ColumnSet s = make_fund_holder_total();
+  return s;
+}
+const ColumnSet& ambulance_per_capita() {
+  static const ColumnSet s = make_ambulance_per_capita();
+  return s;
+}
+const ColumnSet& ambulance_calls() {
+  static const ColumnSet s = make_ambulance_calls();
+  return s;
+}
+const ColumnSet& ambulance_volumes() {
+  static const ColumnSet s = make_ambulance_volumes();
+  return s;
+}
+const ColumnSet& evacuation_volumes() {
+  static const ColumnSet s = make_evacuation_volumes();
   return s;
 }
 const ColumnSet& paraclinic_table() {

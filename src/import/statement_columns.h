@@ -29,6 +29,10 @@ const reports::ColumnSet& hospital_register();    // 26
 const reports::ColumnSet& per_capita();           // 11: fund holder, section I
 const reports::ColumnSet& fund_holder_executor();  // 11: section II
 const reports::ColumnSet& fund_holder_total();     // 3: section III
+const reports::ColumnSet& ambulance_per_capita();  // 7: ambulance, section I
+const reports::ColumnSet& ambulance_calls();       // 5: section II
+const reports::ColumnSet& ambulance_volumes();     // 10: calls by crew
+const reports::ColumnSet& evacuation_volumes();    // 5: evacuation calls by crew
 const reports::ColumnSet& paraclinic_table();     // 10
 const reports::ColumnSet& paraclinic_register();  // 15
 

@@ -196,17 +196,9 @@ void register_row(std::vector<double>& v, const StatementRow& r, const Kind& k) 
   if (k.appeal && r.over_base == 11) put(v, 28, s1(r));
 }
 
-// Section III: one entry per financing insurer.
-struct TotalEntry {
-  std::string name;
-  double total = 0, earlier = 0;
-  int insurer = 0;
-  bool unidentified = false;
-};
-
 Status per_capita_section(StatementDocument& doc, const StatementInput& in, std::vector<TotalEntry>& totals) {
   if (!in.per_capita_counts || !in.per_capita_tariff) return ok_status();
-  std::vector<PerCapitaCount> counts = in.per_capita_counts();
+  std::vector<PerCapitaCount> counts = in.per_capita_counts(2);
   std::stable_sort(counts.begin(), counts.end(),
                    [](const PerCapitaCount& a, const PerCapitaCount& b) { return a.name < b.name; });
   const double rate = in.per_capita_tariff(2);
@@ -252,18 +244,7 @@ Status executor_section(StatementDocument& doc, const std::vector<StatementRow>&
       put(v, appeal ? 10 : 9, r.visit);
       put(v, 11, r.sum_k);
     }
-    const int fin = financing_insurer_of_key(r.smofin);
-    const bool unidentified = std::string(xbase::alltrim(r.smofin)) == "-1";
-    auto it = std::find_if(totals.begin(), totals.end(), [&](const TotalEntry& e) {
-      return e.insurer == fin && e.unidentified == unidentified;
-    });
-    if (it == totals.end()) {
-      const std::string key(xbase::alltrim(r.smofin));
-      totals.push_back({in.names.financing_name ? in.names.financing_name(key) : key, 0, 0, fin, unidentified});
-      it = totals.end() - 1;
-    }
-    add_money(it->total, r.sum_k);
-    if (r.earlier()) add_money(it->earlier, r.sum_k);
+    add_to_total(totals, r, in.names);
   }
   if (table.empty()) return ok_status();
   return doc.add_table("|Раздел II. МО-Исполнитель"_cp, cols::fund_holder_executor(),
@@ -275,15 +256,8 @@ Status fund_holder_sections(StatementDocument& doc, const std::vector<StatementR
   if (in.packet_kind == 1 && (in.statement_class == 2 || in.statement_class == 0))
     LORGIS_TRY(per_capita_section(doc, in, totals));
   LORGIS_TRY(executor_section(doc, rows, in, totals));
-  if (in.packet_kind != 1 || totals.empty()) return ok_status();
-  std::stable_sort(totals.begin(), totals.end(), [](const TotalEntry& a, const TotalEntry& b) {
-    if (a.unidentified != b.unidentified) return a.unidentified;
-    return a.name < b.name;
-  });
-  std::vector<reports::Row> out;
-  for (const TotalEntry& e : totals) out.push_back({xbase::Value(e.name), xbase::Value(e.total), xbase::Value(e.earlier)});
-  return doc.add_table("|Раздел III (I+II)"_cp, cols::fund_holder_total(), reports::ColumnConditions{in.period, {}},
-                       std::move(out));
+  if (in.packet_kind != 1) return ok_status();
+  return total_section(doc, std::move(totals), in.period);
 }
 
 }  // namespace

@@ -17,6 +17,33 @@ std::vector<StatementRow> rows_of_class(const std::vector<StatementRow>& rows, i
   return out;
 }
 
+void add_to_total(std::vector<TotalEntry>& totals, const StatementRow& r, const StatementNames& names) {
+  const std::string key(xbase::alltrim(r.smofin));
+  const int fin = financing_insurer_of_key(key);
+  const bool unidentified = key == "-1";
+  auto it = std::find_if(totals.begin(), totals.end(), [&](const TotalEntry& e) {
+    return e.insurer == fin && e.unidentified == unidentified;
+  });
+  if (it == totals.end()) {
+    totals.push_back({names.financing_name ? names.financing_name(key) : key, 0, 0, fin, unidentified});
+    it = totals.end() - 1;
+  }
+  add_money(it->total, r.sum_k);
+  if (r.earlier()) add_money(it->earlier, r.sum_k);
+}
+
+Status total_section(StatementDocument& doc, std::vector<TotalEntry> totals, const std::string& period) {
+  if (totals.empty()) return ok_status();
+  std::stable_sort(totals.begin(), totals.end(), [](const TotalEntry& a, const TotalEntry& b) {
+    if (a.unidentified != b.unidentified) return a.unidentified;
+    return a.name < b.name;
+  });
+  std::vector<reports::Row> out;
+  for (const TotalEntry& e : totals) out.push_back({xbase::Value(e.name), xbase::Value(e.total), xbase::Value(e.earlier)});
+  return doc.add_table("|Раздел III (I+II)"_cp, cols::fund_holder_total(), reports::ColumnConditions{period, {}},
+                       std::move(out));
+}
+
 namespace {
 
 // Reads the rows of the class, lets the builder lay out its tables and
@@ -101,7 +128,9 @@ Result<bool> IMPPCLINIC(storage::WorkArea& ldat, const StatementInput& in) {
 }
 
 Result<bool> IMPSP(storage::WorkArea& ldat, const StatementInput& in) {
-  return build(ldat, in, [](StatementDocument&, const std::vector<StatementRow>&) { return ok_status(); });
+  return build(ldat, in, [&in](StatementDocument& doc, const std::vector<StatementRow>& rows) {
+    return ambulance_tables(doc, rows, in);
+  });
 }
 
 }  // namespace lorgis::import

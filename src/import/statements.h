@@ -30,12 +30,26 @@ struct StatementInput {
   std::string period;               // report period YYYYMM
   bool LTAR1_S = false, LTAR2_S = false, LSUM_DOP = false;
   StatementNames names;
-  // Polyclinic files of a fund-holder МО.
+  // Per-capita sections (fund-holder polyclinic, ambulance).
   bool LMASTER = false;
   int packet_kind = 1;
-  std::function<double(int type)> per_capita_tariff;          // FSEEKTARPF on the first day of the month
-  std::function<std::vector<PerCapitaCount>()> per_capita_counts;  // type 2, report month, МО
+  std::function<double(int type)> per_capita_tariff;  // FSEEKTARPF on the first day of the month
+  std::function<std::vector<PerCapitaCount>(int type)> per_capita_counts;  // PCNT of the report month and МО
 };
+
+// Section III of the per-capita statements: one entry per financing
+// insurer, the sum paid and its part for earlier months.
+struct TotalEntry {
+  std::string name;
+  double total = 0, earlier = 0;
+  int insurer = 0;
+  bool unidentified = false;
+};
+// Adds a row's SUM_K to the entry of its financing insurer (a new entry
+// takes the readable name of the key).
+void add_to_total(std::vector<TotalEntry>& totals, const StatementRow& r, const StatementNames& names);
+// "|Раздел III (I+II)": the unfinanced entry first, then by name.
+Status total_section(StatementDocument& doc, std::vector<TotalEntry> totals, const std::string& period);
 
 // The rows of a class in the order of the rows.
 std::vector<StatementRow> rows_of_class(const std::vector<StatementRow>& rows, int statement_class);
@@ -47,5 +61,6 @@ Result<bool> IMPSP(storage::WorkArea& ldat, const StatementInput& in);
 // Per-kind parts of IMPPOLSTAC.
 Status hospital_tables(StatementDocument& doc, const std::vector<StatementRow>& rows, const StatementInput& in);
 Status polyclinic_tables(StatementDocument& doc, const std::vector<StatementRow>& rows, const StatementInput& in);
+Status ambulance_tables(StatementDocument& doc, const std::vector<StatementRow>& rows, const StatementInput& in);
 
 }  // namespace lorgis::import

@@ -237,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GoldenCase{"polyclinic", generator::CareKind::kPolyclinic, 1, 1, {"other_mo:2"}, 6},
                       GoldenCase{"hospital", generator::CareKind::kHospital, 2, 5, {"other_mo:1"}, 7},
                       GoldenCase{"daystay", generator::CareKind::kDayStay, 1, 1, {}, 8},
-                      GoldenCase{"paraclinic", generator::CareKind::kParaclinic, 3, 10, {}, 9}),
+                      GoldenCase{"paraclinic", generator::CareKind::kParaclinic, 3, 10, {}, 9},
+                      GoldenCase{"ambulance", generator::CareKind::kAmbulance, 4, 20, {}, 10}),
     [](const ::testing::TestParamInfo<GoldenCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

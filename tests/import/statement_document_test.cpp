@@ -19,7 +19,9 @@ TEST(StatementColumns, EverySetHasItsColumns) {
       {&cols::polyclinic(), 66},          {&cols::dentistry(), 28},         {&cols::round_the_clock(), 33},
       {&cols::day_care(), 22},            {&cols::high_tech(), 16},         {&cols::polyclinic_register(), 28},
       {&cols::hospital_register(), 26},   {&cols::per_capita(), 11},        {&cols::fund_holder_executor(), 11},
-      {&cols::fund_holder_total(), 3},    {&cols::paraclinic_table(), 10}, {&cols::paraclinic_register(), 15}};
+      {&cols::fund_holder_total(), 3},    {&cols::paraclinic_table(), 10}, {&cols::paraclinic_register(), 15},
+      {&cols::ambulance_per_capita(), 7}, {&cols::ambulance_calls(), 5},   {&cols::ambulance_volumes(), 10},
+      {&cols::evacuation_volumes(), 5}};
   for (const auto& [set, n] : sets) {
     EXPECT_EQ(set->columns.size(), n);
     EXPECT_TRUE(set->columns[0].fixed && !set->columns[0].total);
