@@ -6,6 +6,7 @@
 #include "import/statement_columns.h"
 #include "import/statement_document.h"
 #include "import/statement_header.h"
+#include "import/statements.h"
 #include "reports/column_set.h"
 #include "text/cp866.h"
 
@@ -96,6 +97,46 @@ TEST(ColumnSet, AbsentColumnsLeaveRowsAndGroupsAndCaptionsFollowThePeriod) {
   EXPECT_NE(head.find("C1"), std::string::npos);
   for (const auto& l : without->head) head += l;
   EXPECT_NE(head.find("C2"), std::string::npos);
+}
+
+// A hospital row of an insurer with a sum and bed days.
+StatementRow stay_row(int over_base, int specialty, double sum, int detail = 0) {
+  StatementRow r = row(" 1_2_ 1", 1, "A", sum);
+  r.place = 5;
+  r.purpose = std::string("К"_cp);
+  r.over_base = over_base;
+  r.nppdoctor = specialty;
+  r.visit = 1;
+  r.bed_stat = 5;
+  r.pr = 100;
+  r.detail = detail;
+  return r;
+}
+
+std::string hospital_text(const std::vector<StatementRow>& rows) {
+  StatementInput in;
+  in.nvid = 2;
+  in.period = "202412";
+  StatementDocument doc({"H"});
+  EXPECT_TRUE(hospital_tables(doc, rows, in).ok());
+  std::string all;
+  for (const std::string& l : doc.text().lines) all += text::to_utf8(l) + "\n";
+  return all;
+}
+
+TEST(HospitalStatement, OverBaseGroupsSpanOrPrefixTheirRegisterCaptions) {
+  auto register_of = [](const std::string& all) { return all.substr(all.find("Реестр счетов")); };
+  const std::string two = hospital_text({stay_row(0, 27, 100), stay_row(1, 27, 10), stay_row(2, 27, 20)});
+  EXPECT_NE(register_of(two).find("МП сверх БП ОМС"), std::string::npos);
+  EXPECT_NE(two.find("по профилю коек 'Инфекционные (ВИЧ)'"), std::string::npos);
+  EXPECT_NE(two.find("по профилю 'Медицинская реабилитация'"), std::string::npos);
+  const std::string one = hospital_text({stay_row(0, 27, 100), stay_row(1, 27, 10)});
+  // One group: no spanning caption, the column's caption starts with it over two lines.
+  EXPECT_EQ(register_of(one).find("МП сверх БП ОМС"), std::string::npos);
+  EXPECT_NE(register_of(one).find("МП сверх"), std::string::npos);
+  // Specialties 1242 and 1503 never appear; a dialysis service ends the tables.
+  const std::string skipped = hospital_text({stay_row(0, 1242, 100), stay_row(0, 1503, 7), stay_row(0, 27, 3, 3)});
+  EXPECT_EQ(skipped, "H\n");
 }
 
 TEST(StatementHeader, CountLinesOfEachClass) {
