@@ -180,7 +180,7 @@ std::shared_ptr<AggregateLookups> aggregate_lookups(DriverRun& run) {
     if (storage::WorkArea* smorule = ws.find("SMORULE"))
       if (auto loaded = app::load_insurer_rules(*smorule); loaded.ok()) *rules = std::move(*loaded);
     l->financing_keys = [&run, fns, smo, rules](int insurer, int kind, const std::string& pens) {
-      const int year = std::stoi(run.env.settings.CSETYEAR), month = run.env.settings.NSETMONTH;
+      const int year = std::atoi(run.env.settings.CSETYEAR.c_str()), month = run.env.settings.NSETMONTH;
       app::FinancingContext f{app::InsurerTables{*smo, run.env.ws.find("SMOHIST")}, *fns, year, *rules,
                               run.ctx.file.AFINANS};
       auto financed = app::FINLPU(*fns, year, run.ctx.run.mo, month);

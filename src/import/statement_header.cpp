@@ -50,7 +50,7 @@ std::string class_title(int cls) {
 }
 
 std::string month_text(const std::string& period, const std::string& year) {
-  std::string t = app::month_name(std::stoi(period.substr(4, 2)));
+  std::string t = app::month_name(period.size() >= 6 ? std::atoi(period.substr(4, 2).c_str()) : 0);
   if (period.substr(0, 4) != year) t += "," + period.substr(0, 4);
   return t;
 }
