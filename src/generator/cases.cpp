@@ -32,6 +32,14 @@ std::string_view diagnosis(Prng& rng, CareKind kind) {
 
 constexpr int kDoctors = 8;
 
+// The hospital diagnosis `steps` places after `code` in the list.
+std::string_view next_diagnosis(std::string_view code, int steps) {
+  const std::size_t n = std::size(kHospitalDiagnoses);
+  const std::size_t at = static_cast<std::size_t>(std::find(std::begin(kHospitalDiagnoses), std::end(kHospitalDiagnoses), code) -
+                                                  std::begin(kHospitalDiagnoses));
+  return kHospitalDiagnoses[(at + static_cast<std::size_t>(steps)) % n];
+}
+
 }  // namespace
 
 std::vector<std::string_view> diagnoses_of(CareKind kind) {
@@ -74,6 +82,9 @@ CareCase make_case(Prng& rng, const KindProfile& kind, int year, int month, std:
         b.bed_days = static_cast<int>(rng.between(1, 7));
         b.beg = xbase::add_days(end, -b.bed_days);
         b.discharge = i == beds - 1;
+        // A patient moves to another department for another condition;
+        // two beds alike in specialty and diagnosis would be one bed.
+        if (!b.discharge) b.diagnosis = next_diagnosis(c.diagnosis, beds - 1 - i);
         end = b.beg;
       }
       c.post = c.beds.front().beg;
@@ -82,7 +93,7 @@ CareCase make_case(Prng& rng, const KindProfile& kind, int year, int month, std:
     case CareKind::kDayStay: {
       int days = static_cast<int>(rng.between(2, 14));
       c.post = xbase::add_days(last, -(days - 1));
-      c.beds.push_back({c.post, last, days, true, {}});
+      c.beds.push_back({c.post, last, days, true, {}, {}});
       break;
     }
     case CareKind::kAmbulance:
@@ -90,11 +101,11 @@ CareCase make_case(Prng& rng, const KindProfile& kind, int year, int month, std:
       c.call_minutes = static_cast<int>(rng.between(20, 150));
       c.crew = static_cast<int>(rng.between(1, 31));
       c.post = last;
-      c.beds.push_back({last, last, 0, true, {}});
+      c.beds.push_back({last, last, 0, true, {}, {}});
       break;
     default:
       c.post = last;
-      c.beds.push_back({last, last, 0, true, {}});
+      c.beds.push_back({last, last, 0, true, {}, {}});
       break;
   }
   c.person = make_person(rng, c.post);

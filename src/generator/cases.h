@@ -20,6 +20,7 @@ struct Bed {
   int bed_days = 0;
   bool discharge = true;
   std::string guid;  // GUID1 of the record
+  std::string_view diagnosis;  // of a transfer bed; empty: the case's
 };
 
 struct CareCase {

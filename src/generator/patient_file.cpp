@@ -169,7 +169,7 @@ class FileWriter {
     w_.put_text(f_.P_CEL, para_purpose ? std::string_view("1.0") : kind_.p_cel);
     w_.put_text(f_.IDDOCT, doctors_[static_cast<std::size_t>(c.doctor)].iddoct);
     w_.put_text(f_.NHISTORY, history);
-    w_.put_text(f_.COD_MKB, c.diagnosis);
+    w_.put_text(f_.COD_MKB, b.diagnosis.empty() ? c.diagnosis : b.diagnosis);
     w_.put_int(f_.C_ZAB, 1);
     w_.put_date(f_.DATE_BEG, b.beg);
     w_.put_date(f_.DATE_END, b.end);

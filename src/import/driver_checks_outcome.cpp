@@ -1,5 +1,9 @@
 // Outcome, result and interruption reason of a case, and the care bed days.
 #include "import/driver_checks.h"
+
+#include <tuple>
+
+#include "import/stay_history.h"
 #include "text/cp866.h"
 #include "xbase/numbers.h"
 #include "xbase/strings.h"
@@ -118,6 +122,16 @@ Status check_interruption(CheckArgs& a) {
   return ok_status();
 }
 
+namespace {
+
+bool several_cases(const StayHistory& h) {
+  for (const KsgBedRow& r : h.ksg_rows)
+    if (r.id_sluch != h.ksg_rows.front().id_sluch) return true;
+  return false;
+}
+
+}  // namespace
+
 Status check_care_days(CheckArgs& a) {
   RecordView& rec = a.rec;
   const double care = rec.num("BED_CARE");
@@ -131,8 +145,14 @@ Status check_care_days(CheckArgs& a) {
     return ok_status();
   }
   if (a.ctx.record.DDATE_END.empty() || (!a.ctx.record.LKSG && care == 0) || care == 0) return ok_status();
-  // The record's own days; the days of its whole case come with the stays.
-  const double bed = rec.num("BED_STAT"), rean = rec.num("BED_REAN");
+  // The record's own days, or those of its whole case when the stay has
+  // more than one billing-group case.
+  double bed = rec.num("BED_STAT"), rean = rec.num("BED_REAN");
+  if (!since_202404 && a.ctx.record.LKSG && several_cases(a.ctx.record.AHISTORY)) {
+    auto days = FBED_SLUCH(a, rec.n("ID_SLUCH"));
+    if (!days) return days.take_error();
+    std::tie(bed, rean) = *days;
+  }
   const double limit = bed == rean ? 1 : bed - rean;
   if (bed >= rean && care > limit) report(a, Finding::error(since_202404 ? 2102 : 644, detail));
   if (a.loop.place == 14) report(a, Finding::error(place_code, detail));

@@ -40,7 +40,10 @@ void ImportContext::reset_file_stage() {
   file.LPF_SP = false;
   file.lpu_age = 0;
   file.ABED_DOP.clear();
+  file.bed_dop_index.clear();
   file.NID_GOSPIT = 0;
+  file.AGRPBED.clear();
+  file.stay = StayBeds{};
 }
 
 void ImportContext::reset_counters() {
@@ -69,6 +72,9 @@ void ImportContext::reset_record() {
   r.LTLT = r.LEVAC = false;
   r.LDIAL = r.LDIALKSG = r.LDIALSLUCH = false;
   r.LBED_VIPIS = true;
+  r.AVIPISKA = DischargeSummary{};
+  r.AHISTORY = StayHistory{};
+  r.AUSLDIAL.clear();
 }
 
 void ImportContext::reset_own_record() {

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,6 +31,8 @@
 #include "app/financing_key.h"
 #include "app/reference_lookups.h"
 #include "import/error_list.h"
+#include "import/stay_orders.h"
+#include "import/stay_rows.h"
 #include "xbase/value.h"
 
 namespace lorgis::import {
@@ -90,7 +93,14 @@ struct ImportFileStage {
   std::vector<SanctionAct> ANUM_ACT1;        // first act number per financing insurer
   std::vector<SanctionAct> ADATE_ACT1;       // first act date per financing insurer
   std::vector<std::pair<std::uint32_t, std::uint32_t>> ABED_DOP;  // {extra bed, main bed}
+  std::unordered_map<std::uint32_t, std::uint32_t> bed_dop_index;  // ABED_DOP by extra bed
   long NID_GOSPIT = 0;                       // running number of hospital stays
+  std::vector<std::pair<std::uint32_t, int>> AGRPBED;  // {bed, bed-group code} of the last stay split
+  StayBeds stay;                             // the beds of the stay last read, with its history
+  // The orders of the working copy (stay_orders.h): set by the indexing
+  // stage (or the record loop when it finds none for the file); kept by
+  // reset_file_stage, since the indexing stage comes before it.
+  StayOrders stay_orders;
 };
 
 // Counters and flags of the run.
@@ -159,6 +169,10 @@ struct ImportRecord {
   std::vector<DiagnosticResult> AB_DIAG;
   bool LBED_VIPIS = true;
   std::uint32_t NRECBEDFIRST = 0;
+  bool LNOVSTAC = false;                 // a newborn stay (nothing reads it)
+  DischargeSummary AVIPISKA;             // of a transfer bed
+  StayHistory AHISTORY;                  // of a hospital record
+  std::vector<DialysisRow> AUSLDIAL;     // dialysis services of its stay
 };
 
 struct ImportContext {

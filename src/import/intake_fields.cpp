@@ -72,7 +72,7 @@ std::vector<WorkingField> working_field_table(std::string_view csetyear) {
       f("SUMZAK", 'N', 10, 2, W::kKinds12),     f("SUMGOSP", 'N', 11, 2, W::kKinds12),
       f("N_REG", 'N', 2, 0, W::kInterTerritorial),
       f("OVER_BASE", 'N', over_base, 0, W::kKinds123),
-      f("IDC", 'N', 3, 0, W::kKinds12),         f("BED_STAT", 'N', 4, 0, W::kKinds12),
+      f("IDC", 'N', 6, 0, W::kKinds12),         f("BED_STAT", 'N', 4, 0, W::kKinds12),
       f("MYKPG", 'N', 3, 0, W::kKinds12),       f("MYKSG", 'N', 3, 0, W::kKinds12),
       f("ID_SLUCH", 'N', 2, 0, W::kAlways),     f("KSG_OPLAT", 'N', 1, 0, W::kKinds12),
       f("KPG_SLUCH", 'N', 3, 0, W::kKinds12),   f("KSG_SLUCH", 'N', 3, 0, W::kKinds12),

@@ -3,6 +3,7 @@
 #include "app/lookup_fields.h"
 #include "app/reference_lookups.h"
 #include "import/hospital_kind.h"
+#include "import/stay_history.h"
 #include "import/visits.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"
@@ -242,18 +243,30 @@ Status derive_mut_fd(CheckArgs& a) {
 }
 
 Status derive_hospital_kind(CheckArgs& a) {
-  // The hospital kind (FSTAC_ID) and the result and interruption reason of
-  // the tariff size come with the stays; until then the record's own.
+  // The hospital kind (FSTAC_ID); a discharge bed's own result and
+  // interruption reason for the tariff size (a transfer bed's come from its
+  // stay, derive_case_result).
   a.loop.interrupt_reason = 0;
   a.loop.result = 0;
   if (!a.hospital_type()) return ok_status();
   a.loop.stac_id = FSTAC_ID(a.loop.place, a.rec.raw("PURPOSE"));
-  if (a.loop.detail == 3) return ok_status();
-  if (!a.loop.transfer_bed) {
-    a.loop.result = a.rec.n("RSLT");
+  if (a.loop.detail == 3 || a.loop.transfer_bed) return ok_status();
+  a.loop.result = a.rec.n("RSLT");
+  a.loop.interrupt_reason = a.rec.n("COD_PRER");
+  return ok_status();
+}
+
+Status derive_case_result(CheckArgs& a) {
+  if (!a.hospital_type() || a.loop.detail == 3 || !a.loop.transfer_bed) return ok_status();
+  const ImportRecord& r = a.ctx.record;
+  if (!r.DDATE_END0.empty()) {
+    a.loop.result = r.AVIPISKA.rslt;
+    a.loop.interrupt_reason = r.AVIPISKA.cod_prer;
+  }
+  // A transfer bed outside the discharge bed's case is a case of its own.
+  if (!r.LKSG || FSLUCH_VIP(a.ctx, r.AHISTORY.ksg_rows) != a.rec.n("ID_SLUCH")) {
     a.loop.interrupt_reason = a.rec.n("COD_PRER");
-  } else {
-    a.loop.interrupt_reason = a.rec.n("COD_PRER");
+    a.loop.result = 0;
   }
   return ok_status();
 }

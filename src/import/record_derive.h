@@ -20,7 +20,8 @@ Status derive_record_kind(CheckArgs& a);         // step 15
 Status derive_dispensary(CheckArgs& a);          // step 17
 Status derive_master(CheckArgs& a);              // step 18
 Status derive_mut_fd(CheckArgs& a);              // step 19
-Status derive_hospital_kind(CheckArgs& a);       // step 21
+Status derive_hospital_kind(CheckArgs& a);      // step 21
+Status derive_case_result(CheckArgs& a);        // step 21, a transfer bed's result from its stay
 Status derive_representative(CheckArgs& a);      // step 26
 Status derive_representative_sign(CheckArgs& a); // step 60
 

@@ -13,6 +13,7 @@
 #include "import/record_derive.h"
 #include "import/record_header.h"
 #include "import/result_checks.h"
+#include "import/stay_history.h"
 
 namespace lorgis::import {
 
@@ -35,8 +36,7 @@ const RecordStep kBeforeOwnership[] = {
 const RecordStep kOwnRecord[] = {
     {10, "per-record locals", derive_locals},
     {11, "discharge date", derive_discharge},
-    {11, "FVIPISKA", nullptr},
-    {11, "discharge bed found by FVIPISKA (1178)", nullptr},
+    {11, "FVIPISKA; discharge bed found (1178)", stay_discharge},
     {11, "discharge bed (1176, 157)", check_discharge},
     {12, "FVISIT_NXT", derive_next_visit},
     {13, "FPR_NOV and the accepted periods (735, 295, 591, 2181, 716, 717, 741 ...)", check_treatment_period},
@@ -64,8 +64,10 @@ const RecordStep kOwnRecord[] = {
     {20, "CHOKATOG", CHOKATOG},
     {20, "PCHNAT_ADD", nullptr},
     {21, "FSTAC_ID; result and interruption reason of the tariff size", derive_hospital_kind},
+    // The stay history (AHISTORY) is built here for PCHECKSTAC, which reads it.
+    {21, "FHISTORY", stay_history},
     {21, "PCHECKSTAC", nullptr},
-    {21, "FSLUCH_VIP", nullptr},
+    {21, "FSLUCH_VIP: result and interruption reason of a transfer bed", derive_case_result},
     {21, "PDEFUSLDIAL", nullptr},
     {21, "PDEFSPEC1", nullptr},
     {21, "PDEFVISOBR", nullptr},
@@ -115,8 +117,7 @@ const RecordStep kOwnRecord[] = {
     {46, "interruption reason (107, 815, 551, 1364, 1918, 304)", check_interruption},
     {47, "CHBED_REAN", nullptr},
     {47, "CHTYP_VIPIS", nullptr},
-    {47, "FBED_SLUCH", nullptr},
-    {47, "care bed days (2102, 644, 2101, 130)", check_care_days},
+    {47, "care bed days, FBED_SLUCH (2102, 644, 2101, 130)", check_care_days},
     {49, "PCHATTACH", PCHATTACH},
     {50, "CHLPUFROM2: referrals and fund holders (486, 1636, 491, 1933, 2043, 2068)", check_referral},
     {52, "PTARIF", nullptr},

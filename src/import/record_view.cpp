@@ -28,6 +28,16 @@ std::string RecordView::raw(std::string_view field) const {
   return v.is_string() ? v.str() : std::string();
 }
 
+std::string RecordView::stored(std::string_view field) const {
+  int s = slot(field);
+  return s < 0 ? std::string() : std::string(src_.table().field_raw(s));
+}
+
+char RecordView::type(std::string_view field) const {
+  int s = slot(field);
+  return s < 0 ? '\0' : src_.table().fields()[static_cast<std::size_t>(s)].type;
+}
+
 std::string RecordView::text(std::string_view field) const { return std::string(xbase::rtrim(raw(field))); }
 
 std::string RecordView::trim(std::string_view field) const { return std::string(xbase::alltrim(raw(field))); }

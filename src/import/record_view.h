@@ -26,7 +26,11 @@ class RecordView {
   std::uint32_t recno() const { return src_.recno(); }
 
   bool has(std::string_view field) const { return slot(field) >= 0; }
-  std::string raw(std::string_view field) const;    // as stored, "" when missing
+  std::string raw(std::string_view field) const;    // text as stored, "" when missing or not text
+  // The field's bytes in the record whatever its type (a number in its
+  // width, a date as YYYYMMDD), "" when missing: the parts of index keys.
+  std::string stored(std::string_view field) const;
+  char type(std::string_view field) const;           // 'C', 'N', 'D', 'L', ...; 0 when missing
   std::string text(std::string_view field) const;   // right-trimmed
   std::string trim(std::string_view field) const;   // trimmed on both sides
   double num(std::string_view field) const;

@@ -107,6 +107,17 @@ Status load_billing_tables(const TableSource& tables, ReferenceData& r) {
   return ok_status();
 }
 
+// STAYEXC (GUID1 C 36) is optional: without it no stay is exempt.
+Status load_stay_exempt(const TableSource& tables, ReferenceData& r) {
+  auto wa = optional_area(tables, "STAYEXC");
+  if (!wa) return wa.take_error();
+  if (!*wa) return ok_status();
+  auto copy = TableCopy::build(**wa, {"GUID1"});
+  if (!copy) return copy.take_error();
+  for (std::size_t i = 0; i < copy->size(); ++i) r.stay_exempt.insert(std::string(xbase::alltrim(copy->row(i).raw("GUID1"))));
+  return ok_status();
+}
+
 }  // namespace
 
 Status index_x_rows(storage::WorkArea& xsrc, ReferenceData& r) {
@@ -197,12 +208,19 @@ Result<ReferenceData> load_reference_data(const TableSource& tables, int mo) {
     if (!wa) return wa.take_error();
     *slot = *wa;
   }
-  for (auto [alias, slot] : {std::pair{"LPUHIST", &r.LPUHIST}, std::pair{"LVL", &r.LVL}}) {
+  for (auto [alias, slot] : {std::pair{"LPUHIST", &r.LPUHIST}, std::pair{"LVL", &r.LVL}, std::pair{"MKB", &r.MKB},
+                             std::pair{"KOEF", &r.KOEF}}) {
     auto wa = optional_area(tables, alias);
     if (!wa) return wa.take_error();
     *slot = *wa;
   }
   if (auto x = optional_area(tables, "XSRC"); x.ok() && *x) LORGIS_TRY(index_x_rows(**x, r));
+  if (auto morule = optional_area(tables, "MORULE"); morule.ok() && *morule) {
+    auto ksg = app::load_ksg_rules(**morule);
+    if (!ksg) return ksg.take_error();
+    r.ksg_rules = std::move(*ksg);
+  }
+  LORGIS_TRY(load_stay_exempt(tables, r));
   r.mo = mo;
   return r;
 }

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "app/check_rules.h"
+#include "app/reference_lookups.h"
 #include "app/validators.h"
 #include "import/scheme_drugs.h"
 #include "import/table_copy.h"
@@ -99,6 +100,17 @@ struct ReferenceData {
   // rows by GUID1 trimmed, found once per import.
   storage::WorkArea* XSRC = nullptr;
   std::unordered_map<std::string, std::uint32_t> xsrc_rows;
+  storage::WorkArea* MKB = nullptr;   // diagnoses with their internal ids
+  storage::WorkArea* KOEF = nullptr;  // payment coefficients
+  // The МО lists of the billing-group lookups (MORULE).
+  app::KsgRules ksg_rules;
+  // The tags of a service on a date (null until the service lookups
+  // supply it; then no service counts as tagged).
+  std::function<Result<std::string>(std::string_view code, xbase::Date d)> service_tags;
+  // Stays whose first record is free of the additional-payment-bed
+  // search: GUID1 of the record the stay's walk ends on, trimmed. Empty
+  // unless configured (STAYEXC).
+  std::unordered_set<std::string> stay_exempt;
 
   // Exempt lists and other rules naming МО and specialties.
   app::CheckRules rules;
