@@ -23,6 +23,7 @@
 #include "platform/file.h"
 #include "import/visits.h"
 #include "import/whole_file.h"
+#include "platform/file.h"
 #include "text/cp866.h"
 
 namespace lorgis::import {
@@ -118,6 +119,27 @@ long whole_file_passes(DriverRun& run) {
   }
   PassArgs a{run.ctx, run.env, *ws.find("SRC"), *ws.find("MEK"), run.lists, doc};
   return run_whole_file_passes(a, run.dispensary_records);
+}
+
+// The temporary index of a working copy on GUID1 (in CPATHTMP), the order
+// every link between records seeks; the stays sort their own orders in
+// memory (stay_orders.h). The copy is left in natural order.
+bool index_on_guid1(DriverRun& run, std::string_view alias, std::string_view index, std::string title) {
+  storage::WorkArea* wa = run.env.ws.find(alias);
+  if (!wa) return false;
+  auto last = wa->last_rec();
+  run.env.dialog.progress_start(title, last.ok() ? static_cast<long>(*last) : 0);
+  Status st = wa->clear_indexes();
+  if (st.ok()) st = wa->create_index(platform::path_in_folder(run.env.settings.CPATHTMP, index), "GUID1");
+  if (st.ok()) st = wa->set_order(0);
+  run.env.dialog.progress_end();
+  if (!st.ok()) tell(run, st.error().describe());
+  return st.ok();
+}
+
+std::string base_name(const std::string& path) {
+  const std::size_t cut = path.find_last_of("\\/");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 std::optional<xbase::Date> next_visit(DriverRun& run) {
@@ -391,7 +413,6 @@ bool statement(DriverRun& run, int cls) {
 
 // Steps whose parts of the import are not built yet do nothing and let the
 // run go on as if their part found nothing:
-//   index_x, index_working_copy              stay assembly
 //   copy_licences                            permitted tariff codes
 DriverStages built_stages() {
   DriverStages s;
@@ -406,8 +427,12 @@ DriverStages built_stages() {
                      error_file_of(run));
   };
   s.make_working_copy_x = [](DriverRun& run) { return FCRNATX(run.env, run.ctx, run.xfile, error_file_of(run)); };
-  s.index_x = [](DriverRun&) { return true; };
-  s.index_working_copy = [](DriverRun&) { return true; };
+  s.index_x = [](DriverRun& run) {
+    return index_on_guid1(run, "XSRC", "XSRC1.NTX", std::string("Индексирование файла "_cp) + base_name(run.xfile));
+  };
+  s.index_working_copy = [](DriverRun& run) {
+    return index_on_guid1(run, "SRC", "SRC1.NTX", std::string("Индексирование файла"_cp));
+  };
   s.create_aggregate = create_aggregate;
   s.copy_licences = [](DriverRun&) { return true; };
   s.per_capita_tariff = per_capita_tariff;

@@ -1,0 +1,226 @@
+// Stays assembled from the working copy: the stay order and its cuts, the
+// stay history, the discharge-bed checks, the stay numbering and the case
+// split, on small stays built record by record.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "import/case_split.h"
+#include "import/stay_history.h"
+#include "import/stay_orders.h"
+#include "test_kit.h"
+#include "text/cp866.h"
+#include "xbase/dates.h"
+
+namespace lorgis::import {
+namespace {
+
+using testkit::LoopHarness;
+using testkit::RecordBuilder;
+using xbase::Date;
+using xbase::Value;
+using S = std::string;
+
+constexpr const char* kMonth = "202405";
+
+Date day(int d) { return Date::from_ymd(2024, 5, d); }
+
+// A bed of the patient of the test kit, from day `beg` to day `end` of the
+// month; the stay's discharge day is `vipis`.
+RecordBuilder bed(int beg, int end, int vipis, int spec, const char* mkb, bool discharge) {
+  RecordBuilder b(2, 55, kMonth);
+  b.set("DATE_BEG", Value(day(beg))).set("DATE_END", Value(day(end))).set("DATE_VIPIS", Value(day(vipis)));
+  b.set("COD_SPEC", Value(spec)).set("COD_MKB", Value(mkb)).set("BED_STAT", Value(end - beg));
+  b.set("ISHOD", Value(discharge ? 1 : 0)).set("RSLT", Value(discharge ? 1 : 0));
+  return b;
+}
+
+// A stay of three beds from the 2nd to the 12th, posted on its first day.
+std::vector<RecordBuilder> three_beds() {
+  std::vector<RecordBuilder> v = {bed(2, 5, 12, 27, "I21.0", false), bed(5, 9, 12, 49, "J18.9", false),
+                                  bed(9, 12, 12, 27, "K35.8", true)};
+  for (auto& b : v) b.set("DATE_POST", Value(day(2)));
+  return v;
+}
+
+struct Fields {
+  int id_gospit, id_sluch, ksg_oplat;
+};
+
+std::map<std::uint32_t, Fields> case_fields(LoopHarness& h) {
+  std::map<std::uint32_t, Fields> out;
+  auto last = h.src->last_rec();
+  for (std::uint32_t r = 1; r <= *last; ++r) {
+    EXPECT_TRUE(h.src->go_to(r).ok());
+    out[r] = {static_cast<int>(h.src->get("ID_GOSPIT")->num()), static_cast<int>(h.src->get("ID_SLUCH")->num()),
+              static_cast<int>(h.src->get("KSG_OPLAT")->num())};
+  }
+  return out;
+}
+
+bool has_code(LoopHarness& h, int code) {
+  for (int c : h.mek_codes())
+    if (c == code) return true;
+  return false;
+}
+
+TEST(StayOrders, StaysAreCutAfterEachDischargeBedAndLeaveDeletedRecordsOut) {
+  LoopHarness h(2, 55, kMonth);
+  // The same patient twice in the month, records in no order, one deleted.
+  std::vector<RecordBuilder> recs = {bed(20, 25, 25, 27, "I21.0", true), bed(2, 5, 9, 27, "I21.0", false),
+                                     bed(5, 9, 9, 49, "J18.9", true), bed(15, 20, 25, 49, "J18.9", false),
+                                     bed(1, 2, 9, 27, "K35.8", false)};
+  h.before_loop = [](storage::WorkArea& src) -> Status {
+    LORGIS_TRY(src.go_to(5));
+    return src.remove();
+  };
+  auto wa = testkit::make_working_copy(h.ws, h.dir.path(), recs);
+  ASSERT_TRUE(wa.ok());
+  ASSERT_TRUE(h.before_loop(**wa).ok());
+  auto o = build_stay_orders(**wa);
+  ASSERT_TRUE(o.ok()) << o.error().describe();
+  // One history number: transfer beds sort before discharge beds, so the
+  // first stay runs up to the first discharge bed and takes the second
+  // stay's transfer bed with it.
+  EXPECT_EQ(o->by_stay, (std::vector<std::uint32_t>{2, 4, 3, 1}));
+  ASSERT_EQ(o->stays.size(), 2u);
+  EXPECT_EQ(o->stay(2), 0u);
+  EXPECT_EQ(o->stay(4), 0u);
+  EXPECT_EQ(o->stay(3), 0u);
+  EXPECT_EQ(o->stay(1), 1u);
+  EXPECT_EQ(o->stay(5), StayOrders::kNone);
+}
+
+TEST(StayOrders, TheHistoryNumberKeepsTwoStaysOfAPatientApart) {
+  LoopHarness h(2, 55, kMonth);
+  std::vector<RecordBuilder> recs = {bed(20, 25, 25, 27, "I21.0", true), bed(2, 5, 9, 27, "I21.0", false),
+                                     bed(5, 9, 9, 49, "J18.9", true), bed(15, 20, 25, 49, "J18.9", false)};
+  recs[0].set("NHISTORY", Value("2/24"));
+  recs[3].set("NHISTORY", Value("2/24"));
+  auto wa = testkit::make_working_copy(h.ws, h.dir.path(), recs);
+  ASSERT_TRUE(wa.ok());
+  auto o = build_stay_orders(**wa);
+  ASSERT_TRUE(o.ok()) << o.error().describe();
+  EXPECT_EQ(o->by_stay, (std::vector<std::uint32_t>{2, 3, 4, 1}));
+  EXPECT_EQ(o->stay(3), 0u);
+  EXPECT_EQ(o->stay(4), 1u);
+}
+
+struct StayCase {
+  const char* name;
+  std::function<void(std::vector<RecordBuilder>&)> change;
+  std::function<Status(storage::WorkArea&)> before = {};
+  // Expected per record: stay number, case number, payment kind.
+  std::map<std::uint32_t, Fields> fields;
+};
+
+TEST(Stays, EveryStayIsNumberedAndSplitOnceWhateverItsFirstRecord) {
+  const StayCase cases[] = {
+      {"three beds, the last pays", [](auto&) {}, {}, {{1, {1, 1, 0}}, {2, {1, 1, 0}}, {3, {1, 1, 2}}}},
+      {"the discharge bed first in the file",
+       [](auto& v) { std::swap(v[0], v[2]); },
+       {},
+       {{1, {1, 1, 2}}, {2, {1, 1, 0}}, {3, {1, 1, 0}}}},
+      {"first record deleted: the stay is still settled",
+       [](auto& v) {
+         for (auto& b : v) b.set("DATE_POST", Value(day(5)));
+       },
+       [](storage::WorkArea& src) -> Status {
+         LORGIS_TRY(src.go_to(1));
+         return src.remove();
+       },
+       {{1, {0, 0, 0}}, {2, {1, 1, 0}}, {3, {1, 1, 2}}}},
+      {"first record another МО's: settled at the first own record",
+       [](auto& v) { v[0].set("COD_LPU", Value(99)); },
+       {},
+       {{1, {1, 1, 0}}, {2, {1, 1, 0}}, {3, {1, 1, 2}}}},
+  };
+  for (const StayCase& c : cases) {
+    LoopHarness h(2, 55, kMonth);
+    auto recs = three_beds();
+    c.change(recs);
+    h.before_loop = c.before;
+    auto r = h.run(recs);
+    ASSERT_TRUE(r.ok()) << c.name << ": " << r.error().describe();
+    auto got = case_fields(h);
+    for (auto [recno, f] : c.fields) {
+      EXPECT_EQ(got[recno].id_gospit, f.id_gospit) << c.name << " #" << recno;
+      EXPECT_EQ(got[recno].id_sluch, f.id_sluch) << c.name << " #" << recno;
+      EXPECT_EQ(got[recno].ksg_oplat, f.ksg_oplat) << c.name << " #" << recno;
+    }
+    EXPECT_EQ(h.ctx.file.NID_GOSPIT, 1) << c.name;
+    for (int code : {212, 612, 1175, 1178, 522}) EXPECT_FALSE(has_code(h, code)) << c.name << ": " << code << "\n" << h.list(1);
+  }
+}
+
+TEST(Stays, TwoStaysOfOnePatientAreTwoStays) {
+  LoopHarness h(2, 55, kMonth);
+  auto recs = three_beds();
+  RecordBuilder later = bed(20, 25, 25, 27, "I21.0", true);
+  later.set("DATE_POST", Value(day(20))).set("NHISTORY", Value("2/24"));
+  recs.push_back(later);
+  auto r = h.run(recs);
+  ASSERT_TRUE(r.ok()) << r.error().describe();
+  auto got = case_fields(h);
+  EXPECT_EQ(got[3].id_gospit, 1);
+  EXPECT_EQ(got[4].id_gospit, 2);
+  EXPECT_EQ(got[4].ksg_oplat, 2);
+  EXPECT_EQ(h.ctx.file.NID_GOSPIT, 2);
+}
+
+struct BedCheckCase {
+  const char* name;
+  std::function<void(std::vector<RecordBuilder>&)> change;
+  int code;
+  bool expected;
+};
+
+TEST(Stays, BedToBedChecks) {
+  const BedCheckCase cases[] = {
+      {"transfer on the same day: no gap", [](auto&) {}, 212, false},
+      {"one day between the beds: gap", [](auto& v) { v[1].set("DATE_BEG", Value(day(6))); }, 212, true},
+      {"same specialty and diagnosis: repeated bed", [](auto& v) { v[1].set("COD_SPEC", Value(27)).set("COD_MKB", Value("I21.0")); }, 612, true},
+      {"two intensive-care beds alike: no repeat",
+       [](auto& v) {
+         v[0].set("PLACE", Value(14));
+         v[1].set("PLACE", Value(14)).set("COD_SPEC", Value(27)).set("COD_MKB", Value("I21.0"));
+       },
+       612, false},
+      {"no discharge bed", [](auto& v) { v.pop_back(); }, 1178, true},
+      {"admission day not the stay's start", [](auto& v) { v[2].set("DATE_POST", Value(day(3))); }, 1175, true},
+      {"patient fields differ from the discharge bed's", [](auto& v) { v[0].set("DATE_POST", Value(day(3))); }, 522, true},
+  };
+  for (const BedCheckCase& c : cases) {
+    LoopHarness h(2, 55, kMonth);
+    auto recs = three_beds();
+    c.change(recs);
+    auto r = h.run(recs);
+    ASSERT_TRUE(r.ok()) << c.name << ": " << r.error().describe();
+    EXPECT_EQ(has_code(h, c.code), c.expected) << c.name << "\n" << h.list(1);
+  }
+}
+
+TEST(Stays, HistoryDescribesTheStay) {
+  LoopHarness h(2, 55, kMonth);
+  auto recs = three_beds();
+  recs[1].set("PLACE", Value(14)).set("BED_REAN", Value(2));
+  StayHistory seen;
+  h.before_loop = [](storage::WorkArea&) { return ok_status(); };
+  auto r = h.run(recs);
+  ASSERT_TRUE(r.ok()) << r.error().describe();
+  const StayHistory& hist = h.ctx.record.AHISTORY;  // of the last record
+  EXPECT_EQ(hist.beds, 3);
+  EXPECT_EQ(hist.intensive, 1);
+  EXPECT_EQ(hist.bed_stat, 3 + 4 + 3);
+  EXPECT_EQ(hist.bed_rean, 2);
+  EXPECT_EQ(hist.start, day(2));
+  ASSERT_EQ(hist.bed_rows.size(), 3u);
+  EXPECT_EQ(hist.bed_rows[1].bed_no, 2);
+  ASSERT_EQ(hist.ksg_rows.size(), 3u);
+  ASSERT_TRUE(hist.summary.has_value());
+  EXPECT_EQ(hist.summary->recno, 3u);  // the last bed outside intensive care
+  EXPECT_EQ(hist.summary->spec_name, S("Терапевт"_cp));
+}
+
+}  // namespace
+}  // namespace lorgis::import
