@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "app/lookup_guard.h"
 #include "import/stay_history.h"
 #include "text/cp866.h"
 #include "xbase/numbers.h"
@@ -286,12 +287,7 @@ Status PSLUCH_BED(CheckArgs& a, std::vector<SplitCase>& cases, std::vector<KsgBe
 Status PKSG_SLUCH(CheckArgs& a, std::vector<KsgBedRow>& rows, Date stay_end, int stac_id) {
   const int model = stay_model(stay_end);
   if (model == 0 || rows.empty()) return ok_status();
-  const std::uint32_t back_to = a.rec.recno();
-  struct Back {
-    CheckArgs& a;
-    std::uint32_t r;
-    ~Back() { (void)a.rec.area().go_to(r); }
-  } back{a, back_to};
+  app::PositionGuard back(a.rec.area());
   if (rows.size() == 1) {
     KsgBedRow& r = rows.front();
     const bool extra_immun = a.ctx.run.CYEARMONTH >= "202403" && bed_dop_main(a.ctx, r.recno) != 0 &&

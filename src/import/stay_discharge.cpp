@@ -1,6 +1,7 @@
 // FVIPISKA: the discharge bed of the current record's stay and the checks
 // between a bed and the bed after it.
 #include "app/coefficients.h"
+#include "app/lookup_guard.h"
 #include "import/compare_fields.h"
 #include "import/stay_history.h"
 #include "text/cp866.h"
@@ -37,18 +38,6 @@ Result<bool> holds_kind(CheckArgs& a, std::string_view list, int kind) {
   if (!v) return v.take_error();
   return *v != 0;
 }
-
-class BackTo {
- public:
-  explicit BackTo(RecordView& rec) : rec_(rec), recno_(rec.recno()) {}
-  ~BackTo() { (void)rec_.area().go_to(recno_); }
-  BackTo(const BackTo&) = delete;
-  BackTo& operator=(const BackTo&) = delete;
-
- private:
-  RecordView& rec_;
-  std::uint32_t recno_;
-};
 
 // Step 3: gap and repeated bed between this bed and the next.
 Status next_bed_checks(CheckArgs& a, const StayBeds& s, std::size_t me, std::size_t next,
@@ -122,7 +111,7 @@ Result<DischargeSummary> FVIPISKA(CheckArgs& a) {
     if (b.discharge) {
       out = {b.date_end, b.cod_prer, b.ishod, b.rslt, b.deleted, b.bed_care, b.recno};
       guid1 = b.guid1;
-      BackTo back(a.rec);
+      app::PositionGuard back(a.rec.area());
       LORGIS_TRY(a.rec.area().go_to(b.recno));
       fields = save_fields(a.rec, stay_patient_fields(a.ctx));
       break;

@@ -1,3 +1,4 @@
+#include "app/lookup_guard.h"
 #include "import/stay_history.h"
 
 #include <algorithm>
@@ -15,17 +16,6 @@ using xbase::Date;
 using xbase::Value;
 
 // Returns the working copy to the record under check when a walk is done.
-class BackTo {
- public:
-  explicit BackTo(RecordView& rec) : rec_(rec), recno_(rec.recno()) {}
-  ~BackTo() { (void)rec_.area().go_to(recno_); }
-  BackTo(const BackTo&) = delete;
-  BackTo& operator=(const BackTo&) = delete;
-
- private:
-  RecordView& rec_;
-  std::uint32_t recno_;
-};
 
 std::string trimmed(const RecordView& rec, std::string_view f) { return rec.trim(f); }
 
@@ -97,7 +87,6 @@ Status ensure_orders(CheckArgs& a) {
   return ok_status();
 }
 
-
 }  // namespace
 
 std::size_t StayBeds::position(std::uint32_t recno) const {
@@ -123,7 +112,7 @@ Result<const StayBeds*> stay_beds(CheckArgs& a, std::uint32_t recno) {
   if (stay == StayOrders::kNone) {
     // A deleted record is a stay of its own that no walk reaches.
     s = StayBeds{};
-    BackTo back(a.rec);
+    app::PositionGuard back(a.rec.area());
     LORGIS_TRY(a.rec.area().go_to(recno));
     s.beds.push_back(read_bed(a));
     return &s;
@@ -131,7 +120,7 @@ Result<const StayBeds*> stay_beds(CheckArgs& a, std::uint32_t recno) {
   if (s.stay == stay) return &s;
   s = StayBeds{};
   s.stay = stay;
-  BackTo back(a.rec);
+  app::PositionGuard back(a.rec.area());
   const StayOrders::Span span = o.stays[stay];
   for (std::uint32_t p = span.begin; p < span.end; ++p) {
     LORGIS_TRY(a.rec.area().go_to(o.by_stay[p]));
@@ -156,7 +145,7 @@ int FSLUCH_VIP(const ImportContext& ctx, const std::vector<KsgBedRow>& rows) {
 
 Result<std::pair<double, double>> FBED_SLUCH(CheckArgs& a, int id_sluch) {
   double stat = 0, rean = 0;
-  BackTo back(a.rec);
+  app::PositionGuard back(a.rec.area());
   for (const KsgBedRow& r : a.ctx.record.AHISTORY.ksg_rows) {
     if (r.id_sluch != id_sluch) continue;
     LORGIS_TRY(a.rec.area().go_to(r.recno));

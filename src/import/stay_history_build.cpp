@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/reference_lookups.h"
+#include "app/lookup_guard.h"
 #include "import/case_split.h"
 #include "import/stay_history.h"
 #include "text/cp866.h"
@@ -17,18 +18,6 @@ using xbase::Date;
 using xbase::Value;
 
 bool round_the_clock(const StayBed& b) { return b.purpose.rfind("К "_cp, 0) == 0; }
-
-class BackTo {
- public:
-  explicit BackTo(RecordView& rec) : rec_(rec), recno_(rec.recno()) {}
-  ~BackTo() { (void)rec_.area().go_to(recno_); }
-  BackTo(const BackTo&) = delete;
-  BackTo& operator=(const BackTo&) = delete;
-
- private:
-  RecordView& rec_;
-  std::uint32_t recno_;
-};
 
 const StayBed* bed_of(const StayBeds& s, std::uint32_t recno) {
   const std::size_t p = s.position(recno);
@@ -184,7 +173,7 @@ Result<KsgBedRow> ksg_row(CheckArgs& a, const StayBed& b, int bed_no, const KsgB
 // Step 4 and 5: the history of the stay.
 Result<StayHistory> build_history(CheckArgs& a, StayBeds& s) {
   StayHistory h;
-  BackTo back(a.rec);
+  app::PositionGuard back(a.rec.area());
   s.dialysis.clear();
   s.dial_spec = 0;
   int bed_no = 0;
@@ -239,7 +228,7 @@ Status settle_stay(CheckArgs& a, StayBeds& s, int stac_id) {
   const std::string& ym = ctx.run.CYEARMONTH;
   const long id = ++ctx.file.NID_GOSPIT;
   {
-    BackTo back(a.rec);
+    app::PositionGuard back(a.rec.area());
     RecordView& r = a.rec;
     for (const StayBed& b : s.beds) {
       LORGIS_TRY(r.area().go_to(b.recno));

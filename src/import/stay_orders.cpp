@@ -3,28 +3,27 @@
 #include <algorithm>
 #include <numeric>
 
+#include "app/lookup_guard.h"
 #include "xbase/strings.h"
 
 namespace lorgis::import {
 
 namespace {
 
-// Restores the record and order of a work area when a walk is done.
-class KeepPlace {
- public:
-  explicit KeepPlace(storage::WorkArea& wa) : wa_(wa), recno_(wa.recno()), order_(wa.order()) {}
-  ~KeepPlace() {
-    (void)wa_.set_order(order_);
-    if (recno_ != 0) (void)wa_.go_to(recno_);
+// Calls `fn` on every record that is not deleted, in record order; the
+// record and order of the table are restored.
+template <typename Fn>
+Status each_record(storage::WorkArea& src, Fn fn) {
+  app::PositionGuard keep(src, 0);
+  LORGIS_TRY(keep.status());
+  auto last = src.last_rec();
+  if (!last) return last.take_error();
+  for (std::uint32_t r = 1; r <= *last; ++r) {
+    LORGIS_TRY(src.go_to(r));
+    if (!src.deleted()) fn(r);
   }
-  KeepPlace(const KeepPlace&) = delete;
-  KeepPlace& operator=(const KeepPlace&) = delete;
-
- private:
-  storage::WorkArea& wa_;
-  std::uint32_t recno_;
-  int order_;
-};
+  return ok_status();
+}
 
 // Permutation of the records by key, ties in record order.
 std::vector<std::uint32_t> sorted_by(const std::vector<std::uint32_t>& recnos, const std::vector<std::string>& keys) {
@@ -57,24 +56,20 @@ std::string stay_key(const RecordView& rec) {
 bool discharge_record(const RecordView& rec) { return !rec.empty("ISHOD") || !rec.empty("RSLT"); }
 
 Result<StayOrders> build_stay_orders(storage::WorkArea& src, const ServiceTest& service_record) {
-  KeepPlace keep(src);
-  LORGIS_TRY(src.set_order(0));
   auto last = src.last_rec();
   if (!last) return last.take_error();
   RecordView rec(src);
   std::vector<std::uint32_t> recnos;
   std::vector<std::string> stay_keys, case_keys, ids;
   std::vector<char> ends;
-  for (std::uint32_t r = 1; r <= *last; ++r) {
-    LORGIS_TRY(src.go_to(r));
-    if (src.deleted()) continue;
+  LORGIS_TRY(each_record(src, [&](std::uint32_t r) {
     recnos.push_back(r);
     ids.push_back(stay_identity(rec));
     stay_keys.push_back(ids.back() + rec.stored("ISHOD") + rec.stored("DATE_END") + rec.stored("DATE_BEG"));
     const std::string g1 = rec.stored("GUID1"), g2 = rec.stored("GUID2");
     case_keys.push_back(g2 + (g1 == g2 ? "1" : "2") + g1);
     ends.push_back(discharge_record(rec) && !(service_record && service_record(rec)));
-  }
+  }));
   StayOrders o;
   o.stay_of.assign(*last + 1, StayOrders::kNone);
   o.by_case = sorted_by(recnos, case_keys);
@@ -98,21 +93,15 @@ Result<StayOrders> build_stay_orders(storage::WorkArea& src, const ServiceTest& 
 }
 
 Result<std::vector<std::uint32_t>> case_group_order(storage::WorkArea& src) {
-  KeepPlace keep(src);
-  LORGIS_TRY(src.set_order(0));
-  auto last = src.last_rec();
-  if (!last) return last.take_error();
   RecordView rec(src);
   std::vector<std::uint32_t> recnos;
   std::vector<std::string> keys;
-  for (std::uint32_t r = 1; r <= *last; ++r) {
-    LORGIS_TRY(src.go_to(r));
-    if (src.deleted()) continue;
+  LORGIS_TRY(each_record(src, [&](std::uint32_t r) {
     recnos.push_back(r);
     const bool hmp_service = rec.n("HMP_ID") != 0 && rec.n("DETAIL") == 3;
     keys.push_back(rec.stored("ID_GOSPIT") + rec.stored("ID_SLUCH") + rec.stored("GUID2") +
                    (hmp_service ? rec.stored("GUID3") : rec.stored("GUID1")) + rec.stored("GUID1"));
-  }
+  }));
   return sorted_by(recnos, keys);
 }
 
