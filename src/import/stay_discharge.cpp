@@ -47,11 +47,7 @@ Status next_bed_checks(CheckArgs& a, const StayBeds& s, std::size_t me, std::siz
   const std::string& ym = a.ctx.run.CYEARMONTH;
   Date start = n.date_beg;
   if (round_the_clock(n)) {
-    auto extra = FIMMUN(a, s, next);
-    if (!extra) return extra.take_error();
-    if (!*extra) extra = FAMT(a, s, next);
-    if (!extra) return extra.take_error();
-    if (!*extra) extra = FIMPLANT(a, s, next);
+    auto extra = extra_payment_bed(a, s, next);
     if (!extra) return extra.take_error();
     if (*extra)
       if (const std::uint32_t main = bed_dop_main(a.ctx, n.recno); main != 0) {

@@ -133,4 +133,12 @@ Result<bool> FIMPLANT(CheckArgs& a, const StayBeds& s, std::size_t pos) {
   return !*main_service && pair(a, c, *main);
 }
 
+Result<bool> extra_payment_bed(CheckArgs& a, const StayBeds& s, std::size_t pos) {
+  for (auto test : {FIMMUN, FAMT, FIMPLANT}) {
+    auto found = test(a, s, pos);
+    if (!found || *found) return found;
+  }
+  return false;
+}
+
 }  // namespace lorgis::import

@@ -45,6 +45,8 @@ Result<std::pair<double, double>> FBED_SLUCH(CheckArgs& a, int id_sluch);
 Result<bool> FIMMUN(CheckArgs& a, const StayBeds& s, std::size_t pos);
 Result<bool> FAMT(CheckArgs& a, const StayBeds& s, std::size_t pos);
 Result<bool> FIMPLANT(CheckArgs& a, const StayBeds& s, std::size_t pos);
+// FIMMUN, else FAMT, else FIMPLANT.
+Result<bool> extra_payment_bed(CheckArgs& a, const StayBeds& s, std::size_t pos);
 
 // Record steps of the loop: the discharge summary of a transfer bed (with
 // the check that it found one, 1178) and the stay history of a hospital

@@ -35,11 +35,7 @@ bool payable(CheckArgs& a, const StayBed& b) {
 Status find_extra_beds(CheckArgs& a, const StayBeds& s) {
   for (std::size_t i = 0; i < s.beds.size(); ++i) {
     if (s.beds[i].service || bed_dop_main(a.ctx, s.beds[i].recno) != 0) continue;
-    auto found = FIMMUN(a, s, i);
-    if (!found) return found.take_error();
-    if (!*found) found = FAMT(a, s, i);
-    if (!found) return found.take_error();
-    if (!*found) found = FIMPLANT(a, s, i);
+    auto found = extra_payment_bed(a, s, i);
     if (!found) return found.take_error();
   }
   return ok_status();
