@@ -73,7 +73,7 @@ std::vector<storage::FieldSpec> working_copy_fields() {
       // Stays, cases and billing groups.
       {"ID_GOSPIT", 'N', 6, 0}, {"ID_SLUCH", 'N', 2, 0},  {"KSG_OPLAT", 'N', 1, 0}, {"KSG_SLUCH", 'N', 3, 0},
       {"KPG_SLUCH", 'N', 3, 0}, {"IDC", 'N', 6, 0},       {"SPEC1_T", 'N', 1, 0},   {"SPEC1_V", 'N', 4, 0},
-      {"SPEC1_FLD", 'C', 50, 0}, {"SL_KOEF", 'C', 100, 0}, {"COD_MKB2", 'C', 50, 0},
+      {"SPEC1_FLD", 'C', 50, 0}, {"SL_KOEF", 'C', 100, 0},
       {"VNOV_M", 'C', 20, 0},   {"P_PER", 'N', 1, 0},     {"PODR", 'N', 6, 0},      {"BED_PATHOL", 'N', 5, 0},
       {"MYKSG", 'N', 3, 0},     {"MYKPG", 'N', 3, 0},     {"DRUG_MODE", 'N', 1, 0},
   };
