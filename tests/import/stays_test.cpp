@@ -8,6 +8,7 @@
 #include "import/case_split.h"
 #include "import/stay_history.h"
 #include "import/stay_orders.h"
+#include "storage/dbf.h"
 #include "test_kit.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"
@@ -220,6 +221,77 @@ TEST(Stays, HistoryDescribesTheStay) {
   ASSERT_TRUE(hist.summary.has_value());
   EXPECT_EQ(hist.summary->recno, 3u);  // the last bed outside intensive care
   EXPECT_EQ(hist.summary->spec_name, S("Терапевт"_cp));
+}
+
+
+// The billing groups of the immunisation tests: 100 immunisation
+// ("st36.025"), 7 an ordinary group.
+Status install_groups(LoopHarness& h) {
+  const std::string path = h.dir.path() + "/KSG.DBF";
+  {
+    auto t = storage::DbfTable::create(path, {{"USL_OK", 'N', 1, 0}, {"KPG_ID", 'N', 3, 0}, {"KSG_ID", 'N', 3, 0},
+                                              {"KSG_NUM", 'C', 10, 0}, {"KSG_NUM2", 'C', 10, 0}, {"NAME", 'C', 60, 0},
+                                              {"MODEL", 'N', 2, 0}, {"KZ", 'N', 6, 3}, {"KOEF_UP", 'N', 6, 3},
+                                              {"KOEF_UP2", 'N', 6, 3}, {"DZP", 'N', 6, 4}, {"PARAM_EX", 'C', 60, 0},
+                                              {"DATE_BEG", 'D', 8, 0}, {"DATE_END", 'D', 8, 0}});
+    if (!t) return t.take_error();
+    for (auto [ksg, num] : {std::pair{100, "st36.025"}, std::pair{7, "st07.001"}}) {
+      LORGIS_TRY((*t)->append());
+      LORGIS_TRY((*t)->put("USL_OK", Value(1)));
+      LORGIS_TRY((*t)->put("KPG_ID", Value(36)));
+      LORGIS_TRY((*t)->put("KSG_ID", Value(ksg)));
+      LORGIS_TRY((*t)->put("KSG_NUM2", Value(num)));
+      LORGIS_TRY((*t)->put("MODEL", Value(12)));
+      LORGIS_TRY((*t)->put("KZ", Value(1.0)));
+      LORGIS_TRY((*t)->put("DATE_BEG", Value(Date::from_ymd(2024, 1, 1))));
+    }
+    LORGIS_TRY((*t)->close());
+  }
+  auto a = h.ws.use(path, "KSG", storage::ShareMode::kExclusive);
+  if (!a) return a.take_error();
+  LORGIS_TRY((*a)->create_index(h.dir.path() + "/KSG1.NTX", "STR(USL_OK,1) + STR(KPG_ID,3) + STR(KSG_ID,3) + DTOS(DATE_BEG)"));
+  LORGIS_TRY((*a)->create_index(h.dir.path() + "/KSG2.NTX", "STR(USL_OK,1) + STR(KSG_ID,3) + DTOS(DATE_BEG)"));
+  LORGIS_TRY((*a)->set_order(1));
+  h.ref.KSG = *a;
+  // A high-tech method of the federal group 8.
+  h.ref.HMP = KeyedCopy(TableCopy({"HMP_ID", "PARAM_EX", "HMP_P17_ID"}, {{Value(5), Value(""), Value(8)}}, {"   5"}));
+  return ok_status();
+}
+
+// An immunisation bed of the 3rd to the 5th, in a stay from the 2nd to the
+// 12th.
+RecordBuilder immunisation_bed(bool alone) {
+  RecordBuilder b = bed(3, 5, alone ? 5 : 12, 27, "P07.3", alone);
+  b.set("KSG", Value(100)).set("MODEL_ID", Value(12)).set("COD_MKB1", Value("Z25.8")).set("DATE_POST", Value(day(alone ? 3 : 2)));
+  return b;
+}
+
+// The immunisation stay "of one bed" pays with 1 only when it is not one
+// bed: the additional-payment search needs a main bed after it (and runs
+// only with more than one payable bed). Its real form is one
+// billing-group bed beside a high-tech main bed, which has no billing-group
+// row of its own; a stay of the immunisation bed alone pays with 2.
+TEST(CaseSplit, OneBillingGroupBedPaysWithOneOnlyBesideItsHighTechMainBed) {
+  struct Case {
+    const char* name;
+    bool alone;
+    int ksg_oplat;
+  } cases[] = {{"immunisation bed with its high-tech main bed", false, 1}, {"immunisation bed alone", true, 2}};
+  for (const Case& c : cases) {
+    LoopHarness h(2, 55, kMonth);
+    ASSERT_TRUE(install_groups(h).ok()) << c.name;
+    std::vector<RecordBuilder> recs = {immunisation_bed(c.alone)};
+    if (!c.alone) {
+      RecordBuilder main = bed(2, 12, 12, 27, "P07.3", true);
+      main.set("HMP_ID", Value(5)).set("MODEL_ID", Value(12)).set("COD_MKB1", Value("Z25.8")).set("DATE_POST", Value(day(2)));
+      recs.push_back(main);
+    }
+    auto r = h.run(recs);
+    ASSERT_TRUE(r.ok()) << c.name << ": " << r.error().describe();
+    EXPECT_EQ(case_fields(h)[1].ksg_oplat, c.ksg_oplat) << c.name;
+    EXPECT_EQ(h.ctx.file.ABED_DOP.size(), c.alone ? 0u : 1u) << c.name;
+    EXPECT_FALSE(has_code(h, 612)) << c.name << "\n" << h.list(1);
+  }
 }
 
 }  // namespace
