@@ -174,7 +174,9 @@ Status check_schemes(CheckArgs& a, std::string_view element, const Collected& c)
   auto n021 = a.ref.scheme_drugs();
   if (!n021) return n021.take_error();
   const xbase::Date day = a.ctx.record.DDATE_END;
-  for (const auto& [scheme, drugs] : c.by_scheme) {
+  for (const auto& entry : c.by_scheme) {
+    const std::string& scheme = entry.first;
+    const std::vector<std::string>& drugs = entry.second;
     if (!(*n021)->scheme(scheme, day)) continue;
     if (std::any_of(drugs.begin(), drugs.end(), [&](const std::string& d) { return (*n021)->pair(scheme, d, day); }))
       continue;
