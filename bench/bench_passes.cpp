@@ -12,6 +12,7 @@
 
 #include "app/dictionary_tables.h"
 #include "generator/patient_file.h"
+#include "import/dispensary_cases.h"
 #include "import/error_list.h"
 #include "import/import_context.h"
 #include "import/whole_file.h"
@@ -72,9 +73,10 @@ void run_passes(benchmark::State& state, std::uint32_t records) {
     for (int i = 0; i < 3; ++i)
       if (!lists[static_cast<std::size_t>(i)].create(file->root + "list" + std::to_string(i) + ".txt").ok()) std::abort();
     import::KeyedCopy doc;
+    import::DispensaryTables disp;
     state.ResumeTiming();
     import::PassArgs a{ctx, env, **src, **mek, lists, doc};
-    if (import::run_whole_file_passes(a, 1) < 0) std::abort();
+    if (import::run_whole_file_passes(a, 1, disp) < 0) std::abort();
     state.PauseTiming();
     (void)ws.close_all();
     state.ResumeTiming();

@@ -22,6 +22,7 @@
 #include "import/sums_lookups.h"
 #include "platform/file.h"
 #include "import/visits.h"
+#include "import/dispensary_cases.h"
 #include "import/whole_file.h"
 #include "platform/file.h"
 #include "text/cp866.h"
@@ -117,8 +118,13 @@ long whole_file_passes(DriverRun& run) {
     }
     doc = std::move(*copy);
   }
+  auto disp = load_dispensary_tables(ws);
+  if (!disp.ok()) {
+    tell(run, disp.error().describe());
+    return -1;
+  }
   PassArgs a{run.ctx, run.env, *ws.find("SRC"), *ws.find("MEK"), run.lists, doc};
-  return run_whole_file_passes(a, run.dispensary_records);
+  return run_whole_file_passes(a, run.dispensary_records, *disp);
 }
 
 // The temporary index of a working copy on GUID1 (in CPATHTMP), the order

@@ -1,6 +1,7 @@
 // The whole-file stage of the driver and what its passes share.
 #include "import/whole_file.h"
 
+#include "import/dispensary_cases.h"
 #include "import/whole_file_rows.h"
 
 #include "text/cp866.h"
@@ -57,7 +58,7 @@ Status PassArgs::each_record(std::string_view title, const std::function<void(Re
   return st;
 }
 
-long run_whole_file_passes(PassArgs& a, long dispensary_records) {
+long run_whole_file_passes(PassArgs& a, long dispensary_records, const DispensaryTables& disp) {
   ImportCounters& c = a.ctx.counts;
   c.dubl_guid1 = FDUBLGUID1(a);
   if (c.dubl_guid1 < 0) return -1;
@@ -67,6 +68,8 @@ long run_whole_file_passes(PassArgs& a, long dispensary_records) {
     if (c.dubl_stac < 0) return -1;
   }
   if (nvid == 1 && dispensary_records > 0) {
+    c.disp_errors = FCHECKDISP(a, disp, dispensary_records);
+    if (c.disp_errors < 0) return -1;
     long n = FDUBLDISP(a);
     for (int typ : {9, 10})
       if (n >= 0) n = FDUBLDISP9(a, n, typ);

@@ -29,6 +29,7 @@ namespace lorgis::import {
 
 // What every whole-file pass works with.
 struct WorkingRows;
+struct DispensaryTables;
 
 struct PassArgs {
   PassArgs(ImportContext& c, ImportEnv& e, storage::WorkArea& s, storage::WorkArea& m,
@@ -97,7 +98,8 @@ std::string patient_names(PassArgs& a);
 // kind (FDUBLGUID1; FDUBLSTAC for kinds 1 and 2; for kind 1 with
 // dispensary records FCHECKDISP, FDUBLDISP, FDUBLDISP9 for 9 and 10).
 // Each pass's count goes to its counter of ctx.counts; the result is the
-// sum of the counts, or -1 when a pass failed.
-long run_whole_file_passes(PassArgs& a, long dispensary_records);
+// sum of the counts, or -1 when a pass failed. `disp`: the tables of the
+// dispensary check.
+long run_whole_file_passes(PassArgs& a, long dispensary_records, const DispensaryTables& disp);
 
 }  // namespace lorgis::import

@@ -286,8 +286,9 @@ LoopHarness::LoopHarness(int nvid, int mo, std::string_view yyyymm)
   ctx.file.periods.push_back(current);
 }
 
-Status LoopHarness::prepare(const std::vector<RecordBuilder>& records) {
-  auto wa = make_working_copy(ws, dir.path(), records);
+Status LoopHarness::prepare(const std::vector<RecordBuilder>& records,
+                            const std::vector<storage::FieldSpec>& extra_fields) {
+  auto wa = make_working_copy(ws, dir.path(), records, extra_fields);
   if (!wa) return wa.take_error();
   src = *wa;
   if (before_loop) LORGIS_TRY(before_loop(*src));

@@ -56,7 +56,7 @@ class LoopHarness {
   Result<LoopResult> run(const std::vector<RecordBuilder>& records);
   // The working copy, the register and the open lists, without the loop
   // (the whole-file passes run on them).
-  Status prepare(const std::vector<RecordBuilder>& records);
+  Status prepare(const std::vector<RecordBuilder>& records, const std::vector<storage::FieldSpec>& extra_fields = {});
   // Called with the working copy after it is made, before the loop.
   std::function<Status(storage::WorkArea&)> before_loop;
 

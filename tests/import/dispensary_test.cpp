@@ -1,0 +1,193 @@
+// Dispensary cases checked as a whole (FCHECKDISP) and their sum split.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <tuple>
+
+#include "import/dispensary_cases.h"
+#include "test_kit.h"
+#include "text/cp866.h"
+#include "xbase/dates.h"
+#include "xbase/numbers.h"
+
+namespace lorgis::import {
+namespace {
+
+using testkit::LoopHarness;
+using testkit::RecordBuilder;
+using xbase::Value;
+
+std::string s(std::string_view v) { return std::string(v); }
+Value day(const char* yyyymmdd) { return Value(xbase::stod(yyyymmdd)); }
+
+constexpr int kHeadSpec = 900;   // the case's specialty (a dispensary tariff code)
+constexpr int kQuestionnaire = 2346;
+constexpr int kTest = 100;
+constexpr int kTherapist = 27;
+
+// The plan of type 1 at stage 1: the questionnaire (mandatory, volume q),
+// a test (volume 100 - q), the therapist's concluding examination.
+TableCopy plan(double q) {
+  const std::vector<std::string> fields = {"TYP", "SPECIAL_ID", "OR_SPEC", "MUST", "TERAP", "DETAIL", "PERIOD",
+                                           "LEVEL_DISP", "SEX", "AGE_BEGIN", "AGE_END", "VOL", "KVAL", "DATE_BEG",
+                                           "DATE_END"};
+  auto row = [](int spec, int must, int terap, int detail, double vol) {
+    return std::vector<Value>{Value(1), Value(spec), Value(""), Value(must), Value(terap), Value(detail), Value(0),
+                              Value(0), Value(0), Value(0.0), Value(99.0), Value(vol), Value(""),
+                              Value(xbase::stod("20200101")), Value(xbase::Date())};
+  };
+  return TableCopy(fields, {row(kTherapist, 1, 1, 1, 0), row(kQuestionnaire, 1, 0, 2, q), row(kTest, 0, 0, 2, 100 - q)});
+}
+
+// The tariff of the case's specialty at place 1, purpose "Л", from 2024.
+DatedCopy tariffs(double tarif) {
+  const std::string key = xbase::str(kHeadSpec, 4, 0) + "0 000 1" + s("Л "_cp) + "0 0";
+  return DatedCopy(TableCopy({"COD_SPEC", "DATE_TAR", "DATE_END", "TARIF"},
+                             {{Value(kHeadSpec), Value(xbase::stod("20240101")), Value(xbase::Date()), Value(tarif)}},
+                             {key + "20240101"}),
+                   16, app::DatedSpec{"DATE_TAR", "DATE_END", app::Window::kDay});
+}
+
+RecordBuilder rec(int spec, const char* date = "20240510") {
+  RecordBuilder b(1, 55, "202405");
+  b.set("DISP_TYP", Value(1)).set("DISP_LEVEL", Value(1)).set("DISP_SPEC", Value(kHeadSpec)).set("COD_SPEC", Value(spec));
+  b.set("GUID2", Value("CASE1")).set("DETAIL", Value(1));
+  for (const char* f : {"DATE_BEG", "DATE_END", "VISIT_DATE"}) b.set(f, day(date));
+  return b;
+}
+
+// A whole case: questionnaire, test, therapist, head with a tariff of 100.
+std::vector<RecordBuilder> full_case() {
+  return {rec(kQuestionnaire), rec(kTest), rec(kTherapist), rec(kHeadSpec).set("TARIF", Value(100.0))};
+}
+
+using Mek = std::pair<int, int>;  // record, error code
+
+// The working fields of dispensary cases the checks' kit leaves out.
+const std::vector<storage::FieldSpec> kDispFields = {
+    {"DISP_OUT", 'N', 1, 0},   {"LPU_REF", 'N', 5, 0}, {"VBR", 'N', 1, 0},   {"SUMZAK", 'N', 10, 2},
+    {"DISP_OPLAT", 'N', 1, 0}, {"SUMV2", 'N', 10, 2},  {"SUMP2", 'N', 10, 2}, {"KOEFF", 'N', 6, 3},
+    {"PR", 'N', 3, 0},         {"DATE_TAR", 'D', 8, 0},
+};
+
+struct Outcome {
+  long count = 0;
+  std::vector<Mek> mek;
+  std::string list1;
+  std::vector<std::tuple<double, double, double>> sums;  // SUMZAK, SUMV2, KOEFF per record
+};
+
+Outcome run(std::vector<RecordBuilder> records, double q = 100, double tarif = 100) {
+  LoopHarness h(1, 55, "202405");
+  EXPECT_TRUE(h.prepare(records, kDispFields).ok());
+  DispensaryTables t{plan(q), tariffs(tarif)};
+  PassArgs a(h.ctx, h.env, *h.src, *h.mek, h.lists, h.ref.DOC);
+  Outcome r;
+  r.count = FCHECKDISP(a, t, static_cast<long>(records.size()));
+  for (auto [rec, code] : h.mek_rows()) r.mek.emplace_back(rec, code);
+  r.list1 = h.list(1);
+  for (std::uint32_t n = 1; n <= records.size(); ++n) {
+    EXPECT_TRUE(h.src->go_to(n).ok());
+    r.sums.emplace_back(h.src->get("SUMZAK")->num(), h.src->get("SUMV2")->num(), h.src->get("KOEFF")->num());
+  }
+  // Every code written is in the table of codes, its detail starting as the table says.
+  return r;
+}
+
+TEST(DispensaryCases, Table) {
+  struct Case {
+    const char* name;
+    std::vector<RecordBuilder> records;
+    double q;
+    std::vector<Mek> mek;
+  };
+  auto refused = [](RecordBuilder b) { return b.set("P_OTK", Value(1)); };
+  std::vector<RecordBuilder> refused_must = full_case();
+  refused_must[0].set("P_OTK", Value(1));
+  std::vector<RecordBuilder> without_concluding = full_case();
+  without_concluding.erase(without_concluding.begin() + 2);
+  std::vector<RecordBuilder> wrong_tariff = full_case();
+  wrong_tariff[3].set("TARIF", Value(90.0));
+  const std::vector<Case> cases = {
+      {"a whole case is paid", full_case(), 100, {}},
+      {"84.99 % of the volume", {rec(kQuestionnaire), rec(kTherapist), rec(kHeadSpec).set("TARIF", Value(100.0))}, 84.99,
+       {{3, 979}}},
+      {"85 % of the volume", {rec(kQuestionnaire), rec(kTherapist), rec(kHeadSpec).set("TARIF", Value(100.0))}, 85, {}},
+      {"a refused mandatory examination leaves the case unpaid", refused_must, 100,
+       {{1, 1023}, {2, 1023}, {3, 1023}, {4, 983}, {4, 1023}}},
+      {"no concluding examination", without_concluding, 100, {{3, 436}}},
+      {"a head alone must be a refusal", {rec(kHeadSpec)}, 100, {{1, 434}, {1, 1023}}},
+      {"a refusal of the whole examination", {refused(rec(kHeadSpec)).set("DELETED", Value(7))}, 100, {}},
+      {"components without their head", {rec(kQuestionnaire), rec(kTherapist)}, 100, {{1, 433}, {2, 433}}},
+      {"a stated tariff other than the row's", wrong_tariff, 100, {{4, 128}}},
+      {"a component outside the plan", {rec(kQuestionnaire), rec(49), rec(kTest), rec(kTherapist), rec(kHeadSpec).set("TARIF", Value(100.0))},
+       100, {{2, 442}}},
+      {"a head without result", [] {
+         auto c = full_case();
+         c[3].set("RSLT", Value(0));
+         return c;
+       }(), 100, {{4, 984}}},
+  };
+  for (const Case& c : cases) {
+    Outcome r = run(c.records, c.q);
+    EXPECT_EQ(r.mek, c.mek) << c.name << "\n" << r.list1;
+    std::set<int> records;
+    for (auto [rec, code] : r.mek) records.insert(rec);
+    EXPECT_EQ(r.count, static_cast<long>(records.size())) << c.name;
+    for (auto [rec, code] : r.mek) EXPECT_NE(find_error_code(code), nullptr) << c.name << ": " << code;
+  }
+}
+
+TEST(DispensaryCases, VolumeTextsAndTitle) {
+  Outcome r = run({rec(kQuestionnaire), rec(kTherapist), rec(kHeadSpec).set("TARIF", Value(100.0))}, 84.99);
+  EXPECT_EQ(r.list1.find(s("\r\nПроверка данных по случаям диспансеризации или мед.осмотров\r\n#     3 "_cp)), 0u) << r.list1;
+  EXPECT_NE(r.list1.find(s(" (подано  84.99% от объема диспансеризации)"_cp)), std::string::npos) << r.list1;
+}
+
+TEST(DispensaryCases, SumOfAPaidCaseIsSplitToTheKopeck) {
+  Outcome r = run(full_case());
+  ASSERT_EQ(r.sums.size(), 4u);
+  EXPECT_EQ(r.sums[0], std::make_tuple(100.0, 33.34, 0.0));
+  EXPECT_EQ(r.sums[1], std::make_tuple(100.0, 33.33, 0.0));
+  EXPECT_EQ(r.sums[2], std::make_tuple(100.0, 33.33, 0.0));
+  EXPECT_EQ(r.sums[3], std::make_tuple(100.0, 0.0, 0.0));
+}
+
+TEST(DispensaryCases, WeekendWorkRaisesTheTariff) {
+  std::vector<RecordBuilder> c = full_case();
+  c[1] = rec(kTest, "20240511");  // a Saturday
+  c[2] = rec(kTherapist, "20240511");
+  c[3] = rec(kHeadSpec, "20240511").set("TARIF", Value(100.0)).set("DATE_BEG", day("20240510"));
+  c[3].set("DATE_POST", day("20240510")).set("DATE_VIPIS", day("20240511"));
+  Outcome r = run(c);
+  EXPECT_TRUE(r.mek.empty()) << r.list1;
+  EXPECT_EQ(std::get<2>(r.sums[3]), 1.05);
+  EXPECT_EQ(std::get<0>(r.sums[0]), 105.0);
+  EXPECT_EQ(std::get<1>(r.sums[0]) + std::get<1>(r.sums[1]) + std::get<1>(r.sums[2]), 105.0);
+}
+
+TEST(DispensarySums, KopeckSplitAndZeroVolume) {
+  std::vector<CaseSumRow> rows(4);
+  rows[3].head = true;
+  rows[3].tarif = 10000;
+  for (int i = 0; i < 3; ++i) rows[static_cast<std::size_t>(i)].detail = 1;
+  rows[2].p_otk = 1;  // refused: no share
+  PCALSUMV2(rows, 1, 1);
+  EXPECT_EQ(rows[0].sumv2, 5000);
+  EXPECT_EQ(rows[1].sumv2, 5000);
+  EXPECT_FALSE(rows[2].gets_sum);
+  EXPECT_EQ(rows[3].sumzak, 10000);
+  EXPECT_EQ(rows[3].disp_oplat, 1);
+  // Paid by the components' tariffs: the head's kind 0, nothing but their own tariffs.
+  std::vector<CaseSumRow> by_parts(3);
+  by_parts[2].head = true;
+  by_parts[0].tarif = 1234;
+  by_parts[1].tarif = 29;
+  PCALSUMV2(by_parts, 2, 1);
+  EXPECT_EQ(by_parts[2].sumzak, 1263);
+  EXPECT_EQ(by_parts[2].disp_oplat, 0);
+  EXPECT_FALSE(by_parts[0].gets_share);
+}
+
+}  // namespace
+}  // namespace lorgis::import
