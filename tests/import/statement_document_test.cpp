@@ -30,6 +30,14 @@ TEST(StatementColumns, EverySetHasItsColumns) {
   }
 }
 
+reports::ColumnDef col(reports::VariantText caption, int width, int decimals = 0) {
+  reports::ColumnDef d;
+  d.caption = std::move(caption);
+  d.width = width;
+  d.decimals = decimals;
+  return d;
+}
+
 StatementRow row(const char* smofin, int insurer, const char* name, double sum) {
   StatementRow r;
   r.smofin = smofin;
@@ -41,7 +49,7 @@ StatementRow row(const char* smofin, int insurer, const char* name, double sum) 
 
 std::vector<reports::Row> shaped(const std::vector<StatementRow>& rows) {
   reports::ColumnSet set;
-  set.columns = {reports::ColumnDef{reports::always("N"), 10}, reports::ColumnDef{reports::always("S"), 7, 2}};
+  set.columns = {col(reports::always("N"), 10), col(reports::always("S"), 7, 2)};
   InsurerRows t(2);
   for (const StatementRow& r : rows) add_money(t.of(r)[2], r.sum_k);
   StatementNames names;
@@ -73,15 +81,15 @@ TEST(InsurerRows, GroupsByFinancingInsurer) {
 
 TEST(ColumnSet, AbsentColumnsLeaveRowsAndGroupsAndCaptionsFollowThePeriod) {
   reports::ColumnSet set;
-  reports::ColumnDef name{reports::always("N"), 4};
+  reports::ColumnDef name = col(reports::always("N"), 4);
   name.fixed = true;
   name.total = false;
-  reports::ColumnDef a{reports::always("A"), 4};
+  reports::ColumnDef a = col(reports::always("A"), 4);
   a.fixed = true;
-  reports::ColumnDef b{reports::always("B"), 4};
+  reports::ColumnDef b = col(reports::always("B"), 4);
   b.fixed = true;
   b.present_when = "extra";
-  reports::ColumnDef c{{{"", "C1"}, {"2024", "C2"}}, 4};
+  reports::ColumnDef c = col({{"", "C1"}, {"2024", "C2"}}, 4);
   c.fixed = true;
   set.columns = {name, a, b, c};
   set.top = {reports::GroupDef{reports::always("G"), 2, 4, {}}};
