@@ -5,6 +5,7 @@
 
 #include "app/packed_text_numbers.h"
 #include "import/check_kit.h"
+#include "import/compare_fields.h"
 #include "import/dispensary_cases.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"
@@ -103,6 +104,7 @@ class CaseCheck {
   void plan_case();
   void check_dates();
   void check_components();
+  void compare_with_head();
   void check_head();
   State pay();
   State pay_volume();
@@ -251,8 +253,40 @@ void CaseCheck::check_dates() {
   }
 }
 
+// The patient fields every component shares with its head.
+std::vector<std::string> compared_fields(const std::string& sanction_kind) {
+  static const std::vector<std::string> kBefore = {"VNOV_D", "INV", "MSE", "SMO_NAM", "SEX", "DOST", "SEX_P", "DOST_P",
+                                                   "TEL", "MR", "DOCTYPE", "DOCSER", "DOCNUM", "SNILS", "COD_SMO",
+                                                   "OS_SLUCH", "ATTACH", "DELETED", "FOR_POM", "ATTACH_VIS", "SG",
+                                                   "AGE_DISP", "PR_NOV", "VBR"};
+  static const std::vector<std::string> kAfter = {"DATE_POST", "DATE_VIPIS", "DATE_ACT", "NUM_ACT", "DOCDATE",
+                                                  "DOCORG", "NHISTORY", "DEL_PREV"};
+  std::vector<std::string> fields = kBefore;
+  fields.push_back(sanction_kind);
+  fields.insert(fields.end(), kAfter.begin(), kAfter.end());
+  return fields;
+}
+
+void CaseCheck::compare_with_head() {
+  CaseRec& h = *head_;
+  RecordView r(a_.src);
+  if (!go(h).ok()) return;
+  const std::vector<SavedField> saved = save_fields(r, compared_fields(a_.ctx.run.CFLD_S_TIP));
+  const int code = (typ_ >= 3 && typ_ <= 6) ? 580 : 435;
+  const std::string there = s("на итоговой записи #"_cp) + std::to_string(h.recno) + " " + rt(h.guid1);
+  ErrorList& aerr = a_.ctx.record.AERR;
+  for (CaseRec& c : recs_) {
+    if (c.head || !go(c).ok()) continue;
+    aerr.clear();
+    COMPAREFLD(a_.ctx, r, saved, code, "на записи осмотра/исследования"_cp, there);
+    c.errors.insert(c.errors.end(), aerr.begin(), aerr.end());
+  }
+  aerr.clear();
+}
+
 void CaseCheck::check_components() {
   const bool stage2_all = (typ_ == 1 || typ_ >= 8) && stage_ == 2;
+  compare_with_head();
   CaseRec* last = nullptr;
   for (CaseRec& c : recs_) {
     if (c.head) continue;

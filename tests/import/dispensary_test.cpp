@@ -122,6 +122,11 @@ TEST(DispensaryCases, Table) {
       {"a stated tariff other than the row's", wrong_tariff, 100, {{4, 128}}},
       {"a component outside the plan", {rec(kQuestionnaire), rec(49), rec(kTest), rec(kTherapist), rec(kHeadSpec).set("TARIF", Value(100.0))},
        100, {{2, 442}}},
+      {"a component's patient field differs from its head's", [] {
+         auto c = full_case();
+         c[1].set("SNILS", Value("123-456-789 01"));
+         return c;
+       }(), 100, {{2, 435}}},
       {"a head without result", [] {
          auto c = full_case();
          c[3].set("RSLT", Value(0));
@@ -136,6 +141,15 @@ TEST(DispensaryCases, Table) {
     EXPECT_EQ(r.count, static_cast<long>(records.size())) << c.name;
     for (auto [rec, code] : r.mek) EXPECT_NE(find_error_code(code), nullptr) << c.name << ": " << code;
   }
+}
+
+TEST(DispensaryCases, ComparedFieldNamesBothRecords) {
+  auto c = full_case();
+  c[1].set("SNILS", Value("123-456-789 01"));
+  Outcome r = run(c);
+  EXPECT_NE(r.list1.find(s("(поле SNILS, на записи осмотра/исследования - '123-456-789 01', на итоговой записи #4 G202405-4 - '')"_cp)),
+            std::string::npos)
+      << r.list1;
 }
 
 TEST(DispensaryCases, VolumeTextsAndTitle) {
@@ -158,7 +172,7 @@ TEST(DispensaryCases, WeekendWorkRaisesTheTariff) {
   c[1] = rec(kTest, "20240511");  // a Saturday
   c[2] = rec(kTherapist, "20240511");
   c[3] = rec(kHeadSpec, "20240511").set("TARIF", Value(100.0)).set("DATE_BEG", day("20240510"));
-  c[3].set("DATE_POST", day("20240510")).set("DATE_VIPIS", day("20240511"));
+  for (auto& b : c) b.set("DATE_POST", day("20240510")).set("DATE_VIPIS", day("20240511"));
   Outcome r = run(c);
   EXPECT_TRUE(r.mek.empty()) << r.list1;
   EXPECT_EQ(std::get<2>(r.sums[3]), 1.05);
