@@ -13,6 +13,7 @@
 #include "import/record_derive.h"
 #include "import/record_header.h"
 #include "import/result_checks.h"
+#include "import/stay_checks.h"
 #include "import/stay_history.h"
 
 namespace lorgis::import {
@@ -66,7 +67,7 @@ const RecordStep kOwnRecord[] = {
     {21, "FSTAC_ID; result and interruption reason of the tariff size", derive_hospital_kind},
     // The stay history (AHISTORY) is built here for PCHECKSTAC, which reads it.
     {21, "FHISTORY", stay_history},
-    {21, "PCHECKSTAC", nullptr},
+    {21, "PCHECKSTAC", PCHECKSTAC},
     {21, "FSLUCH_VIP: result and interruption reason of a transfer bed", derive_case_result},
     {21, "PDEFUSLDIAL", nullptr},
     {21, "PDEFSPEC1", nullptr},
