@@ -85,6 +85,128 @@ void intensive_care(CheckArgs& a, const std::string& t) {
   if (!found) report(a, Finding::error(t2407 ? 2156 : 1950));
 }
 
+std::string num2(const KsgBedRow& k) { return trimmed(k.ksg_num2); }
+
+bool amt_row(const KsgBedRow& k) {
+  const std::string n = num2(k);
+  return n >= "st36.013" && n <= "st36.015";
+}
+
+bool immunisation_row(const KsgBedRow& k) {
+  const std::string n = num2(k);
+  if (k.model_id >= 11) return n == "st36.025" || n == "st36.026" || n == "ds36.012" || n == "ds36.013";
+  return k.model_id == 10 && (n == "st36.016" || n == "ds36.007");
+}
+
+std::string dates(const KsgBedRow& k) { return dmy(k.date_beg) + "-" + dmy(k.date_end); }
+
+// "#" + record + " " + GUID1 + ", " + specialty (4 wide) + " " + name +
+// ", " + group number + ", " + period.
+std::string bed_description(const KsgBedRow& k) {
+  return "#" + xbase::str(k.recno, 6, 0) + " " + trimmed(k.guid1) + ", " + xbase::str(k.cod_spec, 4, 0) + " " +
+         trimmed(k.spec_name) + ", " + num2(k) + ", " + dates(k);
+}
+
+// The later rows of a kind as the findings list them.
+std::string listed(const std::vector<const KsgBedRow*>& later) {
+  std::string out;
+  for (std::size_t i = 0; i < later.size(); ++i) {
+    const KsgBedRow& k = *later[i];
+    out += (i == 0 ? ": " : "; ") + ("#" + xbase::str(k.recno, 6, 0) + " " + trimmed(k.guid1) + ", " +
+                                    trimmed(k.spec_name) + " (Cod_Spec=" + xbase::str(k.cod_spec, 4, 0) + ")");
+  }
+  return out;
+}
+
+// The rows of a kind: the first, and the later ones.
+std::vector<const KsgBedRow*> rows_of(const StayHistory& h, bool (*kind)(const KsgBedRow&)) {
+  std::vector<const KsgBedRow*> out;
+  for (const KsgBedRow& k : h.ksg_rows)
+    if (kind(k)) out.push_back(&k);
+  return out;
+}
+
+bool childbirth_paying(const KsgBedRow& k) { return k.kpg == 5 && k.ksg_oplat != 0; }
+
+// Childbirth paid twice in one stay.
+void childbirth(CheckArgs& a) {
+  const StayHistory& h = a.ctx.record.AHISTORY;
+  if (h.ksg_rows.size() < 2) return;
+  auto rows = rows_of(h, childbirth_paying);
+  if (rows.size() < 2 || rows[0]->recno != a.rec.recno()) return;
+  report(a, Finding::error(1560, listed({rows.begin() + 1, rows.end()})));
+}
+
+// Antimicrobial-therapy beds.
+void antimicrobial(CheckArgs& a) {
+  const StayHistory& h = a.ctx.record.AHISTORY;
+  auto amt = rows_of(h, amt_row);
+  if (amt.empty() || amt[0]->recno != a.rec.recno()) return;
+  if (h.ksg_rows.size() == 1) {
+    report(a, Finding::error(1836));
+    return;
+  }
+  const std::vector<const KsgBedRow*> later(amt.begin() + 1, amt.end());
+  if (a.report_period() < "202301") {
+    if (!later.empty()) report(a, Finding::error(1834, listed(later)));
+    return;
+  }
+  for (std::size_t i = 0; i < amt.size(); ++i) {
+    const KsgBedRow& k = *amt[i];
+    if (bed_dop_main(a.ctx, k.recno) == 0) report(a, Finding::error(1836));
+    if (i > 0 && !(k.date_beg > amt[i - 1]->date_end))
+      report(a, Finding::error(1943, "(#" + num_trim(amt[i - 1]->recno) + " " + trimmed(amt[i - 1]->guid1) + ", " +
+                                         num2(*amt[i - 1]) + ", " + dates(*amt[i - 1]) + "; #" + num_trim(k.recno) +
+                                         " " + trimmed(k.guid1) + ", " + num2(k) + ", " + dates(k) + ")"));
+  }
+  std::vector<const KsgBedRow*> sorted = amt;
+  std::stable_sort(sorted.begin(), sorted.end(), [](const KsgBedRow* x, const KsgBedRow* y) { return num2(*x) < num2(*y); });
+  for (std::size_t i = 1; i < sorted.size(); ++i)
+    if (num2(*sorted[i]) == num2(*sorted[i - 1]))
+      report(a, Finding::error(1942, "(#" + num_trim(sorted[i - 1]->recno) + " " + trimmed(sorted[i - 1]->guid1) + ", " +
+                                         num2(*sorted[i - 1]) + "; #" + num_trim(sorted[i]->recno) + " " +
+                                         trimmed(sorted[i]->guid1) + ", " + num2(*sorted[i]) + ")"));
+  // Each AMT bed lies inside the bed of the main disease that follows it.
+  for (std::size_t i = 0; i < h.ksg_rows.size(); ++i) {
+    const KsgBedRow& k = h.ksg_rows[i];
+    if (!amt_row(k)) continue;
+    std::size_t j = i + 1;
+    while (j < h.ksg_rows.size() && amt_row(h.ksg_rows[j])) ++j;
+    if (j == h.ksg_rows.size()) {
+      report(a, Finding::error(1835, s("(не найдена койка по осн.заболеванию для койки по АМТ "_cp) + bed_description(k) + "))"));
+      continue;
+    }
+    const KsgBedRow& main = h.ksg_rows[j];
+    if (!(main.date_beg <= k.date_beg && main.date_end > k.date_end))
+      report(a, Finding::error(1835, s("(койка осн.забол. "_cp) + bed_description(main) + "; " + s("койка по АМТ "_cp) +
+                                         bed_description(k) + "))"));
+  }
+}
+
+// Immunisation beds with later immunisation beds in the stay.
+void immunisation(CheckArgs& a, bool round_clock) {
+  const StayHistory& h = a.ctx.record.AHISTORY;
+  if (h.ksg_rows.size() < 2) return;
+  auto imm = rows_of(h, immunisation_row);
+  if (imm.size() < 2 || imm[0]->recno != a.rec.recno()) return;
+  const std::string& period = a.report_period();
+  if (period >= "202403" && round_clock) {
+    const KsgBedRow* prev = nullptr;
+    for (const KsgBedRow* k : imm) {
+      const std::string n = num2(*k);
+      if (n != "st36.025" && n != "st36.026") continue;
+      if (prev && k->date_beg.julian() - prev->date_end.julian() < 25)
+        report(a, Finding::error(2079, "(#" + xbase::str(prev->recno, 6, 0) + " " + trimmed(prev->guid1) + s(", период "_cp) +
+                                           dates(*prev) + ", #" + xbase::str(k->recno, 6, 0) + " " + trimmed(k->guid1) +
+                                           s(", период "_cp) + dates(*k) + ")"));
+      prev = k;
+    }
+    return;
+  }
+  report(a, Finding::error(period >= "202403" ? 2080 : period >= "202301" ? 1935 : 1828,
+                           listed({imm.begin() + 1, imm.end()})));
+}
+
 }  // namespace
 
 Status PCHECKSTAC(CheckArgs& a) {
@@ -104,6 +226,11 @@ Status PCHECKSTAC(CheckArgs& a) {
   if (a.ctx.run.NVID == 2 && a.rec.raw("PURPOSE").starts_with("Д"_cp) && over_base != 0 && a.rec.n("HMP_ID") == 0 &&
       (over_base == 10 || over_base == 12) && h.beds > 1)
     report(a, Finding::error(643, s("в движении "_cp) + beds_text + s(" койки"_cp)));
+  if (round_clock) {
+    childbirth(a);
+    antimicrobial(a);
+  }
+  immunisation(a, round_clock);
   if (has_tag(a.ctx.record.CPARAM_EX, "{VOICE=1}") && h.beds > 1)
     report(a, Finding::error(676, s("в движении "_cp) + beds_text + s(" койки"_cp)));
   return ok_status();

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "import/stay_checks.h"
+#include "import/stay_history.h"
 #include "test_kit.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"
@@ -126,6 +127,57 @@ TEST(StayChecks, IntensiveCareBeds) {
        },
        {}},
   });
+}
+
+KsgBedRow group_row(std::uint32_t recno, const char* num2, int model_id, const char* beg, const char* end) {
+  KsgBedRow k = ksg_row(recno, "J18.9", "");
+  k.ksg_num2 = num2;
+  k.model_id = model_id;
+  k.date_beg = xbase::stod(beg);
+  k.date_end = xbase::stod(end);
+  k.guid1 = "G" + std::to_string(recno);
+  k.cod_spec = 27;
+  k.spec_name = s("Терапевт"_cp);
+  return k;
+}
+
+std::function<void(StayHistory&)> rows(std::vector<KsgBedRow> r) {
+  return [r](StayHistory& h) {
+    h.ksg_rows = r;
+    h.beds = static_cast<int>(r.size());
+  };
+}
+
+TEST(StayChecks, ImmunisationAndAntimicrobialBeds) {
+  auto in_ward = [](RecordBuilder& b) { b.set("PLACE", Value(5)); };
+  run_stay_checks({
+      {"immunisation beds 24 days apart", "20240710", in_ward,
+       rows({group_row(1, "st36.025", 11, "20240601", "20240602"), group_row(2, "st36.025", 11, "20240626", "20240627")}),
+       {2079}, s("(#     1 G1, период 01.06.2024-02.06.2024, #     2 G2, период 26.06.2024-27.06.2024)"_cp)},
+      {"immunisation beds 25 days apart", "20240710", in_ward,
+       rows({group_row(1, "st36.025", 11, "20240601", "20240602"), group_row(2, "st36.025", 11, "20240627", "20240628")}),
+       {}},
+      {"an AMT bed ending on the day the bed after it ends", "20240710", in_ward,
+       rows({group_row(1, "st36.013", 11, "20240601", "20240610"), group_row(2, "st12.001", 11, "20240601", "20240610")}),
+       {1836, 1835}},
+  });
+}
+
+TEST(StayChecks, AnAmtBedInsideItsMainBedPasses) {
+  LoopHarness h(2, 55, "202408");
+  add_bed_dop(h.ctx, 1, 2);
+  RecordBuilder b(2, 55, "202408");
+  ASSERT_TRUE(h.prepare({b}).ok());
+  ASSERT_TRUE(h.src->go_to(1).ok());
+  RecordView rec(*h.src);
+  LoopState loop;
+  loop.usl_ok = 1;
+  CheckArgs a{h.ctx, rec, h.ref, loop, h.ctx.run.last_day};
+  h.ctx.record.DDATE_END = xbase::stod("20240710");
+  rows({group_row(1, "st36.013", 11, "20240602", "20240609"), group_row(2, "st12.001", 11, "20240601", "20240610")})(
+      h.ctx.record.AHISTORY);
+  ASSERT_TRUE(PCHECKSTAC(a).ok());
+  EXPECT_TRUE(h.ctx.record.AERR.empty());
 }
 
 TEST(StayChecks, StaysOfSeveralBeds) {
