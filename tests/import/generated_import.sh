@@ -29,8 +29,10 @@ run() {
 }
 
 # found FILE-GLOB TEXT: the text is in one of the files (code page 866).
+# grep reads to the end: a grep -q leaving early would break the pipe of
+# iconv on a long list, and pipefail would call the match a miss.
 found() {
-  cat $1 2>/dev/null | iconv -f cp866 -t utf-8 | grep -qF -- "$2"
+  cat $1 2>/dev/null | iconv -f cp866 -t utf-8 | grep -F -- "$2" >/dev/null
 }
 
 for kind in polyclinic hospital daystay paraclinic ambulance; do
