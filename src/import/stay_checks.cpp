@@ -207,6 +207,47 @@ void immunisation(CheckArgs& a, bool round_clock) {
                            listed({imm.begin() + 1, imm.end()})));
 }
 
+// Several high-tech beds outside intensive care: on the first of them.
+void high_tech_beds(CheckArgs& a) {
+  const StayHistory& h = a.ctx.record.AHISTORY;
+  if (!h.summary || h.summary->hmp_beds.size() < 2 || h.summary->hmp_beds[0] != a.rec.recno()) return;
+  std::string beds;
+  for (std::uint32_t r : h.summary->hmp_beds) {
+    std::string guid;
+    for (const BedRow& b : h.bed_rows)
+      if (b.recno == r) guid = trimmed(b.guid1);
+    beds += (beds.empty() ? "" : ", ") + ("#" + std::to_string(r) + " " + guid);
+  }
+  report(a, Finding::error(798, s("(кол-во коек, на которых оказывалась ВМП - "_cp) +
+                                    xbase::str(static_cast<double>(h.summary->hmp_beds.size()), 2, 0) + ": " + beds + ")"));
+}
+
+// A billing-group row of the stay numbered within [from, to].
+void group_in_range(CheckArgs& a, int code, std::string_view from, std::string_view to) {
+  for (const KsgBedRow& k : a.ctx.record.AHISTORY.ksg_rows) {
+    const std::string n = num2(k);
+    if (n >= from && n <= to)
+      report(a, Finding::error(code, "(# " + std::to_string(k.recno) + ", Guid1=" + trimmed(k.guid1) + s(", КСГ"_cp) +
+                                         num_trim(k.ksg) + "(" + n + "))"));
+  }
+}
+
+void high_tech_round_clock(CheckArgs& a, const std::string& t) {
+  const StayHistory& h = a.ctx.record.AHISTORY;
+  if (t < "202407") {
+    if (h.summary) {
+      if (t < "202405") high_tech_beds(a);
+    } else {
+      const bool all_hmp = std::all_of(h.bed_rows.begin(), h.bed_rows.end(), [](const BedRow& b) { return b.hmp_id != 0; });
+      if (t >= "202405" ? all_hmp : h.beds == 1) {
+        const int result = a.rec.n("RSLT") != 0 ? a.rec.n("RSLT") : a.ctx.record.AVIPISKA.rslt;
+        if (result != 5) report(a, Finding::error(t >= "202405" ? 2136 : 1692, "(RSLT=" + xbase::str(result, 2, 0) + ")"));
+      }
+    }
+  }
+  if (t >= "202211") group_in_range(a, 1919, "st19.090", "st19.102");
+}
+
 }  // namespace
 
 Status PCHECKSTAC(CheckArgs& a) {
@@ -221,6 +262,12 @@ Status PCHECKSTAC(CheckArgs& a) {
   if (round_clock && period >= "202301" && place == 14 && bed_dop_main(a.ctx, a.rec.recno()) == 0 &&
       !(t >= "202407" && a.rec.n("HMP_ID") != 0))
     intensive_care(a, t);
+  const bool hmp = a.rec.n("HMP_ID") != 0;
+  if (round_clock && hmp) high_tech_round_clock(a, t);
+  if (a.ctx.run.NVID == 2 && a.rec.raw("PURPOSE").starts_with("Д"_cp) && hmp) {
+    high_tech_beds(a);
+    group_in_range(a, 2035, "ds19.063", "ds19.078");
+  }
   if (round_clock && over_base != 0 && a.rec.n("HMP_ID") == 0 && (over_base <= 2 || over_base == 6) && h.beds > 1)
     report(a, Finding::error(643, s("в движении "_cp) + beds_text + s(" койки"_cp)));
   if (a.ctx.run.NVID == 2 && a.rec.raw("PURPOSE").starts_with("Д"_cp) && over_base != 0 && a.rec.n("HMP_ID") == 0 &&

@@ -180,6 +180,36 @@ TEST(StayChecks, AnAmtBedInsideItsMainBedPasses) {
   EXPECT_TRUE(h.ctx.record.AERR.empty());
 }
 
+TEST(StayChecks, HighTechBeds) {
+  auto hmp = [](RecordBuilder& b) { b.set("PLACE", Value(5)).set("HMP_ID", Value(501)); };
+  run_stay_checks({
+      {"two high-tech beds before 2024-05", "20240410", hmp,
+       [](StayHistory& h) {
+         h.beds = 2;
+         h.summary = BedSummary{};
+         h.summary->hmp_beds = {1, 2};
+         h.bed_rows = {bed_row(1, 5, 501), bed_row(2, 5, 501)};
+         h.bed_rows[0].guid1 = "G1";
+         h.bed_rows[1].guid1 = "G2";
+       },
+       {798}, s("(кол-во коек, на которых оказывалась ВМП -  2: #1 G1, #2 G2)"_cp)},
+      {"a high-tech stay in intensive care only, result not 5", "20240510", hmp,
+       [](StayHistory& h) {
+         h.beds = h.intensive = 1;
+         h.bed_rows = {bed_row(1, 14, 501)};
+       },
+       {2136}, "(RSLT= 1)"},
+      {"a drug-therapy group beside high-tech care", "20240810", hmp,
+       [](StayHistory& h) {
+         h.beds = 2;
+         h.summary = BedSummary{};
+         h.ksg_rows = {group_row(2, "st19.095", 11, "20240801", "20240805")};
+         h.ksg_rows[0].ksg = 95;
+       },
+       {1919}, s("(# 2, Guid1=G2, КСГ95(st19.095))"_cp)},
+  });
+}
+
 TEST(StayChecks, StaysOfSeveralBeds) {
   run_stay_checks({
       {"dialysis in a stay of two beds", "20240710", [](RecordBuilder& b) { b.set("PLACE", Value(5)); },
