@@ -207,6 +207,49 @@ void immunisation(CheckArgs& a, bool round_clock) {
                            listed({imm.begin() + 1, imm.end()})));
 }
 
+// The intensive-care rules of report months before 2023-01.
+void intensive_care_2022(CheckArgs& a, const std::string& t) {
+  const StayHistory& h = a.ctx.record.AHISTORY;
+  const std::string text = s("(в движении "_cp) + xbase::str(h.intensive, 2, 0) + s(" реанимационные койки)"_cp);
+  std::string tags;
+  for (const KsgBedRow& k : h.ksg_rows)
+    if (k.recno == a.rec.recno()) tags = k.ksg_tags;
+  if (h.intensive > 1 && h.intensive == h.beds) {
+    if (h.intensive > 2) {
+      report(a, Finding::error(1603, text));
+      return;
+    }
+    const bool early = t < "202210";
+    const bool two = h.ksg_rows.size() >= 2;
+    const bool equal = two && trimmed(h.ksg_rows[0].cod_mkb) == trimmed(h.ksg_rows[1].cod_mkb);
+    if (!two || (early && !equal)) {
+      report(a, Finding::error(early ? 1672 : 1913));
+      return;
+    }
+    const KsgBedRow& first = h.ksg_rows[0];
+    const KsgBedRow& second = h.ksg_rows[1];
+    if (first.recno != a.rec.recno()) return;
+    const bool one_rean2 = has_tag(first.ksg_tags, "{REAN2=1}") != has_tag(second.ksg_tags, "{REAN2=1}");
+    const bool passes = (equal || early) ? one_rean2 : (amt_row(first) || amt_row(second));
+    if (!passes) report(a, Finding::error(early ? 1605 : 1914));
+    return;
+  }
+  if (h.intensive > 1) {
+    report(a, Finding::error(1602, text));
+    return;
+  }
+  if (h.intensive != 1 || h.beds <= 1) return;
+  if (!has_tag(tags, "{REAN2=1}")) {
+    report(a, Finding::error(1551, a.rec.n("KSG") == 0 ? std::string() : "(Param_Ex(KSG)=<" + tags + ">)"));
+    return;
+  }
+  const std::string mkb = a.rec.trim("COD_MKB");
+  const bool found = std::any_of(h.ksg_rows.begin(), h.ksg_rows.end(), [&](const KsgBedRow& k) {
+    return !has_tag(k.tags, "REANIM") && trimmed(k.cod_mkb) == mkb;
+  });
+  if (!found) report(a, Finding::error(1671));
+}
+
 // Several high-tech beds outside intensive care: on the first of them.
 void high_tech_beds(CheckArgs& a) {
   const StayHistory& h = a.ctx.record.AHISTORY;
@@ -262,6 +305,7 @@ Status PCHECKSTAC(CheckArgs& a) {
   if (round_clock && period >= "202301" && place == 14 && bed_dop_main(a.ctx, a.rec.recno()) == 0 &&
       !(t >= "202407" && a.rec.n("HMP_ID") != 0))
     intensive_care(a, t);
+  if (round_clock && period < "202301" && place == 14) intensive_care_2022(a, t);
   const bool hmp = a.rec.n("HMP_ID") != 0;
   if (round_clock && hmp) high_tech_round_clock(a, t);
   if (a.ctx.run.NVID == 2 && a.rec.raw("PURPOSE").starts_with("Д"_cp) && hmp) {

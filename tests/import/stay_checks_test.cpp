@@ -43,12 +43,13 @@ struct StayCase {
   std::function<void(StayHistory&)> history;
   std::vector<int> codes;
   std::string detail = {};  // of the first code
+  const char* period = "202408";
 };
 
 void run_stay_checks(const std::vector<StayCase>& cases) {
   for (const StayCase& c : cases) {
-    LoopHarness h(2, 55, "202408");
-    RecordBuilder b(2, 55, "202408");
+    LoopHarness h(2, 55, c.period);
+    RecordBuilder b(2, 55, c.period);
     b.set("PLACE", Value(14)).set("COD_MKB", Value("I21.0")).set("KSG", Value(12));
     if (c.record) c.record(b);
     ASSERT_TRUE(h.prepare({b}).ok()) << c.name;
@@ -207,6 +208,20 @@ TEST(StayChecks, HighTechBeds) {
          h.ksg_rows[0].ksg = 95;
        },
        {1919}, s("(# 2, Guid1=G2, КСГ95(st19.095))"_cp)},
+  });
+}
+
+TEST(StayChecks, IntensiveCareBedsOf2022) {
+  run_stay_checks({
+      {"three intensive beds", "20221110", {},
+       intensive_only({ksg_row(1, "I21.0", ""), ksg_row(2, "I21.0", ""), ksg_row(3, "I21.0", "")}), {1603},
+       s("(в движении  3 реанимационные койки)"_cp), "202211"},
+      {"two intensive beds, other diagnoses, neither AMT", "20221110", {},
+       intensive_only({ksg_row(1, "I21.0", ""), ksg_row(2, "J18.9", "")}), {1914}, {}, "202211"},
+      {"two intensive beds, other diagnoses, before 2022-10", "20220910", {},
+       intensive_only({ksg_row(1, "I21.0", ""), ksg_row(2, "J18.9", "")}), {1672}, {}, "202209"},
+      {"two intensive beds, equal diagnoses, one REAN2", "20221110", {},
+       intensive_only({ksg_row(1, "I21.0", "{REAN2=1}"), ksg_row(2, "I21.0", "")}), {}, {}, "202211"},
   });
 }
 
