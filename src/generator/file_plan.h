@@ -35,6 +35,14 @@ struct KindProfile {
 };
 
 const KindProfile& kind_profile(CareKind kind);
+
+// Stays are paid by the generator's own billing group (set 29, group 901)
+// at the base rate of their hospital kind; the payment model follows the
+// year of the case end (2017 model 5, one more each year, 13 from 2025).
+inline constexpr int kStayKpg = 29;
+inline constexpr int kStayKsg = 901;
+inline int stay_payment_model(int year) { return year >= 2025 ? 13 : year - 2012; }
+inline bool paid_by_group(const KindProfile& k) { return k.usl_ok == 1 || k.usl_ok == 2; }
 std::optional<CareKind> parse_care_kind(std::string_view word);
 // Every kind, in the order of CareKind.
 const std::vector<KindProfile>& kind_profiles();

@@ -103,6 +103,50 @@ Status places(storage::Workspace& ws, const KindProfile& kind) {
   return ok_status();
 }
 
+// One tariff-size combination of the general rows of a hospital kind: a
+// key holds a row per result, so the key alone does not tell.
+Status size_combination(WorkArea& a, int stac, int rslt) {
+  const std::string key = num(0, 2) + num(stac, 2) + num(0, 3);
+  LORGIS_TRY(a.set_order(1));
+  LORGIS_TRY(a.seek_key(key));
+  for (; a.found() && !a.eof(); ) {
+    auto k = a.get("STAC_ID");
+    auto r = a.get("RSLT");
+    auto g = a.get("KSG_ID");
+    if (!k.ok() || !r.ok() || !g.ok() || k->num() != stac || g->num() != 0) break;
+    if (r->num() == rslt) return ok_status();
+    LORGIS_TRY(a.skip());
+  }
+  LORGIS_TRY(a.append());
+  LORGIS_TRY(put_fields(a, {{"OVER_BASE", 0}, {"STAC_ID", stac}, {"KSG_ID", 0}, {"RSLT", rslt}, {"COD_PRER", 0},
+                            {"SIZETAR_ID", 1}, {"DATE_BEG", kSince}}));
+  return a.unlock_all();
+}
+
+// The billing group of the stays, the base rate of their hospital kind (the
+// kind's tariff) and a full tariff size for a finished and a transfer bed.
+Status billing_group_rows(storage::Workspace& ws, const KindProfile& kind, int stac) {
+  auto ksg = area(ws, "KSG");
+  if (!ksg.ok()) return ksg.take_error();
+  const int usl_ok = kind.purpose.substr(0, 1) == "К"_cp.substr(0, 1) ? 1 : 2;
+  LORGIS_TRY(ensure(**ksg, num(usl_ok, 1) + num(kStayKpg, 3) + num(kStayKsg, 3) + dtos(kSince),
+                    {{"USL_OK", usl_ok}, {"KPG_ID", kStayKpg}, {"KSG_ID", kStayKsg}, {"KSG_NUM", Value("st29.901")},
+                     {"NAME", Value("Группа генератора"_cp)}, {"MODEL", 12}, {"KZ", Value::number(1, 6, 3)},
+                     {"KOEF_UP", Value::number(1, 6, 3)}, {"KOEF_UP2", Value::number(1, 6, 3)}, {"DATE_BEG", kSince}}));
+  auto bs = area(ws, "KSG_BS");
+  if (!bs.ok()) return bs.take_error();
+  LORGIS_TRY(ensure(**bs, num(stac, 2) + num(0, 4) + dtos(kSince),
+                    {{"STAC_ID", stac}, {"COD_SPEC", 0}, {"DATE_BEG", kSince},
+                     {"BS", Value::number(static_cast<double>(kind.tariff_kopecks) / 100.0, 12, 2)}}));
+  auto sizecmb = area(ws, "SIZECMB");
+  if (!sizecmb.ok()) return sizecmb.take_error();
+  for (int rslt : {kind.rslt, 0}) LORGIS_TRY(size_combination(**sizecmb, stac, rslt));
+  auto sztar = area(ws, "SZTAR");
+  if (!sztar.ok()) return sztar.take_error();
+  return ensure(**sztar, num(1, 2) + dtos(kSince),
+                {{"ID", 1}, {"PR", 100}, {"DAY1", 0}, {"DAY2", 0}, {"DATE_BEG", kSince}});
+}
+
 Status specialty_and_tariff(storage::Workspace& ws, const KindProfile& kind, int year) {
   struct Specialty {
     int npp, funicum, profile;
@@ -133,6 +177,7 @@ Status specialty_and_tariff(storage::Workspace& ws, const KindProfile& kind, int
     const int stac = kind.place == 6 ? 3 : kind.usl_ok;
     LORGIS_TRY(ensure(**ksg, num(kind.specialty, 4) + num(stac, 2) + dtos(kSince),
                       {{"COD_SPEC", kind.specialty}, {"STAC_ID", stac}, {"DATE_BEG", kSince}}));
+    LORGIS_TRY(billing_group_rows(ws, kind, stac));
     auto prer = area(ws, "PRER");
     if (!prer.ok()) return prer.take_error();
     LORGIS_TRY(ensure(**prer, num(0, 2), {{"CODE", 0}, {"NAME", Value("Лечение завершено"_cp)}}));

@@ -25,7 +25,7 @@ BaseRate FTARIFKSG2(const DatedCopy& ksg_bs, int stac_id, int cod_spec, xbase::D
 
 Status PKSGTARIF(CheckArgs& a) {
   const ImportRecord& r = a.ctx.record;
-  if (!(r.LKSG || r.LDIALKSG)) return ok_status();
+  if (!(r.LKSG || r.LDIALKSG) || !a.loop.period_usable) return ok_status();
   const bool dialysis = r.LDIALKSG;
   const double tarif = a.rec.num("TARIF");
   const std::string t = "(Tarif=" + sum_text(tarif);
@@ -55,7 +55,7 @@ Status PKSGTARIF(CheckArgs& a) {
 
 Status PHMPTARIF(CheckArgs& a) {
   const ImportRecord& r = a.ctx.record;
-  if (!r.LHMP) return ok_status();
+  if (!r.LHMP || !a.loop.period_usable) return ok_status();
   const std::string& rp = a.report_period();
   const int mo = rp < "202301" ? a.rec.n("COD_LPU") : 0;
   const std::string code = xbase::str(a.rec.n("HMP_ID"), 4, 0) + xbase::str(mo, 4, 0) + xbase::str(a.loop.stac_id, 2, 0);

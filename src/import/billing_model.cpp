@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "import/billing_checks.h"
 #include "xbase/strings.h"
 
 namespace lorgis::import {
@@ -65,7 +66,7 @@ bool FDEFPLT(CheckArgs& a) {
 
 Status PCHMODEL_ID(CheckArgs& a) {
   const ImportRecord& r = a.ctx.record;
-  if (!(r.LKSG || r.LDIALKSG)) return ok_status();
+  if (!billing_group_checked(a) || !(r.LKSG || r.LDIALKSG)) return ok_status();
   const int stated = a.rec.n("MODEL_ID");
   const std::string detail = "(MODEL_ID=" + num_trim(stated) + ")";
   if (stated != payment_model(r.DDATE_END)) report(a, Finding::error(1168, detail));

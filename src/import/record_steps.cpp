@@ -2,6 +2,9 @@
 
 #include "import/care_kind_checks.h"
 #include "import/diagnosis_checks.h"
+#include "import/base_rates.h"
+#include "import/billing_checks.h"
+#include "import/billing_model.h"
 #include "import/driver_checks.h"
 #include "import/drug_items.h"
 #include "import/onko_case.h"
@@ -15,6 +18,7 @@
 #include "import/result_checks.h"
 #include "import/stay_checks.h"
 #include "import/stay_history.h"
+#include "import/tariff_size.h"
 
 namespace lorgis::import {
 
@@ -76,8 +80,8 @@ const RecordStep kOwnRecord[] = {
     {22, "place and purpose (75)", check_place_purpose},
     {23, "CHECKMKB", nullptr},
     {23, "CHCROSSMKB", nullptr},
-    {24, "PCHKPG_KSG", nullptr},
-    {24, "PCHMODEL_ID", nullptr},
+    {24, "PCHKPG_KSG", PCHKPG_KSG},
+    {24, "PCHMODEL_ID", PCHMODEL_ID},
     {24, "billing fields (1224, 1396, corrections)", check_billing_fields},
     {25, "PCHVNOV_D", nullptr},
     {25, "PCHVNOV_M", nullptr},
@@ -122,14 +126,14 @@ const RecordStep kOwnRecord[] = {
     {49, "PCHATTACH", PCHATTACH},
     {50, "CHLPUFROM2: referrals and fund holders (486, 1636, 491, 1933, 2043, 2068)", check_referral},
     {52, "PTARIF", nullptr},
-    {52, "PHMPTARIF", nullptr},
+    {52, "PHMPTARIF", PHMPTARIF},
     {52, "billing group by specialty (611)", check_ksg_specialty},
     {52, "PKSGTARIF", nullptr},
     {52, "PDOPTARIF", nullptr},
     {53, "CHLICENZ", nullptr},
     {54, "PCHVIDPOM", PCHVIDPOM},
     {55, "visit dates and special cases (1891 ... 1208, 2036, 1790, 1920)", check_visit_dates},
-    {57, "DEFSIZETAR", nullptr},
+    {57, "DEFSIZETAR", derive_tariff_size},
     {57, "PCHFOR_POM", PCHFOR_POM},
     {57, "CHDELETED", CHDELETED},
     {57, "PCHSANK", PCHSANK},

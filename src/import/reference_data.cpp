@@ -97,6 +97,18 @@ Status load_billing_tables(const TableSource& tables, ReferenceData& r) {
   LORGIS_TRY(optional_dated(tables, "KSG_AR", r.KSG_AR, 10, by_begin));
   LORGIS_TRY(optional_dated(tables, "KSG_BS", r.KSG_BS, 6, by_begin));
   LORGIS_TRY(optional_dated(tables, "HMP_TAR", r.HMP_TAR, 10, app::DatedSpec{"DATE_TAR", "DATE_END", app::Window::kDay}));
+  auto koefcnd = optional_area(tables, "KOEFCND");
+  if (!koefcnd) return koefcnd.take_error();
+  auto conditions = KoefConditions::build(*koefcnd);
+  if (!conditions) return conditions.take_error();
+  r.KOEFCND = std::move(*conditions);
+  auto morule = optional_area(tables, "MORULE");
+  if (!morule) return morule.take_error();
+  if (*morule) {
+    auto rules = app::load_ksg_rules(**morule);
+    if (!rules) return rules.take_error();
+    r.ksg_rules = std::move(*rules);
+  }
   auto sizecmb = optional_area(tables, "SIZECMB");
   if (!sizecmb) return sizecmb.take_error();
   auto sztar = optional_area(tables, "SZTAR");

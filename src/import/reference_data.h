@@ -21,6 +21,7 @@
 #include "app/validators.h"
 #include "import/scheme_drugs.h"
 #include "import/table_copy.h"
+#include "import/case_coefficients.h"
 #include "import/tariff_size_tables.h"
 #include "platform/result.h"
 #include "storage/workarea.h"
@@ -53,6 +54,8 @@ struct ReferenceData {
   DatedCopy KSG_AR;   // body regions of injuries, AR + COD_MKB + DTOS(DATE_BEG)
   TariffSizeTables sizes;  // SIZECMB and SZTAR
   DatedCopy KSG_BS;   // base rates, STR(STAC_ID,2) + STR(COD_SPEC,4) + DTOS(DATE_BEG)
+  KoefConditions KOEFCND;  // conditions of the complexity coefficients
+  app::KsgRules ksg_rules;  // МО lists of the group lookups (MORULE; delivered content without it)
   DatedCopy HMP_TAR;  // high-tech tariffs, STR(HMP_ID,4) + STR(COD_LPU,4) + STR(STAC_ID,2) + DTOS(DATE_TAR)
 
   DatedCopy F014;     // sanction reasons, STR(KOD,3) + DTOS(DATEBEG)

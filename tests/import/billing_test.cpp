@@ -160,7 +160,6 @@ TEST(TariffSize, DetailsNameTheCase) {
   c = bed(5, 102, 0, 5);
   c.ksg_bed = false;
   c.over_base = 3;
-  t.combinations.size();
   TariffSizeTables none({comb(0, 102, 0, 2, "", 1, 3)}, {size(2, 50, 0, 3)});
   EXPECT_EQ(DEFSIZETAR(none, c).finding->text,
             "не удалось определить код размера тарифа (Rslt=**, Cod_Prer= 0, Over_Base= 3, Bed=     5, "

@@ -97,7 +97,7 @@ TEST(DriverChecks, CrewsAndHighTech) {
       {"crew row starting mid-month", 4, "202405", [](RecordBuilder& b) { b.set("SP_SPEC", 2); }, {769}},
       {"evacuation crew of another specialty", 4, "202405", [](RecordBuilder& b) { b.set("SP_SPEC", 3); }, {864}},
       {"high-tech fields outside hospitals", 1, "202405", [](RecordBuilder& b) { b.set("HMP_ID", 501); }, {1968}},
-      {"high-tech fields incomplete", 2, "202405", [](RecordBuilder& b) { b.set("HMP_ID", 501).set("VIDPOM", 32).set("IDSP", 32); }, {537}},
+      {"high-tech fields incomplete", 2, "202405", [](RecordBuilder& b) { b.set("HMP_ID", 501).set("VIDPOM", 32).set("IDSP", 32).set("TARIF", 150000.0); }, {537}},
   });
 }
 

@@ -1,5 +1,7 @@
 #include "test_kit.h"
 
+#include "import/billing_model.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -61,6 +63,8 @@ std::vector<storage::FieldSpec> working_copy_fields() {
       {"IDSP", 'N', 2, 0},      {"P_CEL", 'C', 3, 0},     {"GZ", 'C', 2, 0},
       {"PR_D_N", 'N', 1, 0},    {"DS1_PR", 'N', 1, 0},    {"C_ZAB", 'N', 1, 0},     {"COD_MKB0", 'C', 7, 0},
       {"COD_MKB1", 'C', 100, 0}, {"COD_MKB2", 'C', 100, 0},
+      // Tariff size and date.
+      {"SIZETAR_ID", 'N', 2, 0}, {"PR", 'N', 3, 0},        {"DATE_TAR", 'D', 8, 0},
       // Fragments of cancer cases, drugs, staff and devices.
       {"DS_ONK", 'N', 1, 0},    {"REAB", 'N', 1, 0},      {"WEI", 'N', 5, 1},       {"XFILE", 'C', 30, 0},
       {"CRIT_EX", 'C', 60, 0},  {"VID_VME", 'C', 254, 0}, {"ONK_SL", 'C', 254, 0},  {"ONK_USL", 'C', 254, 0},
@@ -108,6 +112,7 @@ RecordBuilder::RecordBuilder(int nvid, int mo, std::string_view yyyymm) {
       values_["VIDPOM"] = Value(31);
       values_["FOR_POM"] = Value(3);
       values_["IDSP"] = Value(33);
+      values_["MODEL_ID"] = Value(payment_model(day));
       break;
     case 4:
       values_["PLACE"] = Value(20);
@@ -268,6 +273,12 @@ ReferenceData small_reference(int mo) {
                      {"21", {Value(21), Value(""), Value("00000000000")}},
                      {"22", {Value(22), Value("S0000000"), Value("00000000")}},
                      {"23", {Value(23), Value("S"), Value("00000000")}}});
+  // The tariff of high-tech method 501 in round-the-clock care.
+  r.HMP_TAR = DatedCopy(TableCopy({"HMP_ID", "COD_LPU", "STAC_ID", "TARIF", "DATE_TAR", "DATE_END"},
+                                  {{Value(501), Value(0), Value(1), Value(150000.0), Value(xbase::stod("20200101")),
+                                    Value(xbase::Date())}},
+                                  {" 501   0 120200101"}),
+                        10, app::DatedSpec{"DATE_TAR", "DATE_END", app::Window::kDay});
   r.PRER = keyed({"CODE", "NAME"}, {{" 0", {Value(0), Value(s("Нет"_cp))}}, {" 1", {Value(1), Value(s("Перевод"_cp))}}});
   r.rules = app::default_check_rules();
   return r;
