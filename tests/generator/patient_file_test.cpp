@@ -248,6 +248,7 @@ TEST(PatientFile, EachFaultChangesExactlyWhatItSays) {
             break;
           case FaultId::kLaterPeriod:
             if (hit && date_fields().count(name) && !trimmed(value).empty()) EXPECT_NE(now, value) << name;
+            else if (hit && name == "MODEL_ID") continue;  // the payment model follows the case end
             else EXPECT_EQ(now, value) << name << " record " << r + 1;
             if (hit && name == "DATE_VIPIS") {
               EXPECT_GT(now.substr(0, 6), std::string(c.period));
