@@ -27,21 +27,21 @@ TEST(BillingLoop, StatedModel) {
       {"another model", 2, "202405", [](RecordBuilder& b) { b.set("MODEL_ID", 11); }, {1168}},
       {"an old model", 2, "202405", [](RecordBuilder& b) { b.set("MODEL_ID", 9); }, {1168, 1921}},
       {"high-tech records state no group model", 2, "202405",
-       [](RecordBuilder& b) { b.set("MODEL_ID", 9).set("HMP_ID", 501).set("TARIF", 150000.0); }, {537}},
+       [](RecordBuilder& b) { b.set("MODEL_ID", 9).set("HMP_ID", 501).set("VIDPOM", 32).set("IDSP", 32).set("TARIF", 150000.0); }, {537}},
   });
 }
 
 TEST(BillingLoop, HighTechTariff) {
+  auto no_rows = [](LoopHarness& h) { h.ref.HMP_TAR = DatedCopy(); };
   // 537: the kit's high-tech record lacks its method fields.
-  auto hmp = [](RecordBuilder& b) { b.set("HMP_ID", 501); };
+  auto hmp = [](RecordBuilder& b) { b.set("HMP_ID", 501).set("VIDPOM", 32).set("IDSP", 32); };
   run_cases({
       {"the method's tariff", 2, "202405", [&](RecordBuilder& b) { hmp(b); b.set("TARIF", 150000.0); }, {537}},
       {"another tariff", 2, "202405", [&](RecordBuilder& b) { hmp(b); b.set("TARIF", 149999.99); }, {537, 542}},
       {"no tariff", 2, "202405", hmp, {537, 1640}},
-      {"no tariff row for the kind", 2, "202405",
-       [&](RecordBuilder& b) { hmp(b); b.set("TARIF", 150000.0).set("PURPOSE", "Д "_cp); }, {537, 2034}},
-      {"no tariff row before 2024", 2, "202312",
-       [&](RecordBuilder& b) { hmp(b); b.set("TARIF", 150000.0).set("PURPOSE", "Д "_cp); }, {544, 1645}},
+      {"no tariff row", 2, "202405", [&](RecordBuilder& b) { hmp(b); b.set("TARIF", 150000.0); }, {537, 2034}, no_rows},
+      {"no tariff row before 2024", 2, "202312", [&](RecordBuilder& b) { hmp(b); b.set("TARIF", 150000.0); },
+       {537, 1645}, no_rows},
   });
 }
 
