@@ -102,13 +102,6 @@ Status load_billing_tables(const TableSource& tables, ReferenceData& r) {
   auto conditions = KoefConditions::build(*koefcnd);
   if (!conditions) return conditions.take_error();
   r.KOEFCND = std::move(*conditions);
-  auto morule = optional_area(tables, "MORULE");
-  if (!morule) return morule.take_error();
-  if (*morule) {
-    auto rules = app::load_ksg_rules(**morule);
-    if (!rules) return rules.take_error();
-    r.ksg_rules = std::move(*rules);
-  }
   auto sizecmb = optional_area(tables, "SIZECMB");
   if (!sizecmb) return sizecmb.take_error();
   auto sztar = optional_area(tables, "SZTAR");

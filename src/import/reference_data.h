@@ -55,7 +55,6 @@ struct ReferenceData {
   TariffSizeTables sizes;  // SIZECMB and SZTAR
   DatedCopy KSG_BS;   // base rates, STR(STAC_ID,2) + STR(COD_SPEC,4) + DTOS(DATE_BEG)
   KoefConditions KOEFCND;  // conditions of the complexity coefficients
-  app::KsgRules ksg_rules;  // МО lists of the group lookups (MORULE; delivered content without it)
   DatedCopy HMP_TAR;  // high-tech tariffs, STR(HMP_ID,4) + STR(COD_LPU,4) + STR(STAC_ID,2) + DTOS(DATE_TAR)
 
   DatedCopy F014;     // sanction reasons, STR(KOD,3) + DTOS(DATEBEG)
