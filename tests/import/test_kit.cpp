@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -159,7 +160,10 @@ Result<storage::WorkArea*> make_working_copy(storage::Workspace& ws, const std::
   const std::string path = dir + "/SRC.DBF";
   {
     std::vector<storage::FieldSpec> fields = working_copy_fields();
-    fields.insert(fields.end(), extra_fields.begin(), extra_fields.end());
+    // An extra field the kit already has is taken once, as the kit has it.
+    for (const storage::FieldSpec& f : extra_fields)
+      if (std::none_of(fields.begin(), fields.end(), [&](const storage::FieldSpec& k) { return k.name == f.name; }))
+        fields.push_back(f);
     auto t = storage::DbfTable::create(path, fields);
     if (!t) return t.take_error();
     int n = 0;
