@@ -250,6 +250,56 @@ void intensive_care_2022(CheckArgs& a, const std::string& t) {
   if (!found) report(a, Finding::error(1671));
 }
 
+std::string guid_of(const StayHistory& h, std::uint32_t recno) {
+  for (const BedRow& b : h.bed_rows)
+    if (b.recno == recno) return trimmed(b.guid1);
+  return {};
+}
+
+// "#" + record + " " + GUID1 of each bed, joined by ", ".
+std::string bed_list(const StayHistory& h, const std::vector<std::uint32_t>& beds) {
+  std::string out;
+  for (std::uint32_t r : beds) out += (out.empty() ? "" : ", ") + ("#" + std::to_string(r) + " " + guid_of(h, r));
+  return out;
+}
+
+// An over-base bed of a round-the-clock stay of several beds.
+void over_base_beds(CheckArgs& a, const std::string& t, int over_base) {
+  const StayHistory& h = a.ctx.record.AHISTORY;
+  const std::uint32_t recno = a.rec.recno();
+  if (a.rec.n("HMP_ID") != 0) {
+    if (t < "202405" || h.bed_rows.size() < 2) return;
+    std::vector<const BedRow*> over, base;
+    for (const BedRow& b : h.bed_rows)
+      if (b.hmp_id != 0) (b.over_base != 0 ? over : base).push_back(&b);
+    if (over.size() > 1 && over[0]->recno == recno)
+      report(a, Finding::error(2137, s("(кол-во коек, оплачиваемых по ВМП сверх БП ОМС - "_cp) +
+                                         xbase::str(static_cast<double>(over.size()), 2, 0) + ")"));
+    if (!over.empty() && !base.empty() && over[0]->recno == recno)
+      report(a, Finding::error(2138, s("(GUID1 записи, оплачиваемой по ВМП в рамках БП ОМС "_cp) + trimmed(base[0]->guid1) +
+                                         s(", GUID1 записи, оплачиваемой по ВМП сверх БП ОМС "_cp) + trimmed(over[0]->guid1) + ")"));
+    return;
+  }
+  if (h.beds <= 1) return;
+  if (over_base <= 2 || over_base == 6) {
+    report(a, Finding::error(643, s("в движении "_cp) + num_trim(h.beds) + s(" койки"_cp)));
+    return;
+  }
+  if ((over_base != 3 && over_base != 5) || !h.summary) return;
+  const std::vector<std::uint32_t>& three = h.summary->over_base3;
+  const std::vector<std::uint32_t>& five = h.summary->over_base5;
+  const std::vector<std::uint32_t>& own = over_base == 3 ? three : five;
+  auto count_text = [](std::size_t n) { return xbase::str(static_cast<double>(n), 2, 0); };
+  if (own.size() > 1 && own[0] == recno)
+    report(a, Finding::error(over_base == 3 ? 1614 : 1047,
+                             s("(кол-во коек - "_cp) + count_text(own.size()) + ": " + bed_list(h, own) + ")"));
+  if (!three.empty() && !five.empty() && three[0] == recno) {
+    std::vector<std::uint32_t> both = three;
+    both.insert(both.end(), five.begin(), five.end());
+    report(a, Finding::error(1048, s("(кол-во коек - "_cp) + count_text(both.size()) + ": " + bed_list(h, both) + ")"));
+  }
+}
+
 // Several high-tech beds outside intensive care: on the first of them.
 void high_tech_beds(CheckArgs& a) {
   const StayHistory& h = a.ctx.record.AHISTORY;
@@ -312,8 +362,7 @@ Status PCHECKSTAC(CheckArgs& a) {
     high_tech_beds(a);
     group_in_range(a, 2035, "ds19.063", "ds19.078");
   }
-  if (round_clock && over_base != 0 && a.rec.n("HMP_ID") == 0 && (over_base <= 2 || over_base == 6) && h.beds > 1)
-    report(a, Finding::error(643, s("в движении "_cp) + beds_text + s(" койки"_cp)));
+  if (round_clock && over_base != 0) over_base_beds(a, t, over_base);
   if (a.ctx.run.NVID == 2 && a.rec.raw("PURPOSE").starts_with("Д"_cp) && over_base != 0 && a.rec.n("HMP_ID") == 0 &&
       (over_base == 10 || over_base == 12) && h.beds > 1)
     report(a, Finding::error(643, s("в движении "_cp) + beds_text + s(" койки"_cp)));

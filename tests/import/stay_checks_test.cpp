@@ -69,7 +69,9 @@ void run_stay_checks(const std::vector<StayCase>& cases) {
       EXPECT_EQ(e.detail.substr(0, row->detail.size()), row->detail) << c.name;
     }
     EXPECT_EQ(codes, c.codes) << c.name;
-    if (!c.detail.empty() && !h.ctx.record.AERR.empty()) EXPECT_EQ(h.ctx.record.AERR[0].detail, c.detail) << c.name;
+    if (!c.detail.empty() && !h.ctx.record.AERR.empty()) {
+      EXPECT_EQ(h.ctx.record.AERR[0].detail, c.detail) << c.name;
+    }
   }
 }
 
@@ -232,6 +234,17 @@ TEST(StayChecks, StaysOfSeveralBeds) {
       {"over-base bed in a stay of two beds", "20240710",
        [](RecordBuilder& b) { b.set("PLACE", Value(5)).set("OVER_BASE", Value(1)); }, [](StayHistory& h) { h.beds = 2; },
        {643}, s("в движении 2 койки"_cp)},
+      {"two beds of over-base kind 3", "20240710",
+       [](RecordBuilder& b) { b.set("PLACE", Value(5)).set("OVER_BASE", Value(3)); },
+       [](StayHistory& h) {
+         h.beds = 2;
+         h.summary = BedSummary{};
+         h.summary->over_base3 = {1, 2};
+         h.bed_rows = {bed_row(1, 5), bed_row(2, 5)};
+         h.bed_rows[0].guid1 = "G1";
+         h.bed_rows[1].guid1 = "G2";
+       },
+       {1614}, s("(кол-во коек -  2: #1 G1, #2 G2)"_cp)},
       {"over-base bed alone", "20240710", [](RecordBuilder& b) { b.set("PLACE", Value(5)).set("OVER_BASE", Value(1)); },
        [](StayHistory& h) { h.beds = 1; }, {}},
   });
