@@ -99,7 +99,9 @@ CareCase make_case(Prng& rng, const KindProfile& kind, int year, int month, std:
     case CareKind::kAmbulance:
       c.call_start = static_cast<int>(rng.between(0, 21 * 60));
       c.call_minutes = static_cast<int>(rng.between(20, 150));
+      // Team codes holding both 4 and 2, and 8, 16, 24, are not used.
       c.crew = static_cast<int>(rng.between(1, 31));
+      if ((c.crew & 6) == 6 || c.crew % 8 == 0) c.crew = 1 + c.crew % 4;
       c.post = last;
       c.beds.push_back({last, last, 0, true, {}, {}});
       break;

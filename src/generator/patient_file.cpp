@@ -201,15 +201,20 @@ class FileWriter {
     const int end = c.call_start + c.call_minutes;
     w_.put_text(f_.TIME_BEG, hhmm(c.call_start));
     w_.put_text(f_.TIME_END, hhmm(end));
-    w_.put_date(f_.SP_DATE, b.end);
-    w_.put_text(f_.SP_TIME, hhmm(arrival));
+    // The crew's arrival and the fourth stage belong to results with a
+    // transport or an arrival only.
+    const int rslt = kind_.rslt;
+    if ((rslt >= 2 && rslt <= 6) || rslt == 11) {
+      w_.put_date(f_.SP_DATE, b.end);
+      w_.put_text(f_.SP_TIME, hhmm(arrival));
+    }
     w_.put_text(f_.SP_DT1, stamp(b.end, c.call_start));
     w_.put_text(f_.SP_DT2, stamp(b.end, c.call_start + 2));
     w_.put_text(f_.SP_DT3, stamp(b.end, arrival));
-    w_.put_text(f_.SP_DT4, stamp(b.end, end));
+    if (rslt == 2 || rslt == 3 || rslt == 6) w_.put_text(f_.SP_DT4, stamp(b.end, end));
     w_.put_int(f_.SP_SPEC, 1);
     w_.put_int(f_.SP_BRIG, c.crew);
-    w_.put_int(f_.SP_REAS, 1);
+    w_.put_int(f_.SP_REAS, 2);  // an illness: no kind of injury
     w_.put_int(f_.SP_VID, 1);
     w_.put_int(f_.SP_FROM, 1);
     w_.put_fixed(f_.SP_KM, 10 * (3 + c.crew % 17), 1);

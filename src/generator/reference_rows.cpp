@@ -226,6 +226,17 @@ Status crew_outcomes_and_diagnoses(storage::Workspace& ws, const FilePlan& plan)
     if (!crew.ok()) return crew.take_error();
     LORGIS_TRY(ensure(**crew, num(1, 3) + dtos(kSince),
                       {{"CODE", 1}, {"NAME", Value("Общепрофильная фельдшерская бригада"_cp)}, {"DATE_BEG", kSince}}));
+    // The call's reason, kind and origin, and the МО's ambulance care
+    // financed per capita.
+    for (auto [alias, code] : {std::pair{"SP_REAS", 2}, std::pair{"SP_VID", 1}, std::pair{"SP_FROM", 1}}) {
+      auto codes = area(ws, alias);
+      if (!codes.ok()) return codes.take_error();
+      LORGIS_TRY(ensure(**codes, num(code, 2), {{"CODE", code}, {"NAME", Value("Прочее"_cp)}}));
+    }
+    auto tarpf = area(ws, "TARPF");
+    if (!tarpf.ok()) return tarpf.take_error();
+    LORGIS_TRY(ensure(**tarpf, num(1, 2) + num(plan.mo, 4) + dtos(kSince),
+                      {{"TYP", 1}, {"COD_LPU", plan.mo}, {"DATE_TAR", kSince}, {"TARIF", 100.0}}));
   }
   // The outcome and result of the kind's finished cases.
   const KindProfile& kind = kind_profile(plan.kind);

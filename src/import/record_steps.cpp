@@ -1,5 +1,6 @@
 #include "import/record_steps.h"
 
+#include "import/ambulance_call.h"
 #include "import/care_kind_checks.h"
 #include "import/diagnosis_checks.h"
 #include "import/base_rates.h"
@@ -115,7 +116,7 @@ const RecordStep kOwnRecord[] = {
     {40, "CHVISIT_DATE", nullptr},
     {41, "dates of the case (289, 1043, 293, 1032, 294 ...)", check_case_dates},
     {42, "dialysis bed dates (835, 836)", nullptr},
-    {43, "PCHECKSP", nullptr},
+    {43, "PCHECKSP", PCHECKSP},
     {43, "dental units (76, 77, 1703)", check_uet},
     {44, "PCHRSLT", PCHRSLT},
     {44, "outcome and result (301, 302, 1612 ... 106)", check_outcome},

@@ -182,6 +182,9 @@ Result<ReferenceData> load_reference_data(const TableSource& tables, int mo) {
   LORGIS_TRY(copy_into(tables, "RSLTVLD", r.RSLTVLD));
   LORGIS_TRY(copy_into(tables, "V009", r.V009, std::vector<std::string>{"USL_OK", "RSLT", "RMPNAME"}));
   LORGIS_TRY(copy_into(tables, "SP_SPEC", r.SP_SPEC, 3, app::DatedSpec{"DATE_BEG", "DATE_END", app::Window::kDay}));
+  for (auto [alias, slot] : {std::pair{"SP_REAS", &r.SP_REAS}, std::pair{"SP_VID", &r.SP_VID},
+                             std::pair{"SP_FROM", &r.SP_FROM}, std::pair{"SP_TRAG", &r.SP_TRAG}})
+    LORGIS_TRY(copy_into(tables, alias, *slot, std::vector<std::string>{"CODE"}));
   LORGIS_TRY(copy_into(tables, "KSG_SPC", r.KSG_SPC, 6, app::DatedSpec{"DATE_BEG", "DATE_END", app::Window::kDay}));
   LORGIS_TRY(copy_into(tables, "F014", r.F014, 3, app::DatedSpec{"DATEBEG", "DATEEND", app::Window::kDay}));
   LORGIS_TRY(copy_into(tables, "SMO", r.SMO));

@@ -48,6 +48,9 @@ struct ReferenceData {
   KeyedCopy V009;     // results of care, STR(USL_OK,2) + STR(RSLT,3)
   TableCopy RSLTVLD;  // allowed results of polyclinic visits, in the order of their rule kind
   DatedCopy SP_SPEC;  // ambulance crews, STR(CODE,3) + DTOS(DATE_BEG)
+  // Code tables of ambulance calls, STR(CODE,2): reasons, kinds, origins,
+  // kinds of injury.
+  KeyedCopy SP_REAS, SP_VID, SP_FROM, SP_TRAG;
   DatedCopy KSG_SPC;  // billing groups by specialty, STR(COD_SPEC,4) + STR(STAC_ID,2) + DTOS(DATE_BEG)
 
   // Billing groups (empty when the table is not there):

@@ -81,6 +81,10 @@ std::vector<storage::FieldSpec> working_copy_fields() {
       {"SPEC1_FLD", 'C', 50, 0}, {"SL_KOEF", 'C', 100, 0},
       {"VNOV_M", 'C', 20, 0},   {"P_PER", 'N', 1, 0},     {"PODR", 'N', 6, 0},      {"BED_PATHOL", 'N', 5, 0},
       {"MYKSG", 'N', 3, 0},     {"MYKPG", 'N', 3, 0},     {"DRUG_MODE", 'N', 1, 0},
+      // Ambulance calls.
+      {"SP_DATE", 'D', 8, 0},   {"SP_TIME", 'C', 5, 0},   {"SP_REAS", 'N', 2, 0},   {"SP_VID", 'N', 2, 0},
+      {"SP_BRIG", 'N', 2, 0},   {"SP_FROM", 'N', 2, 0},   {"SP_TRAG", 'N', 2, 0},   {"SP_KM", 'N', 6, 1},
+      {"SP_DT1", 'C', 16, 0},   {"SP_DT2", 'C', 16, 0},   {"SP_DT3", 'C', 16, 0},   {"SP_DT4", 'C', 16, 0},
   };
 }
 
@@ -121,6 +125,21 @@ RecordBuilder::RecordBuilder(int nvid, int mo, std::string_view yyyymm) {
       values_["USL_OK"] = Value(4);
       values_["COD_SPEC"] = Value(27);
       values_["SP_SPEC"] = Value(1);
+      // A call from 10:00 to 10:40 ended on the spot (result 1: no arrival).
+      values_["TIME_BEG"] = Value("10:00");
+      values_["TIME_END"] = Value("10:40");
+      values_["SP_REAS"] = Value(2);
+      values_["SP_VID"] = Value(1);
+      values_["SP_BRIG"] = Value(1);
+      values_["SP_FROM"] = Value(1);
+      values_["SP_KM"] = Value(3.5);
+      {
+        const std::string d = xbase::dtos(day);
+        const std::string iso = d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) + "T";
+        values_["SP_DT1"] = Value(iso + "10:00");
+        values_["SP_DT2"] = Value(iso + "10:02");
+        values_["SP_DT3"] = Value(iso + "10:15");
+      }
       values_["VIDPOM"] = Value(21);
       values_["FOR_POM"] = Value(1);
       values_["IDSP"] = Value(36);
@@ -263,6 +282,11 @@ ReferenceData small_reference(int mo) {
                  {Value(3), Value(s("Эвакуационная"_cp)), Value("{EVAC=1}"), Value(xbase::stod("20200101")), Value(xbase::Date())}},
                 {"  120200101", "  220200101", "  220240515", "  320200101"}),
       3, window);
+  const std::vector<std::string> code_fields{"CODE"};
+  r.SP_REAS = keyed(code_fields, {{" 1", {Value(1)}}, {" 2", {Value(2)}}});
+  r.SP_VID = keyed(code_fields, {{" 1", {Value(1)}}});
+  r.SP_FROM = keyed(code_fields, {{" 1", {Value(1)}}, {" 5", {Value(5)}}});
+  r.SP_TRAG = keyed(code_fields, {{" 1", {Value(1)}}});
   r.KSG_SPC = DatedCopy(TableCopy({"COD_SPEC", "STAC_ID", "DATE_BEG", "DATE_END"},
                                   {{Value(27), Value(1), Value(xbase::stod("20200101")), Value(xbase::Date())},
                                    {Value(27), Value(2), Value(xbase::stod("20200101")), Value(xbase::Date())}},
@@ -294,6 +318,7 @@ LoopHarness::LoopHarness(int nvid, int mo, std::string_view yyyymm)
   ctx.run.NVID = nvid;
   ctx.run.mo = mo;
   ctx.run.import_mode = "0";
+  ctx.file.LPF_SP = nvid == 4;  // ambulance care financed per capita
   env.today = [d = ctx.run.last_day] { return xbase::add_days(d, 5); };
   ref = small_reference(mo);
   app::AcceptedPeriod current;
