@@ -102,6 +102,12 @@ class CaseCheck {
   void head_only(CaseRec& h);
   State evaluate();
   void plan_case();
+  // Types 1 and 8 at stage 1: a head specialty tagged "{-EGD}" allows no
+  // gastroscopy.
+  bool gastroscopy_allowed() const {
+    return !((typ_ == 1 || typ_ == 8) && stage_ == 1 && has_tag(a_.specialty(head_->spec).text("PARAM_EX"), "{-EGD}"));
+  }
+  void gastroscopy();
   void check_dates();
   void check_components();
   void compare_with_head();
@@ -148,6 +154,7 @@ void CaseCheck::plan_case() {
   q.stage = stage_;
   q.sex = sex_;
   q.day = vipis_;
+  q.gastroscopy = gastroscopy_allowed();
   RecordView r(a_.src);
   if ((typ_ == 1 || typ_ >= 8) && stage_ == 2) {
     xbase::Date e;
@@ -216,10 +223,20 @@ State CaseCheck::evaluate() {
       if (!c.head && c.disp_out == 0 && s_.empty()) s_ = c.exam;
   }
   if (new10 && s_.empty()) return error(head, 2116), State::kError;
+  gastroscopy();
   check_dates();
   check_components();
   check_head();
   return pay();
+}
+
+void CaseCheck::gastroscopy() {
+  if (!((typ_ == 1 || typ_ == 8) && stage_ == 1)) return;
+  CaseRec* done = nullptr;
+  for (CaseRec& c : recs_)
+    if (!c.head && c.spec == 2361 && c.done() && !done) done = &c;
+  if (done && !gastroscopy_allowed()) error(*done, 1446);
+  if (!done && has_tag(a_.specialty(head_->spec).text("PARAM_EX"), "{EGD}")) error(*head_, 1447);
 }
 
 void CaseCheck::check_dates() {

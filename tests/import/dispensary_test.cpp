@@ -77,11 +77,23 @@ struct Outcome {
   std::vector<std::tuple<double, double, double>> sums;  // SUMZAK, SUMV2, KOEFF per record
 };
 
-Outcome run(std::vector<RecordBuilder> records, double q = 100, double tarif = 100) {
+// Specialties of the cases: the case's own with `head_tags`.
+KeyedCopy specialties(const std::string& head_tags) {
+  std::vector<std::vector<Value>> rows;
+  std::vector<std::string> keys;
+  for (int code : {kHeadSpec, kTherapist, kQuestionnaire, kTest, 2361}) {
+    rows.push_back({Value(code), Value("S" + std::to_string(code)), Value(0), Value(code == kHeadSpec ? head_tags : "")});
+    keys.push_back(xbase::str(code, 4, 0));
+  }
+  return KeyedCopy(TableCopy({"NPP", "NAME", "TYPED", "PARAM_EX"}, rows, keys));
+}
+
+Outcome run(std::vector<RecordBuilder> records, double q = 100, double tarif = 100, const std::string& head_tags = "") {
   LoopHarness h(1, 55, "202405");
   EXPECT_TRUE(h.prepare(records, kDispFields).ok());
   DispensaryTables t{plan(q), tariffs(tarif)};
-  PassArgs a(h.ctx, h.env, *h.src, *h.mek, h.lists, h.ref.DOC);
+  const KeyedCopy doc = specialties(head_tags);
+  PassArgs a(h.ctx, h.env, *h.src, *h.mek, h.lists, doc);
   Outcome r;
   r.count = FCHECKDISP(a, t, static_cast<long>(records.size()));
   for (auto [rec, code] : h.mek_rows()) r.mek.emplace_back(rec, code);
@@ -141,6 +153,17 @@ TEST(DispensaryCases, Table) {
     EXPECT_EQ(r.count, static_cast<long>(records.size())) << c.name;
     for (auto [rec, code] : r.mek) EXPECT_NE(find_error_code(code), nullptr) << c.name << ": " << code;
   }
+}
+
+TEST(DispensaryCases, Gastroscopy) {
+  auto with_egd = full_case();
+  with_egd.insert(with_egd.begin() + 2, rec(2361));
+  Outcome r = run(with_egd, 100, 100, "{-EGD}");
+  EXPECT_EQ(r.mek, (std::vector<Mek>{{3, 1446}, {3, 442}})) << r.list1;
+  r = run(full_case(), 100, 100, "{EGD}");
+  EXPECT_EQ(r.mek, (std::vector<Mek>{{4, 1447}})) << r.list1;
+  r = run(full_case(), 100, 100, "{-EGD}");
+  EXPECT_TRUE(r.mek.empty()) << r.list1;
 }
 
 TEST(DispensaryCases, ComparedFieldNamesBothRecords) {
