@@ -16,6 +16,7 @@
 #include "import/staff_devices.h"
 #include "import/record_derive.h"
 #include "import/record_header.h"
+#include "import/record_mo_codes.h"
 #include "import/result_checks.h"
 #include "import/stay_checks.h"
 #include "import/stay_history.h"
@@ -102,7 +103,7 @@ const RecordStep kOwnRecord[] = {
     {32, "SEEKHMP_MKB", nullptr},
     {32, "SEEKHMP_SPC", nullptr},
     {33, "PCHNPR_MO", nullptr},
-    {33, "PCHNPR_DATE", nullptr},
+    {33, "PCHNPR_DATE", PCHNPR_DATE},
     {33, "PCHLPU_TO", nullptr},
     {33, "PCHLPU_REF", nullptr},
     {33, "PCHPODR", nullptr},
