@@ -183,13 +183,45 @@ void antimicrobial(CheckArgs& a) {
   }
 }
 
+// A lone immunisation bed of a round-the-clock stay (report months before
+// 2024-03) lies inside the bed that follows it, of the same specialty for
+// pathology and intensive-care beds, of the same diagnosis (or another for
+// the model of 10).
+void lone_immunisation(CheckArgs& a, const KsgBedRow& imm) {
+  const StayHistory& h = a.ctx.record.AHISTORY;
+  const bool from2023 = a.report_period() >= "202301";
+  std::size_t i = 0;
+  while (i < h.ksg_rows.size() && h.ksg_rows[i].recno != imm.recno) ++i;
+  if (i + 1 >= h.ksg_rows.size()) {
+    report(a, Finding::error(from2023 ? 1936 : 1829));
+    return;
+  }
+  const KsgBedRow& next = h.ksg_rows[i + 1];
+  const std::string text = s("(следущая койка в движении #"_cp) + std::to_string(next.recno) + " " + trimmed(next.guid1) +
+                           ", " + xbase::str(next.cod_spec, 4, 0) + " " + trimmed(next.spec_name) + ", " +
+                           trimmed(next.cod_mkb) + ", " + dates(next) + ")";
+  if (!(next.date_beg <= imm.date_beg && next.date_end > imm.date_end)) {
+    report(a, Finding::error(from2023 ? 1936 : 1829, text));
+    return;
+  }
+  const bool same_spec = !(has_tag(imm.tags, "{PATHOLOGY=1}") || has_tag(imm.tags, "{REANIM=1}")) ||
+                         next.cod_spec == imm.cod_spec;
+  const bool same_mkb = trimmed(next.cod_mkb) == trimmed(imm.cod_mkb);
+  const bool mkb_ok = next.model_id >= 11 ? same_mkb : next.model_id == 10 ? !same_mkb : true;
+  if (!same_spec || !mkb_ok) report(a, Finding::error(from2023 ? 1937 : 1830, text));
+}
+
 // Immunisation beds with later immunisation beds in the stay.
 void immunisation(CheckArgs& a, bool round_clock) {
   const StayHistory& h = a.ctx.record.AHISTORY;
   if (h.ksg_rows.size() < 2) return;
   auto imm = rows_of(h, immunisation_row);
-  if (imm.size() < 2 || imm[0]->recno != a.rec.recno()) return;
+  if (imm.empty() || imm[0]->recno != a.rec.recno()) return;
   const std::string& period = a.report_period();
+  if (imm.size() == 1) {
+    if (period < "202403" && round_clock) lone_immunisation(a, *imm[0]);
+    return;
+  }
   if (period >= "202403" && round_clock) {
     const KsgBedRow* prev = nullptr;
     for (const KsgBedRow* k : imm) {
