@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 
 #include "common/temp_dir.h"
@@ -133,7 +134,13 @@ TEST(DiskRoutines, DrivesAreFolders) {
   EXPECT_FALSE(platform::file_exists(dir.file("wwxxyyzz.xyz")));
   EXPECT_GT(DISKTOTAL(drives, ""), 0u);
   EXPECT_EQ(DISKFREE(drives, "D"), 0u);
-  EXPECT_EQ(DISKUSED(drives, "C") + DISKFREE(drives, "C"), DISKTOTAL(drives, "C"));
+  // Each call asks the file system anew and other processes write meanwhile, so
+  // used + free matches the total only up to what changed between the calls.
+  const auto total = DISKTOTAL(drives, "C");
+  const auto sum = DISKUSED(drives, "C") + DISKFREE(drives, "C");
+  const auto slack = std::uint64_t{1} << 30;
+  EXPECT_LE(sum, total + slack);
+  EXPECT_GE(sum + slack, total);
 }
 
 TEST(Run, ExitCodeOfTheProgram) {
