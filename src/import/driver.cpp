@@ -110,6 +110,7 @@ bool LOADDATA(ImportEnv& env, const DriverServices& services, const app::ImportA
   run.ctx.run.import_mode = args.mode;
   run.ctx.run.packet_kind = args.packet_kind == 2 ? 2 : 1;
   run.ctx.run.insurer = args.insurer;
+  run.ctx.run.home_region = env.settings.home_region;
   run.ctx.start(env.settings.CSETYEAR, env.settings.NSETMONTH);
   CleanUp clean_up(run);
   if (!open_error_file(run)) return false;

@@ -66,6 +66,7 @@ constexpr FragmentClassifier kFragmentClassifiers[] = {
     {false, {"V021.DBF", "V021", "V0211.NTX"}}, {false, {"V028.DBF", "V028", "V0281.NTX"}},
     {false, {"V029.DBF", "V029", "V0291.NTX"}}, {false, {"F003.DBF", "F003", "F0031.NTX"}},
     {false, {"F032.DBF", "F032", "F0321.NTX"}}, {true, {"KSG_CRI.DBF", "KSG_CRI", "KSG_CRI1.NTX"}},
+    {false, {"V002.DBF", "V002", "V0021.NTX"}}, {false, {"V020.DBF", "V020", "V0201.NTX"}},
 };
 
 bool open_fragment_classifiers(DriverRun& run) {

@@ -101,4 +101,9 @@ std::optional<xbase::Date> fragment_date(std::string_view value) {
   return d;
 }
 
+xbase::Date DEFDATEXML(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return {};
+  return fragment_date(text).value_or(xbase::Date{});
+}
+
 }  // namespace lorgis::import

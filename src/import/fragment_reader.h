@@ -50,5 +50,9 @@ bool has_tag_open(std::string_view text, std::string_view tag);
 // A fragment date "YYYY-MM-DD", read with the dashes removed; nullopt when
 // it is not a date.
 std::optional<xbase::Date> fragment_date(std::string_view value);
+// DEFDATEXML: a text of the shape "????-??-??" whose other characters are
+// digits, read as YYYYMMDD; anything else (a day that does not exist
+// included) gives the empty date.
+xbase::Date DEFDATEXML(std::string_view text);
 
 }  // namespace lorgis::import

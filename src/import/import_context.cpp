@@ -62,6 +62,7 @@ void ImportContext::reset_record() {
   r.CDS1_T.clear();
   r.ATESTREGNUM.clear();
   r.AB_DIAG.clear();
+  r.ANAZ_N_R.clear();
   r.LMASTER_FROM = false;
   r.CPARAM_EX.clear();
   r.CPARAM_EXHMP.clear();

@@ -65,6 +65,7 @@ struct ImportRun {
   std::string CREDSTR = "\r\n        ";    // line separator inside a protocol entry
   bool LMTR = false;                       // inter-territorial file
   int NVID = 0;                            // file kind 1..4
+  std::string home_region;                 // two-digit code of the home region (settings)
   xbase::Date DFIN_END;                    // end of the МО's financing
   bool LFILE_MO = false;                   // made from an МО-to-fund XML
   bool LFILE_KORR = false;                 // correction file
@@ -134,6 +135,11 @@ struct DiagnosticResult {
   int code = 0, type = 0, result = 0;
 };
 
+// One referral item of NAZ that passed its number and kind tests.
+struct ReferralItem {
+  int number = 0, kind = 0;
+};
+
 // The record under check.
 struct ImportRecord {
   // Findings.
@@ -173,6 +179,7 @@ struct ImportRecord {
   DischargeSummary AVIPISKA;             // of a transfer bed
   StayHistory AHISTORY;                  // of a hospital record
   std::vector<DialysisRow> AUSLDIAL;     // dialysis services of its stay
+  std::vector<ReferralItem> ANAZ_N_R;    // referrals after an examination: number, kind
 };
 
 struct ImportContext {

@@ -6,6 +6,7 @@
 #include "import/base_rates.h"
 #include "import/billing_checks.h"
 #include "import/billing_model.h"
+#include "import/dispensary_referrals.h"
 #include "import/driver_checks.h"
 #include "import/drug_items.h"
 #include "import/onko_case.h"
@@ -155,7 +156,7 @@ const RecordStep kOwnRecord[] = {
     {59, "PCHPR_D_N", nullptr},
     {59, "PCHP_OTK", nullptr},
     {59, "PCHDS1_PR", nullptr},
-    {59, "PCHNAZ", nullptr},
+    {59, "PCHNAZ", PCHNAZ},
     {59, "PCHTEL", nullptr},
     {59, "PCHVBR", nullptr},
     {59, "PCHINV", nullptr},

@@ -92,6 +92,10 @@ void onko_classifiers(storage::Workspace& ws, const std::string& dir) {
   // Device kinds: 100001 current, 100002 no longer current.
   codes(ws, dir, "V028", "IDVN", 2, {1, 2, 3, 4});
   codes(ws, dir, "V029", "IDMET", 2, {1, 2, 3});
+  codes(ws, dir, "V002", "IDPR", 3, {97, 136});
+  // Bed profiles: 30 to 33 take referrals after an examination, 29 not.
+  table(ws, dir, "V020", {{"IDK_PR", 'N', 3, 0}, {"K_PRNAME", 'C', 40, 0}},
+        {{Value(29), Value("ortho")}, {Value(30), Value("rehab")}}, {"STR(IDK_PR,3)"});
   table(ws, dir, "V001", {{"KIND", 'C', 1, 0}, {"IDRB", 'C', 16, 0}}, {{Value("1"), Value("A06.09.007")}},
         {"KIND+PADR(IDRB,16)"});
   for (const char* reg : {"F003", "F032"})
