@@ -74,19 +74,22 @@ S part_value(const Item& it, std::string_view name) {
   return it.parts.substr(from, it.parts.find_first_of("~_", from) - from);
 }
 
+// A code of up to three digits valid on the case end in a dated classifier.
+using DatedSeek = Result<bool> (*)(storage::WorkArea&, int, xbase::Date);
+Result<bool> valid_on_end(CheckArgs& a, std::string_view alias, DatedSeek seek, const S& v) {
+  if (!digits(v, 3)) return false;
+  auto ws = a.ref.classifier(alias);
+  if (!ws) return ws.take_error();
+  return seek(*(*ws)->find(alias), std::stoi(v), a.ctx.record.DDATE_END);
+}
+
 Status check_iddokt(CheckArgs& a, const Item& it, const S& v) {
   if (a.report_period() < "202204" && it.kind != 1 && it.kind != 2)
     return item_error(a, it, S("поле NAZ_IDDOKT (Специальность мед.работника, выдавш.напр.) в файле формата XML заполнятся, если в поле NAZ_R проставлены коды 1 или 2; "_cp)),
            ok_status();
-  bool valid = digits(v, 3);
-  if (valid) {
-    auto ws = a.ref.classifier("V021");
-    if (!ws) return ws.take_error();
-    auto f = app::FSEEKV021(*(*ws)->find("V021"), std::stoi(v), a.ctx.record.DDATE_END);
-    if (!f) return f.take_error();
-    valid = *f;
-  }
-  if (!valid)
+  auto valid = valid_on_end(a, "V021", app::FSEEKV021, v);
+  if (!valid) return valid.take_error();
+  if (!*valid)
     item_error(a, it, S("код специальности врача '"_cp) + v + S("', указанный в поле NAZ_IDDOKT в файле формата XML, не найден или является недействующим на дату оказания МП в справочнике V021; "_cp));
   return ok_status();
 }
@@ -106,15 +109,9 @@ Status check_care_profile(CheckArgs& a, const Item& it, const S& v) {
   if (it.kind != 4 && it.kind != 5)
     return item_error(a, it, S("поле NAZ_PMP (профиль МП) в файле формата XML заполнятся, если в поле NAZ_R проставлены коды 4 или 5; "_cp)),
            ok_status();
-  bool valid = digits(v, 3);
-  if (valid) {
-    auto ws = a.ref.classifier("V002");
-    if (!ws) return ws.take_error();
-    auto f = app::FSEEKV002(*(*ws)->find("V002"), std::stoi(v), a.ctx.record.DDATE_END);
-    if (!f) return f.take_error();
-    valid = *f;
-  }
-  if (!valid)
+  auto valid = valid_on_end(a, "V002", app::FSEEKV002, v);
+  if (!valid) return valid.take_error();
+  if (!*valid)
     item_error(a, it, S("код профиля МП '"_cp) + v + S("', указанный в поле NAZ_PMP в файле формата XML, не найден или является недействующим на дату оказания МП в справочнике V002; "_cp));
   return ok_status();
 }
