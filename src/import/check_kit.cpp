@@ -34,6 +34,10 @@ std::string num_text(double n, int width, int decimals) { return xbase::str(n, w
 
 std::string num_trim(double n) { return std::string(xbase::alltrim(xbase::str(n, 10, 0))); }
 
+app::RecordCorrection record_correction(CheckArgs& a) {
+  return {a.rec.area(), a.ctx.run.CYEARMONTH, a.ctx.record.CERREDIT, a.ctx.record.AERR};
+}
+
 double tag_value(std::string_view tags, std::string_view opening) {
   app::ParamValue v = app::FVALPARAM(tags, opening);
   return v.kind == app::ParamValue::Kind::kText ? xbase::val(v.text).value : 0.0;

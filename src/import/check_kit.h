@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/packed_text.h"
 #include "import/import_context.h"
 #include "import/record_view.h"
 #include "import/reference_data.h"
@@ -99,6 +100,10 @@ struct Finding {
 // The one way a finding reaches the record.
 void report(ImportContext& ctx, Finding f);
 inline void report(CheckArgs& a, Finding f) { report(a.ctx, std::move(f)); }
+
+// The record under check as the list readers of the lookups see it
+// (FSTR2MAS, FSTR2MAS3: corrections and errors of the record).
+app::RecordCorrection record_correction(CheckArgs& a);
 
 // Texts the details share.
 std::string dmy(xbase::Date d);                  // dd.mm.yyyy, blanks for the empty date

@@ -25,15 +25,11 @@ bool contains(std::string_view text, char c) { return text.find(c) != std::strin
 
 std::string sex_text(double sex) { return std::string(sex == 0 ? "жен"_cp : "муж"_cp); }
 
-app::RecordCorrection correction(CheckArgs& a) {
-  return {a.rec.area(), a.ctx.run.CYEARMONTH, a.ctx.record.CERREDIT, a.ctx.record.AERR};
-}
-
 // The codes of a list field normalised (repeats dropped, the change noted);
 // empty when the field is empty.
 Result<std::vector<std::string>> code_list(CheckArgs& a, std::string_view field) {
   if (a.rec.empty(field)) return std::vector<std::string>{};
-  app::RecordCorrection c = correction(a);
+  app::RecordCorrection c = record_correction(a);
   return app::FSTR2MAS(c, field);
 }
 

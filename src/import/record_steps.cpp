@@ -14,6 +14,7 @@
 #include "import/onko_services.h"
 #include "import/policy_checks.h"
 #include "import/sanction_checks.h"
+#include "import/service_list_checks.h"
 #include "import/staff_devices.h"
 #include "import/record_derive.h"
 #include "import/record_header.h"
@@ -54,12 +55,12 @@ const RecordStep kOwnRecord[] = {
     {14, "PDEFDISP", nullptr},
     {14, "PCHSG", nullptr},
     {15, "FSEEKKSG: record kind", derive_record_kind},
-    {15, "UNMEDUS_ID", nullptr},
-    {15, "PMEDUS_ID1", nullptr},
-    {15, "PMEDUS_ID4", nullptr},
-    {15, "PMEDUS_ID5", nullptr},
-    {15, "PMEDUS_ID6", nullptr},
-    {15, "PMEDUS_ID7", nullptr},
+    {15, "UNMEDUS_ID", derive_medus_src},
+    {15, "PMEDUS_ID1", PMEDUS_ID1},
+    {15, "PMEDUS_ID4", PMEDUS_ID4},
+    {15, "PMEDUS_ID5", PMEDUS_ID5},
+    {15, "PMEDUS_ID6", PMEDUS_ID6},
+    {15, "PMEDUS_ID7", PMEDUS_ID7},
     {15, "service list of other records (2054, 1627, 1369, 1370, 1371)", check_service_list},
     {15, "PCHVID_VME", nullptr},
     {16, "PCHCRIT_EX", nullptr},

@@ -180,6 +180,9 @@ Result<ReferenceData> load_reference_data(const TableSource& tables, int mo) {
   LORGIS_TRY(copy_into(tables, "V008", r.V008));
   LORGIS_TRY(copy_into(tables, "PRER", r.PRER));
   LORGIS_TRY(copy_into(tables, "RSLTVLD", r.RSLTVLD));
+  LORGIS_TRY(copy_into(tables, "USLUGI", r.USLUGI, 16, app::DatedSpec{"DATE_BEG", "DATE_END", app::Window::kDay},
+                       std::vector<std::string>{"MEDUS_ID", "MEDUS_NAME", "PARAM_EX", "DATE_BEG", "DATE_END"}));
+  LORGIS_TRY(copy_into(tables, "V019", r.V019, std::vector<std::string>{"IDHM", "DATEBEG", "DATEEND"}));
   LORGIS_TRY(copy_into(tables, "V009", r.V009, std::vector<std::string>{"USL_OK", "RSLT", "RMPNAME"}));
   LORGIS_TRY(copy_into(tables, "SP_SPEC", r.SP_SPEC, 3, app::DatedSpec{"DATE_BEG", "DATE_END", app::Window::kDay}));
   for (auto [alias, slot] : {std::pair{"SP_REAS", &r.SP_REAS}, std::pair{"SP_VID", &r.SP_VID},

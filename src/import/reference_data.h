@@ -46,6 +46,8 @@ struct ReferenceData {
   KeyedCopy V008;     // kinds of care, STR(IDVP,4)
   KeyedCopy PRER;     // interruption reasons, STR(CODE,2)
   KeyedCopy V009;     // results of care, STR(USL_OK,2) + STR(RSLT,3)
+  DatedCopy USLUGI;   // regional services, MEDUS_ID + DTOS(DATE_BEG)
+  TableCopy V019;     // high-tech methods, STR(IDHM,4) + HVID + DTOS(DATEBEG), in key order
   TableCopy RSLTVLD;  // allowed results of polyclinic visits, in the order of their rule kind
   DatedCopy SP_SPEC;  // ambulance crews, STR(CODE,3) + DTOS(DATE_BEG)
   // Code tables of ambulance calls, STR(CODE,2): reasons, kinds, origins,

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include "import/service_list_checks.h"
+#include "test_kit.h"
+#include "text/cp866.h"
+#include "xbase/dates.h"
+#include "xbase/numbers.h"
+#include "xbase/strings.h"
+
+namespace lorgis::import {
+namespace {
+
+using app::ServItem;
+using testkit::LoopHarness;
+using testkit::RecordBuilder;
+using testkit::run_cases;
+using xbase::stod;
+using xbase::Value;
+using S = std::string;
+
+// The catalogue of the cases: code and tags, valid from 2010.
+DatedCopy catalogue(std::vector<std::pair<S, S>> services) {
+  std::vector<std::vector<Value>> rows;
+  std::vector<S> keys;
+  std::sort(services.begin(), services.end());
+  for (const auto& [code, tags] : services) {
+    rows.push_back({Value(code), Value(S("Услуга "_cp) + code), Value(tags), Value(stod("20100101")), Value(xbase::Date())});
+    keys.push_back(xbase::padr(code, 16) + "20100101");
+  }
+  return DatedCopy(TableCopy({"MEDUS_ID", "MEDUS_NAME", "PARAM_EX", "DATE_BEG", "DATE_END"}, rows, keys), 16,
+                   app::DatedSpec{"DATE_BEG", "DATE_END", app::Window::kDay});
+}
+
+// Puts a specialty with tags into the fixture.
+void add_specialty(LoopHarness& h, int code, const S& tags) {
+  std::vector<S> fields{"NPP", "NAME", "TYPED", "PARAM_EX", "SEX", "PRMP2", "PRVS4", "PURPOSE"};
+  std::vector<std::vector<Value>> rows;
+  std::vector<S> keys;
+  for (std::size_t i = 0; i < h.ref.DOC.rows().size(); ++i) {
+    RowRef r = h.ref.DOC.rows().row(i);
+    std::vector<Value> row;
+    for (const S& f : fields) row.push_back(f == "NAME" || f == "PARAM_EX" || f == "PURPOSE" ? Value(r.raw(f)) : Value(r.num(f)));
+    rows.push_back(row);
+    keys.push_back(h.ref.DOC.rows().key(i));
+  }
+  rows.push_back({Value(code), Value(S("Особая"_cp)), Value(0), Value(tags), Value(2), Value(97), Value(76), Value("")});
+  keys.push_back(xbase::str(code, 4, 0));
+  h.ref.DOC = KeyedCopy(TableCopy(fields, rows, keys));
+}
+
+auto setup(std::vector<std::pair<S, S>> services, int spec = 0, S tags = "") {
+  return [=](LoopHarness& h) {
+    h.ref.USLUGI = catalogue(services);
+    if (!spec) return;
+    add_specialty(h, spec, tags);
+    // The specialty bills 24-hour stays.
+    h.ref.KSG_SPC = DatedCopy(TableCopy({"COD_SPEC", "STAC_ID", "DATE_BEG", "DATE_END"},
+                                        {{Value(spec), Value(1), Value(stod("20200101")), Value(xbase::Date())}},
+                                        {xbase::str(spec, 4, 0) + " 120200101"}),
+                              6, app::DatedSpec{"DATE_BEG", "DATE_END", app::Window::kDay});
+  };
+}
+
+TEST(ServiceListChecks, QuantityOfAService) {
+  struct Case {
+    const char* q;
+    const char* tags;
+    bool ok;
+    const char* start;  // beginning of the message
+  } cases[] = {
+      {"1", "", true, ""},
+      {"99", "", true, ""},
+      {"07", "", false, "некорректно указана кратность услуги "},
+      {"0", "", false, "некорректно указана кратность услуги "},
+      {"", "", false, "некорректно указана кратность услуги "},
+      {"2a", "", false, "некорректно указана кратность услуги "},
+      {"100", "", false, "кратность услуги не должна превышать '99' "},
+      {"1234567890123456789012345678901234567890", "", false, "кратность услуги не должна превышать '99' "},
+      {"3", "{MAX_CNT=2}", false, "кратность услуги не должна превышать '2' (значение параметра MAX_CNT"},
+      {"2", "{MAX_CNT=2}", true, ""},
+  };
+  for (const Case& c : cases) {
+    LoopHarness h(1, 55, "202405");
+    ASSERT_TRUE(h.run({RecordBuilder(1, 55, "202405")}).ok());
+    ASSERT_TRUE(h.src->go_to(1).ok());
+    h.ctx.record = {};
+    RecordView rec(*h.src);
+    LoopState loop;
+    CheckArgs a{h.ctx, rec, h.ref, loop, stod("20240601")};
+    EXPECT_EQ(FCHCNT_USL(a, c.q, S(c.tags), "D", 1398), c.ok) << c.q;
+    if (c.ok) {
+      EXPECT_TRUE(h.ctx.record.AERR.empty()) << c.q;
+    } else {
+      ASSERT_EQ(h.ctx.record.AERR.size(), 1u) << c.q;
+      EXPECT_EQ(h.ctx.record.AERR[0].code, S(c.tags).empty() ? 1398 : 230) << c.q;
+      EXPECT_EQ(h.ctx.record.AERR[0].detail.rfind(text::from_utf8(c.start), 0), 0u) << c.q;
+    }
+  }
+}
+
+TEST(ServiceListChecks, ListsCompareWithoutOrderAndQuantities) {
+  const std::vector<ServItem> a{{"A", "1"}}, ab{{"A", "1"}, {"B", "2"}}, ba{{"B", "1"}, {"A", "3"}}, none;
+  EXPECT_FALSE(FDIFFMEDUS(ab, ba));
+  EXPECT_TRUE(FDIFFMEDUS(a, none));
+  EXPECT_TRUE(FDIFFMEDUS(none, a));
+  EXPECT_FALSE(FDIFFMEDUS(none, none));
+  EXPECT_TRUE(FDIFFMEDUS(a, ab));
+  EXPECT_TRUE(FDIFFMEDUS(ab, a));
+}
+
+TEST(ServiceListChecks, CatalogueLookup) {
+  ReferenceData r;
+  r.USLUGI = catalogue({{"A01.02.003", "{UET=1}"}});
+  EXPECT_EQ(FSEEKUSLUGI(r, "A01.02.003", stod("20240101")), std::optional<S>("{UET=1}"));
+  EXPECT_EQ(FSEEKUSLUGI(r, "A01.02.004", stod("20240101")), std::nullopt);
+  EXPECT_EQ(FSEEKUSLUGI(r, "A01.02.003", stod("20000101")), std::nullopt);
+  EXPECT_EQ(FSEEKUSLUGI(r, "A01.02.003", stod("20240101"), 3), S("Услуга A01.02.003"_cp));
+  EXPECT_EQ(FSEEKUSLUGI(r, "A01.02.004", stod("20240101"), 2), "A01.02.004");
+  EXPECT_EQ(FSEEKUSLUGI(r, "A01.02.004", stod("20240101"), 3), "");
+}
+
+TEST(ServiceListChecks, DentalUnits) {
+  auto dental = [](const char* list, double uet) {
+    return [=](RecordBuilder& b) {
+      b.set("PLACE", 7).set("MEDUS_ID", list).set("UET", uet);
+    };
+  };
+  auto services = setup({{"B01.065.001", "{UET=1.5}"}, {"B01.065.002", "{UET0=0.33}{UET1=0.5}"},
+                         {"A16.07.001", "{MAX_CNT=3}"}, {"A16.07.002.001", "{UET=1}{TYPED=1}"}});
+  run_cases({
+      {"units 3.00", 1, "202405", dental("B01.065.001~2", 3.0), {}, services},
+      {"units 3.01", 1, "202405", dental("B01.065.001~2", 3.01), {858}, services},
+      {"adult units of UET0", 1, "202405", dental("B01.065.002~3", 0.99), {}, services},
+      {"section code", 1, "202405", dental("B01~2", 0), {230, 76}, services},
+      {"unknown service", 1, "202405", dental("B01.065.009", 0), {230, 76}, services},
+      {"service without units", 1, "202405", dental("A16.07.001", 0), {230, 76}, services},
+      {"child service for an adult", 1, "202405", dental("A16.07.002.001", 0), {230, 76}, services},
+      {"quantity 07", 1, "202405", dental("B01.065.001~07", 0), {230, 76}, services},
+      {"empty list", 1, "202405", dental("", 0), {846, 76}, services},
+  });
+}
+
+TEST(ServiceListChecks, DentalUnitsSumExactly) {
+  LoopHarness h(1, 55, "202405");
+  setup({{"B01.065.001", "{UET=0.1}"}, {"B01.065.002", "{UET=0.2}"}})(h);
+  ASSERT_TRUE(h.run({RecordBuilder(1, 55, "202405").set("PLACE", 7).set("MEDUS_ID", "B01.065.001_B01.065.002").set("UET", 0.3)}).ok());
+  EXPECT_TRUE(h.mek_codes().empty()) << h.list(1);
+}
+
+TEST(ServiceListChecks, HospitalLists) {
+  auto list = [](const char* l) { return [=](RecordBuilder& b) { b.set("MEDUS_ID", l).set("COD_SPEC", 310); }; };
+  run_cases({
+      {"voice prosthesis of quantity 2", 2, "202405", list("A16.08.001~2"), {680},
+       setup({{"A16.08.001", "{VOICE=1}"}}, 310, "{VOICE=1}")},
+      {"voice prosthesis of quantity 1", 2, "202405", list("A16.08.001"), {}, setup({{"A16.08.001", "{VOICE=1}"}}, 310, "{VOICE=1}")},
+      {"rehabilitation without its service", 2, "202405", list("A16.08.001"), {802, 681},
+       setup({{"A16.08.001", "{VOICE=1}"}}, 310, "{REABIL=1}")},
+      {"repeated service", 2, "202405", list("A16.08.001~2_A16.08.001"), {230},
+       setup({{"A16.08.001", ""}}, 310, "")},
+  });
+}
+
+TEST(ServiceListChecks, ThrombolysisTeam) {
+  auto team = [](LoopHarness& h) { add_specialty(h, 320, "{TLT=1}"); };
+  run_cases({
+      {"team service", 4, "202405", [](RecordBuilder& b) { b.set("COD_SPEC", 320).set("MEDUS_ID", "A11.12.003.002").set("RSLT", 3); }, {}, team},
+      {"other service", 4, "202405", [](RecordBuilder& b) { b.set("COD_SPEC", 320).set("MEDUS_ID", "A11.12.003").set("RSLT", 3); }, {774}, team},
+  });
+}
+
+TEST(ServiceListChecks, DispensaryLists) {
+  auto final_record = [](const char* list) {
+    return [=](RecordBuilder& b) {
+      b.set("DISP_TYP", 10).set("DISP_SPEC", 330).set("COD_SPEC", 330).set("ISHOD", 6).set("DISP_LEVEL", 1);
+      b.set("RSLT", 75).set("P_CEL", "").set("IDSP", 25).set("VIDPOM", 13).set("MEDUS_ID", list);
+    };
+  };
+  const std::vector<std::pair<S, S>> services{{"B04.026.001", ""}, {"B04.026.002", ""}, {"B04.026.003", ""}};
+  auto kind1 = [&](LoopHarness& h) {
+    setup(services, 330, "{MEDUS=B04.026.001,B04.026.002}")(h);
+    h.ctx.file.LMASTER = true;
+  };
+  auto kind2 = [&](LoopHarness& h) {
+    setup(services, 330, "{MEDUS2=B04.026.001,B04.026.002}")(h);
+    h.ctx.file.LMASTER = true;
+  };
+  run_cases({
+      {"kind 1, one listed service", 1, "202405", final_record("B04.026.001"), {}, kind1},
+      {"kind 1, two listed services", 1, "202405", final_record("B04.026.001_B04.026.002"), {2052}, kind1},
+      {"kind 1, no service", 1, "202405", final_record(""), {2072}, kind1},
+      {"kind 2, both services", 1, "202405", final_record("B04.026.001_B04.026.002"), {}, kind2},
+      {"kind 2, one missing", 1, "202405", final_record("B04.026.001"), {2053}, kind2},
+      {"kind 2, an unlisted service", 1, "202405", final_record("B04.026.001_B04.026.002_B04.026.003"), {2053}, kind2},
+  });
+}
+
+}  // namespace
+}  // namespace lorgis::import
