@@ -25,19 +25,7 @@ auto with(std::vector<std::pair<S, Value>> fields) {
 // Adds a specialty with tags to the fixture and puts the record on it.
 auto specialty(int code, S tags) {
   return [code, tags](LoopHarness& h) {
-    std::vector<S> fields{"NPP", "NAME", "TYPED", "PARAM_EX", "SEX", "PRMP2", "PRVS4", "PURPOSE"};
-    std::vector<std::vector<Value>> rows;
-    std::vector<S> keys;
-    for (std::size_t i = 0; i < h.ref.DOC.rows().size(); ++i) {
-      RowRef r = h.ref.DOC.rows().row(i);
-      std::vector<Value> row;
-      for (const S& f : fields) row.push_back(f == "NAME" || f == "PARAM_EX" || f == "PURPOSE" ? Value(r.raw(f)) : Value(r.num(f)));
-      rows.push_back(row);
-      keys.push_back(h.ref.DOC.rows().key(i));
-    }
-    rows.push_back({Value(code), Value(S("Особая"_cp)), Value(0), Value(tags), Value(2), Value(97), Value(76), Value("")});
-    keys.push_back(xbase::str(code, 4, 0));
-    h.ref.DOC = KeyedCopy(TableCopy(fields, rows, keys));
+    testkit::add_specialty(h.ref, code, tags);
   };
 }
 

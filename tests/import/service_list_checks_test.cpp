@@ -31,28 +31,11 @@ DatedCopy catalogue(std::vector<std::pair<S, S>> services) {
                    app::DatedSpec{"DATE_BEG", "DATE_END", app::Window::kDay});
 }
 
-// Puts a specialty with tags into the fixture.
-void add_specialty(LoopHarness& h, int code, const S& tags) {
-  std::vector<S> fields{"NPP", "NAME", "TYPED", "PARAM_EX", "SEX", "PRMP2", "PRVS4", "PURPOSE"};
-  std::vector<std::vector<Value>> rows;
-  std::vector<S> keys;
-  for (std::size_t i = 0; i < h.ref.DOC.rows().size(); ++i) {
-    RowRef r = h.ref.DOC.rows().row(i);
-    std::vector<Value> row;
-    for (const S& f : fields) row.push_back(f == "NAME" || f == "PARAM_EX" || f == "PURPOSE" ? Value(r.raw(f)) : Value(r.num(f)));
-    rows.push_back(row);
-    keys.push_back(h.ref.DOC.rows().key(i));
-  }
-  rows.push_back({Value(code), Value(S("Особая"_cp)), Value(0), Value(tags), Value(2), Value(97), Value(76), Value("")});
-  keys.push_back(xbase::str(code, 4, 0));
-  h.ref.DOC = KeyedCopy(TableCopy(fields, rows, keys));
-}
-
 auto setup(std::vector<std::pair<S, S>> services, int spec = 0, S tags = "") {
   return [=](LoopHarness& h) {
     h.ref.USLUGI = catalogue(services);
     if (!spec) return;
-    add_specialty(h, spec, tags);
+    testkit::add_specialty(h.ref, spec, tags);
     // The specialty bills 24-hour stays.
     h.ref.KSG_SPC = DatedCopy(TableCopy({"COD_SPEC", "STAC_ID", "DATE_BEG", "DATE_END"},
                                         {{Value(spec), Value(1), Value(stod("20200101")), Value(xbase::Date())}},
@@ -161,7 +144,7 @@ TEST(ServiceListChecks, HospitalLists) {
 }
 
 TEST(ServiceListChecks, ThrombolysisTeam) {
-  auto team = [](LoopHarness& h) { add_specialty(h, 320, "{TLT=1}"); };
+  auto team = [](LoopHarness& h) { testkit::add_specialty(h.ref, 320, "{TLT=1}"); };
   run_cases({
       {"team service", 4, "202405", [](RecordBuilder& b) { b.set("COD_SPEC", 320).set("MEDUS_ID", "A11.12.003.002").set("RSLT", 3); }, {}, team},
       {"other service", 4, "202405", [](RecordBuilder& b) { b.set("COD_SPEC", 320).set("MEDUS_ID", "A11.12.003").set("RSLT", 3); }, {774}, team},

@@ -315,6 +315,23 @@ ReferenceData small_reference(int mo) {
   return r;
 }
 
+void add_specialty(ReferenceData& ref, int code, const std::string& tags) {
+  std::vector<std::string> fields{"NPP", "NAME", "TYPED", "PARAM_EX", "SEX", "PRMP2", "PRVS4", "PURPOSE"};
+  std::vector<V> rows;
+  std::vector<std::string> keys;
+  for (std::size_t i = 0; i < ref.DOC.rows().size(); ++i) {
+    RowRef r = ref.DOC.rows().row(i);
+    V row;
+    for (const std::string& f : fields)
+      row.push_back(f == "NAME" || f == "PARAM_EX" || f == "PURPOSE" ? Value(r.raw(f)) : Value(r.num(f)));
+    rows.push_back(row);
+    keys.push_back(ref.DOC.rows().key(i));
+  }
+  rows.push_back({Value(code), Value(s("Особая"_cp)), Value(0), Value(tags), Value(2), Value(97), Value(76), Value("")});
+  keys.push_back(xbase::str(code, 4, 0));
+  ref.DOC = KeyedCopy(TableCopy(fields, rows, keys));
+}
+
 LoopHarness::LoopHarness(int nvid, int mo, std::string_view yyyymm)
     : env(settings, ws, dialog, dir.path() + "/") {
   ctx.start(yyyymm.substr(0, 4), std::stoi(std::string(yyyymm.substr(4, 2))));

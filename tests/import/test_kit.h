@@ -49,6 +49,9 @@ Result<storage::WorkArea*> make_working_copy(storage::Workspace& ws, const std::
 // 7, 20 and their purposes, the МО `mo` and 99, outcomes and reasons.
 ReferenceData small_reference(int mo);
 
+// Adds a specialty with its tags to the reference data.
+void add_specialty(ReferenceData& ref, int code, const std::string& tags);
+
 // Runs the loop on built records and reads back what it wrote.
 class LoopHarness {
  public:
