@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "platform/result.h"
 #include "storage/workarea.h"
@@ -39,6 +41,25 @@ class PositionGuard {
   int order_;
   std::uint32_t recno_;
   Status status_;
+};
+
+// Lifts the scope a browser left on a table for the time of a lookup, so
+// that the lookup sees every row; the scope comes back at the end.
+class ScopeOff {
+ public:
+  explicit ScopeOff(storage::WorkArea& wa) : wa_(wa), top_(wa.scope_top()), bottom_(wa.scope_bottom()) {
+    wa_.set_scope(std::nullopt);
+  }
+  ~ScopeOff() {
+    wa_.set_scope_top(top_);
+    wa_.set_scope_bottom(bottom_);
+  }
+  ScopeOff(const ScopeOff&) = delete;
+  ScopeOff& operator=(const ScopeOff&) = delete;
+
+ private:
+  storage::WorkArea& wa_;
+  std::optional<std::string> top_, bottom_;
 };
 
 }  // namespace lorgis::app

@@ -39,6 +39,7 @@ Result<xbase::Value> attribute(MoTables& t, std::string_view field, xbase::Date 
 
 Result<int> int_attribute(MoTables& t, int nMO, std::string_view period, std::string_view field) {
   PositionGuard guard(t.LPU);
+  ScopeOff whole(t.LPU);  // the МО browser scopes the table to one territory
   auto found = seek_mo(t.LPU, nMO);
   if (!found) return found.take_error();
   if (!*found) return 0;

@@ -160,6 +160,15 @@ TEST_F(MoLookups, HistoryWindowEndIsExclusive) {
   EXPECT_EQ(lpu->recno(), 2u);
 }
 
+TEST_F(MoLookups, AScopeLeftByABrowserHidesNoMo) {
+  MoTables t{*lpu, hist, lvl};
+  lpu->set_scope(std::string("  99"));  // a browser's scope that leaves the МО out
+  AppSettings s;
+  EXPECT_TRUE(*DEFMASTER(t, s, 100, "202406"));
+  EXPECT_EQ(lpu->scope_top(), std::optional<std::string>("  99"));
+  lpu->set_scope(std::nullopt);
+}
+
 TEST_F(MoLookups, LevelsOfCare) {
   MoTables t{*lpu, hist, lvl};
   ASSERT_TRUE(lpu->set_order(2).ok());
