@@ -144,11 +144,20 @@ TEST(ServiceListChecks, HospitalLists) {
 }
 
 TEST(ServiceListChecks, ThrombolysisTeam) {
-  auto team = [](LoopHarness& h) { testkit::add_specialty(h.ref, 320, "{TLT=1}"); };
-  run_cases({
-      {"team service", 4, "202405", [](RecordBuilder& b) { b.set("COD_SPEC", 320).set("MEDUS_ID", "A11.12.003.002").set("RSLT", 3); }, {}, team},
-      {"other service", 4, "202405", [](RecordBuilder& b) { b.set("COD_SPEC", 320).set("MEDUS_ID", "A11.12.003").set("RSLT", 3); }, {774}, team},
-  });
+  for (auto [list, codes] : {std::pair{"A11.12.003.002", std::vector<int>{}}, std::pair{"A11.12.003", std::vector<int>{774}}}) {
+    LoopHarness h(4, 55, "202405");
+    ASSERT_TRUE(h.run({RecordBuilder(4, 55, "202405").set("MEDUS_ID", list)}).ok());
+    ASSERT_TRUE(h.src->go_to(1).ok());
+    h.ctx.record = {};
+    RecordView rec(*h.src);
+    LoopState loop;
+    loop.service_branch = LoopState::ServiceBranch::kThrombolysis;
+    CheckArgs a{h.ctx, rec, h.ref, loop, stod("20240601")};
+    ASSERT_TRUE(PMEDUS_ID4(a).ok());
+    std::vector<int> got;
+    for (const AERRELEM& e : h.ctx.record.AERR) got.push_back(e.code);
+    EXPECT_EQ(got, codes) << list;
+  }
 }
 
 TEST(ServiceListChecks, DispensaryLists) {
