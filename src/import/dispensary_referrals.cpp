@@ -1,6 +1,7 @@
 // PCHNAZ: the referral items of NAZ, "N=1~R=3~V=2~..." joined by "_".
 #include "import/dispensary_referrals.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -295,25 +296,67 @@ bool placed_well(CheckArgs& a, const S& whole) {
   return report(a, Finding::error(1209, detail_text)), false;
 }
 
+Status index_cases(CheckArgs& a) {
+  auto& by_guid2 = a.ctx.file.by_guid2;
+  storage::WorkArea& src = a.rec.area();
+  const std::uint32_t here = src.recno();
+  auto last = src.last_rec();
+  if (!last) return last.take_error();
+  for (std::uint32_t r = 1; r <= *last; ++r) {
+    LORGIS_TRY(src.go_to(r));
+    by_guid2.emplace_back(a.rec.stored("GUID2"), r);
+  }
+  LORGIS_TRY(src.go_to(here));
+  std::sort(by_guid2.begin(), by_guid2.end());
+  a.ctx.file.by_guid2_built = true;
+  return ok_status();
+}
+
 // An empty NAZ where a referral was due.
-void check_missing(CheckArgs& a) {
-  if (a.ctx.run.NVID != 1 || a.loop.disp_typ == 0) return;
+Status check_missing(CheckArgs& a) {
+  if (a.ctx.run.NVID != 1 || a.loop.disp_typ == 0) return ok_status();
   const int r = rslt(a);
   const bool due = group(a) > '2' && r != 57 && r != 58;
   if (a.loop.period < "202207") {
     if (due) report(a, Finding::error(1708, a.loop.disp_role == 2 ? " (" + FDEFRSLT(a) + " (V009))" : S()));
-    return;
+    return ok_status();
   }
   const int detail = a.rec.n("DETAIL");
-  if ((detail == 1 || detail == 4) && a.rec.n("DS_ONK") == 1) report(a, Finding::error(1897, "(DS_ONK=1)"));
+  if ((detail == 1 || detail == 4) && a.rec.n("DS_ONK") == 1)
+    return report(a, Finding::error(1897, "(DS_ONK=1)")), ok_status();
+  const bool late = a.loop.period >= "202406";
+  if (!due || (late && r == 79)) return ok_status();
+  auto seek = FSEEKNAZ(a);
+  if (!seek) return seek.take_error();
+  if (*seek == 1) report(a, Finding::error(late ? 2131 : 1898, "(" + FDEFRSLT(a) + " (V009))"));
+  return ok_status();
 }
 
 }  // namespace
 
+Result<int> FSEEKNAZ(CheckArgs& a) {
+  if (!a.ctx.file.by_guid2_built) LORGIS_TRY(index_cases(a));
+  const auto& by_guid2 = a.ctx.file.by_guid2;
+  const S guid2 = a.rec.stored("GUID2");
+  storage::WorkArea& src = a.rec.area();
+  const std::uint32_t here = src.recno();
+  auto it = std::lower_bound(by_guid2.begin(), by_guid2.end(), std::make_pair(guid2, std::uint32_t{0}));
+  int found = 0;
+  for (; it != by_guid2.end() && it->first == guid2 && found < 2; ++it) {
+    if (it->second == here) continue;
+    LORGIS_TRY(src.go_to(it->second));
+    const RowRef doc = a.ref.DOC.find(xbase::padl(std::to_string(a.rec.n("COD_SPEC")), 4));
+    if (has_tag(doc.raw("PARAM_EX"), "{DETAIL=2}") || a.rec.n("P_OTK") != 0) continue;
+    found = xbase::alltrim(a.rec.text("NAZ")).empty() ? 1 : 2;
+  }
+  LORGIS_TRY(src.go_to(here));
+  return found;
+}
+
 Status PCHNAZ(CheckArgs& a) {
   if (!a.rec.has("NAZ")) return ok_status();
   const S naz = a.rec.text("NAZ");
-  if (xbase::alltrim(naz).empty()) return check_missing(a), ok_status();
+  if (xbase::alltrim(naz).empty()) return check_missing(a);
   const S whole = "(Naz='" + naz + "')";
   if (!placed_well(a, whole)) return ok_status();
   const std::vector<S> items = app::FSTR2MAS2(naz, 1);

@@ -12,4 +12,10 @@ namespace lorgis::import {
 // and kind of every item whose number and kind are sound.
 Status PCHNAZ(CheckArgs& a);
 
+// FSEEKNAZ: the components of the record's case (same GUID2, other than
+// the record), leaving out specialties tagged {DETAIL=2} and refusals:
+// 0 when there is none, 2 when one carries a filled NAZ, else 1. The
+// record under check is current again afterwards.
+Result<int> FSEEKNAZ(CheckArgs& a);
+
 }  // namespace lorgis::import

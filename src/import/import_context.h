@@ -102,6 +102,10 @@ struct ImportFileStage {
   // stage (or the record loop when it finds none for the file); kept by
   // reset_file_stage, since the indexing stage comes before it.
   StayOrders stay_orders;
+  // {GUID2, record number} of every record, sorted: the case seek of the
+  // referral rule (FSEEKNAZ), built on its first use in the file.
+  std::vector<std::pair<std::string, std::uint32_t>> by_guid2;
+  bool by_guid2_built = false;
 };
 
 // Counters and flags of the run.

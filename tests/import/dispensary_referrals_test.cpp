@@ -73,6 +73,47 @@ TEST(DispensaryReferrals, WhereTheFieldStands) {
       PCHNAZ);
 }
 
+// The final record of a case of group 3 (record 1) and its components,
+// each given by its NAZ and P_OTK; the codes of the final record.
+std::vector<int> final_record_codes(const char* period, const std::vector<std::pair<S, int>>& components) {
+  testkit::LoopHarness h(1, 55, period);
+  std::vector<RecordBuilder> records;
+  auto record = [&](const S& guid1, int detail, const S& naz_text, int p_otk) {
+    RecordBuilder b(1, 55, period);
+    naz(naz_text, detail)(b);
+    b.set("GUID1", Value(guid1)).set("GUID2", Value("G1")).set("P_OTK", Value(p_otk));
+    records.push_back(b);
+  };
+  record("G1", 0, "", 0);
+  int n = 0;
+  for (const auto& [text, p_otk] : components) record("C" + std::to_string(++n), 1, text, p_otk);
+  auto wa = testkit::make_working_copy(h.ws, h.dir.path(), records);
+  EXPECT_TRUE(wa.ok());
+  if (!wa.ok()) return {};
+  EXPECT_TRUE((*wa)->go_to(1).ok());
+  RecordView rec(**wa);
+  LoopState loop;
+  loop.recno = 1;
+  loop.period = period;
+  loop.disp_typ = 1;
+  loop.disp_role = 2;
+  CheckArgs a{h.ctx, rec, h.ref, loop, xbase::stod("20260101")};
+  EXPECT_TRUE(PCHNAZ(a).ok());
+  EXPECT_EQ(rec.recno(), 1u);
+  std::vector<int> codes;
+  for (const AERRELEM& e : h.ctx.record.AERR) codes.push_back(e.code);
+  return codes;
+}
+
+TEST(DispensaryReferrals, CaseWithoutReferral) {
+  const S item = "N=1~R=1~IDDOKT=76";
+  EXPECT_EQ(final_record_codes("202406", {{"", 0}}), std::vector<int>{2131});
+  EXPECT_EQ(final_record_codes("202306", {{"", 0}, {"", 0}}), std::vector<int>{1898});
+  EXPECT_EQ(final_record_codes("202406", {{"", 0}, {item, 0}}), std::vector<int>{});
+  EXPECT_EQ(final_record_codes("202406", {}), std::vector<int>{});
+  EXPECT_EQ(final_record_codes("202406", {{"", 1}}), std::vector<int>{});
+}
+
 TEST(DispensaryReferrals, XmlDates) {
   EXPECT_EQ(DEFDATEXML("2024-06-01"), xbase::stod("20240601"));
   for (const char* bad : {"2024-13-01", "2024-02-30", "20240601", "2024-6-01", "2024-0a-01", ""})
