@@ -16,4 +16,8 @@ bool FDS_ONKO(std::string_view main_diagnosis);
 // Step 1: LDS_ONKO of the record from its main diagnosis.
 Status derive_ds_onko(CheckArgs& a);
 
+Status CHCROSSMKB(CheckArgs& a);  // step 23: 739, 740, 1586
+Status PCHDS1_PR(CheckArgs& a);   // step 59: 1071, 989
+Status PCHDS_ONK(CheckArgs& a);   // step 59: 1507, 1508, 1237
+
 }  // namespace lorgis::import

@@ -27,5 +27,35 @@ TEST(DiagnosisChecks, TheLoopSetsTheMalignantFlagForEveryRecord) {
   }
 }
 
+TEST(DiagnosisChecks, MainDiagnosisAmongTheOthers) {
+  auto lists = [](const char* main, const char* mkb1, const char* mkb2) {
+    return [=](testkit::RecordBuilder& b) { b.set("COD_MKB", main).set("COD_MKB1", mkb1).set("COD_MKB2", mkb2); };
+  };
+  testkit::run_cases({
+      {"apart", 1, "202405", lists("J06.9", "I10", "E11.9"), {}},
+      {"I10 against I10.0 is contained", 1, "202405", lists("I10", "I10.0", ""), {739}},
+      {"main among complications", 1, "202405", lists("J06.9", "", "J06.9"), {740}},
+      {"accompanying among complications", 1, "202405", lists("J06.9", "I10_E11.9", "E11.9"), {1586}},
+  });
+}
+
+TEST(DiagnosisChecks, AccompanyingAmongComplicationsNamesTheCode) {
+  testkit::LoopHarness h(1, 55, "202405");
+  ASSERT_TRUE(h.run({testkit::RecordBuilder(1, 55, "202405").set("COD_MKB1", "I10_E11.9").set("COD_MKB2", "E11.9")}).ok());
+  ASSERT_EQ(h.ctx.record.AERR.size(), 1u);
+  EXPECT_EQ(h.ctx.record.AERR[0].detail, ":  'E11.9' (Cod_Mkb1='I10_E11.9'), (Cod_Mkb2='E11.9')");
+}
+
+TEST(DiagnosisChecks, FirstEstablishedAndSuspicionOfCancer) {
+  auto set = [](const char* f, int v) { return [=](testkit::RecordBuilder& b) { b.set(f, v); }; };
+  testkit::run_cases({
+      {"first established", 1, "202405", set("DS1_PR", 1), {}},
+      {"first established 2", 1, "202405", set("DS1_PR", 2), {989}},
+      {"first established without diagnosis", 1, "202405",
+       [](testkit::RecordBuilder& b) { b.set("DS1_PR", 1).set("COD_MKB", ""); }, {1071}},
+      {"suspicion 2", 1, "202405", set("DS_ONK", 2), {1237}},
+  });
+}
+
 }  // namespace
 }  // namespace lorgis::import
