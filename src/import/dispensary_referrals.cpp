@@ -7,6 +7,7 @@
 
 #include "app/packed_text.h"
 #include "app/reference_lookups.h"
+#include "import/dispensary_attributes.h"
 #include "import/fragment_reader.h"
 #include "import/result_checks.h"
 #include "text/cp866.h"
@@ -281,7 +282,7 @@ char group(const CheckArgs& a) {
 // Where NAZ may stand: 1896 from treatment month 202207, 1209 before.
 bool placed_well(CheckArgs& a, const S& whole) {
   const bool late = a.loop.period >= "202207";
-  const bool polyclinic = a.ctx.run.NVID == 1 && a.loop.disp_typ != 0;
+  const bool polyclinic = polyclinic_dispensary(a);
   const int detail = a.rec.n("DETAIL");
   if (late) {
     if (polyclinic && (detail == 1 || detail == 4) && a.rec.n("P_OTK") == 0) return true;
@@ -314,7 +315,7 @@ Status index_cases(CheckArgs& a) {
 
 // An empty NAZ where a referral was due.
 Status check_missing(CheckArgs& a) {
-  if (a.ctx.run.NVID != 1 || a.loop.disp_typ == 0) return ok_status();
+  if (!polyclinic_dispensary(a)) return ok_status();
   const int r = rslt(a);
   const bool due = group(a) > '2' && r != 57 && r != 58;
   if (a.loop.period < "202207") {

@@ -6,6 +6,7 @@
 #include "import/base_rates.h"
 #include "import/billing_checks.h"
 #include "import/billing_model.h"
+#include "import/dispensary_attributes.h"
 #include "import/dispensary_referrals.h"
 #include "import/driver_checks.h"
 #include "import/drug_items.h"
@@ -158,8 +159,8 @@ const RecordStep kOwnRecord[] = {
     {59, "PCHP_OTK", nullptr},
     {59, "PCHDS1_PR", PCHDS1_PR},
     {59, "PCHNAZ", PCHNAZ},
-    {59, "PCHTEL", nullptr},
-    {59, "PCHVBR", nullptr},
+    {59, "PCHTEL", PCHTEL},
+    {59, "PCHVBR", PCHVBR},
     {59, "PCHINV", nullptr},
     {59, "PCHP_PER", nullptr},
     {59, "PCHNPL", nullptr},
@@ -167,7 +168,7 @@ const RecordStep kOwnRecord[] = {
     {59, "PCHTAL_P", nullptr},
     {59, "PCHTAL_NUM", nullptr},
     {59, "PCHP_CEL", PCHP_CEL},
-    {59, "PCHDISP_ORG", nullptr},
+    {59, "PCHDISP_ORG", PCHDISP_ORG},
     {59, "PCHVB_P", nullptr},
     {59, "PCHMSE", nullptr},
     {59, "PCHDISP_OUT", nullptr},

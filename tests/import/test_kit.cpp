@@ -71,7 +71,7 @@ std::vector<storage::FieldSpec> working_copy_fields() {
       {"CRIT_EX", 'C', 60, 0},  {"VID_VME", 'C', 254, 0}, {"ONK_SL", 'C', 254, 0},  {"ONK_USL", 'C', 254, 0},
       {"ONK_USL1", 'C', 254, 0}, {"ONK_USL2", 'C', 254, 0}, {"NAPR", 'C', 254, 0},  {"CONS", 'C', 254, 0},
       {"LEK_PR", 'C', 254, 0},  {"LEK_PR1", 'C', 254, 0}, {"MR_USL_N", 'C', 254, 0}, {"MED_DEV", 'C', 254, 0},
-      {"NAZ", 'C', 254, 0},
+      {"NAZ", 'C', 254, 0},     {"TEL", 'C', 20, 0},      {"VBR", 'N', 1, 0},       {"DISP_ORG", 'N', 1, 0},
       // Identity: reliability codes, special cases, document, social category.
       {"DOST", 'C', 12, 0},     {"DOST_P", 'C', 12, 0},   {"OS_SLUCH", 'C', 10, 0}, {"DOCTYPE", 'C', 2, 0},
       {"DOCSER", 'C', 10, 0},   {"DOCNUM", 'C', 20, 0},   {"DOCDATE", 'D', 8, 0},   {"DOCORG", 'C', 100, 0},
