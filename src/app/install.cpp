@@ -121,6 +121,23 @@ Status demo_reference(storage::Workspace& ws, int year) {
     LORGIS_TRY(add(*a, {{"NPP", 103}, {"NAME_FLD", Value("CATEGORY")}, {"DATE_BEG", D(prev, 7, 1)}, {"DATE_END", open_end}, {"TYPE_FLD", Value("N")}, {"VAL_N", 2}}));
     LORGIS_TRY(add(*a, {{"NPP", 104}, {"NAME_FLD", Value("NOR_PAY")}, {"DATE_BEG", D(prev, 1, 1)}, {"DATE_END", open_end}, {"TYPE_FLD", Value("N")}, {"VAL_N", 2}}));
   }
+  // Code tables of ambulance calls.
+  struct Code {
+    const char* alias;
+    int code;
+    const char* name;
+  };
+  const Code call_codes[] = {
+      {"SP_REAS", 1, "Несчастный случай"}, {"SP_REAS", 2, "Внезапное заболевание"},
+      {"SP_REAS", 3, "Роды и патология беременности"}, {"SP_REAS", 4, "Перевозка больного"},
+      {"SP_VID", 1, "Первичный"}, {"SP_VID", 2, "Повторный"}, {"SP_VID", 3, "Активное посещение"},
+      {"SP_FROM", 1, "Квартира"}, {"SP_FROM", 2, "Улица"}, {"SP_FROM", 3, "Общественное место"},
+      {"SP_FROM", 5, "Медицинская организация"}, {"SP_FROM", 8, "Приемное отделение"},
+      {"SP_FROM", 12, "Другая территория"},
+      {"SP_TRAG", 1, "Бытовая"}, {"SP_TRAG", 2, "Уличная"}, {"SP_TRAG", 3, "Дорожно-транспортная"},
+  };
+  for (const Code& c : call_codes)
+    if (auto* a = area(c.alias)) LORGIS_TRY(add(*a, {{"CODE", c.code}, {"NAME", T(c.name)}}));
   // Identity-document types with their series and number templates.
   if (auto* a = area("DOCTYPE")) {
     struct Doc {
