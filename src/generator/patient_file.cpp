@@ -30,7 +30,7 @@ struct NativeFields {
       *DOCNUM, *DOCDATE, *DOCORG, *SNILS, *COD_SMO, *ATTACH, *SOC, *COD_LPU, *PLACE, *PURPOSE, *COD_SPEC, *USL_OK,
       *VIDPOM, *FOR_POM, *IDSP, *P_CEL, *IDDOCT, *NHISTORY, *COD_MKB, *C_ZAB, *DATE_BEG, *DATE_END, *DATE_POST,
       *DATE_VIPIS, *VISIT_DATE, *TIME_BEG, *TIME_END, *SP_DATE, *SP_TIME, *SP_DT1, *SP_DT2, *SP_DT3, *SP_DT4, *ISHOD,
-      *RSLT, *BED_DAY, *P_PER, *TARIF, *SUM_K, *SUMV, *GUID1, *GUID2, *SP_SPEC, *SP_BRIG, *SP_REAS, *SP_VID,
+      *RSLT, *BED_DAY, *P_PER, *VB_P, *TARIF, *SUM_K, *SUMV, *GUID1, *GUID2, *SP_SPEC, *SP_BRIG, *SP_REAS, *SP_VID,
       *SP_FROM, *SP_KM, *KPG, *KSG, *MODEL_ID;
 
  private:
@@ -44,7 +44,7 @@ struct NativeFields {
         F(VIDPOM),   F(FOR_POM),  F(IDSP),     F(P_CEL),    F(IDDOCT),   F(NHISTORY),   F(COD_MKB),  F(C_ZAB),
         F(DATE_BEG), F(DATE_END), F(DATE_POST), F(DATE_VIPIS), F(VISIT_DATE), F(TIME_BEG), F(TIME_END), F(SP_DATE),
         F(SP_TIME),  F(SP_DT1),   F(SP_DT2),   F(SP_DT3),   F(SP_DT4),   F(ISHOD),      F(RSLT),     F(BED_DAY),
-        F(P_PER),    F(TARIF),    F(SUM_K),    F(SUMV),     F(GUID1),    F(GUID2),      F(SP_SPEC),  F(SP_BRIG),
+        F(P_PER),    F(VB_P),     F(TARIF),    F(SUM_K),    F(SUMV),     F(GUID1),    F(GUID2),      F(SP_SPEC),  F(SP_BRIG),
         F(SP_REAS),  F(SP_VID),   F(SP_FROM),  F(SP_KM),    F(KPG),      F(KSG),        F(MODEL_ID)};
 #undef F
     return t;
@@ -181,7 +181,11 @@ class FileWriter {
       w_.put_int(f_.RSLT, kind_.rslt);
     }
     w_.put_int(f_.BED_DAY, b.bed_days);
-    if (kind_.kind == CareKind::kHospital) w_.put_int(f_.P_PER, index == 0 ? 1 : 4);
+    if (kind_.usl_ok == 1 || kind_.usl_ok == 2) {
+      // Later beds are transfers inside the МО, which every bed of the stay says.
+      w_.put_int(f_.P_PER, index == 0 ? 1 : 4);
+      if (c.beds.size() > 1) w_.put_int(f_.VB_P, 1);
+    }
     const std::int64_t units = b.bed_days > 0 ? b.bed_days : 1;
     w_.put_fixed(f_.TARIF, kind_.tariff_kopecks, 2);
     w_.put_fixed(f_.SUMV, kind_.tariff_kopecks * units, 2);

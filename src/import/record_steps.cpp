@@ -11,6 +11,7 @@
 #include "import/driver_checks.h"
 #include "import/drug_items.h"
 #include "import/onko_case.h"
+#include "import/hospital_fields.h"
 #include "import/identity_checks.h"
 #include "import/onko_services.h"
 #include "import/policy_checks.h"
@@ -88,8 +89,8 @@ const RecordStep kOwnRecord[] = {
     {24, "PCHKPG_KSG", PCHKPG_KSG},
     {24, "PCHMODEL_ID", PCHMODEL_ID},
     {24, "billing fields (1224, 1396, corrections)", check_billing_fields},
-    {25, "PCHVNOV_D", nullptr},
-    {25, "PCHVNOV_M", nullptr},
+    {25, "PCHVNOV_D", PCHVNOV_D},
+    {25, "PCHVNOV_M", PCHVNOV_M},
     {26, "LPREDST", derive_representative},
     {26, "representative and newborn (507, 3, 1859, 4, 5, 248)", check_representative},
     {26, "PCHECKFIO2", check_names},
@@ -125,8 +126,8 @@ const RecordStep kOwnRecord[] = {
     {44, "PCHRSLT", PCHRSLT},
     {44, "outcome and result (301, 302, 1612 ... 106)", check_outcome},
     {46, "interruption reason (107, 815, 551, 1364, 1918, 304)", check_interruption},
-    {47, "CHBED_REAN", nullptr},
-    {47, "CHTYP_VIPIS", nullptr},
+    {47, "CHBED_REAN", CHBED_REAN},
+    {47, "CHTYP_VIPIS", CHTYP_VIPIS},
     {47, "care bed days, FBED_SLUCH (2102, 644, 2101, 130)", check_care_days},
     {49, "PCHATTACH", PCHATTACH},
     {50, "CHLPUFROM2: referrals and fund holders (486, 1636, 491, 1933, 2043, 2068)", check_referral},
@@ -161,16 +162,16 @@ const RecordStep kOwnRecord[] = {
     {59, "PCHNAZ", PCHNAZ},
     {59, "PCHTEL", PCHTEL},
     {59, "PCHVBR", PCHVBR},
-    {59, "PCHINV", nullptr},
-    {59, "PCHP_PER", nullptr},
-    {59, "PCHNPL", nullptr},
-    {59, "PCHTAL_D", nullptr},
-    {59, "PCHTAL_P", nullptr},
-    {59, "PCHTAL_NUM", nullptr},
+    {59, "PCHINV", PCHINV},
+    {59, "PCHP_PER", PCHP_PER},
+    {59, "PCHNPL", PCHNPL},
+    {59, "PCHTAL_D", PCHTAL_D},
+    {59, "PCHTAL_P", PCHTAL_P},
+    {59, "PCHTAL_NUM", PCHTAL_NUM},
     {59, "PCHP_CEL", PCHP_CEL},
     {59, "PCHDISP_ORG", PCHDISP_ORG},
-    {59, "PCHVB_P", nullptr},
-    {59, "PCHMSE", nullptr},
+    {59, "PCHVB_P", PCHVB_P},
+    {59, "PCHMSE", PCHMSE},
     {59, "PCHDISP_OUT", nullptr},
     {59, "PCHDS_ONK", PCHDS_ONK},
     {59, "PCHONK_SL", PCHONK_SL},
@@ -189,7 +190,7 @@ const RecordStep kOwnRecord[] = {
     {59, "PCHWEI", PCHWEI},
     {59, "PCHHLEK_PR", PCHHLEK_PR},
     {59, "PCHMED_DEV", PCHMED_DEV},
-    {59, "PCHREAB", nullptr},
+    {59, "PCHREAB", check_rehabilitation},
     {59, "PCHSOC", check_social_category},
     {59, "PCALKOEF2", nullptr},
     {60, "representative sign", derive_representative_sign},

@@ -31,8 +31,8 @@ std::vector<storage::FieldSpec> year_fields(const char* table) {
 
 // The working fields of the sums and stays, which the checks' kit leaves out.
 const std::vector<storage::FieldSpec> kSumFields = {
-    {"SUMMA", 'N', 11, 2}, {"SUM_K", 'N', 11, 2},  {"TYP_VIPIS", 'N', 1, 0},
-    {"BED_DAY", 'N', 4, 0}, {"SUMV2", 'N', 10, 2}, {"SUMZAK", 'N', 10, 2}, {"CNT_VISIT", 'N', 2, 0},
+    {"SUMMA", 'N', 11, 2}, {"SUM_K", 'N', 11, 2},
+    {"BED_DAY", 'N', 4, 0}, {"SUMV2", 'N', 10, 2}, {"SUMZAK", 'N', 10, 2},
     {"SUMD1_T", 'N', 1, 0}, {"SUMD1_V", 'N', 11, 2}, {"SUMD2_T", 'N', 1, 0}, {"SUMD2_V", 'N', 11, 2},
     {"DATE_TAR_D", 'D', 8, 0}, {"TAR1_D", 'D', 8, 0},  {"TAR1_V", 'N', 10, 2},
 };

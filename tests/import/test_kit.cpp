@@ -88,6 +88,10 @@ std::vector<storage::FieldSpec> working_copy_fields() {
       {"SP_DATE", 'D', 8, 0},   {"SP_TIME", 'C', 5, 0},   {"SP_REAS", 'N', 2, 0},   {"SP_VID", 'N', 2, 0},
       {"SP_BRIG", 'N', 2, 0},   {"SP_FROM", 'N', 2, 0},   {"SP_TRAG", 'N', 2, 0},   {"SP_KM", 'N', 6, 1},
       {"SP_DT1", 'C', 16, 0},   {"SP_DT2", 'C', 16, 0},   {"SP_DT3", 'C', 16, 0},   {"SP_DT4", 'C', 16, 0},
+      // Stay fields, the high-tech ticket, newborn weight, disability.
+      {"TYP_VIPIS", 'N', 1, 0}, {"VB_P", 'N', 1, 0},      {"NPL", 'N', 1, 0},       {"TAL_D", 'D', 8, 0},
+      {"TAL_P", 'D', 8, 0},     {"TAL_NUM", 'C', 17, 0},  {"VNOV_D", 'N', 4, 0},    {"INV", 'C', 1, 0},
+      {"MSE", 'N', 1, 0},       {"CNT_VISIT", 'N', 2, 0},
   };
 }
 
@@ -121,6 +125,7 @@ RecordBuilder::RecordBuilder(int nvid, int mo, std::string_view yyyymm) {
       values_["FOR_POM"] = Value(3);
       values_["IDSP"] = Value(33);
       values_["MODEL_ID"] = Value(payment_model(day));
+      values_["P_PER"] = Value(1);
       break;
     case 4:
       values_["PLACE"] = Value(20);
