@@ -12,15 +12,10 @@ namespace {
 using testkit::LoopHarness;
 using testkit::RecordBuilder;
 using testkit::run_cases;
+using testkit::with;
 using xbase::stod;
 using xbase::Value;
 using S = std::string;
-
-auto with(std::vector<std::pair<S, Value>> fields) {
-  return [fields](RecordBuilder& b) {
-    for (const auto& [f, v] : fields) b.set(f, v);
-  };
-}
 
 // Adds a specialty with tags to the fixture and puts the record on it.
 auto specialty(int code, S tags) {

@@ -11,15 +11,10 @@ namespace {
 using testkit::LoopHarness;
 using testkit::RecordBuilder;
 using testkit::run_cases;
+using testkit::with;
 using xbase::stod;
 using xbase::Value;
 using S = std::string;
-
-auto with(std::vector<std::pair<S, Value>> fields) {
-  return [fields](RecordBuilder& b) {
-    for (const auto& [f, v] : fields) b.set(f, v);
-  };
-}
 
 // One routine on one built record, with what the loop would have derived
 // for it set by `setup`; gives the errors it wrote.

@@ -11,6 +11,7 @@ namespace {
 using testkit::LoopHarness;
 using testkit::RecordBuilder;
 using testkit::run_cases;
+using testkit::with;
 using S = std::string;
 
 // Runs `fn` on the first record of a built file after the loop.
@@ -33,12 +34,6 @@ TEST(ResultChecks, ResultTextForOtherChecks) {
   on_record(RecordBuilder(1, 55, "202405").set("RSLT", 99), [](CheckArgs& a) { EXPECT_EQ(FDEFRSLT(a), "(Rslt= 99)"); });
   on_record(RecordBuilder(1, 55, "202405").set("RSLT", 14).set("USL_OK", 0),
             [](CheckArgs& a) { EXPECT_EQ(FDEFRSLT(a), "(Rslt= 14)"); });
-}
-
-auto with(std::vector<std::pair<S, xbase::Value>> fields) {
-  return [fields](RecordBuilder& b) {
-    for (const auto& [f, v] : fields) b.set(f, v);
-  };
 }
 
 // Rules of allowed results: kind, allowed list, conditions.

@@ -417,4 +417,10 @@ void run_cases(const std::vector<GroupCase>& cases) {
   }
 }
 
+std::function<void(RecordBuilder&)> with(std::vector<std::pair<std::string, xbase::Value>> fields) {
+  return [fields = std::move(fields)](RecordBuilder& b) {
+    for (const auto& [f, v] : fields) b.set(f, v);
+  };
+}
+
 }  // namespace lorgis::import::testkit

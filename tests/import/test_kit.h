@@ -93,4 +93,7 @@ struct GroupCase {
 };
 void run_cases(const std::vector<GroupCase>& cases);
 
+// A change of a case's record: these fields set to these values.
+std::function<void(RecordBuilder&)> with(std::vector<std::pair<std::string, xbase::Value>> fields);
+
 }  // namespace lorgis::import::testkit
