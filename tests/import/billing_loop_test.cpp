@@ -27,14 +27,14 @@ TEST(BillingLoop, StatedModel) {
       {"another model", 2, "202405", [](RecordBuilder& b) { b.set("MODEL_ID", 11); }, {1168}},
       {"an old model", 2, "202405", [](RecordBuilder& b) { b.set("MODEL_ID", 9); }, {1168, 1921}},
       {"high-tech records state no group model", 2, "202405",
-       [](RecordBuilder& b) { b.set("MODEL_ID", 9).set("HMP_ID", 501).set("VIDPOM", 32).set("IDSP", 32).set("TARIF", 150000.0); }, {537}},
+       [](RecordBuilder& b) { b.set("MODEL_ID", 9).set("HMP_ID", 501).set("VIDPOM", 32).set("IDSP", 32).set("TARIF", 150000.0).high_tech_ticket(); }, {537}},
   });
 }
 
 TEST(BillingLoop, HighTechTariff) {
   auto no_rows = [](LoopHarness& h) { h.ref.HMP_TAR = DatedCopy(); };
   // 537: the kit's high-tech record lacks its method fields.
-  auto hmp = [](RecordBuilder& b) { b.set("HMP_ID", 501).set("VIDPOM", 32).set("IDSP", 32); };
+  auto hmp = [](RecordBuilder& b) { b.set("HMP_ID", 501).set("VIDPOM", 32).set("IDSP", 32).high_tech_ticket(); };
   run_cases({
       {"the method's tariff", 2, "202405", [&](RecordBuilder& b) { hmp(b); b.set("TARIF", 150000.0); }, {537}},
       {"another tariff", 2, "202405", [&](RecordBuilder& b) { hmp(b); b.set("TARIF", 149999.99); }, {537, 542}},

@@ -98,11 +98,7 @@ TEST(DriverChecks, CrewsAndHighTech) {
       {"evacuation crew of another specialty", 4, "202405", [](RecordBuilder& b) { b.set("SP_SPEC", 3); }, {864}},
       {"high-tech fields outside hospitals", 1, "202405", [](RecordBuilder& b) { b.set("HMP_ID", 501); }, {1968}},
       {"high-tech fields incomplete", 2, "202405",
-       [](RecordBuilder& b) {
-         // With its ticket and no admission kind, as a high-tech record has.
-         b.set("HMP_ID", 501).set("VIDPOM", 32).set("IDSP", 32).set("TARIF", 150000.0).set("P_PER", 0);
-         b.set("TAL_D", stod("20240420")).set("TAL_P", stod("20240501")).set("TAL_NUM", "01.0001.00001.001");
-       },
+       [](RecordBuilder& b) { b.set("HMP_ID", 501).set("VIDPOM", 32).set("IDSP", 32).set("TARIF", 150000.0).high_tech_ticket(); },
        {537}},
   });
 }

@@ -287,8 +287,7 @@ TEST(HospitalFields, DisabilityAndExamination) {
 TEST(HospitalFields, AtTheirSteps) {
   auto hmp = [](const char* num) {
     return [num](RecordBuilder& b) {
-      b.set("HMP_ID", 501).set("VIDPOM", 32).set("IDSP", 32).set("P_PER", 0);
-      b.set("TAL_D", stod("20240320")).set("TAL_P", stod("20240401")).set("TAL_NUM", num);
+      b.set("HMP_ID", 501).set("VIDPOM", 32).set("IDSP", 32).set("TARIF", 150000.0).high_tech_ticket().set("TAL_NUM", num);
     };
   };
   run_cases({

@@ -181,6 +181,14 @@ RecordBuilder& RecordBuilder::set(const std::string& field, xbase::Value v) {
   return *this;
 }
 
+RecordBuilder& RecordBuilder::high_tech_ticket() {
+  const xbase::Date beg = values_["DATE_BEG"].date();
+  return set("P_PER", 0)
+      .set("TAL_D", Value(xbase::add_days(beg, -10)))
+      .set("TAL_P", Value(xbase::add_days(beg, -1)))
+      .set("TAL_NUM", Value("01.0001.00001.001"));
+}
+
 Result<storage::WorkArea*> make_working_copy(storage::Workspace& ws, const std::string& dir,
                                              const std::vector<RecordBuilder>& records,
                                              const std::vector<storage::FieldSpec>& extra_fields) {

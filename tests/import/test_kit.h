@@ -31,6 +31,10 @@ class RecordBuilder {
   // paraclinic, 4 ambulance) of the МО, in the month YYYYMM.
   RecordBuilder(int nvid, int mo, std::string_view yyyymm);
   RecordBuilder& set(const std::string& field, xbase::Value v);
+  // A high-tech hospital record's own fields: the ticket, issued ten days
+  // before the stay, with a planned admission the day before it, and no
+  // admission kind.
+  RecordBuilder& high_tech_ticket();
   const std::map<std::string, xbase::Value>& values() const { return values_; }
 
  private:
