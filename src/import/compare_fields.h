@@ -8,14 +8,10 @@
 #include <vector>
 
 #include "import/check_kit.h"
+#include "import/saved_field.h"
 
 namespace lorgis::import {
 
-struct SavedField {
-  std::string name;
-  std::string raw;    // as stored: compared exactly
-  std::string shown;  // as the entry shows it
-};
 
 // The values of the named fields of the current record (fields the
 // structure lacks are left out).

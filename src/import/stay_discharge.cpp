@@ -18,14 +18,6 @@ bool round_the_clock(const StayBed& b) { return b.purpose.rfind("К "_cp, 0) == 
 
 bool in_range(std::string_view num, std::string_view from, std::string_view to) { return num >= from && num <= to; }
 
-// The fields the records of a stay must agree on.
-std::vector<std::string> stay_patient_fields(const ImportContext& ctx) {
-  return {"VNOV_D",   "INV",      "MSE",      "SMO_NAM",  "SEX",       "DOST",    "SEX_P",    "DOST_P",
-          "TEL",      "MR",       "DOCTYPE",  "DOCSER",   "DOCNUM",    "SNILS",   "COD_SMO",  "OS_SLUCH",
-          "ATTACH",   "DELETED",  "FOR_POM",  ctx.run.CFLD_S_TIP, "NPR_MO", "NPR_DATE", "DATE_POST", "DATE_VIPIS",
-          "GUID2",    "VB_P",     "DATE_ACT", "NUM_ACT",  "DOCDATE",   "DOCORG",  "VNOV_M",   "DEL_PREV"};
-}
-
 // A bed remembered for its coefficient list.
 struct KoefBed {
   std::uint32_t recno = 0;
@@ -107,9 +99,7 @@ Result<DischargeSummary> FVIPISKA(CheckArgs& a) {
     if (b.discharge) {
       out = {b.date_end, b.cod_prer, b.ishod, b.rslt, b.deleted, b.bed_care, b.recno};
       guid1 = b.guid1;
-      app::PositionGuard back(a.rec.area());
-      LORGIS_TRY(a.rec.area().go_to(b.recno));
-      fields = save_fields(a.rec, stay_patient_fields(a.ctx));
+      fields = b.patient;
       break;
     }
   }

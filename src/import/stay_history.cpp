@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/reference_lookups.h"
+#include "import/compare_fields.h"
 #include "text/cp866.h"
 #include "xbase/numbers.h"
 #include "xbase/strings.h"
@@ -70,6 +71,9 @@ StayBed read_bed(CheckArgs& a) {
   b.over_base = static_cast<int>(has_tag(hmp_tags, "OVER_BASE") ? tag_value(hmp_tags, "{OVER_BASE")
                                                                  : tag_value(b.tags, "{OVER_BASE"));
   b.dial = has_tag(b.tags, "{DIAL=1}") ? 1 : has_tag(b.tags, "{DIAL=") ? 2 : 0;
+  b.idc = r.n("IDC");
+  b.ksg_oplat = r.n("KSG_OPLAT");
+  if (b.discharge) b.patient = save_fields(r, stay_patient_fields(a.ctx));
   return b;
 }
 
@@ -88,6 +92,14 @@ Status ensure_orders(CheckArgs& a) {
 }
 
 }  // namespace
+
+// The fields the records of a stay must agree on.
+std::vector<std::string> stay_patient_fields(const ImportContext& ctx) {
+  return {"VNOV_D",   "INV",      "MSE",      "SMO_NAM",  "SEX",       "DOST",    "SEX_P",    "DOST_P",
+          "TEL",      "MR",       "DOCTYPE",  "DOCSER",   "DOCNUM",    "SNILS",   "COD_SMO",  "OS_SLUCH",
+          "ATTACH",   "DELETED",  "FOR_POM",  ctx.run.CFLD_S_TIP, "NPR_MO", "NPR_DATE", "DATE_POST", "DATE_VIPIS",
+          "GUID2",    "VB_P",     "DATE_ACT", "NUM_ACT",  "DOCDATE",   "DOCORG",  "VNOV_M",   "DEL_PREV"};
+}
 
 std::size_t StayBeds::position(std::uint32_t recno) const {
   for (std::size_t i = 0; i < beds.size(); ++i)

@@ -54,6 +54,9 @@ Result<bool> extra_payment_bed(CheckArgs& a, const StayBeds& s, std::size_t pos)
 Status stay_discharge(CheckArgs& a);
 Status stay_history(CheckArgs& a);
 
+// The fields the records of a stay must agree on with its discharge bed.
+std::vector<std::string> stay_patient_fields(const ImportContext& ctx);
+
 // The group number text of a group on a date (FSEEKKSG2 mode 7), "" when
 // the group or the table is missing.
 Result<std::string> ksg_number(CheckArgs& a, std::string_view purpose, int ksg, xbase::Date d);

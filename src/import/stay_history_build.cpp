@@ -137,10 +137,8 @@ Result<KsgBedRow> ksg_row(CheckArgs& a, const StayBed& b, int bed_no, const KsgB
       k.ksg_tags = previous->ksg_tags;
       k.ksg_num2 = previous->ksg_num2;
     }
-    RecordView& r = a.rec;
-    LORGIS_TRY(r.area().go_to(b.recno));
-    k.idc = r.n("IDC");
-    k.ksg_oplat = r.n("KSG_OPLAT");
+    k.idc = b.idc;
+    k.ksg_oplat = b.ksg_oplat;
     return k;
   }
   if (a.ref.KSG) {
@@ -159,18 +157,15 @@ Result<KsgBedRow> ksg_row(CheckArgs& a, const StayBed& b, int bed_no, const KsgB
     if (!idc) return idc.take_error();
     k.idc = *idc;
   }
-  RecordView& r = a.rec;
-  LORGIS_TRY(r.area().go_to(b.recno));
-  LORGIS_TRY(r.put("IDC", Value(k.idc)));
-  k.ksg_oplat = r.n("KSG_OPLAT");
+  k.ksg_oplat = b.ksg_oplat;
   return k;
 }
 
 // Step 4 and 5: the history of the stay.
 Result<StayHistory> build_history(CheckArgs& a, StayBeds& s) {
   StayHistory h;
-  app::PositionGuard back(a.rec.area());
   s.dialysis.clear();
+  s.idc_writes.clear();
   s.dial_spec = 0;
   int bed_no = 0;
   const bool k_stay = !s.beds.empty() && round_the_clock(s.beds.front());
@@ -193,6 +188,7 @@ Result<StayHistory> build_history(CheckArgs& a, StayBeds& s) {
     if (!has_tag(b.tags, "{KPG=0}") && b.hmp_id == 0) {
       auto k = ksg_row(a, b, bed_no, h.ksg_rows.empty() ? nullptr : &h.ksg_rows.back());
       if (!k) return k.take_error();
+      if (!a.ctx.record.DDATE_END.empty()) s.idc_writes.emplace_back(b.recno, k->idc);
       h.ksg_rows.push_back(std::move(*k));
     } else if (b.dial > 0) {
       s.dial_spec = b.cod_spec;
@@ -217,6 +213,16 @@ Result<StayHistory> build_history(CheckArgs& a, StayBeds& s) {
   return h;
 }
 
+// The diagnosis ids of the billing-group beds into the working copy.
+Status write_idc(CheckArgs& a, const StayBeds& s) {
+  app::PositionGuard back(a.rec.area());
+  for (const auto& [recno, idc] : s.idc_writes) {
+    LORGIS_TRY(a.rec.area().go_to(recno));
+    LORGIS_TRY(a.rec.put("IDC", Value(idc)));
+  }
+  return ok_status();
+}
+
 // Step 8: numbers the stay, writes its dialysis fields and splits it
 // into cases.
 Status settle_stay(CheckArgs& a, StayBeds& s, int stac_id) {
@@ -229,6 +235,8 @@ Status settle_stay(CheckArgs& a, StayBeds& s, int stac_id) {
     for (const StayBed& b : s.beds) {
       LORGIS_TRY(r.area().go_to(b.recno));
       LORGIS_TRY(r.put("ID_GOSPIT", Value(static_cast<double>(id))));
+      for (const auto& [recno, idc] : s.idc_writes)
+        if (recno == b.recno) LORGIS_TRY(r.put("IDC", Value(idc)));
       if (!b.service) {
         LORGIS_TRY(r.put("DIAL", Value(b.dial)));
         const bool pointed = b.hmp_id != 0 && std::any_of(s.dialysis.begin(), s.dialysis.end(),
@@ -301,6 +309,8 @@ Result<StayHistory> FHISTORY(CheckArgs& a, int stac_id) {
     s.history = std::move(*h);
     s.has_history = true;
     s.history_date = ctx.record.DDATE_END;
+    // The stay-level step writes the diagnosis ids with its other fields.
+    if (!first_visit) LORGIS_TRY(write_idc(a, s));
   } else {
     for (const StayBed& b : s.beds)
       if (!b.service) {

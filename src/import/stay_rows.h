@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "import/saved_field.h"
 #include "import/table_copy.h"
 #include "xbase/dates.h"
 #include "xbase/value.h"
@@ -31,6 +33,8 @@ struct StayBed {
   std::string cod_mkb, cod_mkb1, cod_mkb2, vnov_m, metod_hmp, vid_hmp, guid1, guid3, sl_koef, medus_id;
   xbase::Value metod_hmp_v, vid_hmp_v;  // as stored, to copy to the stay's services
   xbase::Date date_beg, date_end, date_vipis, date_post, date_rul;
+  int idc = 0, ksg_oplat = 0;
+  std::vector<SavedField> patient;  // a discharge bed's patient fields
   int over_base = 0;        // over-base kind, 0 none
   int dial = 0;             // dialysis kind 0, 1, 2
 };
@@ -142,5 +146,6 @@ struct StayBeds {
   StayHistory history;
   std::vector<DialysisRow> dialysis;
   int dial_spec = 0;  // the stay's dialysis specialty, 0 none
+  std::vector<std::pair<std::uint32_t, int>> idc_writes;  // diagnosis ids to write, by record
 };
 }  // namespace lorgis::import

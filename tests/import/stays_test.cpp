@@ -3,6 +3,7 @@
 // split, on small stays built record by record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "import/case_split.h"
@@ -292,6 +293,95 @@ TEST(CaseSplit, OneBillingGroupBedPaysWithOneOnlyBesideItsHighTechMainBed) {
     EXPECT_EQ(h.ctx.file.ABED_DOP.size(), c.alone ? 0u : 1u) << c.name;
     EXPECT_FALSE(has_code(h, 612)) << c.name << "\n" << h.list(1);
   }
+}
+
+
+// Billing-group rows of beds 1..n of a stay, on records 1..n.
+KsgBedRow ksg_bed(int n, int ksg, int spec, const char* mkb, int idc, double kz, const char* tags = "") {
+  KsgBedRow r;
+  r.bed_no = n;
+  r.recno = static_cast<std::uint32_t>(n);
+  r.ksg = ksg;
+  r.kpg = ksg / 10;
+  r.cod_spec = spec;
+  r.cod_mkb = mkb;
+  r.idc = idc;
+  r.kz = kz;
+  r.tags = tags;
+  r.guid1 = "G" + std::to_string(n);
+  return r;
+}
+
+struct SplitCaseRow {
+  const char* name;
+  std::vector<KsgBedRow> rows;
+  std::vector<std::vector<std::size_t>> cases;  // beds of each case
+};
+
+TEST(CaseSplit, OrdinaryBedsFormCasesByDiagnosisAndDecidingGroup) {
+  const SplitCaseRow table[] = {
+      {"one group: one case, the dearest bed last",
+       {ksg_bed(1, 5, 27, "I21.0", 10, 2.0), ksg_bed(2, 5, 49, "J18.9", 20, 1.0), ksg_bed(3, 5, 27, "K35.8", 30, 1.5)},
+       {{1, 2, 0}}},
+      {"different groups, specialties and diagnoses: two cases",
+       {ksg_bed(1, 5, 27, "I21.0", 10, 2.0), ksg_bed(2, 7, 49, "J18.9", 20, 1.0)},
+       {{0}, {1}}},
+      {"diagnosis groups with the same deciding group merge",
+       {ksg_bed(1, 5, 27, "I21.0", 10, 2.0), ksg_bed(2, 7, 49, "I21.0", 10, 1.0), ksg_bed(3, 5, 27, "J18.9", 20, 1.0)},
+       {{1, 0, 2}}},
+      {"equal KZ: the higher bed number pays",
+       {ksg_bed(1, 5, 27, "I21.0", 10, 1.25), ksg_bed(2, 7, 49, "I21.0", 10, 1.25), ksg_bed(3, 8, 27, "J18.9", 20, 1.0)},
+       {{0, 1}, {2}}},
+  };
+  for (const SplitCaseRow& c : table) {
+    LoopHarness h(2, 55, kMonth);
+    auto wa = testkit::make_working_copy(h.ws, h.dir.path(), three_beds());
+    ASSERT_TRUE(wa.ok());
+    h.src = *wa;
+    RecordView rec(**wa);
+    LoopState loop;
+    CheckArgs a{h.ctx, rec, h.ref, loop, Date()};
+    std::vector<KsgBedRow> rows = c.rows;
+    std::vector<std::size_t> beds;
+    for (std::size_t i = 0; i < rows.size(); ++i) beds.push_back(i);
+    std::vector<SplitCase> cases;
+    ASSERT_TRUE(PSLUCH_BED(a, cases, rows, beds, 0, day(12), 1).ok()) << c.name;
+    ASSERT_EQ(cases.size(), c.cases.size()) << c.name;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      // The members count here; the paying bed is chosen when the cases
+      // are written.
+      std::vector<std::size_t> got = cases[i].beds;
+      std::vector<std::size_t> want = c.cases[i];
+      std::sort(got.begin(), got.end());
+      std::sort(want.begin(), want.end());
+      EXPECT_EQ(got, want) << c.name << " case " << i;
+    }
+  }
+}
+
+TEST(CaseSplit, RehabilitationOfTheSameDiagnosisMakesTheOrdinaryCasePayWithOne) {
+  LoopHarness h(2, 55, kMonth);
+  auto wa = testkit::make_working_copy(h.ws, h.dir.path(), three_beds());
+  ASSERT_TRUE(wa.ok());
+  h.src = *wa;
+  RecordView rec(**wa);
+  LoopState loop;
+  CheckArgs a{h.ctx, rec, h.ref, loop, Date()};
+  std::vector<KsgBedRow> rows = {ksg_bed(1, 5, 27, "I63.5", 10, 2.0), ksg_bed(2, 6, 49, "I63.5", 10, 1.0, "{REABIL=1}")};
+  ASSERT_TRUE(PKSG_SLUCH(a, rows, day(12), 1).ok());
+  EXPECT_EQ(rows[0].id_sluch, 1);
+  EXPECT_EQ(rows[1].id_sluch, 2);
+  EXPECT_EQ(rows[0].ksg_oplat, 1);
+  EXPECT_EQ(rows[1].ksg_oplat, 1);
+  auto got = case_fields(h);
+  EXPECT_EQ(got[1].ksg_oplat, 1);
+  EXPECT_EQ(got[2].ksg_oplat, 1);
+  EXPECT_EQ(got[2].id_sluch, 2);
+  // Without the rehabilitation tag the two beds are two ordinary cases.
+  rows = {ksg_bed(1, 5, 27, "I63.5", 10, 2.0), ksg_bed(2, 6, 49, "J18.9", 20, 1.0)};
+  ASSERT_TRUE(PKSG_SLUCH(a, rows, day(12), 1).ok());
+  EXPECT_EQ(rows[0].ksg_oplat, 2);
+  EXPECT_EQ(rows[1].ksg_oplat, 2);
 }
 
 }  // namespace
