@@ -31,6 +31,7 @@ struct CaseRec {
   std::string iddoct, kval, mr_usl_n, guid1;
   int entry = -1;           // its plan entry
   bool concluding = false;  // the concluding examination
+  int part = 0;             // the stage its part of the case is checked with
   ErrorList errors;
   bool done() const { return p_otk == 0; }
 };
@@ -102,6 +103,11 @@ class CaseCheck {
   void head_only(CaseRec& h);
   State evaluate();
   void plan_case();
+  void match_plan(CaseRec& c, int stage);
+  // Types 2, 4 and 7 at stage 2 hold both stages: the components up to the
+  // first concluding one belong to stage 1, the later ones to stage 2.
+  bool two_parts() const { return (typ_ == 2 || typ_ == 4 || typ_ == 7) && stage_ == 2; }
+  void outside_plan(CaseRec& c);
   // Types 1 and 8 at stage 1: a head specialty tagged "{-EGD}" allows no
   // gastroscopy.
   bool gastroscopy_allowed() const {
@@ -173,22 +179,54 @@ void CaseCheck::plan_case() {
       q.age = r.num("AGE_DISP");
     }
   }
+  const int first = two_parts() ? 1 : stage_;
+  q.stage = first;
   PLIST_SPEC(t_.DISPSPC, a_.DOC, q, plan_);
-  for (CaseRec& c : recs_) {
-    if (c.head) continue;
-    for (std::size_t i = 0; i < plan_.size(); ++i)
-      if (std::find(plan_[i].codes.begin(), plan_[i].codes.end(), c.spec) != plan_[i].codes.end()) {
-        c.entry = static_cast<int>(i);
-        c.concluding = plan_[i].concluding;
-        break;
-      }
+  if (two_parts()) {
+    q.stage = 2;
+    PLIST_SPEC(t_.DISPSPC, a_.DOC, q, plan_);
   }
+  for (CaseRec& c : recs_)
+    if (!c.head) match_plan(c, first);
   // Components by date, the concluding one after the others of its day,
   // refusals first, then GUID1.
   std::stable_sort(recs_.begin(), recs_.end() - 1, [](const CaseRec& x, const CaseRec& y) {
     return std::tuple(x.exam, x.concluding, x.p_otk != 1, x.guid1) < std::tuple(y.exam, y.concluding, y.p_otk != 1, y.guid1);
   });
   head_ = &recs_.back();
+  if (!two_parts()) return;
+  bool after = false;
+  for (CaseRec& c : recs_) {
+    if (c.head) continue;
+    if (after) match_plan(c, 2);
+    else after = c.concluding;
+  }
+}
+
+void CaseCheck::match_plan(CaseRec& c, int stage) {
+  c.part = stage;
+  c.entry = -1;
+  c.concluding = false;
+  for (std::size_t i = 0; i < plan_.size(); ++i)
+    if (plan_[i].stage == stage && std::find(plan_[i].codes.begin(), plan_[i].codes.end(), c.spec) != plan_[i].codes.end()) {
+      c.entry = static_cast<int>(i);
+      c.concluding = plan_[i].concluding;
+      return;
+    }
+}
+
+// A component outside the plan of its stage. After the concluding
+// examination of stage 1 only the specialties kept for other kinds of
+// examination are reported.
+void CaseCheck::outside_plan(CaseRec& c) {
+  if (!two_parts() || c.part == 1) return error(c, 442, "(" + num_trim(c.part) + s(" этап)"_cp));
+  const std::string tags = a_.specialty(c.spec).text("PARAM_EX");
+  if (has_tag(tags, "{NEOTLOG=1}"))
+    error(c, 954);
+  else if (has_tag(tags, "{PSYCH=1}"))
+    error(c, 955);
+  else if (has_tag(tags, "{DISP_TYP"))
+    error(c, 1088);
 }
 
 State CaseCheck::evaluate() {
@@ -309,17 +347,17 @@ void CaseCheck::check_components() {
     if (c.head) continue;
     last = &c;
     if (c.entry < 0) {
-      error(c, 442, "(" + num_trim(stage_) + s(" этап)"_cp));
+      outside_plan(c);
       continue;
     }
     PlanEntry& e = plan_[static_cast<std::size_t>(c.entry)];
     if (stage2_all && !c.done()) continue;
     ++e.found;
-    if (stage_ == 1 && e.found > 1) {
+    if (c.part == 1 && e.found > 1) {
       error(c, 443, "(" + num_trim(e.found) + s(" осмотра)"_cp));
-    } else if (stage_ == 2 && e.found > 1 && (typ_ == 1 || typ_ >= 8)) {
+    } else if (c.part == 2 && e.found > 1 && (typ_ == 1 || typ_ >= 8)) {
       error(c, 1676);
-    } else if (stage_ == 2 && e.found > 1 && typ_ == 4 && c.spec == 2260) {
+    } else if (c.part == 2 && e.found > 1 && typ_ == 4 && c.spec == 2260) {
       error(c, 1093, "(" + num_trim(e.found) + s(" осм.)"_cp));
     } else if ((typ_ == 1 || typ_ == 3 || typ_ == 8) && e.vol == 0 && c.disp_out == 1) {
       error(c, 1442, "(Disp_Out=" + num_trim(c.disp_out) + ")");
@@ -374,7 +412,7 @@ void CaseCheck::check_head() {
   for (const PlanEntry& e : plan_)
     if (e.must == 1 && e.found == 0) {
       RowRef doc = a_.specialty(e.special_id);
-      error(h, 444, "(" + num_trim(stage_) + s(" этап, "_cp) + (doc ? doc.text("NAME") : num_trim(e.special_id)) + ")");
+      error(h, 444, "(" + num_trim(e.stage) + s(" этап, "_cp) + (doc ? doc.text("NAME") : num_trim(e.special_id)) + ")");
       missing_must_ = true;
     }
 }
@@ -443,7 +481,7 @@ State CaseCheck::pay() {
   if (typ_ == 4) {
     if (concluding && !concluding->done()) return error(h, stage_ == 1 ? 1101 : 1102), State::kError;
     for (const PlanEntry& e : plan_)
-      if (e.vol == 1 && e.found == 0) return error(h, stage_ == 1 ? 1095 : 1096), State::kError;
+      if (e.vol == 1 && e.found == 0) return error(h, e.stage == 1 ? 1095 : 1096), State::kError;
     const bool refusals = std::any_of(recs_.begin(), recs_.end(), [](const CaseRec& c) { return !c.head && !c.done(); });
     if (!refusals) {
       tariff(h, e_);
@@ -454,7 +492,7 @@ State CaseCheck::pay() {
       if (h.tarif != 0) error(h, 1099);
       for (CaseRec& c : recs_) {
         if (c.head) continue;
-        if (stage_ == 1 || c.concluding)
+        if (c.part == 1 || c.concluding)
           tariff(c, c.exam);
         else if (c.tarif != 0)
           error(c, 1103, "(TARIF=" + money(c.tarif) + ")");
@@ -466,7 +504,7 @@ State CaseCheck::pay() {
     if (missing_must_) return error(h, 981), State::kError;
     for (const CaseRec& c : recs_)
       if (!c.head && !c.done() &&
-          (stage_ == 2 || (c.entry >= 0 && plan_[static_cast<std::size_t>(c.entry)].found == 1)))
+          (c.part == 2 || (c.entry >= 0 && plan_[static_cast<std::size_t>(c.entry)].found == 1)))
         return State::kUnpaid;
     tariff(h, e_);
     weekend_koeff();

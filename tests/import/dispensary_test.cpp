@@ -77,22 +77,24 @@ struct Outcome {
   std::vector<std::tuple<double, double, double>> sums;  // SUMZAK, SUMV2, KOEFF per record
 };
 
-// Specialties of the cases: the case's own with `head_tags`.
-KeyedCopy specialties(const std::string& head_tags) {
+// Specialties of the cases: the case's own with `head_tags`, `more` with
+// their tags.
+KeyedCopy specialties(const std::string& head_tags, const std::vector<std::pair<int, std::string>>& more = {}) {
   std::vector<std::vector<Value>> rows;
   std::vector<std::string> keys;
-  for (int code : {kHeadSpec, kTherapist, kQuestionnaire, kTest, 2361}) {
-    rows.push_back({Value(code), Value("S" + std::to_string(code)), Value(0), Value(code == kHeadSpec ? head_tags : "")});
+  std::vector<std::pair<int, std::string>> all = {
+      {kHeadSpec, head_tags}, {kTherapist, ""}, {kQuestionnaire, ""}, {kTest, ""}, {2361, ""}};
+  all.insert(all.end(), more.begin(), more.end());
+  for (const auto& [code, tags] : all) {
+    rows.push_back({Value(code), Value("S" + std::to_string(code)), Value(0), Value(tags)});
     keys.push_back(xbase::str(code, 4, 0));
   }
   return KeyedCopy(TableCopy({"NPP", "NAME", "TYPED", "PARAM_EX"}, rows, keys));
 }
 
-Outcome run(std::vector<RecordBuilder> records, double q = 100, double tarif = 100, const std::string& head_tags = "") {
+Outcome run_with(std::vector<RecordBuilder> records, const DispensaryTables& t, const KeyedCopy& doc) {
   LoopHarness h(1, 55, "202405");
   EXPECT_TRUE(h.prepare(records, kDispFields).ok());
-  DispensaryTables t{plan(q), tariffs(tarif)};
-  const KeyedCopy doc = specialties(head_tags);
   PassArgs a(h.ctx, h.env, *h.src, *h.mek, h.lists, doc);
   Outcome r;
   r.count = FCHECKDISP(a, t, static_cast<long>(records.size()));
@@ -104,6 +106,10 @@ Outcome run(std::vector<RecordBuilder> records, double q = 100, double tarif = 1
   }
   // Every code written is in the table of codes, its detail starting as the table says.
   return r;
+}
+
+Outcome run(std::vector<RecordBuilder> records, double q = 100, double tarif = 100, const std::string& head_tags = "") {
+  return run_with(std::move(records), DispensaryTables{plan(q), tariffs(tarif)}, specialties(head_tags));
 }
 
 TEST(DispensaryCases, Table) {
@@ -224,6 +230,61 @@ TEST(DispensarySums, KopeckSplitAndZeroVolume) {
   EXPECT_EQ(by_parts[2].sumzak, 1263);
   EXPECT_EQ(by_parts[2].disp_oplat, 0);
   EXPECT_FALSE(by_parts[0].gets_share);
+}
+
+// Type 2 at stage 2: stage 1 plans a test and the therapist's concluding
+// examination, stage 2 one more examination.
+constexpr int kStage2 = 60;
+
+TableCopy two_stage_plan() {
+  const std::vector<std::string> fields = {"TYP", "SPECIAL_ID", "OR_SPEC", "MUST", "TERAP", "DETAIL", "PERIOD",
+                                           "LEVEL_DISP", "SEX", "AGE_BEGIN", "AGE_END", "VOL", "KVAL", "DATE_BEG",
+                                           "DATE_END"};
+  auto row = [](int spec, int level, int must, int terap, int detail) {
+    return std::vector<Value>{Value(2), Value(spec), Value(""), Value(must), Value(terap), Value(detail), Value(0),
+                              Value(level), Value(0), Value(0.0), Value(99.0), Value(1.0), Value(""),
+                              Value(xbase::stod("20200101")), Value(xbase::Date())};
+  };
+  return TableCopy(fields, {row(kTherapist, 1, 1, 1, 1), row(kTest, 1, 0, 0, 2), row(kStage2, 2, 0, 0, 2)});
+}
+
+RecordBuilder stage2_rec(int spec, const char* date) {
+  RecordBuilder b = rec(spec, date);
+  b.set("DISP_TYP", Value(2)).set("DISP_LEVEL", Value(2));
+  b.set("DATE_POST", day("20240513")).set("DATE_VIPIS", day("20240514"));
+  return b;
+}
+
+// A test, the concluding examination, then `after` on the next day.
+std::vector<RecordBuilder> two_stage_case(int after) {
+  return {stage2_rec(kTest, "20240513"), stage2_rec(kTherapist, "20240514"), stage2_rec(after, "20240515"),
+          stage2_rec(kHeadSpec, "20240514").set("DATE_BEG", day("20240513")).set("TARIF", Value(100.0))};
+}
+
+TEST(DispensaryCases, StageTwoIsCheckedInTwoParts) {
+  struct Case {
+    const char* name;
+    std::vector<RecordBuilder> records;
+    std::vector<Mek> mek;
+  };
+  std::vector<RecordBuilder> stage2_first = two_stage_case(kTest);
+  stage2_first[0] = stage2_rec(kStage2, "20240513");  // before the concluding examination: stage 1's plan
+  const std::vector<Case> cases = {
+      {"stage 1 up to the concluding examination, stage 2 after it", two_stage_case(kStage2), {}},
+      {"a stage 2 examination before the concluding one", stage2_first, {{1, 442}}},
+      {"a neonatologist after the concluding examination", two_stage_case(61), {{3, 954}}},
+      {"a psychiatrist after the concluding examination", two_stage_case(62), {{3, 955}}},
+      {"another kind's examination after the concluding one", two_stage_case(63), {{3, 1088}}},
+  };
+  const KeyedCopy doc = specialties("", {{kStage2, ""}, {61, "{NEOTLOG=1}"}, {62, "{PSYCH=1}"}, {63, "{DISP_TYP=3}"}});
+  for (const Case& c : cases) {
+    Outcome r = run_with(c.records, DispensaryTables{two_stage_plan(), tariffs(100)}, doc);
+    EXPECT_EQ(r.mek, c.mek) << c.name << "\n" << r.list1;
+    for (auto [rec, code] : r.mek) EXPECT_NE(find_error_code(code), nullptr) << c.name << ": " << code;
+    if (c.mek == std::vector<Mek>{{1, 442}}) {
+      EXPECT_NE(r.list1.find(s("(1 этап)"_cp)), std::string::npos) << r.list1;
+    }
+  }
 }
 
 }  // namespace
