@@ -223,11 +223,11 @@ Status dialysis_cases(CheckArgs& a, const std::vector<KsgBedRow>& rows) {
     if (bed->ksg_oplat == 0)
       for (const KsgBedRow& r : rows)
         if (r.id_sluch == bed->id_sluch && r.ksg_oplat != 0) payer = &r;
-    const int spec = payer->cod_spec;
-    if (spec != 0) LORGIS_TRY(put_on(a, bed->recno, {{"SPEC1_T", Value(1)}, {"SPEC1_V", Value(spec)}}));
+    const int specialty_code = payer->cod_spec;
+    if (specialty_code != 0) LORGIS_TRY(put_on(a, bed->recno, {{"SPEC1_T", Value(1)}, {"SPEC1_V", Value(specialty_code)}}));
     LORGIS_TRY(put_on(a, d.recno,
                       {{"ID_SLUCH", Value(bed->id_sluch)}, {"KPG_SLUCH", Value(payer->kpg)},
-                       {"KSG_SLUCH", Value(payer->ksg)}, {"SPEC1_T", Value(1)}, {"SPEC1_V", Value(spec)}}));
+                       {"KSG_SLUCH", Value(payer->ksg)}, {"SPEC1_T", Value(1)}, {"SPEC1_V", Value(specialty_code)}}));
     d.id_sluch = bed->id_sluch;
   }
   return ok_status();

@@ -25,7 +25,7 @@ std::string rt(std::string_view v) { return std::string(xbase::rtrim(v)); }
 struct CaseRec {
   std::uint32_t recno = 0;
   bool head = false;
-  int spec = 0, p_otk = 0, disp_out = 0, detail = 0, deleted = 0, rslt = 0, lpu_ref = 0, vbr = 0;
+  int specialty_code = 0, p_otk = 0, disp_out = 0, detail = 0, deleted = 0, rslt = 0, lpu_ref = 0, vbr = 0;
   xbase::Date exam, beg, end, visit;
   double tarif = 0;
   std::string iddoct, kval, mr_usl_n, guid1;
@@ -39,8 +39,8 @@ struct CaseRec {
 CaseRec read_rec(RecordView& r, bool late) {
   CaseRec c;
   c.recno = r.recno();
-  c.spec = r.n("COD_SPEC");
-  c.head = c.spec != 0 && c.spec == r.n("DISP_SPEC");
+  c.specialty_code = r.n("COD_SPEC");
+  c.head = c.specialty_code != 0 && c.specialty_code == r.n("DISP_SPEC");
   c.p_otk = r.n("P_OTK");
   c.disp_out = r.n("DISP_OUT");
   c.detail = r.n("DETAIL");
@@ -76,8 +76,8 @@ KeyRow key_of(RecordView& r, bool late) {
                : xbase::upper(r.raw("FAMILY") + r.raw("NAME") + r.raw("FATHER")) + xbase::dtos(r.date("DATE"));
   k += r.raw("NOVOR") + r.raw("OKATO_OMS") + r.raw("GUID2");
   KeyRow row{k, r.recno(), k.size()};
-  const int spec = r.n("COD_SPEC");
-  row.key += (spec != 0 && spec == r.n("DISP_SPEC")) ? "2" : "1";
+  const int specialty_code = r.n("COD_SPEC");
+  row.key += (specialty_code != 0 && specialty_code == r.n("DISP_SPEC")) ? "2" : "1";
   row.key += xbase::dtos(r.date(late ? "DATE_END" : "VISIT_DATE"));
   row.key += r.n("P_OTK") == 1 ? "0" : "1";
   return row;
@@ -111,7 +111,7 @@ class CaseCheck {
   // Types 1 and 8 at stage 1: a head specialty tagged "{-EGD}" allows no
   // gastroscopy.
   bool gastroscopy_allowed() const {
-    return !((typ_ == 1 || typ_ == 8) && stage_ == 1 && has_tag(a_.specialty(head_->spec).text("PARAM_EX"), "{-EGD}"));
+    return !((typ_ == 1 || typ_ == 8) && stage_ == 1 && has_tag(a_.specialty(head_->specialty_code).text("PARAM_EX"), "{-EGD}"));
   }
   void gastroscopy();
   void check_dates();
@@ -170,7 +170,7 @@ void CaseCheck::plan_case() {
   } else {
     // The first value of the head specialty's age ranges, else its age of
     // examination.
-    const std::string tags = a_.specialty(head_->spec).text("PARAM_EX");
+    const std::string tags = a_.specialty(head_->specialty_code).text("PARAM_EX");
     const std::size_t at = tags.find("{AGE");
     if (at != std::string::npos) {
       std::size_t from = tags.find('=', at);
@@ -208,7 +208,7 @@ void CaseCheck::match_plan(CaseRec& c, int stage) {
   c.entry = -1;
   c.concluding = false;
   for (std::size_t i = 0; i < plan_.size(); ++i)
-    if (plan_[i].stage == stage && std::find(plan_[i].codes.begin(), plan_[i].codes.end(), c.spec) != plan_[i].codes.end()) {
+    if (plan_[i].stage == stage && std::find(plan_[i].codes.begin(), plan_[i].codes.end(), c.specialty_code) != plan_[i].codes.end()) {
       c.entry = static_cast<int>(i);
       c.concluding = plan_[i].concluding;
       return;
@@ -220,7 +220,7 @@ void CaseCheck::match_plan(CaseRec& c, int stage) {
 // examination are reported.
 void CaseCheck::outside_plan(CaseRec& c) {
   if (!two_parts() || c.part == 1) return error(c, 442, "(" + num_trim(c.part) + s(" этап)"_cp));
-  const std::string tags = a_.specialty(c.spec).text("PARAM_EX");
+  const std::string tags = a_.specialty(c.specialty_code).text("PARAM_EX");
   if (has_tag(tags, "{NEOTLOG=1}"))
     error(c, 954);
   else if (has_tag(tags, "{PSYCH=1}"))
@@ -250,10 +250,10 @@ State CaseCheck::evaluate() {
   tm_ = ym(rul_.empty() ? e_ : rul_);
   if ((typ_ == 1 || typ_ == 8) && stage_ == 1) {
     for (const CaseRec& c : recs_)
-      if (c.spec == 2346 && s_.empty()) s_ = c.exam;
+      if (c.specialty_code == 2346 && s_.empty()) s_ = c.exam;
   } else if (typ_ == 3) {
     for (const CaseRec& c : recs_)
-      if (c.spec == 2346 && s_.empty()) s_ = c.exam;
+      if (c.specialty_code == 2346 && s_.empty()) s_ = c.exam;
   } else if (new10) {
     if (concluding) s_ = concluding->exam;
   } else {
@@ -272,9 +272,9 @@ void CaseCheck::gastroscopy() {
   if (!((typ_ == 1 || typ_ == 8) && stage_ == 1)) return;
   CaseRec* done = nullptr;
   for (CaseRec& c : recs_)
-    if (!c.head && c.spec == 2361 && c.done() && !done) done = &c;
+    if (!c.head && c.specialty_code == 2361 && c.done() && !done) done = &c;
   if (done && !gastroscopy_allowed()) error(*done, 1446);
-  if (!done && has_tag(a_.specialty(head_->spec).text("PARAM_EX"), "{EGD}")) error(*head_, 1447);
+  if (!done && has_tag(a_.specialty(head_->specialty_code).text("PARAM_EX"), "{EGD}")) error(*head_, 1447);
 }
 
 void CaseCheck::check_dates() {
@@ -357,7 +357,7 @@ void CaseCheck::check_components() {
       error(c, 443, "(" + num_trim(e.found) + s(" осмотра)"_cp));
     } else if (c.part == 2 && e.found > 1 && (typ_ == 1 || typ_ >= 8)) {
       error(c, 1676);
-    } else if (c.part == 2 && e.found > 1 && typ_ == 4 && c.spec == 2260) {
+    } else if (c.part == 2 && e.found > 1 && typ_ == 4 && c.specialty_code == 2260) {
       error(c, 1093, "(" + num_trim(e.found) + s(" осм.)"_cp));
     } else if ((typ_ == 1 || typ_ == 3 || typ_ == 8) && e.vol == 0 && c.disp_out == 1) {
       error(c, 1442, "(Disp_Out=" + num_trim(c.disp_out) + ")");
@@ -366,7 +366,7 @@ void CaseCheck::check_components() {
       error(c, (typ_ == 1 || typ_ == 3 || typ_ == 8 || typ_ == 9) ? 448 : 720, "(Lpu_Ref=" + num_trim(c.lpu_ref) + ")");
     if (!c.done() && e.must == 1) {
       refused_must_ = true;
-      refused_names_ += a_.specialty(c.spec).text("NAME") + s("(код "_cp) + num_trim(c.spec) + ")";
+      refused_names_ += a_.specialty(c.specialty_code).text("NAME") + s("(код "_cp) + num_trim(c.specialty_code) + ")";
     }
   }
   if (last && (typ_ == 2 || typ_ == 4 || typ_ == 7)) {
@@ -531,7 +531,7 @@ State CaseCheck::pay() {
     tariff(h, e_);
     for (CaseRec& c : recs_) {
       if (c.head) continue;
-      if (typ_ == 9 && has_tag(a_.specialty(c.spec).text("PARAM_EX"), "{DISP_ADD=1}"))
+      if (typ_ == 9 && has_tag(a_.specialty(c.specialty_code).text("PARAM_EX"), "{DISP_ADD=1}"))
         tariff(c, c.exam);
       else if (c.tarif != 0)
         error(c, typ_ == 10 ? 2067 : 1707);

@@ -19,8 +19,8 @@ std::string notes(PassArgs& a, RecordView& r, bool head) {
   const int deleted = r.n("DELETED"), p_otk = r.n("P_OTK");
   if (deleted == 5) out += cr + s("Запись о мед.услуге, снятой с оплаты по МЭК (кроме превышения МЗ)"_cp) + " (DELETED=5)";
   if (!head) {
-    const int spec = r.n("DISP_SPEC");
-    out += cr + r.shown("DISP_SPEC") + " " + a.specialty(spec).text("NAME");
+    const int specialty_code = r.n("DISP_SPEC");
+    out += cr + r.shown("DISP_SPEC") + " " + a.specialty(specialty_code).text("NAME");
   }
   if (deleted == 7) out += cr + s("Запись неоплачиваемого случая диспансеризации/ мед.осмотра"_cp) + " (DELETED=7)";
   if (p_otk == 1)
@@ -38,9 +38,9 @@ std::string notes(PassArgs& a, RecordView& r, bool head) {
 
 std::string FERR0(PassArgs& a) {
   RecordView r(a.src);
-  const int typ = r.n("DISP_TYP"), sex = r.n("SEX"), spec = r.n("COD_SPEC");
-  const bool head = spec != 0 && spec == r.n("DISP_SPEC");
-  RowRef doc = a.specialty(spec);
+  const int typ = r.n("DISP_TYP"), sex = r.n("SEX"), specialty_code = r.n("COD_SPEC");
+  const bool head = specialty_code != 0 && specialty_code == r.n("DISP_SPEC");
+  RowRef doc = a.specialty(specialty_code);
   std::string t = "#" + num_text(r.recno(), 6) + " " + r.raw("GUID1") + " " +
                   FSNPOLIC(r.raw("NUMBER"), r.raw("SPOLIC"), r.n("VPOLIC")) + ", " + patient_names(a) + ", ";
   t += sex == 0 ? s("жен"_cp) : sex == 1 ? s("муж"_cp) : s("?пол "_cp) + r.shown("SEX");

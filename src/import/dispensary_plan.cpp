@@ -41,15 +41,15 @@ void PLIST_SPEC(const TableCopy& plan, const KeyedCopy& DOC, const PlanQuery& q,
         if (level != 0 && level != q.stage) continue;
         if (sex != 0 && sex != 2 - q.sex) continue;
         if (q.age < r.num("AGE_BEGIN") || q.age > r.num("AGE_END") || !valid_on(r, q.day)) continue;
-        const int spec = r.n("SPECIAL_ID");
-        if (!q.gastroscopy && has_tag(DOC.find(xbase::str(spec, 4, 0)).text("PARAM_EX"), "{EGD=1}")) continue;
+        const int specialty_code = r.n("SPECIAL_ID");
+        if (!q.gastroscopy && has_tag(DOC.find(xbase::str(specialty_code, 4, 0)).text("PARAM_EX"), "{EGD=1}")) continue;
         const bool listed = std::any_of(entries.begin(), entries.end(), [&](const PlanEntry& e) {
-          return e.stage == q.stage && e.special_id == spec;
+          return e.stage == q.stage && e.special_id == specialty_code;
         });
         if (listed) continue;
         PlanEntry e;
-        e.special_id = spec;
-        e.codes = codes_of(spec, r.text("OR_SPEC"));
+        e.special_id = specialty_code;
+        e.codes = codes_of(specialty_code, r.text("OR_SPEC"));
         e.must = must;
         e.concluding = q.typ == 10 ? detail == 1 : r.n("TERAP") == 1;
         e.stage = q.stage;

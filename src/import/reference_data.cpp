@@ -82,11 +82,11 @@ Status load_uip_rules(const TableSource& tables, ReferenceData& r) {
 
 // The billing-group tables: without one its rules find no rows.
 Status optional_dated(const TableSource& tables, std::string_view alias, DatedCopy& out, std::size_t code_len,
-                      const app::DatedSpec& spec) {
+                      const app::DatedSpec& layout) {
   auto wa = optional_area(tables, alias);
   if (!wa) return wa.take_error();
   if (!*wa) return ok_status();
-  auto copy = DatedCopy::build(**wa, code_len, spec);
+  auto copy = DatedCopy::build(**wa, code_len, layout);
   if (!copy) return copy.take_error();
   out = std::move(*copy);
   return ok_status();

@@ -199,12 +199,12 @@ Status hospital_list(CheckArgs& a, const std::vector<ServItem>& items, const std
 
 // The service's tag against the specialty: the first error that applies.
 int hospital_item_code(const CheckArgs& a, const ServItem& it, const std::string& t, std::size_t count) {
-  const std::string& spec = a.ctx.record.CPARAM_EX;
-  if (has_tag(t, "{EKO=1}") && !has_tag(spec, "{EKO=1}")) return 609;
-  if (has_tag(t, "{IVF=") && !has_tag(spec, "{IVF=")) return 1661;
-  if (has_tag(t, "{VOICE=1}") && !has_tag(spec, "{VOICE=1}")) return 681;
+  const std::string& specialty_tags = a.ctx.record.CPARAM_EX;
+  if (has_tag(t, "{EKO=1}") && !has_tag(specialty_tags, "{EKO=1}")) return 609;
+  if (has_tag(t, "{IVF=") && !has_tag(specialty_tags, "{IVF=")) return 1661;
+  if (has_tag(t, "{VOICE=1}") && !has_tag(specialty_tags, "{VOICE=1}")) return 681;
   if (has_tag(t, "{DIAL") && a.loop.detail == 0) return 803;
-  if (has_tag(t, "{REABIL=1}") && !has_tag(spec, "{REABIL=1}")) return 804;
+  if (has_tag(t, "{REABIL=1}") && !has_tag(specialty_tags, "{REABIL=1}")) return 804;
   if (has_tag(t, "{PORT=1}") && (count > 1 || it.quantity != "1")) return 1403;
   if (has_tag(t, "{REAN2=1}") && a.loop.place != 14) return 1550;
   return 0;

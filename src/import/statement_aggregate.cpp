@@ -23,7 +23,7 @@ xbase::Date first_of_month(xbase::Date d) { return xbase::stod(month_of(d) + "01
 // The values of a record used for its row.
 struct StatementAggregate::Values {
   int over_mz = 0;
-  int place = 0, spec = 0, insurer = 0, attach = 0, pr_nov = 0;
+  int place = 0, specialty_code = 0, insurer = 0, attach = 0, pr_nov = 0;
   int cnt_vis = 0, prizn_zs = 0, disp_pre = 0, p_otk = 0;
   int obr_vis = 0, disp_typ = 0, detail = 0, stacionar = 0;
   int over_base = 0, lpu_from = 0, pr = 0, kpg = 0, ksg = 0, kpg_sluch = 0, ksg_sluch = 0, hmp_id = 0;
@@ -41,7 +41,7 @@ struct StatementAggregate::Values {
 
 // One booking of a record: its own, or the reanimation row of a stay.
 struct StatementAggregate::Booking {
-  int place = 0, spec = 0, spec1_t = 0, spec1_v = 0;
+  int place = 0, specialty_code = 0, spec1_t = 0, spec1_v = 0;
   std::string spec1_fld;
   xbase::Date date_tar;
   long bed_days = 0;
@@ -106,7 +106,7 @@ Status StatementAggregate::PWRLDAT(storage::WorkArea& src, ImportContext& ctx, i
   Values v;
   v.over_mz = *cls;
   v.place = rec.n("PLACE");
-  v.spec = rec.n("COD_SPEC");
+  v.specialty_code = rec.n("COD_SPEC");
   v.purpose = rec.raw("PURPOSE");
   v.purpose.resize(2, ' ');
   if ((v.place == 1 || v.place == 2) && v.purpose == std::string("Д "_cp)) v.purpose = std::string("Л "_cp);
@@ -185,7 +185,7 @@ Status StatementAggregate::PWRLDAT(storage::WorkArea& src, ImportContext& ctx, i
     v.purp7 = " ";
   }
   v.stacionar = rec.n("USL_OK") == 1 ? 1 : 0;
-  v.doc = specialty(v.spec, lookups);
+  v.doc = specialty(v.specialty_code, lookups);
   const bool stay = nvid_ == 2 && rec.n("BED_REAN") != 0 && v.place == 5 && starts(v.purpose, "К"_cp);
   if (nvid_ != 4) {
     if (has_tag(v.doc.tags, "{DIAL=") || has_tag(v.doc.tags, "{EKO=1")) {
@@ -197,7 +197,7 @@ Status StatementAggregate::PWRLDAT(storage::WorkArea& src, ImportContext& ctx, i
   }
   Booking own;
   own.place = v.place;
-  own.spec = v.spec;
+  own.specialty_code = v.specialty_code;
   own.spec1_t = rec.n("SPEC1_T");
   own.spec1_v = rec.n("SPEC1_V");
   own.spec1_fld = v.spec1_fld;
@@ -208,7 +208,7 @@ Status StatementAggregate::PWRLDAT(storage::WorkArea& src, ImportContext& ctx, i
   if (stay) {
     Booking rean;
     rean.place = 14;
-    rean.spec = reanimation_specialty(v.doc, rec);
+    rean.specialty_code = reanimation_specialty(v.doc, rec);
     rean.bed_days = rec.n("BED_REAN");
     rean.reanimation = true;
     LORGIS_TRY(add_booking(v, rean, false, bookings, ctx, rec, month, lookups));
@@ -222,28 +222,28 @@ GroupKey StatementAggregate::key_of(const Values& v, const Booking& b) const {
   auto n = [](long long x) { return KeyPart(x); };
   switch (nvid_) {
     case 3:
-      return {n(1), n(v.over_base), v.purpose, n(v.insurer), n(b.spec), n(v.stacionar), n(v.lpu_from), v.pens,
+      return {n(1), n(v.over_base), v.purpose, n(v.insurer), n(b.specialty_code), n(v.stacionar), n(v.lpu_from), v.pens,
               n(v.attach), n(v.over_mz), lech, n(v.pr_nov)};
     case 2:
       if (v.ksg != 0)
-        return {n(1), n(b.place), n(v.insurer), n(b.spec), v.purpose, n(v.pr), v.pens, tar, n(v.over_mz),
+        return {n(1), n(b.place), n(v.insurer), n(b.specialty_code), v.purpose, n(v.pr), v.pens, tar, n(v.over_mz),
                 n(v.kpg), n(v.ksg), n(v.kpg_sluch), n(v.ksg_sluch), lech, n(v.pr_nov),
                 n(b.spec1_v), n(v.model_id), spec1_fld};
-      return {n(2), n(b.place), n(v.insurer), n(b.spec), v.purpose, n(v.pr), v.pens, tar, n(v.over_mz),
+      return {n(2), n(b.place), n(v.insurer), n(b.specialty_code), v.purpose, n(v.pr), v.pens, tar, n(v.over_mz),
               n(v.hmp_id), n(v.over_base), lech, n(v.pr_nov), n(b.spec1_v), spec1_fld};
     case 4:
-      return {n(1), n(v.insurer), n(b.spec), n(v.pr), n(v.sp_spec), v.kval, v.pens, tar, n(v.over_mz),
+      return {n(1), n(v.insurer), n(b.specialty_code), n(v.pr), n(v.sp_spec), v.kval, v.pens, tar, n(v.over_mz),
               n(v.lpu_from), lech, n(v.lpu_to), n(v.pr_nov)};
     default:
       break;
   }
   if (b.place == 6)
-    return {n(2), n(v.cod_lpu), n(b.place), n(v.insurer), n(b.spec), v.purpose, n(v.pr), v.pens, tar, n(v.over_mz),
+    return {n(2), n(v.cod_lpu), n(b.place), n(v.insurer), n(b.specialty_code), v.purpose, n(v.pr), v.pens, tar, n(v.over_mz),
             n(v.kpg), n(v.ksg), lech, n(v.pr_nov), n(b.spec1_v), n(v.model_id), spec1_fld};
   if (v.dispensary)
-    return {n(3), n(v.insurer), n(b.spec), n(v.pr), v.kval, v.pens, tar, n(v.over_mz), n(v.disp_typ),
+    return {n(3), n(v.insurer), n(b.specialty_code), n(v.pr), v.kval, v.pens, tar, n(v.over_mz), n(v.disp_typ),
             n(v.disp_level), n(v.detail), lech, n(v.disp_oplat), n(v.disp_pre), n(v.pr_nov), n(v.p_otk)};
-  return {n(1), n(v.cod_lpu), n(b.place), n(v.insurer), n(b.spec), v.purpose, n(v.pr), n(v.prizn_zs), v.pens, tar,
+  return {n(1), n(v.cod_lpu), n(b.place), n(v.insurer), n(b.specialty_code), v.purpose, n(v.pr), n(v.prizn_zs), v.pens, tar,
           n(v.over_mz), n(v.mut_fd), n(v.attach), lech, n(v.pr_nov), n(v.obr_vis), n(v.cnt_vis), n(b.spec1_v),
           v.kval, v.purp7, spec1_fld};
 }
@@ -297,7 +297,7 @@ Status StatementAggregate::create_row(const Values& v, const Booking& b, RecordV
   LORGIS_TRY(put("SMO_NAME", xbase::Value(lookups.insurer_name ? lookups.insurer_name(v.insurer) : std::string())));
   LORGIS_TRY(num("OVER_MZ", v.over_mz));
   LORGIS_TRY(put("PURPOSE", xbase::Value(v.purpose)));
-  LORGIS_TRY(num("NPPDOCTOR", b.spec));
+  LORGIS_TRY(num("NPPDOCTOR", b.specialty_code));
   LORGIS_TRY(num("PR", v.pr));
   LORGIS_TRY(put("PENS", xbase::Value(v.pens)));
   LORGIS_TRY(put("DATE_LECH", xbase::Value(v.date_lech)));

@@ -241,10 +241,10 @@ Status settle_stay(CheckArgs& a, StayBeds& s, int stac_id) {
         LORGIS_TRY(r.put("DIAL", Value(b.dial)));
         const bool pointed = b.hmp_id != 0 && std::any_of(s.dialysis.begin(), s.dialysis.end(),
                                                           [&](const DialysisRow& d) { return d.guid3 == b.guid1; });
-        const int spec = s.dial_spec != 0 ? s.dial_spec : pointed ? b.cod_spec : 0;
-        if (spec != 0) {
+        const int specialty_code = s.dial_spec != 0 ? s.dial_spec : pointed ? b.cod_spec : 0;
+        if (specialty_code != 0) {
           LORGIS_TRY(r.put("SPEC1_T", Value(1)));
-          LORGIS_TRY(r.put("SPEC1_V", Value(spec)));
+          LORGIS_TRY(r.put("SPEC1_V", Value(specialty_code)));
         }
         continue;
       }

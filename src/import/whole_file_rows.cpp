@@ -50,8 +50,8 @@ void add_disp_head(RecordView& r, bool mode_one, std::vector<DispRow>& rows) {
   if (typ < 1 || typ > 10) return;
   const int deleted = r.n("DELETED");
   if (deleted == 7 || (mode_one && deleted == 5)) return;
-  const int spec = r.n("COD_SPEC");
-  if (spec == 0 || spec != r.n("DISP_SPEC") || r.n("VPOLIC") < 1) return;
+  const int specialty_code = r.n("COD_SPEC");
+  if (specialty_code == 0 || specialty_code != r.n("DISP_SPEC") || r.n("VPOLIC") < 1) return;
   DispRow row;
   row.vpolic = r.n("VPOLIC");
   row.spolic = xbase::upper(r.raw("SPOLIC"));

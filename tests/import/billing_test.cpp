@@ -183,11 +183,11 @@ namespace lorgis::import {
 namespace {
 
 TEST(BaseRate, SpecialtyRowBeforeTheGeneralOne) {
-  auto row = [](int stac, int spec, double bs, Date beg, Date end) {
-    return std::vector<xbase::Value>{xbase::Value(stac), xbase::Value(spec), xbase::Value(beg), xbase::Value(end),
+  auto row = [](int stac, int specialty_code, double bs, Date beg, Date end) {
+    return std::vector<xbase::Value>{xbase::Value(stac), xbase::Value(specialty_code), xbase::Value(beg), xbase::Value(end),
                                      xbase::Value(bs), xbase::Value(bs / 2), xbase::Value(1.1)};
   };
-  auto key = [](int stac, int spec, Date beg) { return xbase::str(stac, 2, 0) + xbase::str(spec, 4, 0) + xbase::dtos(beg); };
+  auto key = [](int stac, int specialty_code, Date beg) { return xbase::str(stac, 2, 0) + xbase::str(specialty_code, 4, 0) + xbase::dtos(beg); };
   DatedCopy ksg_bs(TableCopy({"STAC_ID", "COD_SPEC", "DATE_BEG", "DATE_END", "BS", "NFZ", "KOEF_PRI"},
                              {row(1, 0, 25000, d(2024, 1, 1), Date()), row(1, 27, 27000, d(2024, 1, 1), d(2024, 6, 30)),
                               row(2, 0, 15000, d(2024, 1, 1), Date())},

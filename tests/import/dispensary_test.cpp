@@ -31,8 +31,8 @@ TableCopy plan(double q) {
   const std::vector<std::string> fields = {"TYP", "SPECIAL_ID", "OR_SPEC", "MUST", "TERAP", "DETAIL", "PERIOD",
                                            "LEVEL_DISP", "SEX", "AGE_BEGIN", "AGE_END", "VOL", "KVAL", "DATE_BEG",
                                            "DATE_END"};
-  auto row = [](int spec, int must, int terap, int detail, double vol) {
-    return std::vector<Value>{Value(1), Value(spec), Value(""), Value(must), Value(terap), Value(detail), Value(0),
+  auto row = [](int specialty_code, int must, int terap, int detail, double vol) {
+    return std::vector<Value>{Value(1), Value(specialty_code), Value(""), Value(must), Value(terap), Value(detail), Value(0),
                               Value(0), Value(0), Value(0.0), Value(99.0), Value(vol), Value(""),
                               Value(xbase::stod("20200101")), Value(xbase::Date())};
   };
@@ -48,9 +48,9 @@ DatedCopy tariffs(double tarif) {
                    16, app::DatedSpec{"DATE_TAR", "DATE_END", app::Window::kDay});
 }
 
-RecordBuilder rec(int spec, const char* date = "20240510") {
+RecordBuilder rec(int specialty_code, const char* date = "20240510") {
   RecordBuilder b(1, 55, "202405");
-  b.set("DISP_TYP", Value(1)).set("DISP_LEVEL", Value(1)).set("DISP_SPEC", Value(kHeadSpec)).set("COD_SPEC", Value(spec));
+  b.set("DISP_TYP", Value(1)).set("DISP_LEVEL", Value(1)).set("DISP_SPEC", Value(kHeadSpec)).set("COD_SPEC", Value(specialty_code));
   b.set("GUID2", Value("CASE1")).set("DETAIL", Value(1));
   for (const char* f : {"DATE_BEG", "DATE_END", "VISIT_DATE"}) b.set(f, day(date));
   return b;
@@ -240,16 +240,16 @@ TableCopy two_stage_plan() {
   const std::vector<std::string> fields = {"TYP", "SPECIAL_ID", "OR_SPEC", "MUST", "TERAP", "DETAIL", "PERIOD",
                                            "LEVEL_DISP", "SEX", "AGE_BEGIN", "AGE_END", "VOL", "KVAL", "DATE_BEG",
                                            "DATE_END"};
-  auto row = [](int spec, int level, int must, int terap, int detail) {
-    return std::vector<Value>{Value(2), Value(spec), Value(""), Value(must), Value(terap), Value(detail), Value(0),
+  auto row = [](int specialty_code, int level, int must, int terap, int detail) {
+    return std::vector<Value>{Value(2), Value(specialty_code), Value(""), Value(must), Value(terap), Value(detail), Value(0),
                               Value(level), Value(0), Value(0.0), Value(99.0), Value(1.0), Value(""),
                               Value(xbase::stod("20200101")), Value(xbase::Date())};
   };
   return TableCopy(fields, {row(kTherapist, 1, 1, 1, 1), row(kTest, 1, 0, 0, 2), row(kStage2, 2, 0, 0, 2)});
 }
 
-RecordBuilder stage2_rec(int spec, const char* date) {
-  RecordBuilder b = rec(spec, date);
+RecordBuilder stage2_rec(int specialty_code, const char* date) {
+  RecordBuilder b = rec(specialty_code, date);
   b.set("DISP_TYP", Value(2)).set("DISP_LEVEL", Value(2));
   b.set("DATE_POST", day("20240513")).set("DATE_VIPIS", day("20240514"));
   return b;

@@ -31,15 +31,15 @@ DatedCopy catalogue(std::vector<std::pair<S, S>> services) {
                    app::DatedSpec{"DATE_BEG", "DATE_END", app::Window::kDay});
 }
 
-auto setup(std::vector<std::pair<S, S>> services, int spec = 0, S tags = "") {
+auto setup(std::vector<std::pair<S, S>> services, int specialty_code = 0, S tags = "") {
   return [=](LoopHarness& h) {
     h.ref.USLUGI = catalogue(services);
-    if (!spec) return;
-    testkit::add_specialty(h.ref, spec, tags);
+    if (!specialty_code) return;
+    testkit::add_specialty(h.ref, specialty_code, tags);
     // The specialty bills 24-hour stays.
     h.ref.KSG_SPC = DatedCopy(TableCopy({"COD_SPEC", "STAC_ID", "DATE_BEG", "DATE_END"},
-                                        {{Value(spec), Value(1), Value(stod("20200101")), Value(xbase::Date())}},
-                                        {xbase::str(spec, 4, 0) + " 120200101"}),
+                                        {{Value(specialty_code), Value(1), Value(stod("20200101")), Value(xbase::Date())}},
+                                        {xbase::str(specialty_code, 4, 0) + " 120200101"}),
                               6, app::DatedSpec{"DATE_BEG", "DATE_END", app::Window::kDay});
   };
 }

@@ -39,7 +39,7 @@ const std::vector<storage::FieldSpec> kSumFields = {
 
 // A statement row as read back, with the fields the cases look at.
 struct RowSeen {
-  int place = 0, spec = 0, over_mz = 0, visit = 0, bed_day = 0, bed_stat = 0, visit_stat = 0;
+  int place = 0, specialty_code = 0, over_mz = 0, visit = 0, bed_day = 0, bed_stat = 0, visit_stat = 0;
   double sum_k = 0;
   std::string kval, lech, smofin, name;
 };
@@ -75,7 +75,7 @@ class AggregateTest : public ::testing::Test {
       auto n = [&a](const char* f) { return static_cast<int>(a.get(f)->num()); };
       RowSeen row;
       row.place = nvid == 3 ? 0 : n("PLACE");
-      row.spec = n("NPPDOCTOR");
+      row.specialty_code = n("NPPDOCTOR");
       row.over_mz = n("OVER_MZ");
       row.visit = n("VISIT");
       row.bed_day = n("BED_DAY");
@@ -140,7 +140,7 @@ TEST_F(AggregateTest, StayWithReanimationDaysIsBookedTwice) {
     EXPECT_EQ(rows[0].visit_stat, c.own_discharges);
     EXPECT_DOUBLE_EQ(rows[0].sum_k, 1000.0);
     EXPECT_EQ(rows[1].place, 14);
-    EXPECT_EQ(rows[1].spec, 1149);  // an adult specialty
+    EXPECT_EQ(rows[1].specialty_code, 1149);  // an adult specialty
     EXPECT_EQ(rows[1].bed_stat, c.bed_rean);
     EXPECT_EQ(rows[1].visit_stat, c.rean_discharges);
     EXPECT_DOUBLE_EQ(rows[1].sum_k, 0.0);

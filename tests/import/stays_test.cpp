@@ -29,10 +29,10 @@ Date day(int d) { return Date::from_ymd(2024, 5, d); }
 
 // A bed of the patient of the test kit, from day `beg` to day `end` of the
 // month; the stay's discharge day is `vipis`.
-RecordBuilder bed(int beg, int end, int vipis, int spec, const char* mkb, bool discharge) {
+RecordBuilder bed(int beg, int end, int vipis, int specialty_code, const char* mkb, bool discharge) {
   RecordBuilder b(2, 55, kMonth);
   b.set("DATE_BEG", Value(day(beg))).set("DATE_END", Value(day(end))).set("DATE_VIPIS", Value(day(vipis)));
-  b.set("COD_SPEC", Value(spec)).set("COD_MKB", Value(mkb)).set("BED_STAT", Value(end - beg));
+  b.set("COD_SPEC", Value(specialty_code)).set("COD_MKB", Value(mkb)).set("BED_STAT", Value(end - beg));
   b.set("ISHOD", Value(discharge ? 1 : 0)).set("RSLT", Value(discharge ? 1 : 0));
   return b;
 }
@@ -297,13 +297,13 @@ TEST(CaseSplit, OneBillingGroupBedPaysWithOneOnlyBesideItsHighTechMainBed) {
 
 
 // Billing-group rows of beds 1..n of a stay, on records 1..n.
-KsgBedRow ksg_bed(int n, int ksg, int spec, const char* mkb, int idc, double kz, const char* tags = "") {
+KsgBedRow ksg_bed(int n, int ksg, int specialty_code, const char* mkb, int idc, double kz, const char* tags = "") {
   KsgBedRow r;
   r.bed_no = n;
   r.recno = static_cast<std::uint32_t>(n);
   r.ksg = ksg;
   r.kpg = ksg / 10;
-  r.cod_spec = spec;
+  r.cod_spec = specialty_code;
   r.cod_mkb = mkb;
   r.idc = idc;
   r.kz = kz;
