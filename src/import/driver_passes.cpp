@@ -36,23 +36,27 @@ constexpr Classifier kClassifiers[] = {
     {"F014.DBF", "F014", "F0141.NTX"},
 };
 
-bool open_classifiers(DriverRun& run) {
-  const std::string& eco = run.env.settings.CPATHECO;
-  for (const Classifier& c : kClassifiers) {
-    // A classifier the program keeps open already serves the run as it is.
-    if (storage::WorkArea* open = run.env.ws.find(c.alias); open && open->set_order(1).ok()) continue;
-    auto a = run.env.ws.use(platform::path_in_folder(eco, c.table), c.alias, storage::ShareMode::kShared);
-    if (a.ok()) {
-      run.opened.emplace_back(c.alias);
-      if ((*a)->add_index(platform::path_in_folder(eco, c.index)).ok() && (*a)->set_order(1).ok()) continue;
-    }
-    const std::string text = s("Невозможно открыть справочник "_cp) + eco + c.table + s(". Отмена приема"_cp);
-    if (run.unattended())
-      run.env.say("  " + text);
-    else
-      run.env.dialog.tell(s("Сообщение|"_cp) + text);
-    return false;
+// Opens one classifier shared with its index as order 1; one the program keeps
+// open already serves the run as it is. A classifier that cannot be opened
+// stops the import before any record, naming its file.
+bool open_classifier(DriverRun& run, const std::string& folder, const Classifier& c) {
+  if (storage::WorkArea* open = run.env.ws.find(c.alias); open && open->set_order(1).ok()) return true;
+  auto a = run.env.ws.use(platform::path_in_folder(folder, c.table), c.alias, storage::ShareMode::kShared);
+  if (a.ok()) {
+    run.opened.emplace_back(c.alias);
+    if ((*a)->add_index(platform::path_in_folder(folder, c.index)).ok() && (*a)->set_order(1).ok()) return true;
   }
+  const std::string text = s("Невозможно открыть справочник "_cp) + folder + c.table + s(". Отмена приема"_cp);
+  if (run.unattended())
+    run.env.say("  " + text);
+  else
+    run.env.dialog.tell(s("Сообщение|"_cp) + text);
+  return false;
+}
+
+bool open_classifiers(DriverRun& run) {
+  for (const Classifier& c : kClassifiers)
+    if (!open_classifier(run, run.env.settings.CPATHECO, c)) return false;
   return true;
 }
 
@@ -70,22 +74,8 @@ constexpr FragmentClassifier kFragmentClassifiers[] = {
 };
 
 bool open_fragment_classifiers(DriverRun& run) {
-  for (const FragmentClassifier& f : kFragmentClassifiers) {
-    const Classifier& c = f.c;
-    if (storage::WorkArea* open = run.env.ws.find(c.alias); open && open->set_order(1).ok()) continue;
-    const std::string& folder = f.own_data ? run.env.settings.CPATHDAT : run.env.settings.CPATHECO;
-    auto a = run.env.ws.use(platform::path_in_folder(folder, c.table), c.alias, storage::ShareMode::kShared);
-    if (a.ok()) {
-      run.opened.emplace_back(c.alias);
-      if ((*a)->add_index(platform::path_in_folder(folder, c.index)).ok() && (*a)->set_order(1).ok()) continue;
-    }
-    const std::string text = s("Невозможно открыть справочник "_cp) + folder + c.table + s(". Отмена приема"_cp);
-    if (run.unattended())
-      run.env.say("  " + text);
-    else
-      run.env.dialog.tell(s("Сообщение|"_cp) + text);
-    return false;
-  }
+  for (const FragmentClassifier& f : kFragmentClassifiers)
+    if (!open_classifier(run, f.own_data ? run.env.settings.CPATHDAT : run.env.settings.CPATHECO, f.c)) return false;
   return true;
 }
 
