@@ -2,6 +2,7 @@
 
 #include "import/ambulance_call.h"
 #include "import/care_kind_checks.h"
+#include "import/coefficient_check.h"
 #include "import/diagnosis_checks.h"
 #include "import/base_rates.h"
 #include "import/billing_checks.h"
@@ -192,7 +193,7 @@ const RecordStep kOwnRecord[] = {
     {59, "PCHMED_DEV", PCHMED_DEV},
     {59, "PCHREAB", check_rehabilitation},
     {59, "PCHSOC", check_social_category},
-    {59, "PCALKOEF2", nullptr},
+    {59, "PCALKOEF2", PCALKOEF2},
     {60, "representative sign", derive_representative_sign},
     {60, "CHFINANSPF", CHFINANSPF},
 };

@@ -283,7 +283,20 @@ Status settle_stay(CheckArgs& a, StayBeds& s, int stac_id) {
   if (!a.rec.empty("DATE_RUL")) end = a.rec.date("DATE_RUL");
   if (s.history.ksg_rows.empty() || end.empty()) return ok_status();
   ctx.file.AGRPBED.clear();
-  return PKSG_SLUCH(a, s.history.ksg_rows, end, stac_id);
+  LORGIS_TRY(PKSG_SLUCH(a, s.history.ksg_rows, end, stac_id));
+  // The beds keep the case fields the split wrote, so that a history
+  // built again for another record of the stay reads them as stored.
+  for (const KsgBedRow& r : s.history.ksg_rows) {
+    const std::size_t p = s.position(r.recno);
+    if (p == s.beds.size()) continue;
+    s.beds[p].id_sluch = r.id_sluch;
+    s.beds[p].ksg_oplat = r.ksg_oplat;
+  }
+  for (const DialysisRow& d : s.dialysis) {
+    const std::size_t p = s.position(d.recno);
+    if (p != s.beds.size()) s.beds[p].id_sluch = d.id_sluch;
+  }
+  return ok_status();
 }
 
 }  // namespace
