@@ -187,9 +187,13 @@ class FileWriter {
       if (c.beds.size() > 1) w_.put_int(f_.VB_P, 1);
     }
     const std::int64_t units = b.bed_days > 0 ? b.bed_days : 1;
-    w_.put_fixed(f_.TARIF, kind_.tariff_kopecks, 2);
-    w_.put_fixed(f_.SUMV, kind_.tariff_kopecks * units, 2);
-    w_.put_fixed(f_.SUM_K, kind_.tariff_kopecks * units, 2);
+    // A stay paid by billing group states its tariff on the bed that pays:
+    // its beds form one case of one group, which the discharge bed pays.
+    if (!paid_by_group(kind_) || b.discharge) {
+      w_.put_fixed(f_.TARIF, kind_.tariff_kopecks, 2);
+      w_.put_fixed(f_.SUMV, kind_.tariff_kopecks * units, 2);
+      w_.put_fixed(f_.SUM_K, kind_.tariff_kopecks * units, 2);
+    }
     if (paid_by_group(kind_)) {
       w_.put_int(f_.KPG, kStayKpg);
       w_.put_int(f_.KSG, kStayKsg);

@@ -135,7 +135,7 @@ const RecordStep kOwnRecord[] = {
     {52, "PTARIF", nullptr},
     {52, "PHMPTARIF", PHMPTARIF},
     {52, "billing group by specialty (611)", check_ksg_specialty},
-    {52, "PKSGTARIF", nullptr},
+    {52, "PKSGTARIF", PKSGTARIF},
     {52, "PDOPTARIF", nullptr},
     {53, "CHLICENZ", nullptr},
     {54, "PCHVIDPOM", PCHVIDPOM},

@@ -331,7 +331,6 @@ Result<StayHistory> FHISTORY(CheckArgs& a, int stac_id) {
         break;
       }
   }
-  ctx.record.AUSLDIAL = s.dialysis;
   if (const StayBed* me = bed_of(s, cur); me && me->discharge && a.rec.date("DATE_POST") != s.history.start)
     report(a, Finding::error(1175, "(Date_Post='" + dmy(a.rec.date("DATE_POST")) + std::string("', д.б. '"_cp) +
                                        dmy(s.history.start) + "')"));
@@ -339,6 +338,8 @@ Result<StayHistory> FHISTORY(CheckArgs& a, int stac_id) {
     orders.settled[s.stay] = 1;
     LORGIS_TRY(settle_stay(a, s, stac_id));
   }
+  // After the split, which gives the services their case.
+  ctx.record.AUSLDIAL = s.dialysis;
   return s.history;
 }
 

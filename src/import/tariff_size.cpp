@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/lookup_guard.h"
+#include "import/stay_history.h"
 #include "text/cp866.h"
 #include "xbase/numbers.h"
 
@@ -121,6 +123,42 @@ TariffSizeResult DEFSIZETAR(const TariffSizeTables& t, const TariffSizeCase& c) 
 
 namespace lorgis::import {
 
+namespace {
+
+// A bed paid by billing group in a stay of several billing-group beds
+// outside the polyclinic's day hospital counts the bed days of its case.
+Result<int> size_bed_days(CheckArgs& a) {
+  const ImportRecord& r = a.ctx.record;
+  if (!r.LKSG || r.AHISTORY.ksg_rows.size() <= 1 || a.loop.place == 6) return a.rec.n("BED_STAT");
+  auto days = FBED_SLUCH(a, a.rec.n("ID_SLUCH"));
+  if (!days) return days.take_error();
+  return static_cast<int>(days->first);
+}
+
+// The percent of the paying bed holds for the other beds of its case that
+// state no tariff, and before 2022-11 for the case's dialysis services.
+Status spread_percent(CheckArgs& a, int percent) {
+  const ImportRecord& r = a.ctx.record;
+  if (!r.LKSG || (r.AHISTORY.ksg_rows.size() <= 1 && r.AUSLDIAL.empty())) return ok_status();
+  const std::uint32_t cur = a.rec.recno();
+  const int id_sluch = a.rec.n("ID_SLUCH");
+  app::PositionGuard back(a.rec.area());
+  for (const KsgBedRow& row : r.AHISTORY.ksg_rows) {
+    if (row.recno == cur || row.id_sluch != id_sluch) continue;
+    LORGIS_TRY(a.rec.area().go_to(row.recno));
+    if (a.rec.num("TARIF") == 0) LORGIS_TRY(a.rec.put("PR", xbase::Value(percent)));
+  }
+  if (a.ctx.run.CYEARMONTH >= "202211") return ok_status();
+  for (const DialysisRow& d : r.AUSLDIAL) {
+    if (d.id_sluch != id_sluch) continue;
+    LORGIS_TRY(a.rec.area().go_to(d.recno));
+    LORGIS_TRY(a.rec.put("SPEC1_FLD", xbase::Value("{PR=" + num_trim(percent) + "}")));
+  }
+  return ok_status();
+}
+
+}  // namespace
+
 Status derive_tariff_size(CheckArgs& a) {
   const ImportRecord& r = a.ctx.record;
   TariffSizeCase c;
@@ -129,7 +167,9 @@ Status derive_tariff_size(CheckArgs& a) {
   c.cod_prer = a.loop.interrupt_reason;
   c.rslt = a.loop.result;
   c.stac_id = a.loop.stac_id;
-  c.bed_days = a.rec.n("BED_STAT");
+  auto days = size_bed_days(a);
+  if (!days) return days.take_error();
+  c.bed_days = *days;
   c.payment_kind = a.rec.n("KSG_OPLAT");
   c.recno = a.rec.recno();
   c.guid1 = a.rec.text("GUID1");
@@ -152,7 +192,8 @@ Status derive_tariff_size(CheckArgs& a) {
   if (size.finding) report(a, *size.finding);
   if (size.code == 0) return ok_status();
   LORGIS_TRY(a.rec.put("SIZETAR_ID", xbase::Value(size.code)));
-  return a.rec.put("PR", xbase::Value(size.percent));
+  LORGIS_TRY(a.rec.put("PR", xbase::Value(size.percent)));
+  return spread_percent(a, size.percent);
 }
 
 }  // namespace lorgis::import

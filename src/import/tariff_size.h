@@ -77,8 +77,8 @@ int record_drug_mode(xbase::Date date_end, int stated, bool group_asks, std::spa
 namespace lorgis::import {
 
 // Mode 1 on the record under check: writes SIZETAR_ID and PR, or reports
-// 616. The record's own bed days and result count; the case's come with
-// the stays.
+// 616. A bed of a stay of several billing-group beds counts the bed days
+// of its case, and its percent holds for the case's beds without a tariff.
 Status derive_tariff_size(CheckArgs& a);
 
 }  // namespace lorgis::import

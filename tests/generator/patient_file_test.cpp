@@ -100,7 +100,12 @@ TEST(PatientFile, ReadableWithTheStructureOfItsPeriod) {
         EXPECT_EQ(end.month(), month);
         EXPECT_LE(value("DATE_BEG").date(), value("DATE_END").date());
         EXPECT_LT(value("DATE").date(), value("DATE_POST").date());
-        EXPECT_EQ(value("TARIF").num(), static_cast<double>(k.tariff_kopecks) / 100.0);
+        // A stay paid by billing group states the tariff on its discharge
+        // bed only, and the neutral coefficients on every bed.
+        const bool group = paid_by_group(k);
+        const bool pays = !group || value("ISHOD").num() != 0;
+        EXPECT_EQ(value("TARIF").num(), pays ? static_cast<double>(k.tariff_kopecks) / 100.0 : 0.0);
+        EXPECT_EQ(value("KOEFD").num(), group ? 1.0 : 0.0);
         guids.insert(value("GUID1").str());
         const std::string snils = value("SNILS").str();
         EXPECT_EQ(snils.find_first_not_of("0123456789"), 11u) << snils;

@@ -38,7 +38,7 @@ TEST(BillingLoop, HighTechTariff) {
   run_cases({
       {"the method's tariff", 2, "202405", [&](RecordBuilder& b) { hmp(b); b.set("TARIF", 150000.0); }, {537}},
       {"another tariff", 2, "202405", [&](RecordBuilder& b) { hmp(b); b.set("TARIF", 149999.99); }, {537, 542}},
-      {"no tariff", 2, "202405", hmp, {537, 1640}},
+      {"no tariff", 2, "202405", [&](RecordBuilder& b) { hmp(b); b.set("TARIF", 0.0); }, {537, 1640}},
       {"no tariff row", 2, "202405", [&](RecordBuilder& b) { hmp(b); b.set("TARIF", 150000.0); }, {537, 2034}, no_rows},
       {"no tariff row before 2024", 2, "202312", [&](RecordBuilder& b) { hmp(b); b.set("TARIF", 150000.0); },
        {537, 1645}, no_rows},
@@ -50,8 +50,10 @@ TEST(BillingLoop, TariffSizeWrittenOrReported) {
       {"a finished stay paid in full", 2, "202405", [](RecordBuilder& b) { b.set("TARIF", 25000.0); }, {}, sizes},
       {"no size for the bed days", 2, "202405",
        [](RecordBuilder& b) { b.set("TARIF", 25000.0).set("RSLT", 2).set("BED_STAT", 5); }, {1612, 616}, sizes},
-      {"no rows at all", 2, "202405", [](RecordBuilder& b) { b.set("TARIF", 25000.0); }, {616}},
-      {"no tariff: no size", 2, "202405", nullptr, {}},
+      {"no rows at all", 2, "202405", [](RecordBuilder& b) { b.set("TARIF", 25000.0); }, {616},
+       [](LoopHarness& h) { h.ref.sizes = TariffSizeTables(); }},
+      // The bed pays, so it must state the tariff (1793); it gets no size.
+      {"no tariff: no size", 2, "202405", [](RecordBuilder& b) { b.set("TARIF", 0.0); }, {1793}},
   });
   LoopHarness h(2, 55, "202405");
   sizes(h);

@@ -93,7 +93,8 @@ TEST(CareKindChecks, FormOfCare) {
       {"polyclinic form 2", 1, "202405", with({{"FOR_POM", Value(2)}}), {1491}},
       {"24-hour bed form 2 ending 31.01.2022", 2, "202201", bed("20220131", 2), {1490}},
       {"24-hour bed form 2 ending 01.02.2022", 2, "202202", bed("20220201", 2), {}},
-      {"24-hour over-base bed form 1", 2, "202405", with({{"FOR_POM", Value(1)}, {"OVER_BASE", Value(1)}}), {560}},
+      // No tariff size is kept for over-base beds (616).
+      {"24-hour over-base bed form 1", 2, "202405", with({{"FOR_POM", Value(1)}, {"OVER_BASE", Value(1)}}), {616, 560}},
       {"ambulance form 3", 4, "202405", with({{"FOR_POM", Value(3)}}), {1500}},
   });
 }

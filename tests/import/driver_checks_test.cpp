@@ -81,8 +81,9 @@ TEST(DriverChecks, DatesUnitsAndOutcomes) {
       {"no outcome", 1, "202405", [](RecordBuilder& b) { b.set("ISHOD", 0); }, {301}},
       {"unknown outcome", 1, "202405", [](RecordBuilder& b) { b.set("ISHOD", 9); }, {302}},
       {"interruption outside hospitals", 1, "202405", [](RecordBuilder& b) { b.set("COD_PRER", 1); }, {304}},
-      {"hospital: unknown interruption", 2, "202405", [](RecordBuilder& b) { b.set("COD_PRER", 7); }, {107}},
-      {"hospital: recovered with a bad result", 2, "202405", [](RecordBuilder& b) { b.set("RSLT", 3); }, {1612}},
+      // Neither pair of result and interruption has a tariff size (616).
+      {"hospital: unknown interruption", 2, "202405", [](RecordBuilder& b) { b.set("COD_PRER", 7); }, {107, 616}},
+      {"hospital: recovered with a bad result", 2, "202405", [](RecordBuilder& b) { b.set("RSLT", 3); }, {1612, 616}},
       {"hospital: discharge date", 2, "202405", [](RecordBuilder& b) { b.set("DATE_END", stod("20240508")); },
        {1176}},
       {"hospital: result without outcome", 2, "202405", [](RecordBuilder& b) { b.set("ISHOD", 0); }, {106}},

@@ -9,6 +9,7 @@
 #include "import/case_split.h"
 #include "import/stay_history.h"
 #include "import/stay_orders.h"
+#include "import/tariff_size_tables.h"
 #include "storage/dbf.h"
 #include "test_kit.h"
 #include "text/cp866.h"
@@ -382,6 +383,34 @@ TEST(CaseSplit, RehabilitationOfTheSameDiagnosisMakesTheOrdinaryCasePayWithOne) 
   ASSERT_TRUE(PKSG_SLUCH(a, rows, day(12), 1).ok());
   EXPECT_EQ(rows[0].ksg_oplat, 2);
   EXPECT_EQ(rows[1].ksg_oplat, 2);
+}
+
+// The paying bed of a stay of three beds counts the bed days of its case
+// for the tariff size (10 days: the full size, where its own 3 days would
+// give half), and the beds of the case that state no tariff take its
+// percent.
+TEST(CaseSplit, TheTariffSizeOfACaseCountsItsBedDaysAndHoldsForItsOtherBeds) {
+  LoopHarness h(2, 55, kMonth);
+  const Date since = Date::from_ymd(2020, 1, 1);
+  h.ref.sizes = TariffSizeTables({{0, 1, 0, 1, 0, 2, "", since, {}}, {0, 1, 0, 1, 0, 3, "", since, {}}},
+                                 {{2, 50, 0, 5, since, {}}, {3, 100, 6, 0, since, {}}});
+  auto recs = three_beds();
+  recs[0].set("TARIF", Value(0.0));
+  recs[1].set("TARIF", Value(0.0));
+  auto r = h.run(recs);
+  ASSERT_TRUE(r.ok()) << r.error().describe();
+  for (std::uint32_t recno : {1u, 2u, 3u}) {
+    ASSERT_TRUE(h.src->go_to(recno).ok());
+    EXPECT_EQ(h.src->get("PR")->num(), 100) << "#" << recno;
+  }
+  EXPECT_EQ(h.src->get("SIZETAR_ID")->num(), 3);
+  for (int code : {616, 1647, 1793, 635}) EXPECT_FALSE(has_code(h, code)) << code << "\n" << h.list(1);
+  // A transfer bed that states the tariff does not pay: 1647.
+  LoopHarness t(2, 55, kMonth);
+  recs = three_beds();
+  recs[1].set("TARIF", Value(0.0));
+  ASSERT_TRUE(t.run(recs).ok());
+  EXPECT_TRUE(has_code(t, 1647));
 }
 
 }  // namespace

@@ -126,6 +126,8 @@ RecordBuilder::RecordBuilder(int nvid, int mo, std::string_view yyyymm) {
       values_["IDSP"] = Value(33);
       values_["MODEL_ID"] = Value(payment_model(day));
       values_["P_PER"] = Value(1);
+      // A one-bed stay pays: it states the base rate.
+      values_["TARIF"] = Value(25000.0);
       break;
     case 4:
       values_["PLACE"] = Value(20);
@@ -323,6 +325,18 @@ ReferenceData small_reference(int mo) {
                                     Value(xbase::Date())}},
                                   {" 501   0 120200101"}),
                         10, app::DatedSpec{"DATE_TAR", "DATE_END", app::Window::kDay});
+  // The base rate of round-the-clock and day-stay care in the hospital,
+  // and the full tariff size of a finished stay in both.
+  r.KSG_BS = DatedCopy(TableCopy({"STAC_ID", "COD_SPEC", "BS", "NFZ", "KOEF_PRI", "DATE_BEG", "DATE_END"},
+                                 {{Value(1), Value(0), Value(25000.0), Value(0), Value(0), Value(xbase::stod("20200101")),
+                                   Value(xbase::Date())},
+                                  {Value(2), Value(0), Value(25000.0), Value(0), Value(0), Value(xbase::stod("20200101")),
+                                   Value(xbase::Date())}},
+                                 {" 1   020200101", " 2   020200101"}),
+                       6, app::DatedSpec{"DATE_BEG", "DATE_END", app::Window::kDay});
+  const xbase::Date since = xbase::stod("20200101");
+  r.sizes = TariffSizeTables({{0, 1, 0, 1, 0, 1, "", since, {}}, {0, 2, 0, 1, 0, 1, "", since, {}}},
+                             {{1, 100, 0, 0, since, {}}});
   r.PRER = keyed({"CODE", "NAME"}, {{" 0", {Value(0), Value(s("Нет"_cp))}}, {" 1", {Value(1), Value(s("Перевод"_cp))}}});
   r.rules = app::default_check_rules();
   return r;
