@@ -65,6 +65,9 @@ void ImportContext::reset_record() {
   r.ATESTREGNUM.clear();
   r.AB_DIAG.clear();
   r.ANAZ_N_R.clear();
+  r.AAGEDISP.clear();
+  r.AMEDUS_MODE.clear();
+  r.ACRIT_MODE.clear();
   r.LMASTER_FROM = false;
   r.CPARAM_EX.clear();
   r.CPARAM_EXHMP.clear();

@@ -29,6 +29,7 @@
 #include "app/accepted_periods.h"
 #include "app/coefficients.h"
 #include "app/financing_key.h"
+#include "app/packed_text.h"
 #include "app/reference_lookups.h"
 #include "import/error_list.h"
 #include "import/stay_orders.h"
@@ -144,6 +145,16 @@ struct ReferralItem {
   int number = 0, kind = 0;
 };
 
+// A drug administration mode of NAT_ADD accepted for the billing group:
+// the service (AMEDUS_MODE) or criterion (ACRIT_MODE), its mode and the
+// number of its item.
+struct DrugMode {
+  std::string code;
+  int mode = 0;
+  int item = 0;
+  friend bool operator==(const DrugMode&, const DrugMode&) = default;
+};
+
 // The record under check.
 struct ImportRecord {
   // Findings.
@@ -184,6 +195,10 @@ struct ImportRecord {
   StayHistory AHISTORY;                  // of a hospital record
   std::vector<DialysisRow> AUSLDIAL;     // dialysis services of its stay
   std::vector<ReferralItem> ANAZ_N_R;    // referrals after an examination: number, kind
+  std::vector<app::RangeItem> AAGEDISP;  // age periods of the examination (specialty {AGE=})
+  // Drug modes of NAT_ADD that the billing-group functions read.
+  std::vector<DrugMode> AMEDUS_MODE;     // {service, mode, item}
+  std::vector<DrugMode> ACRIT_MODE;      // {criterion, mode, item}
 };
 
 struct ImportContext {

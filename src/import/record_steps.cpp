@@ -31,6 +31,13 @@ namespace lorgis::import {
 
 namespace {
 
+// Step 38: final dispensary records with a case end and a birth date.
+Status age_of_examination(CheckArgs& a) {
+  if (a.loop.specialty_missing || a.loop.disp_typ == 0 || a.loop.disp_role != 2 || a.ctx.record.DDATE_END0.empty() || a.rec.empty("DATE"))
+    return ok_status();
+  return PCHAGEDISP(a, a.loop.disp_kind, a.loop.period);
+}
+
 // Steps 1 to 8, every record.
 const RecordStep kBeforeOwnership[] = {
     {1, "UNONK_USL", assemble_onko_services},
@@ -54,9 +61,8 @@ const RecordStep kOwnRecord[] = {
     {13, "FPR_NOV and the accepted periods (735, 295, 591, 2181, 716, 717, 741 ...)", check_treatment_period},
     {13, "DEFCATEGORY, CYM2", derive_category},
     {13, "PDEFLVL", nullptr},
-    {14, "FSEEKGUID1, FSEEKDOC", nullptr},
-    {14, "PDEFDISP", nullptr},
-    {14, "PCHSG", nullptr},
+    {14, "FSEEKGUID1, FSEEKDOC, PDEFDISP", define_dispensary},
+    {14, "PCHSG", PCHSG},
     {15, "FSEEKKSG: record kind", derive_record_kind},
     {15, "UNMEDUS_ID", derive_medus_src},
     {15, "PMEDUS_ID1", PMEDUS_ID1},
@@ -69,7 +75,7 @@ const RecordStep kOwnRecord[] = {
     {16, "PCHCRIT_EX", nullptr},
     {17, "dispensary role, kind and class", derive_dispensary},
     {17, "dispensary kinds of a non-fund-holder MO (449, 1690, 2055, 1668, 1691)", check_dispensary_kind},
-    {17, "PCHDISPSPC", nullptr},
+    {17, "PCHDISPSPC", [](CheckArgs& a) { return PCHDISPSPC(a, a.loop.period); }},
     {18, "PCHKVAL", nullptr},
     {18, "LMASTER2", derive_master},
     {19, "MUT_FD", derive_mut_fd},
@@ -117,7 +123,7 @@ const RecordStep kOwnRecord[] = {
     {35, "FCALAGE, FFILLMAS, FVALPARAM: ages (2161 ... 2168)", check_ages},
     {37, "consultative-centre age (488, 489)", check_age_profile},
     {37, "dialysis-bed age (1185)", nullptr},
-    {38, "PCHAGEDISP", nullptr},
+    {38, "PCHAGEDISP", age_of_examination},
     {39, "doctor (281, 985, 1572, 373, 282, 283)", check_doctor},
     {40, "CHVISIT_DATE", nullptr},
     {41, "dates of the case (289, 1043, 293, 1032, 294 ...)", check_case_dates},
@@ -157,8 +163,8 @@ const RecordStep kOwnRecord[] = {
     {59, "PCHGUID3", nullptr},
     {59, "PCHOBR_VIS", nullptr},
     {59, "PCHVISIT_NXT", nullptr},
-    {59, "PCHPR_D_N", nullptr},
-    {59, "PCHP_OTK", nullptr},
+    {59, "PCHPR_D_N", [](CheckArgs& a) { return PCHPR_D_N(a, a.loop.purpose, a.loop.tele); }},
+    {59, "PCHP_OTK", PCHP_OTK},
     {59, "PCHDS1_PR", PCHDS1_PR},
     {59, "PCHNAZ", PCHNAZ},
     {59, "PCHTEL", PCHTEL},
@@ -173,12 +179,12 @@ const RecordStep kOwnRecord[] = {
     {59, "PCHDISP_ORG", PCHDISP_ORG},
     {59, "PCHVB_P", PCHVB_P},
     {59, "PCHMSE", PCHMSE},
-    {59, "PCHDISP_OUT", nullptr},
+    {59, "PCHDISP_OUT", PCHDISP_OUT},
     {59, "PCHDS_ONK", PCHDS_ONK},
     {59, "PCHONK_SL", PCHONK_SL},
     {59, "PCHNAPR", PCHNAPR},
     {59, "PCHONK_USL", PCHONK_USL},
-    {59, "CHRES_DOSM", nullptr},
+    {59, "CHRES_DOSM", [](CheckArgs& a) { return CHRES_DOSM(a, a.loop.purpose); }},
     {59, "PCHCONS", PCHCONS},
     {59, "PCHC_ZAB", nullptr},
     {59, "CHDATE_ACT", CHDATE_ACT},

@@ -80,6 +80,18 @@ Status load_uip_rules(const TableSource& tables, ReferenceData& r) {
   return ok_status();
 }
 
+// The examination plan in its order of type and specialty (the whole-file
+// pass reads it in another order and puts that back).
+Status load_dispensary_plan(const TableSource& tables, ReferenceData& r) {
+  auto wa = tables("DISPSPC");
+  if (!wa) return wa.take_error();
+  LORGIS_TRY((*wa)->set_order(1));
+  auto copy = DatedCopy::build(**wa, 6, app::DatedSpec{"DATE_BEG", "DATE_END", app::Window::kDay});
+  if (!copy) return copy.take_error();
+  r.DISPSPC = std::move(*copy);
+  return ok_status();
+}
+
 // The billing-group tables: without one its rules find no rows.
 Status optional_dated(const TableSource& tables, std::string_view alias, DatedCopy& out, std::size_t code_len,
                       const app::DatedSpec& layout) {
@@ -188,6 +200,7 @@ Result<ReferenceData> load_reference_data(const TableSource& tables, int mo) {
   for (auto [alias, slot] : {std::pair{"SP_REAS", &r.SP_REAS}, std::pair{"SP_VID", &r.SP_VID},
                              std::pair{"SP_FROM", &r.SP_FROM}, std::pair{"SP_TRAG", &r.SP_TRAG}})
     LORGIS_TRY(copy_into(tables, alias, *slot, std::vector<std::string>{"CODE"}));
+  LORGIS_TRY(load_dispensary_plan(tables, r));
   LORGIS_TRY(copy_into(tables, "KSG_SPC", r.KSG_SPC, 6, app::DatedSpec{"DATE_BEG", "DATE_END", app::Window::kDay}));
   LORGIS_TRY(copy_into(tables, "F014", r.F014, 3, app::DatedSpec{"DATEBEG", "DATEEND", app::Window::kDay}));
   LORGIS_TRY(copy_into(tables, "SMO", r.SMO));

@@ -53,6 +53,7 @@ struct ReferenceData {
   // Code tables of ambulance calls, STR(CODE,2): reasons, kinds, origins,
   // kinds of injury.
   KeyedCopy SP_REAS, SP_VID, SP_FROM, SP_TRAG;
+  DatedCopy DISPSPC;  // examination plan, STR(TYP,2) + STR(SPECIAL_ID,4) + DTOS(DATE_BEG)
   DatedCopy KSG_SPC;  // billing groups by specialty, STR(COD_SPEC,4) + STR(STAC_ID,2) + DTOS(DATE_BEG)
 
   // Billing groups (empty when the table is not there):

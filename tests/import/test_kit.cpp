@@ -53,7 +53,7 @@ std::vector<storage::FieldSpec> working_copy_fields() {
       // Working fields of the intake.
       {"DISP_TYP", 'N', 2, 0},  {"DISP_SPEC", 'N', 4, 0}, {"DETAIL", 'N', 1, 0},    {"DIAL", 'N', 1, 0},
       {"OVER_BASE", 'N', 2, 0}, {"KVAL", 'C', 1, 0},      {"DATE_RUL", 'D', 8, 0},  {"CATEGORY", 'N', 1, 0},
-      {"MUT_FD", 'N', 1, 0},    {"BED_STAT", 'N', 6, 0},  {"AGE_DISP", 'N', 3, 0},  {"DISP_LEVEL", 'N', 1, 0},
+      {"MUT_FD", 'N', 1, 0},    {"BED_STAT", 'N', 6, 0},  {"AGE_DISP", 'N', 5, 2},  {"DISP_LEVEL", 'N', 1, 0},
       {"NSCHET", 'C', 15, 0},   {"DSCHET", 'D', 8, 0},
       // Insurer, unified number and territory of insurance.
       {"COD_SMO", 'C', 2, 0},   {"UIP", 'C', 16, 0},      {"OKATOG", 'C', 11, 0},
@@ -92,6 +92,8 @@ std::vector<storage::FieldSpec> working_copy_fields() {
       {"TYP_VIPIS", 'N', 1, 0}, {"VB_P", 'N', 1, 0},      {"NPL", 'N', 1, 0},       {"TAL_D", 'D', 8, 0},
       {"TAL_P", 'D', 8, 0},     {"TAL_NUM", 'C', 17, 0},  {"VNOV_D", 'N', 4, 0},    {"INV", 'C', 1, 0},
       {"MSE", 'N', 1, 0},       {"CNT_VISIT", 'N', 2, 0},
+      // Dispensary fields, additional attributes, oncology follow-up.
+      {"DISP_OUT", 'N', 1, 0},  {"RES_DOSM", 'N', 1, 0},  {"NAT_ADD", 'C', 254, 0}, {"STIMULZR", 'C', 254, 0},
   };
 }
 
@@ -305,6 +307,22 @@ ReferenceData small_reference(int mo) {
   r.SP_VID = keyed(code_fields, {{" 1", {Value(1)}}});
   r.SP_FROM = keyed(code_fields, {{" 1", {Value(1)}}, {" 5", {Value(5)}}});
   r.SP_TRAG = keyed(code_fields, {{" 1", {Value(1)}}});
+  // The examination plan: the therapist (27) examines on every type, the
+  // specialty 330 on type 10, every age, from 2010.
+  {
+    std::vector<std::vector<Value>> plan;
+    std::vector<std::string> keys;
+    auto add = [&](int typ, int spec) {
+      plan.push_back({Value(typ), Value(spec), Value(0.0), Value(99.0), Value(0.0), Value(99.0),
+                      Value(xbase::stod("20100101")), Value(xbase::Date())});
+      keys.push_back(xbase::str(typ, 2, 0) + xbase::str(spec, 4, 0) + "20100101");
+    };
+    for (int typ = 1; typ <= 10; ++typ) add(typ, 27);
+    add(10, 330);
+    r.DISPSPC = DatedCopy(TableCopy({"TYP", "SPECIAL_ID", "AGE_BEGIN", "AGE_END", "AGE_1", "AGE_2", "DATE_BEG", "DATE_END"},
+                                    plan, keys),
+                          6, app::DatedSpec{"DATE_BEG", "DATE_END", app::Window::kDay});
+  }
   r.KSG_SPC = DatedCopy(TableCopy({"COD_SPEC", "STAC_ID", "DATE_BEG", "DATE_END"},
                                   {{Value(27), Value(1), Value(xbase::stod("20200101")), Value(xbase::Date())},
                                    {Value(27), Value(2), Value(xbase::stod("20200101")), Value(xbase::Date())}},
