@@ -43,15 +43,6 @@ TEST(DispensaryAttributes, PhoneTeamAndForm) {
       all_three);
 }
 
-}  // namespace
-}  // namespace lorgis::import
-
-namespace lorgis::import {
-namespace {
-
-using testkit::RecordBuilder;
-using testkit::run_direct;
-using xbase::Value;
 using S = std::string;
 
 // A dispensary record (type, DETAIL) of a patient born on the date, the
