@@ -5,6 +5,9 @@
 #include <set>
 
 #include "app/lookup_guard.h"
+#include "app/packed_text.h"
+#include "app/reference_lookups.h"
+#include "import/diagnosis_checks.h"
 #include "import/stay_history.h"
 #include "text/cp866.h"
 #include "xbase/numbers.h"
@@ -132,6 +135,70 @@ Split bed_codes(CheckArgs& a, const std::vector<KsgBedRow>& rows, int model) {
     for (std::size_t i : birth) s.code[i] = 3;
   }
   return s;
+}
+
+// The groups of a "_"-joined list.
+bool group_listed(std::string_view list, int ksg) {
+  for (const std::string& g : app::split_exact(list, "_"))
+    if (!xbase::alltrim(g).empty() && static_cast<int>(xbase::val(xbase::alltrim(g)).value) == ksg) return true;
+  return false;
+}
+
+std::vector<std::string> service_codes(const StayBed* b) {
+  std::vector<std::string> out;
+  if (!b) return out;
+  for (const app::ServItem& s : app::FSTR2MAS4(b->medus_id)) out.push_back(s.code);
+  return out;
+}
+
+std::string padded(std::string_view s, std::size_t n) {
+  std::string out(s.substr(0, n));
+  out.resize(n, ' ');
+  return out;
+}
+
+// Two consecutive beds of one staged treatment: a row of KSG_STP for the
+// three-character diagnosis and some service of each bed lists both groups.
+bool staged_treatment(CheckArgs& a, const KsgBedRow& first, const KsgBedRow& second, Date d) {
+  const StayBed* b1 = stay_bed(a.ctx, first.recno);
+  const StayBed* b2 = stay_bed(a.ctx, second.recno);
+  const std::vector<std::string> s1 = service_codes(b1), s2 = service_codes(b2);
+  if (s1.empty() || s2.empty()) return false;
+  const int usl_ok = app::ksg_usl_ok(b1->purpose, d);
+  const std::string head = xbase::str(usl_ok, 1, 0) + padded(first.cod_mkb.substr(0, 3), 7);
+  for (const std::string& m1 : s1)
+    for (const std::string& m2 : s2) {
+      RowRef row = a.ref.KSG_STP.find(head + padded(m1, 16) + padded(m2, 16), d);
+      if (row && group_listed(row.raw("KSG_ID1"), first.ksg) && group_listed(row.raw("KSG_ID2"), second.ksg))
+        return true;
+    }
+  return false;
+}
+
+// Step 5: consecutive ordinary beds, both oncological with one diagnosis
+// id, that form a pair of codes 5 and 5, 6 and 7, or 7 and 8.
+void oncological_pairs(CheckArgs& a, const std::vector<KsgBedRow>& rows, Split& s, Date d) {
+  std::vector<std::size_t> ordinary;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (s.code[i] == 0) ordinary.push_back(i);
+  std::stable_sort(ordinary.begin(), ordinary.end(),
+                   [&](std::size_t x, std::size_t y) { return rows[x].bed_no < rows[y].bed_no; });
+  for (std::size_t k = 0; k + 1 < ordinary.size(); ++k) {
+    const std::size_t i = ordinary[k], j = ordinary[k + 1];
+    const KsgBedRow &x = rows[i], &y = rows[j];
+    if (y.bed_no != x.bed_no + 1 || !FDS_ONKO(x.cod_mkb) || !FDS_ONKO(y.cod_mkb) || x.idc != y.idc) continue;
+    std::pair<int, int> codes{0, 0};
+    if (staged_treatment(a, x, y, d))
+      codes = {5, 5};
+    else if (has_tag(x.ksg_tags, "{HIR_PORT=1}") && has_tag(y.ksg_tags, "{PORT=1}"))
+      codes = {6, 7};
+    else if (has_tag(x.ksg_tags, "{PORT=1}") && has_tag(y.ksg_tags, "{PORT_DRUG=1}"))
+      codes = {7, 8};
+    if (codes.first == 0) continue;
+    s.code[i] = codes.first;
+    s.code[j] = codes.second;
+    ++k;  // the pair's second bed starts no pair
+  }
 }
 
 // Step 8: the paying bed of each case and the case fields.
@@ -300,6 +367,7 @@ Status PKSG_SLUCH(CheckArgs& a, std::vector<KsgBedRow>& rows, Date stay_end, int
     return dialysis_cases(a, rows);
   }
   Split split = bed_codes(a, rows, model);
+  oncological_pairs(a, rows, split, stay_end);
   for (std::size_t i = 0; i < rows.size(); ++i) a.ctx.file.AGRPBED.emplace_back(rows[i].recno, split.code[i]);
   std::vector<SplitCase> cases;
   auto all_of_code = [&](int code) {

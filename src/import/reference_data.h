@@ -58,6 +58,9 @@ struct ReferenceData {
 
   // Billing groups (empty when the table is not there):
   DatedCopy KSG_AR;   // body regions of injuries, AR + COD_MKB + DTOS(DATE_BEG)
+  // Staged oncological treatment on two consecutive beds,
+  // STR(USL_OK,1) + COD_MKB + MEDUS_ID1 + MEDUS_ID2 + DTOS(DATE_BEG).
+  DatedCopy KSG_STP;
   TariffSizeTables sizes;  // SIZECMB and SZTAR
   DatedCopy KSG_BS;   // base rates, STR(STAC_ID,2) + STR(COD_SPEC,4) + DTOS(DATE_BEG)
   KoefConditions KOEFCND;  // conditions of the complexity coefficients

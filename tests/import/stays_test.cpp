@@ -413,5 +413,64 @@ TEST(CaseSplit, TheTariffSizeOfACaseCountsItsBedDaysAndHoldsForItsOtherBeds) {
   EXPECT_TRUE(has_code(t, 1647));
 }
 
+// Consecutive oncological beds of one diagnosis id pair up: a staged
+// treatment of the table (codes 5 and 5), surgery before a port (6 and
+// 7), a port before drugs (7 and 8); each paired bed is a case of its own.
+TEST(CaseSplit, ConsecutiveOncologicalBedsPairUp) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> group_tags;
+    std::vector<int> idc;
+    const char* mkb;
+    bool staged;
+    std::vector<int> codes;
+  } cases[] = {
+      {"staged treatment of the table", {"", "", ""}, {10, 10, 10}, "C50.1", true, {5, 5, 0}},
+      {"surgery before a port", {"{HIR_PORT=1}", "{PORT=1}", ""}, {10, 10, 10}, "C50.1", false, {6, 7, 0}},
+      {"a port before drugs", {"", "{PORT=1}", "{PORT_DRUG=1}"}, {10, 10, 10}, "C50.1", false, {0, 7, 8}},
+      {"a pair moves the scan on by two", {"{HIR_PORT=1}", "{PORT=1}", "{PORT_DRUG=1}"}, {10, 10, 10}, "C50.1",
+       false, {6, 7, 0}},
+      {"another diagnosis id: no pair", {"{HIR_PORT=1}", "{PORT=1}", ""}, {10, 11, 11}, "C50.1", false, {0, 0, 0}},
+      {"not oncological: no pair", {"{HIR_PORT=1}", "{PORT=1}", ""}, {10, 10, 10}, "I21.0", false, {0, 0, 0}},
+  };
+  const Date since = Date::from_ymd(2020, 1, 1);
+  for (const Case& c : cases) {
+    LoopHarness h(2, 55, kMonth);
+    auto wa = testkit::make_working_copy(h.ws, h.dir.path(), three_beds());
+    ASSERT_TRUE(wa.ok());
+    h.src = *wa;
+    h.ref.KSG_STP = DatedCopy(
+        TableCopy({"USL_OK", "COD_MKB", "MEDUS_ID1", "MEDUS_ID2", "KSG_ID1", "KSG_ID2", "DATE_BEG", "DATE_END"},
+                  {{Value(1), Value("C50"), Value("A16.20.032"), Value("A25.30.033"), Value("30_32"), Value("31"),
+                    Value(since), Value(Date())}},
+                  {S("1C50    A16.20.032      A25.30.033      ") + xbase::dtos(since)}),
+        40, app::DatedSpec{"DATE_BEG", "DATE_END", app::Window::kDay});
+    // The stay's beds as the walks read them: their services.
+    StayBeds& stay = h.ctx.file.stay;
+    const char* services[] = {c.staged ? "A16.20.032" : "B01.001", c.staged ? "A25.30.033~2" : "B01.001", "B01.001"};
+    for (std::uint32_t n = 1; n <= 3; ++n) {
+      StayBed b;
+      b.recno = n;
+      b.purpose = "К "_cp;
+      b.medus_id = services[n - 1];
+      stay.beds.push_back(b);
+    }
+    RecordView rec(**wa);
+    LoopState loop;
+    CheckArgs a{h.ctx, rec, h.ref, loop, Date()};
+    std::vector<KsgBedRow> rows;
+    for (int n = 1; n <= 3; ++n) {
+      rows.push_back(ksg_bed(n, 29 + n, 27, c.mkb, c.idc[static_cast<std::size_t>(n - 1)], 1.0));
+      rows.back().ksg_tags = c.group_tags[static_cast<std::size_t>(n - 1)];
+    }
+    ASSERT_TRUE(PKSG_SLUCH(a, rows, day(12), 1).ok()) << c.name;
+    std::vector<int> codes;
+    for (const auto& [recno, code] : h.ctx.file.AGRPBED) codes.push_back(code);
+    EXPECT_EQ(codes, c.codes) << c.name;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      if (c.codes[i] != 0) EXPECT_EQ(rows[i].ksg_oplat, 1) << c.name << ": a paired bed pays as a case of its own";
+  }
+}
+
 }  // namespace
 }  // namespace lorgis::import
