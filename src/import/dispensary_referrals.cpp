@@ -7,6 +7,7 @@
 
 #include "app/packed_text.h"
 #include "app/reference_lookups.h"
+#include "import/case_records.h"
 #include "import/dispensary_attributes.h"
 #include "import/fragment_reader.h"
 #include "import/result_checks.h"
@@ -297,22 +298,6 @@ bool placed_well(CheckArgs& a, const S& whole) {
   return report(a, Finding::error(1209, detail_text)), false;
 }
 
-Status index_cases(CheckArgs& a) {
-  auto& by_guid2 = a.ctx.file.by_guid2;
-  storage::WorkArea& src = a.rec.area();
-  const std::uint32_t here = src.recno();
-  auto last = src.last_rec();
-  if (!last) return last.take_error();
-  for (std::uint32_t r = 1; r <= *last; ++r) {
-    LORGIS_TRY(src.go_to(r));
-    by_guid2.emplace_back(a.rec.stored("GUID2"), r);
-  }
-  LORGIS_TRY(src.go_to(here));
-  std::sort(by_guid2.begin(), by_guid2.end());
-  a.ctx.file.by_guid2_built = true;
-  return ok_status();
-}
-
 // An empty NAZ where a referral was due.
 Status check_missing(CheckArgs& a) {
   if (!polyclinic_dispensary(a)) return ok_status();
@@ -336,16 +321,14 @@ Status check_missing(CheckArgs& a) {
 }  // namespace
 
 Result<int> FSEEKNAZ(CheckArgs& a) {
-  if (!a.ctx.file.by_guid2_built) LORGIS_TRY(index_cases(a));
-  const auto& by_guid2 = a.ctx.file.by_guid2;
-  const S guid2 = a.rec.stored("GUID2");
+  auto records = case_records(a, a.rec.stored("GUID2"));
+  if (!records) return records.take_error();
   storage::WorkArea& src = a.rec.area();
   const std::uint32_t here = src.recno();
-  auto it = std::lower_bound(by_guid2.begin(), by_guid2.end(), std::make_pair(guid2, std::uint32_t{0}));
   int found = 0;
-  for (; it != by_guid2.end() && it->first == guid2 && found < 2; ++it) {
-    if (it->second == here) continue;
-    LORGIS_TRY(src.go_to(it->second));
+  for (auto it = records->begin(); it != records->end() && found < 2; ++it) {
+    if (*it == here) continue;
+    LORGIS_TRY(src.go_to(*it));
     const RowRef doc = a.ref.DOC.find(xbase::padl(std::to_string(a.rec.n("COD_SPEC")), 4));
     if (has_tag(doc.raw("PARAM_EX"), "{DETAIL=2}") || a.rec.n("P_OTK") != 0) continue;
     found = xbase::alltrim(a.rec.text("NAZ")).empty() ? 1 : 2;

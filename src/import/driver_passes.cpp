@@ -60,8 +60,9 @@ bool open_classifiers(DriverRun& run) {
   return true;
 }
 
-// Classifiers of the fragment checks (KSG_CRI lives with the fund's own
-// tables, the others with the federal classifiers).
+// Classifiers of the fragment and additional-attribute checks (KSG_CRI
+// lives with the fund's own tables, the others with the federal
+// classifiers; IROKSO holds the rehabilitation scales).
 struct FragmentClassifier {
   bool own_data;
   Classifier c;
@@ -71,6 +72,7 @@ constexpr FragmentClassifier kFragmentClassifiers[] = {
     {false, {"V029.DBF", "V029", "V0291.NTX"}}, {false, {"F003.DBF", "F003", "F0031.NTX"}},
     {false, {"F032.DBF", "F032", "F0321.NTX"}}, {true, {"KSG_CRI.DBF", "KSG_CRI", "KSG_CRI1.NTX"}},
     {false, {"V002.DBF", "V002", "V0021.NTX"}}, {false, {"V020.DBF", "V020", "V0201.NTX"}},
+    {false, {"IROKSO.DBF", "IROKSO", "IROKSO1.NTX"}},
 };
 
 bool open_fragment_classifiers(DriverRun& run) {

@@ -10,6 +10,7 @@
 #include "app/dated_lookup.h"
 #include "app/lookup_fields.h"
 #include "app/packed_text_numbers.h"
+#include "import/classification_criteria.h"
 #include "import/fragment_reader.h"
 #include "import/molecular_tests.h"
 #include "text/cp866.h"
@@ -46,16 +47,9 @@ bool young_adult_oncology(const CheckArgs& a, int age) {
 
 // The type of the scheme in KSG_CRI on the case's day, -1 when not found.
 Result<int> scheme_type(CheckArgs& a, int usl_ok, std::string_view code) {
-  auto ws = a.ref.classifier("KSG_CRI");
-  if (!ws) return ws.take_error();
-  storage::WorkArea& k = *(*ws)->find("KSG_CRI");
-  const int width = app::field_width(k, "CODE");
-  if (static_cast<int>(code.size()) > width) return -1;
-  auto hit = app::dated_lookup(k, app::str_f(k, "USL_OK", usl_ok) + xbase::padr(std::string(code), width),
-                               a.ctx.record.DDATE_END, {"DATE_BEG", "DATE_END", app::Window::kDay});
-  if (!hit) return hit.take_error();
-  if (!*hit) return -1;
-  return app::field_num(k, "TYP");
+  auto found = find_criterion(a, usl_ok, code);
+  if (!found) return found.take_error();
+  return *found ? (*found)->type : -1;
 }
 
 // The text T of error 1391 for the scheme S, "" when the scheme is right.

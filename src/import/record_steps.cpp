@@ -1,7 +1,9 @@
 #include "import/record_steps.h"
 
+#include "import/additional_attributes.h"
 #include "import/ambulance_call.h"
 #include "import/care_kind_checks.h"
+#include "import/classification_criteria.h"
 #include "import/coefficient_check.h"
 #include "import/diagnosis_checks.h"
 #include "import/base_rates.h"
@@ -72,7 +74,7 @@ const RecordStep kOwnRecord[] = {
     {15, "PMEDUS_ID7", PMEDUS_ID7},
     {15, "service list of other records (2054, 1627, 1369, 1370, 1371)", check_service_list},
     {15, "PCHVID_VME", nullptr},
-    {16, "PCHCRIT_EX", nullptr},
+    {16, "PCHCRIT_EX", PCHCRIT_EX},
     {17, "dispensary role, kind and class", derive_dispensary},
     {17, "dispensary kinds of a non-fund-holder MO (449, 1690, 2055, 1668, 1691)", check_dispensary_kind},
     {17, "PCHDISPSPC", [](CheckArgs& a) { return PCHDISPSPC(a, a.loop.period); }},
@@ -80,7 +82,7 @@ const RecordStep kOwnRecord[] = {
     {18, "LMASTER2", derive_master},
     {19, "MUT_FD", derive_mut_fd},
     {20, "CHOKATOG", CHOKATOG},
-    {20, "PCHNAT_ADD", nullptr},
+    {20, "PCHNAT_ADD", PCHNAT_ADD},
     {21, "FSTAC_ID; result and interruption reason of the tariff size", derive_hospital_kind},
     // The stay history (AHISTORY) is built here for PCHECKSTAC, which reads it.
     {21, "FHISTORY", stay_history},

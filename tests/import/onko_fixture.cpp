@@ -109,11 +109,27 @@ void onko_classifiers(storage::Workspace& ws, const std::string& dir) {
          {Value("sh0002"), Value("002120"), Value("E2120")},
          {Value("gemop1"), Value("001235"), Value("")}},
         {"CODE_SH+ID_LEKP"});
-  table(ws, dir, "KSG_CRI", {{"USL_OK", 'N', 1, 0}, {"CODE", 'C', 10, 0}, {"TYP", 'N', 2, 0}},
-        {{Value(1), Value("sh0001"), Value(2)}, {Value(1), Value("sh0002"), Value(2)}, {Value(1), Value("mt001"), Value(5)},
-         {Value(2), Value("sh0001"), Value(2)}, {Value(1), Value("gem"), Value(15)}, {Value(1), Value("gemop1"), Value(13)},
-         {Value(2), Value("sh0002"), Value(2)}},
+  // Schemes of the drug items and criteria of billing-group cases (the
+  // hospital's, USL_OK 1) with the tags their rules read.
+  table(ws, dir, "KSG_CRI", {{"USL_OK", 'N', 1, 0}, {"CODE", 'C', 10, 0}, {"TYP", 'N', 2, 0}, {"PARAM_EX", 'C', 254, 0}},
+        {{Value(1), Value("sh0001"), Value(2), Value("")}, {Value(1), Value("sh0002"), Value(2), Value("")},
+         {Value(1), Value("mt001"), Value(5), Value("")}, {Value(2), Value("sh0001"), Value(2), Value("")},
+         {Value(1), Value("gem"), Value(15), Value("")}, {Value(1), Value("gemop1"), Value(13), Value("")},
+         {Value(2), Value("sh0002"), Value(2), Value("")}, {Value(1), Value("sh9003"), Value(2), Value("{DRUG_MODE}")},
+         {Value(1), Value("it1"), Value(1), Value("")}, {Value(1), Value("it2"), Value(1), Value("")},
+         {Value(1), Value("rb3"), Value(3), Value("")}, {Value(1), Value("ivf2"), Value(16), Value("")},
+         {Value(1), Value("pt1"), Value(19), Value("")}, {Value(1), Value("irs1"), Value(25), Value("")},
+         {Value(1), Value("irs2"), Value(25), Value("")}, {Value(1), Value("supt02"), Value(45), Value("")},
+         {Value(1), Value("dm1"), Value(30), Value("{DRUG_MODE}")},
+         {Value(1), Value("ms1"), Value(31), Value("{MEDUS3=A16.20.001~2,B01.001.001}")},
+         {Value(1), Value("ag1"), Value(44), Value("{AGE=18-65}")}, {Value(1), Value("agx"), Value(44), Value("{AGE=abc}")},
+         {Value(1), Value("bd50"), Value(50), Value("")}, {Value(1), Value("rn58"), Value(58), Value("{X=1}")}},
         {"STR(USL_OK,1)+CODE+DTOS(DATE_BEG)"}, "DATE_BEG", "DATE_END");
+  // Values 1 to 6 of the rehabilitation routing scale (22).
+  table(ws, dir, "IROKSO", {{"SCALE", 'N', 5, 0}, {"VALUE", 'N', 5, 0}},
+        {{Value(22), Value(1)}, {Value(22), Value(2)}, {Value(22), Value(3)}, {Value(22), Value(4)}, {Value(22), Value(5)},
+         {Value(22), Value(6)}},
+        {"STR(SCALE,5)+STR(VALUE,5)"});
   table(ws, dir, "V032", {{"CODE_SH", 'C', 10, 0}}, {{Value("cov01")}, {Value("cov02")}}, {"CODE_SH+DTOS(DATEBEG)"});
   table(ws, dir, "V031", {{"CODE", 'C', 1, 0}, {"MANINDMNN", 'N', 1, 0}}, {{Value("1"), Value(1)}, {Value("2"), Value(0)}},
         {"CODE+DTOS(DATEBEG)"});
