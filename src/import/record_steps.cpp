@@ -40,6 +40,12 @@ Status age_of_examination(CheckArgs& a) {
   return PCHAGEDISP(a, a.loop.disp_kind, a.loop.period);
 }
 
+// Step 59: the oncology follow-up, report periods before 202501.
+Status oncology_followup(CheckArgs& a) {
+  if (a.report_period() >= "202501") return ok_status();
+  return PCHSTIMULZR(a, a.loop.period);
+}
+
 // Steps 1 to 8, every record.
 const RecordStep kBeforeOwnership[] = {
     {1, "UNONK_USL", assemble_onko_services},
@@ -195,7 +201,7 @@ const RecordStep kOwnRecord[] = {
     {59, "PCHIDSP", PCHIDSP},
     {59, "PDRUG_MODE", nullptr},
     {59, "PCHMR_USL_N", PCHMR_USL_N},
-    {59, "PCHSTIMULZR", nullptr},
+    {59, "PCHSTIMULZR", oncology_followup},
     {59, "PCHWEI", PCHWEI},
     {59, "PCHHLEK_PR", PCHHLEK_PR},
     {59, "PCHMED_DEV", PCHMED_DEV},

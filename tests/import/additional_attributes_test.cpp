@@ -308,3 +308,86 @@ TEST(ClassificationCriteria, TagsOfTheCriterion) {
 
 }  // namespace
 }  // namespace lorgis::import
+
+namespace lorgis::import {
+namespace {
+
+// --- Oncology follow-up ------------------------------------------------------
+
+S stim(S inner) { return "<STIMULZR>" + inner + "</STIMULZR>"; }
+
+// A cancer outpatient visit of a C file.
+std::function<void(RecordBuilder&)> c_file(S text, const char* file = "CM550001T55_2204") {
+  return testkit::with({{"STIMULZR", Value(text)}, {"XFILE", Value(file)}, {"USL_OK", Value(3)}});
+}
+// A component (DETAIL 1) of a type 1 examination on suspicion of cancer,
+// whose NAZ gave referral 1.
+std::function<void(RecordBuilder&)> component(S text, int ds_onk = 1) {
+  return testkit::with({{"STIMULZR", Value(text)}, {"XFILE", Value("DP550001T55_2208")}, {"DISP_TYP", Value(1)},
+                        {"DETAIL", Value(1)}, {"DS_ONK", Value(ds_onk)}});
+}
+void referral1(CheckArgs& a) {
+  a.loop.disp_typ = 1;
+  a.ctx.record.ANAZ_N_R = {{1, 1}};
+}
+Status followup(CheckArgs& a) { return PCHSTIMULZR(a, a.loop.period); }
+
+TEST(OncologyFollowUp, TagsBeforeAndAfter202203) {
+  run_direct(
+      {
+          {"morphology found", 1, "202202", c_file(stim("<MKB_O>8140</MKB_O>")), {}},
+          {"morphology unknown", 1, "202202", c_file(stim("<MKB_O>9999</MKB_O>")), {1738}},
+          {"diagnosis date on 30 February", 1, "202202", c_file(stim("<MKB_O>8140</MKB_O><DATE_DS>2022-02-30</DATE_DS>")),
+           {1842}},
+          {"doctor on a visit", 1, "202202", c_file(stim("<MKB_O>8140</MKB_O><IDDOKT>112-233-445 95</IDDOKT>")), {1732}},
+          {"TNM found", 1, "202202", c_file(stim("<MKB_O>8140</MKB_O><KOD_TNM>101</KOD_TNM>")), {}},
+          {"diagnosis date in 202204", 1, "202204", c_file(stim("<MKB_O>8140</MKB_O><DATE_DS>2022-04-05</DATE_DS>")),
+           {1872}},
+          {"TNM from 202301", 1, "202302", c_file(stim("<MKB_O>8140</MKB_O><KOD_TNM>101</KOD_TNM>")), {1867}},
+          {"no morphology from 202207", 1, "202208", c_file(stim("<DATE_SOGL>2022-08-01</DATE_SOGL>")), {1875, 1866}},
+          {"tag twice", 1, "202202", c_file(stim("<MKB_O>8140</MKB_O>") + stim("")), {1758}},
+          {"H file", 1, "202204", c_file(stim("<MKB_O>8140</MKB_O>"), "HM550001T55_2204"), {1863}},
+          {"inter-territorial", 1, "202204", c_file(stim("<MKB_O>8140</MKB_O>")), {1862},
+           [](CheckArgs& a) { a.ctx.run.LMTR = true; }},
+          {"C file, not a cancer visit", 1, "202204",
+           c_file(stim("<MKB_O>8140</MKB_O>")), {1865}, [](CheckArgs& a) { a.loop.usl_ok = 1; }},
+          {"empty on a component on suspicion", 1, "202208", component(""), {1860}, referral1},
+          {"on a final record", 1, "202208", component(stim("<NAZ><NAZ_N>1</NAZ_N></NAZ>"), 0), {1899}, referral1},
+      },
+      followup);
+}
+
+TEST(OncologyFollowUp, Referrals) {
+  const S date = "<NAZ_DATE>2022-08-10</NAZ_DATE>";
+  run_direct(
+      {
+          {"referral 1", 1, "202208", component(stim("<NAZ><NAZ_N>1</NAZ_N>" + date + "</NAZ>")), {}, referral1},
+          {"number not in NAZ", 1, "202208", component(stim("<NAZ><NAZ_N>2</NAZ_N>" + date + "</NAZ>")), {1869},
+           referral1},
+          {"number twice", 1, "202208",
+           component(stim("<NAZ><NAZ_N>1</NAZ_N>" + date + "</NAZ><NAZ><NAZ_N>1</NAZ_N>" + date + "</NAZ>")), {1750},
+           referral1},
+          {"number 01", 1, "202208", component(stim("<NAZ><NAZ_N>01</NAZ_N>" + date + "</NAZ>")), {1750}, referral1},
+          {"number abc", 1, "202208", component(stim("<NAZ><NAZ_N>abc</NAZ_N>" + date + "</NAZ>")), {1750}, referral1},
+          {"doctor from 202207", 1, "202208",
+           component(stim("<NAZ><NAZ_N>1</NAZ_N><NAZ_IDDOKT>11223344595</NAZ_IDDOKT>" + date + "</NAZ>")), {1901},
+           referral1},
+          {"date missing", 1, "202208", component(stim("<NAZ><NAZ_N>1</NAZ_N></NAZ>")), {1755}, referral1},
+          {"month 13", 1, "202208", component(stim("<NAZ><NAZ_N>1</NAZ_N><NAZ_DATE>2022-13-01</NAZ_DATE></NAZ>")),
+           {1846}, referral1},
+          {"before the start", 1, "202208",
+           component(stim("<NAZ><NAZ_N>1</NAZ_N><NAZ_DATE>2022-08-01</NAZ_DATE></NAZ>")), {1846}, referral1},
+          {"no referral element", 1, "202208", component(stim("<MKB_X>1</MKB_X>")), {1900}, referral1},
+          {"broken element", 1, "202208", component(stim("<NAZ><NAZ_N>1</NAZ_N>")), {1757}, referral1},
+          {"second number first before 202203", 1, "202202",
+           component(stim("<NAZ><NAZ_N>2</NAZ_N><NAZ_IDDOKT>11223344595</NAZ_IDDOKT>" + date + "</NAZ>")), {1750},
+           referral1},
+          {"doctor's number short before 202207", 1, "202202",
+           component(stim("<NAZ><NAZ_N>1</NAZ_N><NAZ_IDDOKT>1122334459</NAZ_IDDOKT>" + date + "</NAZ>")), {1752},
+           referral1},
+      },
+      followup);
+}
+
+}  // namespace
+}  // namespace lorgis::import

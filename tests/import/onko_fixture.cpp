@@ -125,6 +125,9 @@ void onko_classifiers(storage::Workspace& ws, const std::string& dir) {
          {Value(1), Value("ag1"), Value(44), Value("{AGE=18-65}")}, {Value(1), Value("agx"), Value(44), Value("{AGE=abc}")},
          {Value(1), Value("bd50"), Value(50), Value("")}, {Value(1), Value("rn58"), Value(58), Value("{X=1}")}},
         {"STR(USL_OK,1)+CODE+DTOS(DATE_BEG)"}, "DATE_BEG", "DATE_END");
+  // Morphology 8140 and TNM code 101 of the oncology follow-up.
+  table(ws, dir, "MKB_O", {{"CODE", 'N', 4, 0}}, {{Value(8140)}}, {"STR(CODE,4)"});
+  table(ws, dir, "TNM", {{"CODE", 'N', 5, 0}}, {{Value(101)}}, {"STR(CODE,5)"});
   // Values 1 to 6 of the rehabilitation routing scale (22).
   table(ws, dir, "IROKSO", {{"SCALE", 'N', 5, 0}, {"VALUE", 'N', 5, 0}},
         {{Value(22), Value(1)}, {Value(22), Value(2)}, {Value(22), Value(3)}, {Value(22), Value(4)}, {Value(22), Value(5)},
