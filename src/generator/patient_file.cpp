@@ -203,7 +203,9 @@ class FileWriter {
       w_.put_fixed(f_.KOEF_U, 100000, 5);
     }
     w_.put_text(f_.GUID1, b.guid);
-    w_.put_text(f_.GUID2, c.beds.back().guid);
+    // Only the beds of a stay belong to a case: they name the bed that
+    // closes it. A visit or a call stands alone.
+    if (kind_.usl_ok == 1 || kind_.usl_ok == 2) w_.put_text(f_.GUID2, c.beds.back().guid);
     if (kind_.kind == CareKind::kAmbulance) call(c, b);
   }
 

@@ -23,6 +23,7 @@
 #include "import/staff_devices.h"
 #include "import/record_derive.h"
 #include "import/record_header.h"
+#include "import/record_links.h"
 #include "import/record_mo_codes.h"
 #include "import/result_checks.h"
 #include "import/stay_checks.h"
@@ -95,7 +96,7 @@ const RecordStep kOwnRecord[] = {
     {21, "PCHECKSTAC", PCHECKSTAC},
     {21, "FSLUCH_VIP: result and interruption reason of a transfer bed", derive_case_result},
     {21, "PDEFUSLDIAL", nullptr},
-    {21, "PDEFSPEC1", nullptr},
+    {21, "PDEFSPEC1", case_specialty},
     {21, "PDEFVISOBR", nullptr},
     {22, "FCHECKPLAC", nullptr},
     {22, "place and purpose (75)", check_place_purpose},
@@ -165,10 +166,10 @@ const RecordStep kOwnRecord[] = {
     {59, "PCHDEL_PREV", PCHDEL_PREV},
     {59, "PCHTAREX (1)", nullptr},
     {59, "PCHTAREX (2)", nullptr},
-    {59, "PCHGUID1", nullptr},
+    {59, "PCHGUID1", PCHGUID1},
     {59, "PCHUIP", PCHUIP},
-    {59, "PCHGUID2", nullptr},
-    {59, "PCHGUID3", nullptr},
+    {59, "PCHGUID2", PCHGUID2},
+    {59, "PCHGUID3", PCHGUID3},
     {59, "PCHOBR_VIS", nullptr},
     {59, "PCHVISIT_NXT", nullptr},
     {59, "PCHPR_D_N", [](CheckArgs& a) { return PCHPR_D_N(a, a.loop.purpose, a.loop.tele); }},

@@ -93,6 +93,11 @@ Status ensure_orders(CheckArgs& a) {
 
 }  // namespace
 
+Result<const StayOrders*> file_orders(CheckArgs& a) {
+  LORGIS_TRY(ensure_orders(a));
+  return &a.ctx.file.stay_orders;
+}
+
 // The fields the records of a stay must agree on.
 std::vector<std::string> stay_patient_fields(const ImportContext& ctx) {
   return {"VNOV_D",   "INV",      "MSE",      "SMO_NAM",  "SEX",       "DOST",    "SEX_P",    "DOST_P",

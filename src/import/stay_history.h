@@ -28,6 +28,10 @@
 namespace lorgis::import {
 
 Result<const StayBeds*> stay_beds(CheckArgs& a, std::uint32_t recno);
+// The orders of the working copy (stay and case order), sorted once per
+// file; the case order is the in-memory copy of the order on GUID2 that
+// every walk over a case's records uses.
+Result<const StayOrders*> file_orders(CheckArgs& a);
 
 // The pair {additional-payment bed, main bed}: the main bed of `recno`, 0
 // when it is none.

@@ -62,17 +62,21 @@ Result<StayOrders> build_stay_orders(storage::WorkArea& src, const ServiceTest& 
   std::vector<std::uint32_t> recnos;
   std::vector<std::string> stay_keys, case_keys, ids;
   std::vector<char> ends;
+  std::vector<std::string> guid2_of(*last + 1);
   LORGIS_TRY(each_record(src, [&](std::uint32_t r) {
     recnos.push_back(r);
     ids.push_back(stay_identity(rec));
     stay_keys.push_back(ids.back() + rec.stored("ISHOD") + rec.stored("DATE_END") + rec.stored("DATE_BEG"));
     const std::string g1 = rec.stored("GUID1"), g2 = rec.stored("GUID2");
     case_keys.push_back(g2 + (g1 == g2 ? "1" : "2") + g1);
+    guid2_of[r] = g2;
     ends.push_back(discharge_record(rec) && !(service_record && service_record(rec)));
   }));
   StayOrders o;
   o.stay_of.assign(*last + 1, StayOrders::kNone);
   o.by_case = sorted_by(recnos, case_keys);
+  o.case_guid2.reserve(o.by_case.size());
+  for (std::uint32_t r : o.by_case) o.case_guid2.push_back(guid2_of[r]);
   // The stay order, with the identity and the discharge mark of each
   // position, cut into stays.
   std::vector<std::uint32_t> idx(recnos.size());
@@ -90,6 +94,12 @@ Result<StayOrders> build_stay_orders(storage::WorkArea& src, const ServiceTest& 
   }
   o.settled.assign(o.stays.size(), 0);
   return o;
+}
+
+StayOrders::Span StayOrders::case_of(std::string_view guid2) const {
+  auto lo = std::lower_bound(case_guid2.begin(), case_guid2.end(), guid2);
+  auto hi = std::upper_bound(lo, case_guid2.end(), guid2);
+  return {static_cast<std::uint32_t>(lo - case_guid2.begin()), static_cast<std::uint32_t>(hi - case_guid2.begin())};
 }
 
 Result<std::vector<std::uint32_t>> case_group_order(storage::WorkArea& src) {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "import/record_view.h"
@@ -41,10 +42,14 @@ struct StayOrders {
   std::vector<Span> stays;             // the stays, in stay order
   std::vector<std::uint32_t> stay_of;  // per record number: index into stays, kNone when deleted
   std::vector<std::uint32_t> by_case;  // record numbers in case order
+  std::vector<std::string> case_guid2; // GUID2 as stored, per position of by_case
   // The stays whose stay-level step has run (one flag per stay).
   std::vector<char> settled;
 
   bool built() const { return !stay_of.empty(); }
+  // The positions in by_case of the records whose GUID2 is `guid2` (as
+  // stored, in the field's width): a case, its head record first.
+  Span case_of(std::string_view guid2) const;
   std::uint32_t stay(std::uint32_t recno) const {
     return recno < stay_of.size() ? stay_of[recno] : kNone;
   }

@@ -176,7 +176,7 @@ TEST(DispensaryCases, ComparedFieldNamesBothRecords) {
   auto c = full_case();
   c[1].set("SNILS", Value("123-456-789 01"));
   Outcome r = run(c);
-  EXPECT_NE(r.list1.find(s("(поле SNILS, на записи осмотра/исследования - '123-456-789 01', на итоговой записи #4 G202405-4 - '')"_cp)),
+  EXPECT_NE(r.list1.find(s("(поле SNILS, на записи осмотра/исследования - '123-456-789 01', на итоговой записи #4 "_cp) + testkit::guid("G202405-4") + " - '')"),
             std::string::npos)
       << r.list1;
 }

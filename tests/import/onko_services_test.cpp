@@ -43,9 +43,9 @@ TEST(OnkoServices, FragmentOfTheRecord) {
        "<A>1</A><B>"},
       {"an empty continuation ends it", "202412", {}, {{"ONK_USL", "<A>"}, {"ONK_USL2", "<B>"}}, "<A>"},
       {"X-file row from 202501", "202501",
-       {{"G0", "no"}, {"G202501-1", "<A>", "1", "2", "", "4"}},
+       {{"G0", "no"}, {testkit::guid("G202501-1"), "<A>", "1", "2", "", "4"}},
        {{"ONK_USL", "own"}}, "<A>12"},
-      {"all six continuations", "202501", {{"G202501-1", "0", "1", "2", "3", "4", "5", "6"}}, {}, "0123456"},
+      {"all six continuations", "202501", {{testkit::guid("G202501-1"), "0", "1", "2", "3", "4", "5", "6"}}, {}, "0123456"},
       {"no X-file row: empty", "202501", {{"OTHER", "<A>"}}, {{"ONK_USL", "own"}}, ""},
       {"no X-file at all: empty", "202502", {}, {{"ONK_USL", "own"}}, ""},
   };

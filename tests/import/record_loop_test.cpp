@@ -56,7 +56,7 @@ TEST(RecordLoop, RecordsOfAnotherMoAreRejectedWithTheShortHeader) {
     if (c.code) want.push_back(c.code);
     EXPECT_EQ(h.mek_codes(), want) << c.name;
     if (c.code) {
-      const S expected = "#     1 G202405-1" + S(23, ' ') + " " + S("НП"_cp) + " '5056840842123458', " +
+      const S expected = "#     1 " + testkit::guid("G202405-1") + " " + S("НП"_cp) + " '5056840842123458', " +
                          S("ИВАНОВ ИВАН ИВАНОВИЧ, д/р 07.03.1951, муж"_cp) + h.ctx.run.CREDSTR + S("Код ошибки "_cp) +
                          xbase::str(c.code, 4, 0) + " " + c.detail + "\r\n";
       EXPECT_EQ(h.list(1), expected) << c.name;

@@ -55,7 +55,8 @@ auto rules(std::vector<std::vector<const char*>> rows) {
 auto final_record(int type, int rslt, int level = 1) {
   return with({{"DISP_TYP", xbase::Value(type)}, {"DISP_SPEC", xbase::Value(27)}, {"ISHOD", xbase::Value(6)},
                {"DISP_LEVEL", xbase::Value(level)}, {"RSLT", xbase::Value(rslt)}, {"P_CEL", xbase::Value("")},
-               {"IDSP", xbase::Value(30)}, {"VIDPOM", xbase::Value(type == 10 ? 13 : 12)}, {"PR_D_N", xbase::Value(3)}});
+               {"IDSP", xbase::Value(30)}, {"VIDPOM", xbase::Value(type == 10 ? 13 : 12)}, {"PR_D_N", xbase::Value(3)},
+               {"GUID2", xbase::Value(std::string(testkit::kOwnGuid))}});
 }
 
 TEST(ResultChecks, ResultsByKindOfRecord) {

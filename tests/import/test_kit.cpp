@@ -130,6 +130,7 @@ RecordBuilder::RecordBuilder(int nvid, int mo, std::string_view yyyymm) {
       values_["P_PER"] = Value(1);
       // A one-bed stay pays: it states the base rate.
       values_["TARIF"] = Value(25000.0);
+      values_["GUID2"] = Value(std::string(kOwnGuid));
       break;
     case 4:
       values_["PLACE"] = Value(20);
@@ -193,6 +194,37 @@ RecordBuilder& RecordBuilder::high_tech_ticket() {
       .set("TAL_NUM", Value("01.0001.00001.001"));
 }
 
+namespace {
+
+bool closes_case(const RecordBuilder& b) {
+  auto filled = [&](const char* f) {
+    auto it = b.values().find(f);
+    return it != b.values().end() && it->second.is_number() && it->second.num() != 0;
+  };
+  return filled("ISHOD") || filled("RSLT");
+}
+
+// The record whose GUID1 a kOwnGuid stands for: the record itself when it
+// closes its case, else the nearest record of the same patient that
+// closes one (later records first), as the beds of a stay name their
+// discharge bed.
+std::size_t case_head(const std::vector<RecordBuilder>& records, std::size_t n) {
+  if (closes_case(records[n])) return n;
+  const Value& person = records[n].values().at("NUMBER");
+  auto same = [&](std::size_t i) {
+    auto g2 = records[i].values().find("GUID2");
+    return closes_case(records[i]) && g2 != records[i].values().end() && g2->second.is_string() &&
+           g2->second.str() == kOwnGuid && records[i].values().at("NUMBER").str() == person.str();
+  };
+  for (std::size_t i = n + 1; i < records.size(); ++i)
+    if (same(i)) return i;
+  for (std::size_t i = n; i-- > 0;)
+    if (same(i)) return i;
+  return n;
+}
+
+}  // namespace
+
 Result<storage::WorkArea*> make_working_copy(storage::Workspace& ws, const std::string& dir,
                                              const std::vector<RecordBuilder>& records,
                                              const std::vector<storage::FieldSpec>& extra_fields) {
@@ -205,16 +237,25 @@ Result<storage::WorkArea*> make_working_copy(storage::Workspace& ws, const std::
         fields.push_back(f);
     auto t = storage::DbfTable::create(path, fields);
     if (!t) return t.take_error();
-    int n = 0;
+    // A short GUID1 is a name: the record's number makes it unique, and
+    // it is written as a well-formed identifier.
+    std::vector<std::string> guid1s;
     for (const RecordBuilder& b : records) {
+      const Value& g = b.values().at("GUID1");
+      std::string guid1 = g.is_string() ? g.str() : std::string();
+      guid1s.push_back(guid1.size() < 10 ? guid(guid1 + "-" + std::to_string(guid1s.size() + 1)) : guid1);
+    }
+    for (std::size_t n = 0; n < records.size(); ++n) {
+      const RecordBuilder& b = records[n];
       LORGIS_TRY((*t)->append());
-      ++n;
       for (const auto& [field, v] : b.values()) {
         if ((*t)->field_slot(field) < 0) continue;
         LORGIS_TRY((*t)->put(field, v));
       }
-      if (b.values().at("GUID1").is_string() && b.values().at("GUID1").str().size() < 10)
-        LORGIS_TRY((*t)->put("GUID1", Value(b.values().at("GUID1").str() + "-" + std::to_string(n))));
+      LORGIS_TRY((*t)->put("GUID1", Value(guid1s[n])));
+      auto g2 = b.values().find("GUID2");
+      if (g2 != b.values().end() && g2->second.is_string() && g2->second.str() == kOwnGuid)
+        LORGIS_TRY((*t)->put("GUID2", Value(guid1s[case_head(records, n)])));
       LORGIS_TRY((*t)->commit());
     }
     LORGIS_TRY((*t)->close());
@@ -455,6 +496,16 @@ void run_cases(const std::vector<GroupCase>& cases) {
       }
     }
   }
+}
+
+std::string guid(std::string_view name) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string hex;
+  for (unsigned char c : name.substr(0, 16)) {
+    hex += kHex[c >> 4];
+    hex += kHex[c & 15];
+  }
+  return std::string(32 - hex.size(), '0') + hex;
 }
 
 std::function<void(RecordBuilder&)> with(std::vector<std::pair<std::string, xbase::Value>> fields) {

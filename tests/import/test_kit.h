@@ -25,6 +25,14 @@ namespace lorgis::import::testkit {
 // checks read and the working fields of the intake.
 std::vector<storage::FieldSpec> working_copy_fields();
 
+// A well-formed GUID1 (32 hexadecimal characters) made of a short name,
+// so that tests link records by names. The kit writes a GUID1 shorter
+// than 10 characters as guid(name + "-" + record number).
+std::string guid(std::string_view name);
+// The GUID2 value that stands for the record's own GUID1 (the default of
+// hospital records, which open their case).
+inline constexpr std::string_view kOwnGuid = "=GUID1";
+
 class RecordBuilder {
  public:
   // A clean record of the file kind (1 polyclinic, 2 hospital, 3

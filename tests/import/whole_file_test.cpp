@@ -145,7 +145,7 @@ TEST(DuplicateStays, HospitalStaysOfOnePerson) {
 TEST(DuplicateStays, RemovedRecordsInModeOne) {
   run_stay_cases({{"removed", {bed("20240502", "20240510").set("DELETED", Value(5)), bed("20240502", "20240510")}, {}}}, "1");
   run_stay_cases({{"removed", {bed("20240502", "20240510").set("DELETED", Value(5)), bed("20240502", "20240510")},
-                   {{1, 222, 1, 1}, {2, 222, 1, 1}}, "#     1 G202405-1" + std::string(23, ' ') + "* "}});
+                   {{1, 222, 1, 1}, {2, 222, 1, 1}}, "#     1 " + testkit::guid("G202405-1") + "* "}});
 }
 
 TEST(DuplicateStays, DialysisCasesAndServices) {
@@ -230,7 +230,7 @@ TEST(DuplicateDispensary, LineAndTitle) {
   PassArgs a = args(h);
   EXPECT_EQ(FDUBLDISP(a), 2);
   const std::string expected =
-      s("\r\nДубли по случаям диспансеризации и мед.осмотров\r\n     1 #     2 G202405-2"_cp) + std::string(25, ' ') +
+      s("\r\nДубли по случаям диспансеризации и мед.осмотров\r\n     1 #     2 "_cp) + testkit::guid("G202405-2") + "  " +
       s("  27 Терапевт СП '1234567', ИВАНОВ ИВАН ИВАНОВИЧ, д/р 07.03.1951, № амб.карты 123/45, д/пос. 10.05.2024, Guid2=CASE2"_cp);
   EXPECT_EQ(h.list(1).substr(0, expected.size()), expected);
 }
