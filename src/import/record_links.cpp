@@ -199,7 +199,7 @@ void dialysis_service_bed(CheckArgs& a, const BedRow& b, const S& t) {
     report(a, Finding::error(1422, t + S(". На записи койки COD_MKB="_cp) + dq + S(xbase::rtrim(b.cod_mkb)) + dq +
                                        ", COD_MKB1=" + dq + b.cod_mkb1 + dq));
   } else if (a.rec.n("PODR") != b.podr) {
-    report(a, Finding::error(1163, S("(на записи по услуге диализа PODR='"_cp) + a.rec.trim("PODR") +
+    report(a, Finding::error(1163, S("(на записи по услуге диализа PODR='"_cp) + num_trim(a.rec.num("PODR")) +
                                        S("', на записи койки PODR='"_cp) + num_trim(b.podr) + "') " + t));
   } else if (a.loop.place != b.place) {
     report(a, Finding::error(1559, S("(на записи по услуге диализа PLACE='"_cp) + a.rec.shown("PLACE") +

@@ -9,55 +9,14 @@ namespace lorgis::import {
 namespace {
 
 using testkit::LoopHarness;
+using testkit::Probe;
+using testkit::run_probes;
 using testkit::RecordBuilder;
 using testkit::run_cases;
 using testkit::with;
 using xbase::stod;
 using xbase::Value;
 using S = std::string;
-
-// One routine on one built record, with what the loop would have derived
-// for it set by `setup`; gives the errors it wrote.
-struct Probe {
-  const char* name;
-  CheckFn fn;
-  int nvid;
-  std::function<void(RecordBuilder&)> record;
-  std::function<void(CheckArgs&)> setup;
-  std::vector<std::pair<int, S>> errors;  // code and detail; a "" detail is not compared
-};
-
-void run_probes(const std::vector<Probe>& probes, const char* period = "202405") {
-  for (const Probe& p : probes) {
-    SCOPED_TRACE(p.name);
-    RecordBuilder b(p.nvid, 55, period);
-    if (p.record) p.record(b);
-    LoopHarness h(p.nvid, 55, period);
-    ASSERT_TRUE(h.prepare({b}).ok());
-    ASSERT_TRUE(h.src->go_to(1).ok());
-    RecordView rec(*h.src);
-    LoopState loop;
-    loop.recno = 1;
-    loop.usl_ok = rec.n("USL_OK");
-    loop.place = rec.n("PLACE");
-    loop.cod_spec = rec.n("COD_SPEC");
-    loop.period = period;
-    loop.purpose = rec.raw("PURPOSE");
-    h.ctx.record = {};
-    h.ctx.record.NRECBEDFIRST = 1;
-    CheckArgs a{h.ctx, rec, h.ref, loop, stod("20240610")};
-    if (p.setup) p.setup(a);
-    ASSERT_TRUE(p.fn(a).ok());
-    const ErrorList& got = h.ctx.record.AERR;
-    ASSERT_EQ(got.size(), p.errors.size());
-    for (std::size_t i = 0; i < got.size(); ++i) {
-      EXPECT_EQ(got[i].code, p.errors[i].first);
-      if (!p.errors[i].second.empty()) {
-        EXPECT_EQ(got[i].detail, p.errors[i].second);
-      }
-    }
-  }
-}
 
 void transfer_bed(CheckArgs& a) {
   a.ctx.record.LBED_VIPIS = false;

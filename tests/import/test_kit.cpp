@@ -498,6 +498,44 @@ void run_cases(const std::vector<GroupCase>& cases) {
   }
 }
 
+void run_probes(const std::vector<Probe>& probes, const char* period) {
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(p.name);
+    RecordBuilder b(p.nvid, 55, period);
+    if (p.record) p.record(b);
+    LoopHarness h(p.nvid, 55, period);
+    std::vector<RecordBuilder> records{b};
+    records.insert(records.end(), p.more.begin(), p.more.end());
+    ASSERT_TRUE(h.prepare(records).ok());
+    ASSERT_TRUE(h.src->go_to(1).ok());
+    RecordView rec(*h.src);
+    LoopState loop;
+    loop.recno = 1;
+    loop.usl_ok = rec.n("USL_OK");
+    loop.place = rec.n("PLACE");
+    loop.cod_spec = rec.n("COD_SPEC");
+    loop.detail = rec.n("DETAIL");
+    loop.obr_vis = rec.n("OBR_VIS");
+    loop.disp_typ = rec.n("DISP_TYP");
+    loop.period = period;
+    loop.purpose = rec.raw("PURPOSE");
+    h.ctx.record = {};
+    h.ctx.record.NRECBEDFIRST = 1;
+    CheckArgs a{h.ctx, rec, h.ref, loop, xbase::stod("20240610")};
+    if (p.setup) p.setup(a);
+    ASSERT_TRUE(p.fn(a).ok());
+    EXPECT_EQ(h.src->recno(), 1u) << "the check leaves the working copy on its record";
+    const ErrorList& got = h.ctx.record.AERR;
+    ASSERT_EQ(got.size(), p.errors.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].code, p.errors[i].first);
+      if (!p.errors[i].second.empty()) {
+        EXPECT_EQ(got[i].detail, p.errors[i].second);
+      }
+    }
+  }
+}
+
 std::string guid(std::string_view name) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string hex;

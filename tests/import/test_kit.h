@@ -11,6 +11,7 @@
 
 #include "app/app_settings.h"
 #include "common/temp_dir.h"
+#include "import/check_kit.h"
 #include "import/import_context.h"
 #include "import/import_env.h"
 #include "import/protocol_file.h"
@@ -104,6 +105,20 @@ struct GroupCase {
   std::function<void(LoopHarness&)> setup = {};
 };
 void run_cases(const std::vector<GroupCase>& cases);
+
+// One routine on one built record (the first of the working copy; `more`
+// records follow it), with what the loop would have derived for it set by
+// `setup`; the errors it wrote must be `errors`.
+struct Probe {
+  const char* name;
+  CheckFn fn;
+  int nvid;
+  std::function<void(RecordBuilder&)> record;
+  std::function<void(CheckArgs&)> setup;
+  std::vector<std::pair<int, std::string>> errors;  // code and detail; a "" detail is not compared
+  std::vector<RecordBuilder> more = {};
+};
+void run_probes(const std::vector<Probe>& probes, const char* period = "202405");
 
 // A change of a case's record: these fields set to these values.
 std::function<void(RecordBuilder&)> with(std::vector<std::pair<std::string, xbase::Value>> fields);
