@@ -77,6 +77,19 @@ const std::vector<FaultInfo>& fault_table() {
        "cases (not the first) with a tumour board (CONS) and no cancer"},
       {FaultId::kDrugItemsOpen, "drug_items_open", FaultScope::kCases, false, "", 1813, "",
        "cases (not the first) whose drug item (LEK_PR) is never closed"},
+      {FaultId::kCrimeValue, "crime_value", FaultScope::kCases, false, "", 2038, "",
+       "cases (not the first) whose crime attribute (NAT_ADD CRIME) is 2"},
+      {FaultId::kCovidGroupVisit, "covid_group_visit", FaultScope::kCases, false, "", 1713, "",
+       "cases (not the first) with a COVID-19 group (NAT_ADD GROUP_COVID) outside a type 9 examination"},
+      {FaultId::kMilitaryCategory, "military_category", FaultScope::kCases, false, "", 2182, "",
+       "cases (not the first) with special military category 4 (NAT_ADD SVOCAT)"},
+      {FaultId::kDrugModesUnpaid, "drug_modes_unpaid", FaultScope::kCases, false, "", 2081, "",
+       "cases (not the first) of care not paid by billing group with drug administration modes (NAT_ADD DRUG_MODE2; "
+       "periods from 202404)"},
+      {FaultId::kCriterionUnpaid, "criterion_unpaid", FaultScope::kCases, false, "", 1065, "",
+       "cases (not the first) of care not paid by billing group with a classification criterion (CRIT_EX)"},
+      {FaultId::kFollowUpTwice, "follow_up_twice", FaultScope::kCases, false, "", 1758, "",
+       "cases (not the first) whose oncology follow-up (STIMULZR) opens twice (periods before 202501)"},
       {FaultId::kGarbageFields, "garbage_fields", FaultScope::kCases, false, "", 261, "",
        "cases (not the first) with random bytes in every field of the patient, representative, policy, "
        "document and sanctions"},
@@ -109,6 +122,13 @@ const FieldSpoil* field_spoil(FaultId id) {
       {FaultId::kReferralNoCancer, "NAPR", "<NAPR><NAPR_DATE>2025-01-10</NAPR_DATE><NAPR_V>1</NAPR_V></NAPR>", "202201"},
       {FaultId::kBoardNoCancer, "CONS", "<CONS><PR_CONS>1</PR_CONS></CONS>", "202201"},
       {FaultId::kDrugItemsOpen, "LEK_PR", "<LEK_PR><DATA_INJ>2025-01-10</DATA_INJ><CODE_SH>cov01</CODE_SH>", "202201"},
+      {FaultId::kCrimeValue, "NAT_ADD", "<CRIME>2</CRIME>", "200001"},
+      {FaultId::kCovidGroupVisit, "NAT_ADD", "<GROUP_COVID>2</GROUP_COVID>", "200001"},
+      {FaultId::kMilitaryCategory, "NAT_ADD", "<SVOCAT>4</SVOCAT>", "200001"},
+      {FaultId::kDrugModesUnpaid, "NAT_ADD", "<DRUG_MODE2><ITEM><CRIT>sh9003</CRIT><MODE>1</MODE></ITEM></DRUG_MODE2>",
+       "202404"},
+      {FaultId::kCriterionUnpaid, "CRIT_EX", "it1", "200001"},
+      {FaultId::kFollowUpTwice, "STIMULZR", "<STIMULZR><STIMULZR><MKB_O>8140</MKB_O></STIMULZR>", "200001", "202412"},
   };
   for (const FieldSpoil& s : kSpoils)
     if (s.id == id) return &s;

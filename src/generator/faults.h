@@ -50,6 +50,13 @@ enum class FaultId : std::uint8_t {
   kReferralNoCancer,       // an oncology referral without suspicion of cancer or a malignant case
   kBoardNoCancer,          // a tumour board without suspicion of cancer or a malignant case
   kDrugItemsOpen,          // drug items whose element is never closed
+  // Cases carrying a wrong additional attribute, criterion or follow-up.
+  kCrimeValue,             // a crime attribute other than 1 (NAT_ADD)
+  kCovidGroupVisit,        // a COVID-19 group on an ordinary visit (NAT_ADD)
+  kMilitaryCategory,       // a special military category 4 (NAT_ADD)
+  kDrugModesUnpaid,        // drug administration modes on a record not paid by billing group (NAT_ADD)
+  kCriterionUnpaid,        // a classification criterion on a record not paid by billing group (CRIT_EX)
+  kFollowUpTwice,          // the oncology follow-up opened twice (STIMULZR, periods before 2025)
   kGarbageFields,          // random bytes in every field of the patient, policy, document and sanctions
 };
 
@@ -77,6 +84,7 @@ struct FieldSpoil {
   std::string_view field;
   std::string_view value;
   std::string_view since;
+  std::string_view until = {};  // last period the check runs in, empty open
 };
 // Null for faults of other kinds.
 const FieldSpoil* field_spoil(FaultId id);

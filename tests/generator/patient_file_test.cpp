@@ -184,6 +184,8 @@ TEST(PatientFile, EachFaultChangesExactlyWhatItSays) {
       {"drug_items_open:3", "202501", CareKind::kPolyclinic},      {"device_unneeded", "202306", CareKind::kDayStay},
       {"garbage_fields:4", "202501", CareKind::kHospital},
       {"act_date_alone:2", "202412", CareKind::kParaclinic},
+      {"crime_value:2", "202501", CareKind::kPolyclinic},          {"drug_modes_unpaid", "202406", CareKind::kPolyclinic},
+      {"criterion_unpaid:3", "202412", CareKind::kParaclinic},     {"follow_up_twice:2", "202412", CareKind::kPolyclinic},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.word);
@@ -319,6 +321,7 @@ TEST(PatientFile, RefusesPlansThatCannotMakeTheirFile) {
       {"202501", 101, 5, {"other_mo", "other_mo:2"}},     // given twice
       {"202501", 101, 5, {"empty_file", "wrong_kind"}},   // nothing to spoil
       {"202412", 101, 5, {"social_category"}},            // no social category before 2025
+      {"202501", 101, 5, {"follow_up_twice"}},            // no follow-up check from 2025
   };
   for (const Case& c : cases) {
     FilePlan s = plan(c.period, CareKind::kPolyclinic, c.records);

@@ -15,11 +15,11 @@ export LORGIS_HOME="$work/install"
 report="$work/install/REPORT"
 fail=0
 
-# run KIND [FAULT]: generates the file of МО 102 for 2025-01 and imports it;
-# prints the verdict line.
+# run KIND [FAULT [PERIOD]]: generates the file of МО 102 for the period
+# (2025-01 unless given) and imports it; prints the verdict line.
 run() {
-  local kind=$1 fault=${2:-}
-  local args=(--install "$LORGIS_HOME" --period 202501 --mo 102 --kind "$kind" --records 40 --seed 5)
+  local kind=$1 fault=${2:-} period=${3:-202501}
+  local args=(--install "$LORGIS_HOME" --period "$period" --mo 102 --kind "$kind" --records 40 --seed 5)
   [[ -n $fault ]] && args+=(--fault "$fault")
   local out name
   out=$("$gen" "${args[@]}") || { echo "FAIL: lorgis-gen $kind $fault"; fail=1; return; }
@@ -45,9 +45,9 @@ codes() {
   cat "$1" 2>/dev/null | iconv -f cp866 -t utf-8 | grep -o 'Код ошибки *[0-9]*' | grep -o '[0-9]*$' | sort -un | xargs
 }
 
-check_code() {  # fault code: the spoiled records carry that code and no other
+check_code() {  # fault code [period]: the spoiled records carry that code and no other
   local verdict got
-  verdict=$(run polyclinic "$1")
+  verdict=$(run polyclinic "$1" "${3:-202501}")
   [[ $verdict == *"Файл не прошел проверку"* ]] || { echo "FAIL: $1 passed"; fail=1; }
   got=$(codes "$report/n1021.txt")
   [[ $got == "$2" ]] || { echo "FAIL: $1 gave errors '$got', not $2"; fail=1; }
@@ -77,6 +77,25 @@ check_code device_unneeded:2 1822
 check_code referral_no_cancer:2 1581
 check_code board_no_cancer:2 1566
 check_code drug_items_open:2 1813
+check_code crime_value:2 2038
+check_code covid_group_visit:2 1713
+check_code military_category:2 2182
+check_code drug_modes_unpaid:2 2081
+check_code criterion_unpaid:2 1065
+
+# A fault of an earlier period: the spoiled records add exactly its code to
+# what the clean file of that period gives (the demo installation lacks the
+# financing keys of 2024, so every 2024 record carries 326).
+check_code_over_clean() {  # fault code period
+  local clean got want
+  run polyclinic "" "$3" >/dev/null
+  clean=$(codes "$report/n1021.txt")
+  run polyclinic "$1" "$3" >/dev/null
+  got=$(codes "$report/n1021.txt")
+  want=$(printf '%s\n' $clean "$2" | sort -un | xargs)
+  [[ $got == "$want" ]] || { echo "FAIL: $1 gave errors '$got', not '$want'"; fail=1; }
+}
+check_code_over_clean follow_up_twice:2 1758 202412
 
 # Random bytes in every field of the patient, policy, document and
 # sanctions: the import completes (in the sanitizer build too) and rejects
