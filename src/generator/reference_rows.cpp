@@ -191,6 +191,17 @@ Status specialty_and_tariff(storage::Workspace& ws, const KindProfile& kind, int
                  {"TARIF", Value::number(static_cast<double>(kind.tariff_kopecks) / 100.0, 12, 2)}});
 }
 
+// The МО's licence permits the kind's tariff code: polyclinic and
+// paraclinic codes for any purpose, stays for the purpose of their records.
+Status licence_row(storage::Workspace& ws, const FilePlan& plan, const KindProfile& kind) {
+  if (plan.kind == CareKind::kAmbulance) return ok_status();
+  auto lic = area(ws, "LIC");
+  if (!lic.ok()) return lic.take_error();
+  const std::string purpose = padr(kind.place == 1 || kind.place == 10 ? std::string_view() : kind.purpose, 2);
+  return ensure(**lic, num(plan.mo, 4) + num(kind.specialty, 4) + purpose + dtos(kSince),
+                {{"NPPLPU", plan.mo}, {"NPPDOCTOR", kind.specialty}, {"PURPOSE", Value(purpose)}, {"DTBEGIN", kSince}});
+}
+
 Status insurer_rows(storage::Workspace& ws, const FilePlan& plan, int year) {
   auto smo = area(ws, "SMO");
   if (!smo.ok()) return smo.take_error();
@@ -296,6 +307,7 @@ Status install_reference_rows(const std::string& installation, const FilePlan& p
   Status s = mo_row(ws, plan);
   if (s.ok()) s = places(ws, kind);
   if (s.ok()) s = specialty_and_tariff(ws, kind, year);
+  if (s.ok()) s = licence_row(ws, plan, kind);
   if (s.ok()) s = insurer_rows(ws, plan, year);
   if (s.ok()) s = crew_outcomes_and_diagnoses(ws, plan);
   if (s.ok()) s = document_type(ws);

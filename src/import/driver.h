@@ -42,6 +42,7 @@ namespace lorgis::import {
 class StatementAggregate;
 struct AggregateLookups;
 class SumsPass;
+class DatedCopy;
 
 // The state of one call of the driver.
 struct DriverRun {
@@ -70,6 +71,7 @@ struct DriverRun {
   std::shared_ptr<StatementAggregate> aggregate;           // LDAT of the run
   std::shared_ptr<AggregateLookups> aggregate_lookups;     // what adding a record reads
   std::shared_ptr<SumsPass> sums;                          // the sums pass of the file
+  std::shared_ptr<const DatedCopy> licences;               // the МО's licence rows (PCRTLIC)
 
   bool unattended() const { return ctx.run.unattended(); }
   const std::string& mode() const { return *ctx.run.import_mode; }

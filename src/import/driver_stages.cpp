@@ -10,6 +10,7 @@
 #include "import/acceptance.h"
 #include "import/driver.h"
 #include "import/intake.h"
+#include "import/licences.h"
 #include "import/intake_structure.h"
 #include "import/reference_data.h"
 #include "import/case_totals.h"
@@ -83,18 +84,30 @@ Status supply_lookups(DriverRun& run, ReferenceData& ref) {
   return ok_status();
 }
 
+// The МО's permitted tariff codes, copied once before the loop.
+bool copy_licences(DriverRun& run) {
+  auto copy = PCRTLIC(run.env, *run.env.ws.find("LIC"), run.ctx.run.mo);
+  if (!copy) {
+    tell(run, copy.error().describe());
+    return false;
+  }
+  run.licences = std::move(*copy);
+  return true;
+}
+
 LoopEnd record_loop(DriverRun& run) {
   storage::Workspace& ws = run.env.ws;
   auto ref = load_reference_data(workspace_tables(ws), run.ctx.run.mo);
   if (ref.ok()) {
     ref->classifiers = &ws;
+    ref->TLIC = run.licences;
     if (Status st = supply_lookups(run, *ref); !st.ok()) ref = st.error();
   }
   if (!ref.ok()) {
     tell(run, ref.error().message);
     return LoopEnd::kWriteFailed;
   }
-  RecordLoopFiles files{*ws.find("SRC"), *ws.find("MEK"), run.lists[0], run.lists[1], run.lists[2], ws.find("TLIC")};
+  RecordLoopFiles files{*ws.find("SRC"), *ws.find("MEK"), run.lists[0], run.lists[1], run.lists[2]};
   auto done = run_record_loop(run.ctx, run.env, files, *ref);
   if (!done.ok()) {
     tell(run, done.error().describe());
@@ -417,9 +430,6 @@ bool statement(DriverRun& run, int cls) {
 
 }  // namespace
 
-// Steps whose parts of the import are not built yet do nothing and let the
-// run go on as if their part found nothing:
-//   copy_licences                            permitted tariff codes
 DriverStages built_stages() {
   DriverStages s;
   s.check_structure = [](DriverRun& run) {
@@ -440,7 +450,7 @@ DriverStages built_stages() {
     return index_on_guid1(run, "SRC", "SRC1.NTX", std::string("Индексирование файла"_cp));
   };
   s.create_aggregate = create_aggregate;
-  s.copy_licences = [](DriverRun&) { return true; };
+  s.copy_licences = copy_licences;
   s.per_capita_tariff = per_capita_tariff;
   s.record_loop = record_loop;
   s.whole_file_passes = whole_file_passes;

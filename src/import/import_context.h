@@ -80,6 +80,13 @@ struct ImportRun {
   bool unattended() const { return import_mode.has_value(); }
 };
 
+// A tariff code the МО's licence did not permit (CHLICENZ): the key that
+// keeps it once in the list, the text the header prints after "- ", and
+// the group the header sorts on first.
+struct LicenceFinding {
+  std::string key, text, group;
+};
+
 // Accepted periods and МО attributes of the file.
 struct ImportFileStage {
   std::vector<std::string> APR_NOV0;  // late submissions of inter-territorial files, fixed periods
@@ -107,6 +114,8 @@ struct ImportFileStage {
   // referral rule (FSEEKNAZ), built on its first use in the file.
   std::vector<std::pair<std::string, std::uint32_t>> by_guid2;
   bool by_guid2_built = false;
+  // The licence findings list: unpermitted codes of the file, in the order met.
+  std::vector<LicenceFinding> licence_findings;
 };
 
 // Counters and flags of the run.

@@ -25,7 +25,6 @@ struct RecordLoopFiles {
   ProtocolFile& errors;     // list 1: rejected records
   ProtocolFile& warnings;   // list 2: accepted, to be verified
   ProtocolFile& edits;      // list 3: corrections made by the import
-  storage::WorkArea* tlic = nullptr;  // the licence copy TLIC, when open
 };
 
 enum class LoopEnd {

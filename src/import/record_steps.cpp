@@ -16,6 +16,7 @@
 #include "import/onko_case.h"
 #include "import/hospital_fields.h"
 #include "import/identity_checks.h"
+#include "import/licences.h"
 #include "import/onko_services.h"
 #include "import/policy_checks.h"
 #include "import/sanction_checks.h"
@@ -152,7 +153,7 @@ const RecordStep kOwnRecord[] = {
     {52, "billing group by specialty (611)", check_ksg_specialty},
     {52, "PKSGTARIF", PKSGTARIF},
     {52, "PDOPTARIF", nullptr},
-    {53, "CHLICENZ", nullptr},
+    {53, "CHLICENZ", CHLICENZ},
     {54, "PCHVIDPOM", PCHVIDPOM},
     {55, "visit dates and special cases (1891 ... 1208, 2036, 1790, 1920)", check_visit_dates},
     {57, "DEFSIZETAR", derive_tariff_size},

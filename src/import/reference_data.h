@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -125,6 +126,10 @@ struct ReferenceData {
 
   // Exempt lists and other rules naming МО and specialties.
   app::CheckRules rules;
+
+  // The МО's permitted tariff codes (PCRTLIC), null when the licence
+  // table was not open or the file is not tested against it.
+  std::shared_ptr<const DatedCopy> TLIC;
 
   // The МО of the file and its row of LPU.
   int mo = 0;

@@ -105,6 +105,8 @@ TEST_F(ReferenceRows, EveryKindFindsItsRowsAndASecondRunAddsNothing) {
       if (k.kind == CareKind::kAmbulance) {
         EXPECT_TRUE(o.has("SP_SPEC", num(1, 3) + "20100101"));
       }
+      // The МО's licence permits the kind's tariff code (ambulance calls are not tested).
+      EXPECT_EQ(o.has("LIC", num(117, 4) + num(k.specialty, 4)), k.kind != CareKind::kAmbulance);
 
       // The kind of the place as the import derives the file kind from it.
       ASSERT_TRUE(o.has("PLAC", num(k.place, 2)));
