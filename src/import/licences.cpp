@@ -103,7 +103,8 @@ Result<std::shared_ptr<LicenceCopy>> PCRTLIC(ImportEnv& env, storage::WorkArea& 
     app::PositionGuard by_mo(lic, 1);
     LORGIS_TRY(by_mo.status());
     LORGIS_TRY(lic.seek_key(xbase::str(mo, 4, 0)));
-    for (; lic.found() && !lic.eof(); ) {
+    if (!lic.found()) return by_mo.restore();
+    while (!lic.eof()) {
       std::vector<xbase::Value> row;
       for (const std::string& f : {std::string("NPPLPU"), kFields[0], kFields[1], kFields[2], kFields[3]}) {
         auto v = lic.get(f);

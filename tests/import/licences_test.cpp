@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "import/licences.h"
+#include "storage/dbf.h"
 #include "test_kit.h"
 #include "text/cp866.h"
 
@@ -64,6 +67,8 @@ TEST(PermittedTariffCodes, OneRecord) {
       {"special tariff not permitted", 1, 1, "{SPEC_TAR=1}", {}, {1779}, {kPoly}},
       {"permission ended before the month", 1, 1, "", {{27, "  ", d("20200101"), d("20240430")}}, {1778}, {kPoly}},
       {"hospital code permitted for its purpose", 2, 4, "", {{27, round_clock, d("20200101"), open}}, {}, {}},
+      {"hospital code permitted after another code", 2, 4, "",
+       {{26, "  ", d("20200101"), open}, {27, round_clock, d("20200101"), open}}, {}, {}},
       {"hospital permission ending on the 5th", 2, 4, "", {{27, round_clock, d("20200101"), d("20240505")}}, {1777},
        {kHosp + s(" (разрешено с 01.05.2024 по 05.05.2024)"_cp)}},
       {"hospital permission from the 15th", 2, 4, "", {{27, round_clock, d("20240515"), open}}, {1777},
@@ -94,6 +99,53 @@ TEST(PermittedTariffCodes, FeldsherCareOfAFeldsherSpecialty) {
   const LicenceCase refused{"feldsher refused", 1, 1, s("{KVAL=Ф}"_cp), {{27, "  ", d("20200101"), {}}}, {1778},
                             {s("Терапевт(взр) (код 27), Фельдш.помощь, Май, 2024"_cp)}};
   run(refused, {visit});
+}
+
+// The licence table of several МО: the copy takes every row of the МО of
+// the file under its notice, and leaves the table as it found it.
+TEST(PermittedTariffCodes, CopyTakesTheRowsOfTheMo) {
+  LoopHarness h(1, 55, "202405");
+  const std::string path = h.dir.path() + "/LICENZ.DBF";
+  {
+    auto t = storage::DbfTable::create(path, {{"NPPLPU", 'N', 4, 0}, {"NPPDOCTOR", 'N', 4, 0}, {"PURPOSE", 'C', 2, 0},
+                                              {"DTBEGIN", 'D', 8, 0}, {"DTEND", 'D', 8, 0}});
+    ASSERT_TRUE(t.ok());
+    const std::tuple<int, int, const char*, const char*> rows[] = {
+        {56, 27, "  ", "20200101"}, {55, 28, "  ", "20200101"}, {54, 27, "  ", "20200101"},
+        {55, 27, "  ", "20240515"}, {55, 27, "  ", "20200101"}};
+    for (auto [mo, code, purpose, begin] : rows) {
+      ASSERT_TRUE((*t)->append().ok());
+      ASSERT_TRUE((*t)->put("NPPLPU", Value(mo)).ok());
+      ASSERT_TRUE((*t)->put("NPPDOCTOR", Value(code)).ok());
+      ASSERT_TRUE((*t)->put("PURPOSE", Value(purpose)).ok());
+      ASSERT_TRUE((*t)->put("DTBEGIN", Value(d(begin))).ok());
+      if (std::string(begin) == "20200101" && code == 27 && mo == 55)
+        ASSERT_TRUE((*t)->put("DTEND", Value(d("20240430"))).ok());
+      ASSERT_TRUE((*t)->commit().ok());
+    }
+    ASSERT_TRUE((*t)->close().ok());
+  }
+  auto lic = h.ws.use(path, "LIC", storage::ShareMode::kExclusive);
+  ASSERT_TRUE(lic.ok());
+  ASSERT_TRUE((*lic)->create_index(h.dir.path() + "/LICENZ1.NTX",
+                                   "STR(NPPLPU,4) + STR(NPPDOCTOR,4) + PURPOSE + DTOS(DTBEGIN)")
+                  .ok());
+  ASSERT_TRUE((*lic)->set_order(0).ok());
+  ASSERT_TRUE((*lic)->go_to(3).ok());
+  auto copy = PCRTLIC(h.env, **lic, 55);
+  ASSERT_TRUE(copy.ok()) << copy.error().describe();
+  std::vector<std::string> keys;
+  for (std::size_t i = 0; i < (*copy)->rows().size(); ++i) keys.push_back((*copy)->rows().key(i));
+  EXPECT_EQ(keys, (std::vector<std::string>{"  27  20200101", "  27  20240515", "  28  20200101"}));
+  EXPECT_EQ((*lic)->order(), 0);
+  EXPECT_EQ((*lic)->recno(), 3u);
+  EXPECT_EQ(h.dialog.open_notices(), 0);
+  ASSERT_FALSE(h.dialog.transcript().empty());
+  EXPECT_NE(h.dialog.transcript().front().find(s("TLIC.DBF"_cp)), std::string::npos);
+  // The copy answers for the МО: 27 from 15.05.2024, 28 open.
+  EXPECT_FALSE((*copy)->find("  27  ", d("20240510")));
+  EXPECT_TRUE((*copy)->find("  27  ", d("20240520")));
+  EXPECT_TRUE((*copy)->find("  28  ", d("20240510")));
 }
 
 TEST(PermittedTariffCodes, ListedByGroupThenText) {
