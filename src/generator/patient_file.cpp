@@ -170,7 +170,8 @@ class FileWriter {
     w_.put_text(f_.IDDOCT, doctors_[static_cast<std::size_t>(c.doctor)].iddoct);
     w_.put_text(f_.NHISTORY, history);
     w_.put_text(f_.COD_MKB, b.diagnosis.empty() ? c.diagnosis : b.diagnosis);
-    w_.put_int(f_.C_ZAB, 1);
+    // The character of disease belongs to outpatient and hospital care.
+    w_.put_int(f_.C_ZAB, kind_.kind == CareKind::kAmbulance ? 0 : 1);
     w_.put_date(f_.DATE_BEG, b.beg);
     w_.put_date(f_.DATE_END, b.end);
     w_.put_date(f_.DATE_POST, c.post);

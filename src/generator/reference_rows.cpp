@@ -261,6 +261,10 @@ Status crew_outcomes_and_diagnoses(storage::Workspace& ws, const FilePlan& plan)
   LORGIS_TRY(ensure(**v009, num(kind.usl_ok, 2) + num(kind.rslt, 3),
                     {{"USL_OK", kind.usl_ok}, {"RSLT", kind.rslt}, {"RMPNAME", Value("Выздоровление"_cp)},
                      {"DATEBEG", kSince}}));
+  // The character of disease the cases carry (1: acute).
+  auto v027 = area(ws, "V027");
+  if (!v027.ok()) return v027.take_error();
+  LORGIS_TRY(ensure(**v027, num(1, 1), {{"IDCZ", 1}, {"N_CZ", Value("Острое"_cp)}, {"DATEBEG", kSince}}));
   auto mkb = area(ws, "MKB");
   if (!mkb.ok()) return mkb.take_error();
   int idc = 900000;

@@ -203,6 +203,24 @@ Result<ReferenceData> load_reference_data(const TableSource& tables, int mo) {
     LORGIS_TRY(copy_into(tables, alias, *slot, std::vector<std::string>{"CODE"}));
   LORGIS_TRY(load_dispensary_plan(tables, r));
   LORGIS_TRY(copy_into(tables, "KSG_SPC", r.KSG_SPC, 6, app::DatedSpec{"DATE_BEG", "DATE_END", app::Window::kDay}));
+  {
+    const app::DatedSpec by_begin{"DATE_BEG", "DATE_END", app::Window::kDay};
+    LORGIS_TRY(copy_into(tables, "MKB", r.MKB10, 7, app::DatedSpec{"DB", "DE", app::Window::kDay},
+                         std::vector<std::string>{"KMKB", "DB", "DE", "PARAM_EX", "TERR_USE", "BASE_USE", "OVER_BASE",
+                                                  "ITEMS"}));
+    LORGIS_TRY(copy_into(tables, "SPECMKB", r.SPECMKB, 11, by_begin));
+    LORGIS_TRY(copy_into(tables, "V027", r.V027, std::vector<std::string>{"IDCZ"}));
+    if (auto reabspc = optional_area(tables, "REABSPC"); reabspc.ok() && *reabspc) {
+      auto copy = TableCopy::build(**reabspc);
+      if (!copy) return copy.take_error();
+      r.REABSPC = std::move(*copy);
+    }
+    if (auto reabusl = optional_area(tables, "REABUSL"); reabusl.ok() && *reabusl) {
+      auto copy = DatedCopy::build(**reabusl, 20, by_begin);
+      if (!copy) return copy.take_error();
+      r.REABUSL = std::move(*copy);
+    }
+  }
   LORGIS_TRY(copy_into(tables, "F014", r.F014, 3, app::DatedSpec{"DATEBEG", "DATEEND", app::Window::kDay}));
   LORGIS_TRY(copy_into(tables, "SMO", r.SMO));
   LORGIS_TRY(copy_into(tables, "SNP", r.SNP));

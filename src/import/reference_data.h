@@ -56,6 +56,18 @@ struct ReferenceData {
   KeyedCopy SP_REAS, SP_VID, SP_FROM, SP_TRAG;
   DatedCopy DISPSPC;  // examination plan, STR(TYP,2) + STR(SPECIAL_ID,4) + DTOS(DATE_BEG)
   DatedCopy KSG_SPC;  // billing groups by specialty, STR(COD_SPEC,4) + STR(STAC_ID,2) + DTOS(DATE_BEG)
+  // Diagnoses: ICD-10 rows by KMKB + DTOS(DB) (without their names), the
+  // diagnoses allowed per specialty by STR(COD_SPEC,4) + COD_MKB +
+  // DTOS(DATE_BEG), the characters of disease by STR(IDCZ,1).
+  DatedCopy MKB10;
+  DatedCopy SPECMKB;
+  KeyedCopy V027;
+  // The minimum rehabilitation programmes (REABSPC, in their order:
+  // specialty, list number, begin date) and the list of each service
+  // (REABUSL, STR(COD_SPEC,4) + VID_VME + DTOS(DATE_BEG)); opened by the
+  // run from the report period 202206, absent (not loaded) before.
+  std::optional<TableCopy> REABSPC;
+  std::optional<DatedCopy> REABUSL;
 
   // Billing groups (empty when the table is not there):
   DatedCopy KSG_AR;   // body regions of injuries, AR + COD_MKB + DTOS(DATE_BEG)

@@ -27,7 +27,7 @@ auto specialty(int code, S tags) {
 TEST(CareKindChecks, ConditionsOfCare) {
   run_cases({
       {"hospital bed with purpose К and conditions 2", 2, "202405", with({{"USL_OK", Value(2)}}), {1372}},
-      {"ambulance call with conditions 3", 4, "202405", with({{"USL_OK", Value(3)}}), {1493}},
+      {"ambulance call with conditions 3", 4, "202405", with({{"USL_OK", Value(3)}}), {1786, 1493}},
       {"paraclinic by its specialty's tag", 3, "202405", with({{"COD_SPEC", Value(300)}, {"USL_OK", Value(3)}}), {1589},
        specialty(300, "{USL_OK=1}")},
   });

@@ -128,7 +128,7 @@ TEST(DriverChecks, TreatmentPeriods) {
 TEST(DriverChecks, DispensaryKindsOfANonFundHolder) {
   auto final_record = [](int disp_typ) {
     return [disp_typ](RecordBuilder& b) {
-      b.set("DISP_TYP", disp_typ).set("DISP_SPEC", 27).set("ISHOD", 6).set("DISP_LEVEL", 1).set("PR_D_N", 3);
+      b.set("DISP_TYP", disp_typ).set("DISP_SPEC", 27).set("ISHOD", 6).set("DISP_LEVEL", 1).set("PR_D_N", 3).set("C_ZAB", 0);
       b.set("GUID2", std::string(testkit::kOwnGuid));
       b.set("RSLT", disp_typ == 10 ? 75 : 17).set("P_CEL", "").set("IDSP", 30).set("VIDPOM", disp_typ == 10 ? 13 : 12);
     };

@@ -56,7 +56,8 @@ auto final_record(int type, int rslt, int level = 1) {
   return with({{"DISP_TYP", xbase::Value(type)}, {"DISP_SPEC", xbase::Value(27)}, {"ISHOD", xbase::Value(6)},
                {"DISP_LEVEL", xbase::Value(level)}, {"RSLT", xbase::Value(rslt)}, {"P_CEL", xbase::Value("")},
                {"IDSP", xbase::Value(30)}, {"VIDPOM", xbase::Value(type == 10 ? 13 : 12)}, {"PR_D_N", xbase::Value(3)},
-               {"GUID2", xbase::Value(std::string(testkit::kOwnGuid))}});
+               {"GUID2", xbase::Value(std::string(testkit::kOwnGuid))},
+               {"C_ZAB", xbase::Value(0)}});
 }
 
 TEST(ResultChecks, ResultsByKindOfRecord) {
@@ -78,7 +79,8 @@ TEST(ResultChecks, AllowedResultsOfVisits) {
       {"unknown criterion: the row does not apply", 1, "202405", {}, {1040, 921},
        rules({{"3", "1", "SEX=1"}, {"3", "2"}})},
       {"empty value holds", 1, "202405", {}, {}, rules({{"3", "1", "PR_D_N="}})},
-      {"purpose П is kind 1", 1, "202405", with({{"PURPOSE", xbase::Value(S("П"_cp))}, {"P_CEL", xbase::Value("2.6")}}), {921},
+      {"purpose П is kind 1", 1, "202405",
+       with({{"PURPOSE", xbase::Value(S("П"_cp))}, {"P_CEL", xbase::Value("2.6")}, {"COD_MKB", xbase::Value("Z00.0")}}), {921},
        rules({{"1", "2"}, {"3", "1"}})},
   });
 }

@@ -163,7 +163,7 @@ TEST(ServiceListChecks, ThrombolysisTeam) {
 TEST(ServiceListChecks, DispensaryLists) {
   auto final_record = [](const char* list) {
     return [=](RecordBuilder& b) {
-      b.set("DISP_TYP", 10).set("DISP_SPEC", 330).set("COD_SPEC", 330).set("ISHOD", 6).set("DISP_LEVEL", 1).set("PR_D_N", 3);
+      b.set("DISP_TYP", 10).set("DISP_SPEC", 330).set("COD_SPEC", 330).set("ISHOD", 6).set("DISP_LEVEL", 1).set("PR_D_N", 3).set("C_ZAB", 0);
       b.set("GUID2", std::string(testkit::kOwnGuid));
       b.set("RSLT", 75).set("P_CEL", "").set("IDSP", 25).set("VIDPOM", 13).set("MEDUS_ID", list);
     };

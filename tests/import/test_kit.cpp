@@ -10,6 +10,7 @@
 
 #include "xbase/dates.h"
 #include "xbase/numbers.h"
+#include "xbase/strings.h"
 
 namespace lorgis::import::testkit {
 
@@ -109,7 +110,7 @@ RecordBuilder::RecordBuilder(int nvid, int mo, std::string_view yyyymm) {
       {"DATE_BEG", Value(day)},              {"DATE_END", Value(day)},  {"DATE_POST", Value(day)},
       {"DATE_VIPIS", Value(day)},            {"VISIT_DATE", Value(day)}, {"ISHOD", Value(1)},
       {"RSLT", Value(1)},                  {"GUID1", Value("G" + std::string(yyyymm))},
-      {"COD_SMO", Value("1 ")},
+      {"COD_SMO", Value("1 ")},               {"C_ZAB", Value(1)},
       // A birth certificate: valid at any age.
       {"DOCTYPE", Value("3")},               {"DOCSER", Value(s("XIV-АБ"_cp))}, {"DOCNUM", Value("123456")},
       {"DOCDATE", Value(xbase::stod("20010320"))}, {"DOCORG", Value(s("ОВД района"_cp))},
@@ -138,6 +139,7 @@ RecordBuilder::RecordBuilder(int nvid, int mo, std::string_view yyyymm) {
       values_["USL_OK"] = Value(4);
       values_["COD_SPEC"] = Value(27);
       values_["SP_SPEC"] = Value(1);
+      values_["C_ZAB"] = Value(0);
       // A call from 10:00 to 10:40 ended on the spot (result 1: no arrival).
       values_["TIME_BEG"] = Value("10:00");
       values_["TIME_END"] = Value("10:40");
@@ -266,6 +268,13 @@ Result<storage::WorkArea*> make_working_copy(storage::Workspace& ws, const std::
   LORGIS_TRY((*wa)->set_order(0));
   return *wa;
 }
+
+// The diagnoses of the kit's ICD-10 copy.
+constexpr const char* kKitDiagnoses[] = {
+    "A01",   "A01.1", "A16.1", "A16.2", "A16.3", "B01",   "C18.7", "C34",   "C50",   "C50.1", "C50.9", "C71.0",
+    "C91.0", "D05.1", "D09",   "D10.0", "D44.9", "D45",   "D46.3", "D47.9", "D48",   "D70.0", "E11",   "E11.9",
+    "E74",   "I10",   "I10.0", "I21.0", "I63.5", "J06.9", "J18.9", "K35.8", "N18.5", "O99.8", "P07.3", "S06.1",
+    "S12.0", "S22.4", "S72.0", "T06.8", "U07.1", "Z00.0", "Z01.2", "Z25.8", "Z34.0"};
 
 ReferenceData small_reference(int mo) {
   ReferenceData r;
@@ -396,6 +405,22 @@ ReferenceData small_reference(int mo) {
   const xbase::Date since = xbase::stod("20200101");
   r.sizes = TariffSizeTables({{0, 1, 0, 1, 0, 1, "", since, {}}, {0, 2, 0, 1, 0, 1, "", since, {}}},
                              {{1, 100, 0, 0, since, {}}});
+  // ICD-10: the diagnoses the tests write, valid from 2010, paid in the
+  // territory and in the basic programme, none a heading with subcodes;
+  // each fits over-base care of kind 1 (the high-tech method 501).
+  {
+    std::vector<V> rows;
+    std::vector<std::string> keys;
+    for (const char* code : kKitDiagnoses) {
+      rows.push_back({Value(code), Value(xbase::stod("20100101")), Value(xbase::Date()), Value(""), Value("1"), Value("1"),
+                      Value(1), Value(0)});
+      keys.push_back(xbase::padr(code, 7) + "20100101");
+    }
+    r.MKB10 = DatedCopy(TableCopy({"KMKB", "DB", "DE", "PARAM_EX", "TERR_USE", "BASE_USE", "OVER_BASE", "ITEMS"}, rows, keys),
+                        7, app::DatedSpec{"DB", "DE", app::Window::kDay});
+  }
+  r.V027 = keyed({"IDCZ"}, {{"1", {Value(1)}}, {"2", {Value(2)}}, {"3", {Value(3)}}});
+  r.SPECMKB = DatedCopy(TableCopy({"COD_SPEC", "COD_MKB", "DATE_BEG", "DATE_END"}, {}, {}), 11, window);
   r.PRER = keyed({"CODE", "NAME"}, {{" 0", {Value(0), Value(s("Нет"_cp))}}, {" 1", {Value(1), Value(s("Перевод"_cp))}}});
   r.rules = app::default_check_rules();
   return r;
@@ -416,6 +441,50 @@ void add_specialty(ReferenceData& ref, int code, const std::string& tags) {
   rows.push_back({Value(code), Value(s("Особая"_cp)), Value(0), Value(tags), Value(2), Value(97), Value(76), Value("")});
   keys.push_back(xbase::str(code, 4, 0));
   ref.DOC = KeyedCopy(TableCopy(fields, rows, keys));
+}
+
+namespace {
+
+// A copy with the rows of `copy` and one more row, keyed as the others.
+DatedCopy with_row(const DatedCopy& copy, const std::vector<std::string>& fields, V row, std::string key,
+                   std::size_t code_len, const app::DatedSpec& spec) {
+  std::vector<V> rows;
+  std::vector<std::string> keys;
+  for (std::size_t i = 0; i < copy.rows().size(); ++i) {
+    V values;
+    for (const std::string& f : fields) values.push_back(copy.rows().at(i, copy.rows().slot(f)));
+    rows.push_back(std::move(values));
+    keys.push_back(copy.rows().key(i));
+  }
+  rows.push_back(std::move(row));
+  keys.push_back(std::move(key));
+  // The lookup reads the rows in key order, as the table's index gives them.
+  std::vector<std::size_t> order(rows.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return keys[x] < keys[y]; });
+  std::vector<V> sorted_rows;
+  std::vector<std::string> sorted_keys;
+  for (std::size_t i : order) {
+    sorted_rows.push_back(rows[i]);
+    sorted_keys.push_back(keys[i]);
+  }
+  return DatedCopy(TableCopy(fields, sorted_rows, sorted_keys), code_len, spec);
+}
+
+}  // namespace
+
+void add_diagnosis(ReferenceData& ref, const DiagnosisRow& d) {
+  ref.MKB10 = with_row(ref.MKB10, {"KMKB", "DB", "DE", "PARAM_EX", "TERR_USE", "BASE_USE", "OVER_BASE", "ITEMS"},
+                       {Value(d.code), Value(xbase::stod("20100101")), Value(xbase::Date()), Value(d.tags),
+                        Value(d.terr_use), Value(d.base_use), Value(1), Value(d.items)},
+                       xbase::padr(d.code, 7) + "20100101", 7, app::DatedSpec{"DB", "DE", app::Window::kDay});
+}
+
+void add_specialty_diagnosis(ReferenceData& ref, int specialty, const std::string& code) {
+  ref.SPECMKB = with_row(ref.SPECMKB, {"COD_SPEC", "COD_MKB", "DATE_BEG", "DATE_END"},
+                         {Value(specialty), Value(code), Value(xbase::stod("20100101")), Value(xbase::Date())},
+                         xbase::str(specialty, 4, 0) + xbase::padr(code, 7) + "20100101", 11,
+                         app::DatedSpec{"DATE_BEG", "DATE_END", app::Window::kDay});
 }
 
 LoopHarness::LoopHarness(int nvid, int mo, std::string_view yyyymm)

@@ -65,6 +65,16 @@ ReferenceData small_reference(int mo);
 // Adds a specialty with its tags to the reference data.
 void add_specialty(ReferenceData& ref, int code, const std::string& tags);
 
+// Adds a row of ICD-10 valid from 2010 (TERR_USE and BASE_USE "1" unless
+// given, OVER_BASE 1, no subcodes unless `items`).
+struct DiagnosisRow {
+  std::string code, tags, terr_use = "1", base_use = "1";
+  int items = 0;
+};
+void add_diagnosis(ReferenceData& ref, const DiagnosisRow& row);
+// Adds a pair of SPECMKB valid from 2010.
+void add_specialty_diagnosis(ReferenceData& ref, int specialty, const std::string& code);
+
 // Runs the loop on built records and reads back what it wrote.
 class LoopHarness {
  public:
