@@ -50,5 +50,8 @@ namespace lorgis::generator {
 
 // The diagnoses cases of a kind draw from (codes as records carry them).
 std::vector<std::string_view> diagnoses_of(CareKind kind);
+// The federal service of a paraclinic examination (VID_VME), a current
+// code of the nomenclature V001.
+inline constexpr std::string_view kParaclinicService = "A06.09.007";
 
 }  // namespace lorgis::generator

@@ -31,7 +31,7 @@ struct NativeFields {
       *VIDPOM, *FOR_POM, *IDSP, *P_CEL, *IDDOCT, *NHISTORY, *COD_MKB, *C_ZAB, *DATE_BEG, *DATE_END, *DATE_POST,
       *DATE_VIPIS, *VISIT_DATE, *TIME_BEG, *TIME_END, *SP_DATE, *SP_TIME, *SP_DT1, *SP_DT2, *SP_DT3, *SP_DT4, *ISHOD,
       *RSLT, *BED_DAY, *P_PER, *VB_P, *TARIF, *SUM_K, *SUMV, *GUID1, *GUID2, *SP_SPEC, *SP_BRIG, *SP_REAS, *SP_VID,
-      *SP_FROM, *SP_KM, *KPG, *KSG, *MODEL_ID, *KOEFD, *KOEF_U;
+      *SP_FROM, *SP_KM, *KPG, *KSG, *MODEL_ID, *KOEFD, *KOEF_U, *VID_VME;
 
  private:
   using Slot = const DbfField* NativeFields::*;
@@ -45,7 +45,7 @@ struct NativeFields {
         F(DATE_BEG), F(DATE_END), F(DATE_POST), F(DATE_VIPIS), F(VISIT_DATE), F(TIME_BEG), F(TIME_END), F(SP_DATE),
         F(SP_TIME),  F(SP_DT1),   F(SP_DT2),   F(SP_DT3),   F(SP_DT4),   F(ISHOD),      F(RSLT),     F(BED_DAY),
         F(P_PER),    F(VB_P),     F(TARIF),    F(SUM_K),    F(SUMV),     F(GUID1),    F(GUID2),      F(SP_SPEC),  F(SP_BRIG),
-        F(SP_REAS),  F(SP_VID),   F(SP_FROM),  F(SP_KM),    F(KPG),      F(KSG),        F(MODEL_ID), F(KOEFD),  F(KOEF_U)};
+        F(SP_REAS),  F(SP_VID),   F(SP_FROM),  F(SP_KM),    F(KPG),      F(KSG),        F(MODEL_ID), F(KOEFD),  F(KOEF_U), F(VID_VME)};
 #undef F
     return t;
   }
@@ -170,6 +170,8 @@ class FileWriter {
     w_.put_text(f_.IDDOCT, doctors_[static_cast<std::size_t>(c.doctor)].iddoct);
     w_.put_text(f_.NHISTORY, history);
     w_.put_text(f_.COD_MKB, b.diagnosis.empty() ? c.diagnosis : b.diagnosis);
+    // A paraclinic examination names its federal service.
+    if (kind_.kind == CareKind::kParaclinic && f_.VID_VME) w_.put_text(f_.VID_VME, kParaclinicService);
     // The character of disease belongs to outpatient and hospital care.
     w_.put_int(f_.C_ZAB, kind_.kind == CareKind::kAmbulance ? 0 : 1);
     w_.put_date(f_.DATE_BEG, b.beg);

@@ -6,6 +6,7 @@
 #include "app/dictionary.h"
 #include "app/install.h"
 #include "expr/memvars.h"
+#include "platform/file.h"
 #include "generator/cases.h"
 #include "generator/people.h"
 #include "screen/user_dialog.h"
@@ -279,6 +280,22 @@ Status crew_outcomes_and_diagnoses(storage::Workspace& ws, const FilePlan& plan)
   return ok_status();
 }
 
+// The federal service of paraclinic examinations in the nomenclature,
+// which the import opens from CPATHECO for its run.
+Status federal_service(storage::Workspace& ws, const app::AppSettings& settings, const KindProfile& kind) {
+  if (kind.kind != CareKind::kParaclinic) return ok_status();
+  auto table = platform::resolve_in_folder(settings.CPATHECO, "V001.dbf");
+  if (!table) return table.take_error();
+  auto v001 = ws.use(*table, "V001", storage::ShareMode::kExclusive);
+  if (!v001) return v001.take_error();
+  auto index = platform::resolve_in_folder(settings.CPATHECO, "V0011.ntx");
+  if (!index) return index.take_error();
+  LORGIS_TRY((*v001)->add_index(*index));
+  LORGIS_TRY(ensure(**v001, "1" + padr(kParaclinicService, 16),
+                    {{"KIND", Value("1")}, {"IDRB", Value(kParaclinicService)}, {"REL", 1}, {"DATEBEG", kSince}}));
+  return ws.close("V001");
+}
+
 // The results a polyclinic visit of every rule kind may have: the kind's
 // result at least.
 Status allowed_results(storage::Workspace& ws, const KindProfile& kind) {
@@ -316,6 +333,7 @@ Status install_reference_rows(const std::string& installation, const FilePlan& p
   if (s.ok()) s = crew_outcomes_and_diagnoses(ws, plan);
   if (s.ok()) s = document_type(ws);
   if (s.ok()) s = allowed_results(ws, kind);
+  if (s.ok()) s = federal_service(ws, settings, kind);
   if (s.ok() && fund_holder) {
     WorkArea* lpu = ws.find("LPU");
     s = lpu->set_order(1);

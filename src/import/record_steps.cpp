@@ -13,6 +13,7 @@
 #include "import/dispensary_referrals.h"
 #include "import/driver_checks.h"
 #include "import/drug_items.h"
+#include "import/federal_services.h"
 #include "import/onko_case.h"
 #include "import/hospital_fields.h"
 #include "import/identity_checks.h"
@@ -81,7 +82,7 @@ const RecordStep kOwnRecord[] = {
     {15, "PMEDUS_ID6", PMEDUS_ID6},
     {15, "PMEDUS_ID7", PMEDUS_ID7},
     {15, "service list of other records (2054, 1627, 1369, 1370, 1371)", check_service_list},
-    {15, "PCHVID_VME", nullptr},
+    {15, "PCHVID_VME", PCHVID_VME},
     {16, "PCHCRIT_EX", PCHCRIT_EX},
     {17, "dispensary role, kind and class", derive_dispensary},
     {17, "dispensary kinds of a non-fund-holder MO (449, 1690, 2055, 1668, 1691)", check_dispensary_kind},

@@ -98,6 +98,9 @@ std::vector<storage::FieldSpec> working_copy_fields() {
   };
 }
 
+// The federal service of the kit's paraclinic records.
+constexpr std::string_view kKitService = "A06.09.007";
+
 RecordBuilder::RecordBuilder(int nvid, int mo, std::string_view yyyymm) {
   xbase::Date first = xbase::stod(std::string(yyyymm) + "01");
   xbase::Date day = xbase::add_days(first, 9);
@@ -169,6 +172,7 @@ RecordBuilder::RecordBuilder(int nvid, int mo, std::string_view yyyymm) {
       values_["VIDPOM"] = Value(13);
       values_["FOR_POM"] = Value(3);
       values_["IDSP"] = Value(28);
+      values_["VID_VME"] = Value(std::string(kKitService));
       break;
     default:
       values_["PLACE"] = Value(1);
@@ -501,11 +505,38 @@ LoopHarness::LoopHarness(int nvid, int mo, std::string_view yyyymm)
   ctx.file.periods.push_back(current);
 }
 
+namespace {
+
+// The federal nomenclature the harness opens when a test gives no
+// classifiers of its own: the kit's paraclinic service.
+Status open_kit_v001(storage::Workspace& ws, const std::string& dir) {
+  const std::string path = dir + "/V001.DBF";
+  {
+    auto t = storage::DbfTable::create(path, {{"KIND", 'C', 1, 0}, {"IDRB", 'C', 16, 0}});
+    if (!t) return t.take_error();
+    LORGIS_TRY((*t)->append());
+    LORGIS_TRY((*t)->put("KIND", Value("1")));
+    LORGIS_TRY((*t)->put("IDRB", Value(std::string(kKitService))));
+    LORGIS_TRY((*t)->commit());
+    LORGIS_TRY((*t)->close());
+  }
+  auto a = ws.use(path, "V001", storage::ShareMode::kExclusive);
+  if (!a) return a.take_error();
+  LORGIS_TRY((*a)->create_index(dir + "/V0011.NTX", "KIND+PADR(IDRB,16)"));
+  return (*a)->set_order(1);
+}
+
+}  // namespace
+
 Status LoopHarness::prepare(const std::vector<RecordBuilder>& records,
                             const std::vector<storage::FieldSpec>& extra_fields) {
   auto wa = make_working_copy(ws, dir.path(), records, extra_fields);
   if (!wa) return wa.take_error();
   src = *wa;
+  if (!ref.classifiers) {
+    LORGIS_TRY(open_kit_v001(ws, dir.path()));
+    ref.classifiers = &ws;
+  }
   if (before_loop) LORGIS_TRY(before_loop(*src));
   auto m = PCREATEMEK(ws, dir.path() + "/");
   if (!m) return m.take_error();
