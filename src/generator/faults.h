@@ -57,6 +57,9 @@ enum class FaultId : std::uint8_t {
   kDrugModesUnpaid,        // drug administration modes on a record not paid by billing group (NAT_ADD)
   kCriterionUnpaid,        // a classification criterion on a record not paid by billing group (CRIT_EX)
   kFollowUpTwice,          // the oncology follow-up opened twice (STIMULZR, periods before 2025)
+  kDiagnosisUnknown,       // a main diagnosis that ICD-10 does not hold
+  kDiseaseCharacter,       // a character of disease outside V027
+  kFederalSection,         // a section code of the federal nomenclature as a service (VID_VME)
   kGarbageFields,          // random bytes in every field of the patient, policy, document and sanctions
 };
 

@@ -69,6 +69,9 @@ check_code removal_code:2 957
 check_code act_date_alone:2 1351
 check_code act_number_alone:2 1355
 check_code resubmission_sign:2 1683
+check_code diagnosis_unknown:2 286
+check_code disease_character:2 1345
+check_code federal_section:2 1398
 check_code onko_sl_twice:2 1759
 check_code staff_truncated:2 1724
 check_code staff_nested:2 1724
