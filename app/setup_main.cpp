@@ -6,8 +6,10 @@
 // ./install). FILE: the dictionary source (default the repository's
 // data/dictionary.txt). The installation is built beside the folder and
 // moved into place whole; a folder that already holds files is completed,
-// never overwritten. A new installation gets a generated per-patient file of
-// the last month in its import folder, with the reference rows it needs.
+// never overwritten. A new installation gets its statement rows by importing
+// and accepting generated per-patient files of its МО for every month up to
+// the last one, and a generated file of the last month in its import
+// folder, with the reference rows it needs.
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -15,6 +17,7 @@
 
 #include "app/dictionary_tables.h"
 #include "app/install_place.h"
+#include "demo/demo_statements.h"
 #include "generator/installed_file.h"
 #include "text/cp866.h"
 
@@ -72,17 +75,21 @@ int main(int argc, char** argv) {
     const char* home = std::getenv("LORGIS_HOME");
     o.folder = home != nullptr && *home != '\0' ? home : "install";
   }
-  // The sample file is written into the installation while it is built,
-  // so that it is in place together with everything else.
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  o.year = tm.tm_year + 1900;
+  o.month = tm.tm_mon + 1;
+  // The imported months and the sample file are made in the installation
+  // while it is built, so that they are in place together with everything
+  // else.
   std::string sample;
   o.extra_content = [&](const std::string& built) -> lorgis::Status {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
     auto defs = lorgis::app::load_dictionary_source(o.dictionary_source);
     if (!defs.ok()) return defs.take_error();
+    LORGIS_TRY(lorgis::demo::import_demo_statements(built, *defs, o.year, o.month));
     auto file = lorgis::generator::generate_into_installation(
-        built, *defs, lorgis::generator::sample_plan(tm.tm_year + 1900, tm.tm_mon + 1));
+        built, *defs, lorgis::generator::sample_plan(o.year, o.month));
     if (!file.ok()) return file.take_error();
     sample = file->native_path.rfind(built, 0) == 0 ? o.folder + file->native_path.substr(built.size())
                                                     : file->native_path;

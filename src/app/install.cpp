@@ -24,7 +24,6 @@ namespace lorgis::app {
 
 namespace {
 
-using storage::ShareMode;
 using xbase::Date;
 using xbase::Value;
 
@@ -295,33 +294,6 @@ Status demo_reference(storage::Workspace& ws, int year) {
   return ok_status();
 }
 
-// A few statement rows of a year for the МО of the region.
-Status demo_statements(const std::string& ved, const std::string& par, int year, int last_month) {
-  storage::Workspace ws;
-  auto v = ws.use(ved, "VED", ShareMode::kExclusive);
-  if (!v.ok()) return v.take_error();
-  struct Row {
-    int mo, place;
-    const char* purpose;
-    int specialty, smo;
-    double visits, sum;
-  };
-  const Row rows[] = {{101, 1, "Л ", 27, 1, 120, 49500.00},  {101, 5, "К ", 201, 1, 14, 347900.00},
-                      {102, 1, "Л ", 68, 2, 85, 36567.00},   {102, 1, "П ", 27, 1, 40, 16500.00},
-                      {103, 6, "Д ", 202, 2, 6, 79440.00},   {104, 1, "Л ", 49, 1, 52, 23660.00},
-                      {104, 9, "С ", 401, 1, 64, 150400.00}, {105, 7, "У ", 301, 2, 210, 35364.00}};
-  for (int m = 1; m <= last_month; ++m)
-    for (const Row& r : rows) {
-      double k = 1.0 + 0.01 * m;
-      LORGIS_TRY(add(**v, {{"NPPLPU", r.mo}, {"MONTH", m}, {"PLACE", r.place}, {"PURPOSE", T(r.purpose)}, {"NPPSMO", r.smo}, {"NPPDOCTOR", r.specialty}, {"CATEGORY", 2}, {"PR", 100}, {"DATE_TAR", D(year, 1, 1)}, {"SMOFIN", Value(" 1")}, {"VISIT", static_cast<int>(r.visits * k)}, {"BED_DAY", r.place == 5 ? 140 : 0}, {"SUMMA", r.sum * k}, {"SUM_K", r.sum * k}}));
-    }
-  auto p = ws.use(par, "PAR", ShareMode::kExclusive);
-  if (!p.ok()) return p.take_error();
-  for (int m = 1; m <= last_month; ++m)
-    LORGIS_TRY(add(**p, {{"NPPLPU", 101}, {"MONTH", m}, {"PURPOSE", T("1 ")}, {"NPPSMO", 1}, {"NPPDOCTOR", 501}, {"CATEGORY", 3}, {"DATE_TAR", D(year, 1, 1)}, {"SMOFIN", Value(" 1")}, {"VISIT", 30 + m}, {"SUMMA", 4200.0 + 100 * m}, {"SUM_K", 4200.0 + 100 * m}}));
-  return ws.close_all();
-}
-
 }  // namespace
 
 AppSettings installation_settings(const std::string& folder) {
@@ -382,7 +354,6 @@ Status build_installation(const InstallOptions& o) {
     return make_error(ErrorKind::kWrite, out, root, "install");
   };
   if (!dictionary.MAKEAFBP(settings.CPATHPRJ)) return failure("the dictionary could not be opened");
-  int last_month = month == 1 ? 12 : month - 1;
   for (int y : {year - 1, year}) {
     std::string ys = std::to_string(y);
     if (!dictionary.MAKEOFBP("", "VED", settings.CPATHDAT + "VED" + ys, {}) ||
@@ -392,25 +363,12 @@ Status build_installation(const InstallOptions& o) {
   for (const auto& l : dialog.transcript())
     if (l.rfind("ask ", 0) == 0) return failure("creating the tables");
 
-  // Demo data: reference tables through the start-up opening, then
-  // statement rows of both years.
+  // Demo data: reference tables through the start-up opening. The
+  // statement rows are not written here: the set-up makes them by
+  // importing generated files (demo/demo_statements.h).
   if (!dictionary.OPENFILES()) return failure("the tables could not be opened");
   LORGIS_TRY(demo_reference(ws, year));
   LORGIS_TRY(ws.close_all());
-  for (int y : {year - 1, year}) {
-    std::string ys = std::to_string(y);
-    LORGIS_TRY(demo_statements(platform::path_in_folder(settings.CPATHDAT, "VED" + ys + ".dbf"),
-                               platform::path_in_folder(settings.CPATHDAT, "PAR" + ys + ".dbf"), y,
-                               y == year ? (month == 1 ? 0 : last_month) : 12));
-  }
-  // The indexes of the year tables follow the rows written above only when
-  // open; rebuild them.
-  for (int y : {year - 1, year}) {
-    std::string ys = std::to_string(y);
-    if (!dictionary.MAKEOFBP("", "VED", settings.CPATHDAT + "VED" + ys, {}) ||
-        !dictionary.MAKEOFBP("", "PAR", settings.CPATHDAT + "PAR" + ys, {}))
-      return failure("the year indexes of " + ys + " could not be built");
-  }
   return ok_status();
 }
 

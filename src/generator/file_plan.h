@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "generator/faults.h"
+#include "generator/people.h"
 #include "platform/result.h"
 
 namespace lorgis::generator {
@@ -57,6 +58,12 @@ struct FilePlan {
   // The МО is a fund holder: its polyclinic visits are paid per head
   // (IDSP 25). Taken from the installation the file is generated into.
   bool fund_holder = false;
+  // The МО the patients are attached to: unset, the file's own МО; 0, none
+  // (an МО that is not a fund holder has no attached patients of its own).
+  std::optional<int> attach;
+  // The insurers of the patients (names as static text): empty, the
+  // generator's own two; an installation's own insurers otherwise.
+  std::vector<Insurer> insurers;
 };
 
 // Refuses what cannot make a file: a period that is not YYYYMM with a month

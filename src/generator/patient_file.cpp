@@ -110,7 +110,9 @@ class FileWriter {
 
  private:
   void patient(const Person& p) {
-    const Insurer& ins = insurers()[p.insurer];
+    const Insurer& ins = plan_.insurers.empty()
+                             ? insurers()[p.insurer]
+                             : plan_.insurers[static_cast<std::size_t>(p.insurer) % plan_.insurers.size()];
     w_.put_text(f_.NUMBER, p.policy);
     w_.put_int(f_.VPOLIC, 3);
     w_.put_text(f_.NOVOR, "0");
@@ -128,7 +130,7 @@ class FileWriter {
     w_.put_text(f_.DOCORG, document_issuer());
     w_.put_text(f_.SNILS, p.snils);
     w_.put_text(f_.COD_SMO, ins.cod_smo);
-    w_.put_int(f_.ATTACH, plan_.mo);
+    if (const int attach = plan_.attach.value_or(plan_.mo); attach != 0) w_.put_int(f_.ATTACH, attach);
     w_.put_text(f_.SOC, "000");
   }
 

@@ -211,7 +211,8 @@ Status insurer_rows(storage::Workspace& ws, const FilePlan& plan, int year) {
   auto fns = area(ws, "FNS");
   if (!fns.ok()) return fns.take_error();
   const Date since = Date::from_ymd(2011, 1, 1);
-  for (const Insurer& i : insurers()) {
+  std::vector<Insurer> named(std::begin(insurers()), std::end(insurers()));
+  for (const Insurer& i : plan.insurers.empty() ? named : plan.insurers) {
     LORGIS_TRY(ensure(**smo, num(i.code, 2), {{"NPP", i.code}, {"NAME", Value(i.name)}, {"PRIZN_POP", 2}}));
     LORGIS_TRY(ensure(**hist, num(i.code, 2) + dtos(since),
                       {{"NPP", i.code}, {"DATE_BEG", since}, {"DATE_END", kOpenEnd}, {"PRIZN_POP", 2}}));

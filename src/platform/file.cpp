@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -117,6 +118,7 @@ class PosixFile final : public File {
   }
 
   Status sync() override {
+    if (syncs_deferred()) return ok_status();
     if (::fdatasync(fd_) != 0) return os_error(ErrorKind::kWrite, errno, path_, "sync");
     return ok_status();
   }
@@ -290,7 +292,10 @@ Status restrict_to_group(const std::string& path) {
 
 namespace {
 
+std::atomic<int> g_sync_deferrals{0};
+
 Status sync_path(const std::string& path, int flags, const char* what) {
+  if (syncs_deferred()) return ok_status();
   int fd = ::open(os_name(path).c_str(), flags | O_CLOEXEC);
   if (fd < 0) return os_error(ErrorKind::kOpen, errno, path, what);
   int rc = ::fsync(fd);
@@ -301,6 +306,10 @@ Status sync_path(const std::string& path, int flags, const char* what) {
 }
 
 }  // namespace
+
+SyncDeferral::SyncDeferral() { ++g_sync_deferrals; }
+SyncDeferral::~SyncDeferral() { --g_sync_deferrals; }
+bool syncs_deferred() { return g_sync_deferrals.load() > 0; }
 
 Status sync_file(const std::string& path) { return sync_path(path, O_RDONLY, "open"); }
 

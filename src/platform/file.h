@@ -111,6 +111,20 @@ Status sync_folder(const std::string& folder);
 // disk at once (cheaper than syncing many new files one by one).
 Status sync_file_system(const std::string& path);
 
+// While a deferral lives, the single syncs of files (File::sync,
+// sync_file) and folders (sync_folder) are skipped; sync_file_system still
+// syncs. Only for work inside a folder nobody else sees until it has been
+// synced as a whole and renamed into place (an installation built aside),
+// where a kill leaves nothing that is used.
+class SyncDeferral {
+ public:
+  SyncDeferral();
+  ~SyncDeferral();
+  SyncDeferral(const SyncDeferral&) = delete;
+  SyncDeferral& operator=(const SyncDeferral&) = delete;
+};
+bool syncs_deferred();
+
 // Finds `name` (code page 866) in `folder` without regard to case (Latin
 // and Cyrillic letters); names on disk may be in code page 866 or in UTF-8
 // (a share mounted with a UTF-8 character set). An exact match wins;

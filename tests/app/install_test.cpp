@@ -86,9 +86,9 @@ TEST_F(InstallTest, DemoDataMakeTheProgramWorthExploring) {
   EXPECT_GE(rows(file("DAT", "PURP.dbf")), 4);
   EXPECT_GE(rows(file("DAT", "Special.dbf")), 5);
   EXPECT_GE(rows(file("DAT", "TAR.dbf")), 10);
-  EXPECT_GT(rows(file("DAT", "VED2024.dbf")), 0);
-  EXPECT_GT(rows(file("DAT", "VED2025.dbf")), 0);
-  EXPECT_GT(rows(file("DAT", "PAR2025.dbf")), 0);
+  // The year tables are made empty: their statement rows come from
+  // importing generated files (tests/demo).
+  for (const char* t : {"VED2024.dbf", "VED2025.dbf", "PAR2024.dbf", "PAR2025.dbf"}) EXPECT_EQ(rows(file("DAT", t)), 0) << t;
 
   // Operators: the automatic operator 0 and a demo operator without a
   // password yet.

@@ -19,6 +19,7 @@
 #include "app/startup.h"
 #include "import/acceptance.h"
 #include "storage/dbf.h"
+#include "storage/workspace.h"
 #include "text/cp866.h"
 
 namespace lorgis::import::testing_accept {
@@ -56,6 +57,7 @@ class AcceptWorld {
       o.month = 3;
       Status s = app::create_default_installation(o);
       EXPECT_TRUE(s.ok()) << text::to_utf8(s.error().describe());
+      seed_rows(o.folder);
       // Kept apart from the static string, which is gone when exit handlers run.
       static const char* made = nullptr;
       made = strdup(root.c_str());
@@ -66,6 +68,54 @@ class AcceptWorld {
       return o.folder;
     }();
     return folder;
+  }
+
+  // Rows of 2024 the acceptances of a test must leave alone or replace:
+  // polyclinic and hospital rows of МО 101 and 102 and a paraclinic row of
+  // МО 101 in the first three months, through the year tables' indexes.
+  static void seed_rows(const std::string& home) {
+    struct Row {
+      const char* table;
+      int mo, place;
+      const char* purpose;
+      int smo;
+      double sum;
+    };
+    const Row rows[] = {{"VED", 101, 1, "Л ", 1, 49500}, {"VED", 101, 5, "К ", 1, 347900},
+                        {"VED", 102, 1, "Л ", 2, 36567}, {"VED", 102, 5, "К ", 2, 120000},
+                        {"PAR", 101, 10, "1 ", 1, 4200}};
+    storage::Workspace ws;
+    for (const char* t : {"VED", "PAR"}) {
+      const std::string base = home + "DAT/" + t + "2024";
+      auto a = ws.use(base + ".dbf", t, storage::ShareMode::kExclusive);
+      ASSERT_TRUE(a.ok());
+      for (int i = 1; i <= 4; ++i)
+        if (fs::exists(base + std::to_string(i) + ".ntx")) {
+          ASSERT_TRUE((*a)->add_index(base + std::to_string(i) + ".ntx").ok());
+        }
+      for (int m = 1; m <= 3; ++m)
+        for (const Row& r : rows) {
+          if (std::string(r.table) != t) continue;
+          ASSERT_TRUE((*a)->append().ok());
+          auto put = [&](const char* f, const Value& v) {
+            if ((*a)->table().field_slot(f) >= 0) {
+              EXPECT_TRUE((*a)->put(f, v).ok()) << f;
+            }
+          };
+          put("NPPLPU", Value(r.mo));
+          put("MONTH", Value(m));
+          put("PLACE", Value(r.place));
+          put("PURPOSE", Value(text::from_utf8(r.purpose)));
+          put("NPPSMO", Value(r.smo));
+          put("NPPDOCTOR", Value(27));
+          put("SMOFIN", Value(std::string(" 1")));
+          put("VISIT", Value(10 + m));
+          put("SUMMA", Value(r.sum + m));
+          put("SUM_K", Value(r.sum + m));
+          ASSERT_TRUE((*a)->commit().ok());
+        }
+    }
+    ASSERT_TRUE(ws.close_all().ok());
   }
 
   AcceptWorld() {

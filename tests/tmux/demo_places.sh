@@ -31,13 +31,15 @@ wait_for "Параклиника"
 down 6
 key Enter
 wait_for "Рентгенологические исследования"
+# The laboratory examinations (purpose 22) of the imported paraclinic files.
+down 2
 key Enter
 wait_for "Вид обследования"
 key F5
 wait_for "Январь"
 key Home
 key Enter
-wait_for "Рентгенология"
+wait_for "Клиническая лабораторная диагност"
 key Escape
 wait_for "6Справки"
 key Escape
@@ -52,7 +54,8 @@ wait_for "Северная центральная районная больни�
 key Enter
 wait_for "выбери место посещений"
 wait_for "Скорая помощь"
-down 5
+# The ambulance place of the imported call files.
+down 7
 key Enter
 wait_for "Профиль врача"
 key F5

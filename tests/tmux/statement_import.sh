@@ -37,8 +37,8 @@ wait_for "Январь"
 key Home
 key Enter
 wait_for "Январь   ${year}г."
-# The demo row of the month: 40 visits for 16665.00.
-wait_for "16665.00"
+# The imported row of the month for the first insurer.
+wait_for "Терапевт участковый"
 key F7
 wait_for "Выбери файл"
 key Down
@@ -60,7 +60,7 @@ key Enter
 wait_for "7Прием"
 # The demo row is replaced; the file's insurers have rows of their own.
 sleep 0.5
-screen | grep -qF "16665.00" && fail "the replaced demo row is still shown"
+screen | grep -qF "Терапевт участковый" && fail "the replaced demo row is still shown"
 key F6
 wait_for "Справочник СМО"
 screen > "$work/smo.txt"
