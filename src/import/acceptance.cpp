@@ -1,7 +1,5 @@
 #include "import/acceptance.h"
 
-#include <chrono>
-#include <thread>
 
 #include "import/file_copy.h"
 #include "platform/folder_entries.h"
@@ -68,7 +66,7 @@ class LockWait {
       tried_ = 1;
     }
     if (wait_.pause) wait_.pause(wait_.pause_seconds);
-    else std::this_thread::sleep_for(std::chrono::duration<double>(wait_.pause_seconds));
+    else env_.dialog.pause(wait_.pause_seconds);
     return true;
   }
 

@@ -49,7 +49,7 @@ struct AcceptResult {
 struct AcceptWait {
   int tries = 6;
   double pause_seconds = 5;
-  std::function<void(double seconds)> pause;  // empty: sleep
+  std::function<void(double seconds)> pause;  // empty: the dialog's pause (a key ends it)
 };
 
 struct AcceptRequest {

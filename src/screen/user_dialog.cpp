@@ -1,8 +1,22 @@
 #include "screen/user_dialog.h"
 
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "screen/menu.h"
 #include "screen/msgbox.h"
 
 namespace lorgis::screen {
+
+void UserDialog::pause(double seconds) {
+  if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+// The key wait takes 0 seconds as "for ever": a pause of none ends at once.
+void ScreenDialog::pause(double seconds) {
+  if (seconds > 0) (void)INKEYTRAP(wm_, seconds);
+}
 
 // ----------------------------------------------------------- on the screen
 
@@ -94,6 +108,12 @@ void RecordingDialog::progress_end() {
   if (!in_progress_) return;
   in_progress_ = false;
   transcript_.push_back("progress end " + std::to_string(position_));
+}
+
+void RecordingDialog::pause(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "pause %g", seconds);
+  transcript_.emplace_back(text);
 }
 
 }  // namespace lorgis::screen

@@ -38,6 +38,10 @@ class UserDialog {
   virtual void progress_start(std::string_view title, long total) = 0;
   virtual void progress_step(long position) = 0;
   virtual void progress_end() = 0;
+
+  // A wait of `seconds` that a key ends early (the key is taken). Without
+  // a keyboard it is a plain sleep.
+  virtual void pause(double seconds);
 };
 
 // The interactive dialog on the window manager.
@@ -53,6 +57,7 @@ class ScreenDialog : public UserDialog {
   void progress_start(std::string_view title, long total) override;
   void progress_step(long position) override;
   void progress_end() override;
+  void pause(double seconds) override;
 
  private:
   void close_window(int handle);
@@ -77,10 +82,12 @@ class RecordingDialog : public UserDialog {
   void progress_start(std::string_view title, long total) override;
   void progress_step(long position) override;
   void progress_end() override;
+  // Returns at once.
+  void pause(double seconds) override;
 
   // One line per event, code page 866: "ask <text> [<buttons>] -> <n>",
   // "notice <text>", "notice closed", "progress <title> <total>",
-  // "progress end <last position>".
+  // "progress end <last position>", "pause <seconds>".
   const std::vector<std::string>& transcript() const { return transcript_; }
   int open_notices() const { return notices_; }
   long last_position() const { return position_; }

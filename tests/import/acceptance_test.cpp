@@ -142,6 +142,25 @@ TEST(AcceptanceTest, AHeldLockInteractivelyAsksAndGivingUpChangesNothing) {
   EXPECT_EQ(w.dialog.open_notices(), 0);
 }
 
+// Without a pause of its own the wait is the dialog's, which a key ends
+// early interactively: each try pauses the given seconds through it.
+TEST(AcceptanceTest, TheLockWaitPausesThroughTheDialog) {
+  AcceptWorld w;
+  w.ctx.run.import_mode.reset();
+  w.dialog = screen::RecordingDialog({2});  // give up at the question
+  w.make_ldat({{.sum_k = 10}});
+  auto other = storage::ReplaceLock::take(w.year_table());
+  ASSERT_TRUE(other.ok());
+  AcceptRequest r = w.request();
+  r.wait.pause = nullptr;
+  r.wait.tries = 3;
+  r.wait.pause_seconds = 5;
+  EXPECT_FALSE(FPRIEMDATA(*w.env, w.ctx, r).ok());
+  int pauses = 0;
+  for (const auto& l : w.dialog.transcript()) pauses += l == "pause 5";
+  EXPECT_EQ(pauses, 3);
+}
+
 TEST(AcceptanceTest, AFullDiskAtAnyWriteLeavesTheOldOrTheNewMonthWhole) {
   int old_seen = 0, new_seen = 0;
   for (int writes = 0; writes < 40; writes += 3) {

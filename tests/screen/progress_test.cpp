@@ -1,6 +1,7 @@
 // The progress line and the user dialog of builders.
 #include "screen/progress.h"
 
+#include "screen/menu.h"
 #include "screen/user_dialog.h"
 #include "wm_fixture.h"
 
@@ -127,6 +128,26 @@ TEST_F(WmTest, ScreenDialogAsksWithTheMessageBox) {
   EXPECT_EQ(d.ask("Запрос|Удалить ?"_cp, "~Да|~Нет"_cp), 2);
   keys({'l'});  // "Д" in the Latin layout
   EXPECT_EQ(d.ask("Запрос|Удалить ?"_cp, "~Да|~Нет"_cp), 1);
+}
+
+// A pause waits for a key or the time: the key ends it and is taken; a
+// pause of no time returns at once (the key wait's 0 would be "for ever").
+TEST_F(WmTest, ScreenDialogPauseEndsAtAKeyAndTakesIt) {
+  ScreenDialog d(wm);
+  keys({'x', 'y'});
+  d.pause(600);
+  EXPECT_EQ(INKEYTRAP(wm, 0), 'y');
+  d.pause(0);
+  keys({'z'});
+  d.pause(0);
+  EXPECT_EQ(INKEYTRAP(wm, 0), 'z');
+}
+
+TEST(RecordingDialogTest, APauseIsRecordedAndReturnsAtOnce) {
+  RecordingDialog d;
+  d.pause(600);
+  d.pause(2.5);
+  EXPECT_EQ(d.transcript(), (std::vector<std::string>{"pause 600", "pause 2.5"}));
 }
 
 TEST_F(WmTest, ScreenDialogShowsNoticesAndProgressAndClosesWhatIsLeft) {
