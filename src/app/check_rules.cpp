@@ -62,6 +62,9 @@ CheckRules default_check_rules() {
   for (int mo : {66, 171, 635}) v.push_back(row("LDN2_MO", mo, 0, 0, 0, 0, 'T', "202402"));
   v.push_back(row("LDN2_MO", 55, 0, 0, 0, 0, 'T', "202410"));
   for (int mo : {63, 76}) v.push_back(row("FROM_MO", mo));
+  for (int mo : {63, 76}) v.push_back(row("MASTER_EXC", mo));
+  v.push_back(row("CV19PCR_MO", 55));
+  v.push_back(row("NPRDT_MO", 815, 0, 0, 0, 0, 'R', "202304", "202306"));
   for (int spc : {2364, 2365, 3283}) v.push_back(row("OTK2_SPC", spc));
   v.push_back(row("OUT_NO_SPC", 2346));
   v.push_back(row("OUT9_SPC", 2967));

@@ -25,6 +25,9 @@
 //   DISP_MO     МО, VALUE DISP_TYP     a non-fund-holder МО may bill that dispensary kind
 //   LDN2_MO     МО                     may bill dispensary observation without being a fund holder
 //   FROM_MO     МО                     referring МО treated as a fund holder by the referral rules
+//   MASTER_EXC  МО                     a referring МО free of the fund-holder test of the МО codes
+//   CV19PCR_MO  МО                     its own {CV19PCR=1} records free of the children's-МО test
+//   NPRDT_MO    МО                     its inter-territorial files free of the referral-date validity test
 //   OTK2_SPC    specialty              a dispensary examination it makes may be refused in part (P_OTK 2)
 //   OUT_NO_SPC  specialty              its examination is never "done earlier" (DISP_OUT)
 //   OUT9_SPC    specialty              the one type 9 examination that may be "done earlier"

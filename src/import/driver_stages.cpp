@@ -63,6 +63,18 @@ Status supply_lookups(DriverRun& run, ReferenceData& ref) {
     app::MoTables t{*lpu, ws.find("LPUHIST"), ws.find("LVL")};
     return app::DEFSKOR_MP(t, mo, yyyymm);
   };
+  ref.inclusion_window = [&ws](int mo, xbase::Date d) -> Result<std::pair<xbase::Date, xbase::Date>> {
+    storage::WorkArea* lpu = ws.find("LPU");
+    if (!lpu) return make_error(ErrorKind::kNotFound, "reference table not open: LPU", "LPU", "open");
+    app::MoTables t{*lpu, ws.find("LPUHIST"), ws.find("LVL")};
+    return app::DEFLPU_BE(t, mo, d);
+  };
+  ref.lpu_age = [&ws](int mo, std::string_view yyyymm) -> Result<int> {
+    storage::WorkArea* lpu = ws.find("LPU");
+    if (!lpu) return make_error(ErrorKind::kNotFound, "reference table not open: LPU", "LPU", "open");
+    app::MoTables t{*lpu, ws.find("LPUHIST"), ws.find("LVL")};
+    return app::DEFLPU_AGE(t, mo, yyyymm);
+  };
   storage::WorkArea* fns = ws.find("FNS");
   storage::WorkArea* smo = ws.find("SMO");
   if (!fns || !smo) return ok_status();

@@ -7,9 +7,28 @@
 
 namespace lorgis::import {
 
+// FCHECKLPU: a local МО code against the МО tree and its attributes, by
+// mode (0, 1, 2, 3, 4, 5, 7) on a date:
+//   0 valid, 1 a territory or district (it has children), 2 not in LPU,
+//   3 (modes 2, 7) not financed on the date, 4 (mode 2) not a fund holder,
+//   5 (other modes) outside the МО's inclusion window, 6 a children's МО
+//   for a patient older than 18 (mode 2 at NPR_DATE, mode 4 at the date),
+//   7 (mode 7) no 24-hour care, 8 and 9 (mode 4) no outpatient or no
+//   24-hour care for the record's condition. Mode 2 stores the МО's fund
+//   holder attribute in LMASTER_FROM.
+int FCHECKLPU(CheckArgs& a, int code, int mode, xbase::Date date);
+
 // PCHNPR_DATE (step 33): the referral date against the referring МО, the
 // birth date, the call or visit begin and the admission (1135, 1564, 1136,
 // 1157, 1585, 1141).
 Status PCHNPR_DATE(CheckArgs& a);
+
+// PCHLPU_TO (step 33): the МО of a transfer or evacuation (870, 1694, 334,
+// 335, 1309, 1310, 342, 1155, 746, 744, 745, 341, 1695).
+Status PCHLPU_TO(CheckArgs& a);
+
+// PCHLPU_REF (step 33): the МО of an invited specialist (correction of the
+// own МО on dispensary components, 1115, 1116, 1156, 1555 to 1558, 1554).
+Status PCHLPU_REF(CheckArgs& a);
 
 }  // namespace lorgis::import

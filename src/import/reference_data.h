@@ -101,6 +101,11 @@ struct ReferenceData {
   // Lookups over shared tables the driver supplies (null: not asked).
   // The ambulance attribute of an МО for a report period (DEFSKOR_MP).
   std::function<Result<int>(int mo, std::string_view yyyymm)> ambulance_kind;
+  // The inclusion window of an МО on a date (DEFLPU_BE) and its age
+  // profile in a period (DEFLPU_AGE, 1 children's МО); without them the
+  // checks read the МО's own row of LPU.
+  std::function<Result<std::pair<xbase::Date, xbase::Date>>(int mo, xbase::Date d)> inclusion_window;
+  std::function<Result<int>(int mo, std::string_view yyyymm)> lpu_age;
   // The financing keys {working, non-working} of the МО of the file for an
   // insurer and population attribute (GETFINANS, kind 1).
   std::function<Result<std::array<std::string, 2>>(int insurer, char pop)> financing_keys;

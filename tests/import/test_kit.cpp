@@ -85,6 +85,7 @@ std::vector<storage::FieldSpec> working_copy_fields() {
       {"MYKSG", 'N', 3, 0},     {"MYKPG", 'N', 3, 0},     {"DRUG_MODE", 'N', 1, 0},
       // Referral.
       {"NPR_MO", 'C', 6, 0},    {"NPR_DATE", 'D', 8, 0},
+      {"LPU_TO", 'N', 4, 0},    {"LPU_REF", 'N', 4, 0},
       // Ambulance calls.
       {"SP_DATE", 'D', 8, 0},   {"SP_TIME", 'C', 5, 0},   {"SP_REAS", 'N', 2, 0},   {"SP_VID", 'N', 2, 0},
       {"SP_BRIG", 'N', 2, 0},   {"SP_FROM", 'N', 2, 0},   {"SP_TRAG", 'N', 2, 0},   {"SP_KM", 'N', 6, 1},
