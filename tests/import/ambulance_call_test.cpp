@@ -26,6 +26,7 @@ std::function<void(RecordBuilder&)> arrived(int rslt, std::string time = "10:15"
   return [=](RecordBuilder& b) {
     b.set("RSLT", rslt).set("SP_DATE", xbase::stod("20240510")).set("SP_TIME", time);
     if (rslt == 2 || rslt == 3 || rslt == 6) b.set("SP_DT4", "2024-05-10T10:30");
+    if (rslt == 2 || rslt == 3) b.set("LPU_TO", 99);  // a transfer names the receiving МО
     if (more) more(b);
   };
 }

@@ -49,7 +49,7 @@ TEST(BillingLoop, TariffSizeWrittenOrReported) {
   run_cases({
       {"a finished stay paid in full", 2, "202405", [](RecordBuilder& b) { b.set("TARIF", 25000.0); }, {}, sizes},
       {"no size for the bed days", 2, "202405",
-       [](RecordBuilder& b) { b.set("TARIF", 25000.0).set("RSLT", 2).set("BED_STAT", 5); }, {1612, 616}, sizes},
+       [](RecordBuilder& b) { b.set("TARIF", 25000.0).set("RSLT", 2).set("BED_STAT", 5).set("LPU_TO", 99); }, {1612, 616}, sizes},
       {"no rows at all", 2, "202405", [](RecordBuilder& b) { b.set("TARIF", 25000.0); }, {616},
        [](LoopHarness& h) { h.ref.sizes = TariffSizeTables(); }},
       // The bed pays, so it must state the tariff (1793); it gets no size.
@@ -58,7 +58,7 @@ TEST(BillingLoop, TariffSizeWrittenOrReported) {
   LoopHarness h(2, 55, "202405");
   sizes(h);
   RecordBuilder b(2, 55, "202405");
-  b.set("TARIF", 25000.0).set("RSLT", 2).set("BED_STAT", 3);
+  b.set("TARIF", 25000.0).set("RSLT", 2).set("BED_STAT", 3).set("LPU_TO", 99);
   ASSERT_TRUE(h.run({b}).ok());
   ASSERT_TRUE(h.src->go_to(1).ok());
   EXPECT_EQ(h.src->get("SIZETAR_ID")->num(), 2);
