@@ -390,6 +390,7 @@ std::vector<std::string> header_lines(DriverRun& run, int cls) {
   h.counts = &run.ctx.counts;
   h.packet_kind = run.ctx.run.packet_kind;
   h.periods = run.ctx.file.periods;
+  h.licence_texts = licence_finding_texts(run.ctx.file.licence_findings);
   for (std::size_t i = 0; i < 3; ++i) {
     h.lists[i].written = run.lists[i].written;
     const std::string& name = run.lists[i].name;

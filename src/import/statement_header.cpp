@@ -84,6 +84,14 @@ void period_lines(std::vector<std::string>& lines, const StatementHeaderInput& i
   }
 }
 
+// Tariff codes the licence did not permit, when records were rejected.
+void licence_lines(std::vector<std::string>& lines, const StatementHeaderInput& in) {
+  if (in.licence_texts.empty() || in.counts->NBRAK == 0) return;
+  lines.emplace_back();
+  lines.push_back(s("ВНИМАНИЕ! Есть тарифы (спец./профили коек), которые не разрешены для оплаты МП в соответствии с ТС и(или) лицензией по справочнику LICENZ.DBF:"_cp));
+  for (const std::string& t : in.licence_texts) lines.push_back("- " + t);
+}
+
 void list_lines(std::vector<std::string>& lines, const StatementHeaderInput& in) {
   const std::string see("          см."_cp);
   const auto& l = in.lists;
@@ -165,6 +173,7 @@ std::vector<std::string> statement_header_lines(const StatementHeaderInput& in, 
   if (const long flagged = in.records - c.NOK - c.NBRAK; flagged != 0)
     lines.push_back(count_line("     ранее удаленные"_cp, flagged));
   period_lines(lines, in);
+  licence_lines(lines, in);
   list_lines(lines, in);
   return lines;
 }

@@ -31,6 +31,9 @@ struct StatementHeaderInput {
     std::string name;         // as the statement shows it
   };
   std::array<List, 3> lists;
+  // The licence findings of the file as the header lists them (sorted,
+  // licence_finding_texts).
+  std::vector<std::string> licence_texts;
 };
 
 std::vector<std::string> statement_header_lines(const StatementHeaderInput& in, int statement_class);

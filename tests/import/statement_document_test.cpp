@@ -201,5 +201,43 @@ TEST(StatementHeader, CountLinesOfEachClass) {
             "Расчетная ведомость по стационару (по мед.помощи, оказанной сверх объемов МЗ)");
 }
 
+// The licence findings stand before the lists' notes, only while records
+// were rejected, and only in the statement of all records.
+TEST(StatementHeader, LicenceFindingsAreListedWhenRecordsWereRejected) {
+  ImportCounters c;
+  c.NOK = 5;
+  c.NBRAK = 1;
+  StatementHeaderInput in;
+  in.kind_text = std::string("по поликлинике"_cp);
+  in.mo_name = "MO";
+  in.territory = "T";
+  in.month = 1;
+  in.year = "2025";
+  in.records = 6;
+  in.counts = &c;
+  in.lists[0] = {true, "N1011.TXT"};
+  in.licence_texts = {std::string("Терапевт (27) Л"_cp), std::string("Хирург (49) Л"_cp)};
+  auto tail = [&](int cls) {
+    std::vector<std::string> out;
+    const auto lines = statement_header_lines(in, cls);
+    for (std::size_t i = 6; i < lines.size(); ++i) out.push_back(text::to_utf8(lines[i]));
+    return out;
+  };
+  const std::vector<std::string> want = {
+      "",
+      "ВНИМАНИЕ! Есть тарифы (спец./профили коек), которые не разрешены для оплаты МП в соответствии с ТС и(или) "
+      "лицензией по справочнику LICENZ.DBF:",
+      "- Терапевт (27) Л",
+      "- Хирург (49) Л",
+      "",
+      "ВНИМАНИЕ! Есть данные, которые забракованы по объективным причинам",
+      "          см.N1011.TXT"};
+  EXPECT_EQ(tail(2), want);
+  EXPECT_TRUE(tail(0).empty());
+  c.NOK = 6;
+  c.NBRAK = 0;
+  EXPECT_EQ(tail(2), std::vector<std::string>(want.begin() + 4, want.end()));
+}
+
 }  // namespace
 }  // namespace lorgis::import
