@@ -35,4 +35,10 @@ Status check_ksg_specialty(CheckArgs& a);       // 611
 Status check_visit_dates(CheckArgs& a);         // 1891 ... 1208, 2036, 1790, 1920
 Status check_territory(CheckArgs& a);           // 380, 381 and the account number
 
+// The examination windows of a dispensary record whose examination was on
+// `exam`: a component of an adults' examination long before the month of
+// DATE_VIPIS (1427, 1428, 1429), a children's examination too early (457,
+// 458). True when one of them was reported.
+bool dispensary_exam_window(CheckArgs& a, xbase::Date exam);
+
 }  // namespace lorgis::import

@@ -60,6 +60,19 @@ bool child_examination(CheckArgs& a, const CaseDates& d) {
   return false;
 }
 
+}  // namespace
+
+bool dispensary_exam_window(CheckArgs& a, Date exam) {
+  CaseDates d;
+  d.end = exam;
+  d.post = a.rec.date("DATE_POST");
+  d.vipis = a.rec.date("DATE_VIPIS");
+  d.birth = a.rec.date("DATE");
+  return (a.loop.disp_role == 1 && old_examination(a, d)) || child_examination(a, d);
+}
+
+namespace {
+
 bool component_rules(CheckArgs& a, const CaseDates& d) {
   if (!polyclinic_scope(a) || a.loop.disp_typ == 0 || a.loop.detail == 0) return false;
   if (d.beg != d.end) {

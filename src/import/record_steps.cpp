@@ -31,6 +31,7 @@
 #include "import/stay_checks.h"
 #include "import/stay_history.h"
 #include "import/tariff_size.h"
+#include "import/visits.h"
 
 namespace lorgis::import {
 
@@ -99,7 +100,7 @@ const RecordStep kOwnRecord[] = {
     {21, "FSLUCH_VIP: result and interruption reason of a transfer bed", derive_case_result},
     {21, "PDEFUSLDIAL", nullptr},
     {21, "PDEFSPEC1", case_specialty},
-    {21, "PDEFVISOBR", nullptr},
+    {21, "PDEFVISOBR", appeal_visits},
     {22, "FCHECKPLAC", nullptr},
     {22, "place and purpose (75)", check_place_purpose},
     {23, "CHECKMKB", check_diagnoses},
@@ -136,7 +137,7 @@ const RecordStep kOwnRecord[] = {
     {37, "dialysis-bed age (1185)", nullptr},
     {38, "PCHAGEDISP", age_of_examination},
     {39, "doctor (281, 985, 1572, 373, 282, 283)", check_doctor},
-    {40, "CHVISIT_DATE", nullptr},
+    {40, "CHVISIT_DATE", check_visit_date},
     {41, "dates of the case (289, 1043, 293, 1032, 294 ...)", check_case_dates},
     {42, "dialysis bed dates (835, 836)", nullptr},
     {43, "PCHECKSP", PCHECKSP},
@@ -172,8 +173,8 @@ const RecordStep kOwnRecord[] = {
     {59, "PCHUIP", PCHUIP},
     {59, "PCHGUID2", PCHGUID2},
     {59, "PCHGUID3", PCHGUID3},
-    {59, "PCHOBR_VIS", nullptr},
-    {59, "PCHVISIT_NXT", nullptr},
+    {59, "PCHOBR_VIS", PCHOBR_VIS},
+    {59, "PCHVISIT_NXT", PCHVISIT_NXT},
     {59, "PCHPR_D_N", [](CheckArgs& a) { return PCHPR_D_N(a, a.loop.purpose, a.loop.tele); }},
     {59, "PCHP_OTK", PCHP_OTK},
     {59, "PCHDS1_PR", PCHDS1_PR},

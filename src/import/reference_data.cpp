@@ -109,6 +109,7 @@ Status load_billing_tables(const TableSource& tables, ReferenceData& r) {
   LORGIS_TRY(optional_dated(tables, "KSG_AR", r.KSG_AR, 10, by_begin));
   LORGIS_TRY(optional_dated(tables, "KSG_BS", r.KSG_BS, 6, by_begin));
   LORGIS_TRY(optional_dated(tables, "KSG_STP", r.KSG_STP, 40, by_begin));
+  LORGIS_TRY(optional_dated(tables, "TAR", r.TAR, 16, app::DatedSpec{"DATE_TAR", "DATE_END", app::Window::kDay}));
   LORGIS_TRY(optional_dated(tables, "HMP_TAR", r.HMP_TAR, 10, app::DatedSpec{"DATE_TAR", "DATE_END", app::Window::kDay}));
   auto koefcnd = optional_area(tables, "KOEFCND");
   if (!koefcnd) return koefcnd.take_error();

@@ -77,6 +77,10 @@ struct ReferenceData {
   TariffSizeTables sizes;  // SIZECMB and SZTAR
   DatedCopy KSG_BS;   // base rates, STR(STAC_ID,2) + STR(COD_SPEC,4) + DTOS(DATE_BEG)
   KoefConditions KOEFCND;  // conditions of the complexity coefficients
+  // Tariffs, STR(COD_SPEC,4) + STR(MUT_FD,1) + STR(LONG_R,2) + STR(TYPE_R,1) +
+  // STR(CATEGORY,1) + STR(PLACE,2) + PURPOSE + STR(OBR_VIS,1) + STR(CNT_VIS,2)
+  // + DTOS(DATE_TAR); empty when the table is not there.
+  DatedCopy TAR;
   DatedCopy HMP_TAR;  // high-tech tariffs, STR(HMP_ID,4) + STR(COD_LPU,4) + STR(STAC_ID,2) + DTOS(DATE_TAR)
 
   DatedCopy F014;     // sanction reasons, STR(KOD,3) + DTOS(DATEBEG)

@@ -136,6 +136,7 @@ RecordBuilder::RecordBuilder(int nvid, int mo, std::string_view yyyymm) {
       // A one-bed stay pays: it states the base rate.
       values_["TARIF"] = Value(25000.0);
       values_["GUID2"] = Value(std::string(kOwnGuid));
+      values_["VISIT_DATE"] = Value(xbase::Date());  // beds and calls have no visit date
       break;
     case 4:
       values_["PLACE"] = Value(20);
@@ -144,6 +145,7 @@ RecordBuilder::RecordBuilder(int nvid, int mo, std::string_view yyyymm) {
       values_["COD_SPEC"] = Value(27);
       values_["SP_SPEC"] = Value(1);
       values_["C_ZAB"] = Value(0);
+      values_["VISIT_DATE"] = Value(xbase::Date());
       // A call from 10:00 to 10:40 ended on the spot (result 1: no arrival).
       values_["TIME_BEG"] = Value("10:00");
       values_["TIME_END"] = Value("10:40");
