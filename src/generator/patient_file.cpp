@@ -31,7 +31,7 @@ struct NativeFields {
       *VIDPOM, *FOR_POM, *IDSP, *P_CEL, *IDDOCT, *NHISTORY, *COD_MKB, *C_ZAB, *DATE_BEG, *DATE_END, *DATE_POST,
       *DATE_VIPIS, *VISIT_DATE, *TIME_BEG, *TIME_END, *SP_DATE, *SP_TIME, *SP_DT1, *SP_DT2, *SP_DT3, *SP_DT4, *ISHOD,
       *RSLT, *BED_DAY, *P_PER, *VB_P, *TARIF, *SUM_K, *SUMV, *GUID1, *GUID2, *SP_SPEC, *SP_BRIG, *SP_REAS, *SP_VID,
-      *SP_FROM, *SP_KM, *KPG, *KSG, *MODEL_ID, *KOEFD, *KOEF_U, *VID_VME;
+      *SP_FROM, *SP_KM, *KPG, *KSG, *MODEL_ID, *KOEFD, *KOEF_U, *VID_VME, *KZ, *KOEF_UP, *K_ZP;
 
  private:
   using Slot = const DbfField* NativeFields::*;
@@ -45,7 +45,8 @@ struct NativeFields {
         F(DATE_BEG), F(DATE_END), F(DATE_POST), F(DATE_VIPIS), F(VISIT_DATE), F(TIME_BEG), F(TIME_END), F(SP_DATE),
         F(SP_TIME),  F(SP_DT1),   F(SP_DT2),   F(SP_DT3),   F(SP_DT4),   F(ISHOD),      F(RSLT),     F(BED_DAY),
         F(P_PER),    F(VB_P),     F(TARIF),    F(SUM_K),    F(SUMV),     F(GUID1),    F(GUID2),      F(SP_SPEC),  F(SP_BRIG),
-        F(SP_REAS),  F(SP_VID),   F(SP_FROM),  F(SP_KM),    F(KPG),      F(KSG),        F(MODEL_ID), F(KOEFD),  F(KOEF_U), F(VID_VME)};
+        F(SP_REAS),  F(SP_VID),   F(SP_FROM),  F(SP_KM),    F(KPG),      F(KSG),        F(MODEL_ID), F(KOEFD),  F(KOEF_U), F(VID_VME),
+        F(KZ),       F(KOEF_UP),  F(K_ZP)};
 #undef F
     return t;
   }
@@ -206,6 +207,8 @@ class FileWriter {
       // No differentiation or level coefficient applies: both are 1.
       w_.put_fixed(f_.KOEFD, 100000, 5);
       w_.put_fixed(f_.KOEF_U, 100000, 5);
+      // The group's coefficients, as the installation's group row has them.
+      for (const DbfField* f : {f_.KZ, f_.KOEF_UP, f_.K_ZP}) w_.put_fixed(f, 1000, 3);
     }
     w_.put_text(f_.GUID1, b.guid);
     // Only the beds of a stay belong to a case: they name the bed that

@@ -134,6 +134,17 @@ Status billing_group_rows(storage::Workspace& ws, const KindProfile& kind, int s
                     {{"USL_OK", usl_ok}, {"KPG_ID", kStayKpg}, {"KSG_ID", kStayKsg}, {"KSG_NUM", Value("st29.901")},
                      {"NAME", Value("Группа генератора"_cp)}, {"MODEL", 12}, {"KZ", Value::number(1, 6, 3)},
                      {"KOEF_UP", Value::number(1, 6, 3)}, {"KOEF_UP2", Value::number(1, 6, 3)}, {"DATE_BEG", kSince}}));
+  // The grouper finds the group by each diagnosis a generated stay's beds
+  // carry (a day stay's transfer beds take hospital diagnoses).
+  auto map = area(ws, "KSG_MAP");
+  if (!map.ok()) return map.take_error();
+  std::vector<std::string_view> codes = diagnoses_of(CareKind::kHospital);
+  for (std::string_view code : diagnoses_of(CareKind::kDayStay)) codes.push_back(code);
+  for (std::string_view code : codes)
+    LORGIS_TRY(ensure(**map,
+                      num(kind.usl_ok, 1) + padr("", 16) + padr(code, 7) + padr("", 7 + 7 + 3 + 10 + 7) + dtos(kSince),
+                      {{"USL_OK", kind.usl_ok}, {"COD_MKB", Value(code)}, {"KSG_ID", kStayKsg},
+                       {"KSG_NUM2", Value("st29.901")}, {"DATE_BEG", kSince}}));
   auto bs = area(ws, "KSG_BS");
   if (!bs.ok()) return bs.take_error();
   LORGIS_TRY(ensure(**bs, num(stac, 2) + num(0, 4) + dtos(kSince),

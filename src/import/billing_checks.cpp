@@ -6,6 +6,7 @@
 #include "app/packed_text.h"
 #include "app/packed_text_numbers.h"
 #include "app/reference_lookups.h"
+#include "import/grouper.h"
 #include "text/cp866.h"
 #include "xbase/strings.h"
 
@@ -83,6 +84,74 @@ Status group_coefficients(CheckArgs& a) {
   return ok_status();
 }
 
+// The group a specialty of in-vitro fertilisation, voice prosthesis or
+// geriatrics needs (1656, 824, 1072); true when one of them is reported.
+Result<bool> specialty_group(CheckArgs& a, std::string_view group_tags) {
+  const ImportRecord& r = a.ctx.record;
+  const std::string purpose = a.rec.raw("PURPOSE");
+  const int usl_ok = app::ksg_usl_ok(purpose, r.DDATE_END);
+  const std::string& tags = r.CPARAM_EX;
+  if (has_tag(tags, "{EKO=1}") && has_tag(tags, "{IVF=")) {
+    const double stage = tag_value(tags, "{IVF");
+    const auto ranges = app::FFILLMAS(app::FVALPARAM(group_tags, "{IVF").text, "N");
+    const bool listed = std::any_of(ranges.begin(), ranges.end(), [&](const auto& g) { return g.from <= stage && stage <= g.to; });
+    if (listed) return false;
+    auto id = app::FSEEKKSG4(*a.ref.KSG, usl_ok, 2, "{IVF", "}", xbase::Value(stage), "N", r.DDATE_END);
+    if (!id) return id.take_error();
+    auto text = app::FSEEKKSG2(*a.ref.KSG, a.ref.ksg_rules, purpose, *id, r.DDATE_END, 3);
+    if (!text) return text.take_error();
+    report(a, Finding::error(1656, "(" + (text->is_string() ? text->str() : std::string()) + ")"));
+    return true;
+  }
+  struct Needed {
+    const char* tag;
+    int set, code;
+  };
+  for (const Needed& n : {Needed{"{VOICE=1}", 20, 824}, Needed{"{GERIATR=1}", 38, 1072}}) {
+    if (!has_tag(tags, n.tag)) continue;
+    if (has_tag(group_tags, n.tag)) return false;
+    auto id = app::FSEEKKSG3(*a.ref.KSG, usl_ok, n.set, n.tag, r.DDATE_END);
+    if (!id) return id.take_error();
+    auto shown = app::FSEEKKSG(*a.ref.KSG, purpose, n.set, *id, r.DDATE_END, 1);
+    if (!shown) return shown.take_error();
+    report(a, Finding::error(n.code, "(" + *shown + ")"));
+    return true;
+  }
+  return false;
+}
+
+// The group a bed paid by billing group must state: the one its specialty
+// needs, else the grouper's; a day-stay group of a short stay of one group
+// shares its stay with no other group (859).
+Status stated_group(CheckArgs& a, const std::string& d) {
+  const ImportRecord& r = a.ctx.record;
+  const std::string purpose = a.rec.raw("PURPOSE");
+  const int ksg = a.rec.n("KSG");
+  auto tags = app::FSEEKKSG2(*a.ref.KSG, a.ref.ksg_rules, purpose, ksg, r.DDATE_END, 6);
+  if (!tags) return tags.take_error();
+  auto special = specialty_group(a, tags->is_string() ? tags->str() : std::string());
+  if (!special) return special.take_error();
+  if (!*special) {
+    auto group = FKSG2020(a, a.loop.stac_id);
+    if (!group) return group.take_error();
+    if (*group != -1 && *group != ksg) {
+      auto shown = app::FSEEKKSG(*a.ref.KSG, purpose, a.rec.n("MYKPG"), *group, r.DDATE_END, 1);
+      if (!shown) return shown.take_error();
+      report(a, Finding::error(629, d + *shown));
+    }
+  }
+  const std::vector<KsgBedRow>& rows = r.AHISTORY.ksg_rows;
+  if (rows.size() <= 1 || r.CKSG_NUM2 != "ds25.001") return ok_status();
+  for (const KsgBedRow& row : rows) {
+    if (row.ksg == ksg) continue;
+    auto shown = app::FSEEKKSG(*a.ref.KSG, purpose, row.kpg, row.ksg, r.DDATE_END, 1);
+    if (!shown) return shown.take_error();
+    report(a, Finding::error(859, std::string("на записи # "_cp) + num_trim(row.recno) + " " + row.guid1 +
+                                      std::string(" КСГ"_cp) + *shown));
+  }
+  return ok_status();
+}
+
 }  // namespace
 
 bool billing_group_checked(const CheckArgs& a) {
@@ -108,6 +177,8 @@ Status PCHKPG_KSG(CheckArgs& a) {
     report(a, Finding::error(kpg == 0 || ksg == 0 ? 564 : 497, d));
     return ok_status();
   }
+  d = ": KSG=" + num_trim(ksg) + std::string(", д.б. "_cp);
+  if (r.LKSG) LORGIS_TRY(stated_group(a, d));
   if (r.LDIALKSG) {
     auto tags = app::FSEEKKSG2(*a.ref.KSG, a.ref.ksg_rules, a.rec.raw("PURPOSE"), ksg, r.DDATE_END, 6);
     if (!tags) return tags.take_error();

@@ -3,9 +3,10 @@
 // the specialty's services, the group's cost, up- and salary
 // coefficients, and no group on a record not paid by one.
 //
-// The grouper's own choice (629) and the in-vitro, voice-prosthesis and
-// geriatric groups come with the grouper; until then a bed's MYKSG stays
-// as the record brought it.
+// A bed paid by billing group must state the group its specialty needs
+// (in-vitro fertilisation 1656, voice prosthesis 824, geriatrics 1072),
+// else the grouper's group (629); the grouper writes MYKSG, and the
+// group's coefficients are checked when the stated group is that one.
 #pragma once
 
 #include "import/check_kit.h"

@@ -2,11 +2,55 @@
 // of a stay from 01.10.2024.
 #include "import/case_split.h"
 
+#include "import/group_cost.h"
+#include "import/sums_lookups.h"
+#include "import/tariff_size.h"
+#include "text/cp866.h"
+#include "xbase/dates.h"
+#include "xbase/numbers.h"
+#include "xbase/strings.h"
+
 namespace lorgis::import {
 
-// The cost needs the tariff size, the base rate and the payment
-// coefficients of the sums; until they are built every bed costs 0, so
-// the beds keep their bed-number order.
-Result<double> FSUMKSG(CheckArgs&, const KsgBedRow&, xbase::Date, int, int, int, int, double, int) { return 0.0; }
+namespace {
+
+// The size question of a bed of the stay (the record view stands on it):
+// the bed's own facts with the case's result, bed days and payment kind.
+TariffSizeCase bed_size_case(CheckArgs& a, const KsgBedRow& row, xbase::Date d, int mode, int rslt, int cod_prer,
+                             int stac_id, double bed_days, int ksg_oplat) {
+  TariffSizeCase c = record_size_case(a, mode, row.ksg, ksg_oplat);
+  c.cod_prer = cod_prer;
+  c.rslt = rslt;
+  c.stac_id = stac_id;
+  c.bed_days = static_cast<int>(bed_days);
+  c.guid1 = row.guid1;
+  c.date_end = d;
+  c.hmp = false;
+  c.detail = 0;
+  c.ksg_bed = true;
+  c.drug_mode = record_drug_mode(d, a.rec.n("DRUG_MODE"), false, {});
+  return c;
+}
+
+}  // namespace
+
+Result<double> FSUMKSG(CheckArgs& a, const KsgBedRow& row, xbase::Date d, int mode, int rslt, int cod_prer,
+                       int stac_id, double bed_days, int ksg_oplat) {
+  LORGIS_TRY(a.rec.area().go_to(row.recno));
+  const TariffSizeResult size =
+      DEFSIZETAR(a.ref.sizes, bed_size_case(a, row, d, mode, rslt, cod_prer, stac_id, bed_days, ksg_oplat));
+  if (size.finding) report(a, *size.finding);
+  if (size.percent == 0) {
+    report(a, Finding::error(mode == 3 ? 2171 : 2172, std::string("запись койки #"_cp) + num_trim(row.recno) + " " +
+                                                          row.guid1 + ", Ksg=" + xbase::str(row.ksg, 3, 0)));
+    return 0.0;
+  }
+  if (xbase::alltrim(a.rec.raw("LVL")).empty()) {
+    const std::string month = xbase::dtos(d).substr(0, 6);
+    if (auto lvl = PDEFLVL(a.ctx.file.ACATEGORY, month, a.rec.n("USL_OK"), 0, 0))
+      LORGIS_TRY(a.rec.put("LVL", xbase::Value(*lvl)));
+  }
+  return bed_group_cost(a, d, row.kpg, row.ksg, stac_id, size.percent, 10);
+}
 
 }  // namespace lorgis::import

@@ -49,11 +49,7 @@ void billing_group_sums(const MoneyInputs& in, const Coefficients& c, RecordMone
   if (in.model_id < 10) return;
   const double t = in.tarif, p = in.pr / 100;
   m.SUMMA = money(t * in.kz * p);
-  const double up = in.koef_up * in.koef_u;
-  if (in.dzp == 0)
-    m.SUM_K = money((t * in.koefd * (in.kz * up + c.s) + t * c.sp) * p);
-  else
-    m.SUM_K = money((t * in.kz * ((1 - in.dzp) + in.dzp * up * in.koefd) + t * in.koefd * c.s + t * c.sp) * p);
+  m.SUM_K = money(billing_group_cost(t, in.kz, in.koef_up * in.koef_u, in.koefd, in.dzp, c.s, c.sp, in.pr));
 }
 
 // PSUMUSLDIAL: the case's dialysis services into the additional sums.
@@ -123,6 +119,12 @@ void hospital(const MoneyInputs& in, const Coefficients& c, const DialysisSums* 
 }
 
 }  // namespace
+
+double billing_group_cost(double base, double kz, double k1, double kd, double dzp, double s, double sp, double pr) {
+  const double p = pr / 100;
+  if (dzp == 0) return (base * kd * (kz * k1 + s) + base * sp) * p;
+  return (base * kz * ((1 - dzp) + dzp * k1 * kd) + base * kd * s + base * sp) * p;
+}
 
 double dialysis_tariff(const MoneyInputs& in) {
   if (!dzp_window(in)) return in.tarif;

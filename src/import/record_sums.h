@@ -51,6 +51,12 @@ struct DialysisSums {
   std::int64_t first = 0, second = 0;
 };
 
+// The cost of a case paid by billing group from model 10, unrounded: base
+// rate or tariff, cost coefficient KZ, K1 (up-coefficient x level), KD
+// (differentiation), salary share DZP, complexity S not paid separately,
+// SP paid separately, percent of the tariff size.
+double billing_group_cost(double base, double kz, double k1, double kd, double dzp, double s, double sp, double pr);
+
 // The tariff of a dialysis service: in round-the-clock or day hospital care
 // discharged 2022-07..2022-12 it carries the group's cost and salary share.
 double dialysis_tariff(const MoneyInputs& in);

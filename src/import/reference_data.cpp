@@ -104,6 +104,22 @@ Status optional_dated(const TableSource& tables, std::string_view alias, DatedCo
   return ok_status();
 }
 
+// The grouper's tables; KSG_SPC is copied before.
+Status load_grouper_tables(const TableSource& tables, ReferenceData& r) {
+  const TableCopy& spc = r.KSG_SPC.rows();
+  for (std::size_t i = 0; i < spc.size(); ++i)
+    r.grouper.spc_by_group.emplace(xbase::str(spc.row(i).n("KPG_ID"), 3, 0) + xbase::str(spc.row(i).n("KSG_ID"), 3, 0), i);
+  LORGIS_TRY(optional_dated(tables, "KSG_SEL", r.grouper.sel, 7, app::DatedSpec{"DATE_BEG", "DATE_END", app::Window::kDay}));
+  auto map = optional_area(tables, "KSG_MAP");
+  if (!map) return map.take_error();
+  if (!*map) return ok_status();
+  auto built = GroupingTable::build(**map);
+  if (!built) return built.take_error();
+  r.grouper.map = std::move(*built);
+  r.grouper.present = true;
+  return ok_status();
+}
+
 Status load_billing_tables(const TableSource& tables, ReferenceData& r) {
   const app::DatedSpec by_begin{"DATE_BEG", "DATE_END", app::Window::kDay};
   LORGIS_TRY(optional_dated(tables, "KSG_AR", r.KSG_AR, 10, by_begin));
@@ -123,7 +139,7 @@ Status load_billing_tables(const TableSource& tables, ReferenceData& r) {
   auto sizes = TariffSizeTables::build(*sizecmb, *sztar);
   if (!sizes) return sizes.take_error();
   r.sizes = std::move(*sizes);
-  return ok_status();
+  return load_grouper_tables(tables, r);
 }
 
 // STAYEXC (GUID1 C 36) is optional: without it no stay is exempt.

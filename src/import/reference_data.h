@@ -23,6 +23,7 @@
 #include "import/scheme_drugs.h"
 #include "import/table_copy.h"
 #include "import/case_coefficients.h"
+#include "import/grouping_table.h"
 #include "import/tariff_size_tables.h"
 #include "platform/result.h"
 #include "storage/workarea.h"
@@ -81,6 +82,7 @@ struct ReferenceData {
   // STR(CATEGORY,1) + STR(PLACE,2) + PURPOSE + STR(OBR_VIS,1) + STR(CNT_VIS,2)
   // + DTOS(DATE_TAR); empty when the table is not there.
   DatedCopy TAR;
+  GrouperTables grouper;  // KSG_MAP, KSG_SEL and the second order of KSG_SPC
   DatedCopy HMP_TAR;  // high-tech tariffs, STR(HMP_ID,4) + STR(COD_LPU,4) + STR(STAC_ID,2) + DTOS(DATE_TAR)
 
   DatedCopy F014;     // sanction reasons, STR(KOD,3) + DTOS(DATEBEG)

@@ -159,18 +159,16 @@ Status spread_percent(CheckArgs& a, int percent) {
 
 }  // namespace
 
-Status derive_tariff_size(CheckArgs& a) {
+TariffSizeCase record_size_case(CheckArgs& a, int mode, int ksg, int payment_kind) {
   const ImportRecord& r = a.ctx.record;
   TariffSizeCase c;
-  c.mode = 1;
-  c.ksg = a.rec.n("KSG");
+  c.mode = mode;
+  c.ksg = ksg;
   c.cod_prer = a.loop.interrupt_reason;
   c.rslt = a.loop.result;
   c.stac_id = a.loop.stac_id;
-  auto days = size_bed_days(a);
-  if (!days) return days.take_error();
-  c.bed_days = *days;
-  c.payment_kind = a.rec.n("KSG_OPLAT");
+  c.bed_days = a.rec.n("BED_STAT");
+  c.payment_kind = payment_kind;
   c.recno = a.rec.recno();
   c.guid1 = a.rec.text("GUID1");
   c.model_id = a.rec.n("MODEL_ID");
@@ -188,6 +186,14 @@ Status derive_tariff_size(CheckArgs& a) {
   c.drug_mode = record_drug_mode(r.DDATE_END, a.rec.n("DRUG_MODE"), false, {});
   c.crit_ex = a.rec.trim("CRIT_EX");
   c.medus_id = a.rec.trim("MEDUS_ID");
+  return c;
+}
+
+Status derive_tariff_size(CheckArgs& a) {
+  TariffSizeCase c = record_size_case(a, 1, a.rec.n("KSG"), a.rec.n("KSG_OPLAT"));
+  auto days = size_bed_days(a);
+  if (!days) return days.take_error();
+  c.bed_days = *days;
   TariffSizeResult size = DEFSIZETAR(a.ref.sizes, c);
   if (size.finding) report(a, *size.finding);
   if (size.code == 0) return ok_status();

@@ -81,4 +81,9 @@ namespace lorgis::import {
 // of its case, and its percent holds for the case's beds without a tariff.
 Status derive_tariff_size(CheckArgs& a);
 
+// The size question of the record under check, for a mode, a group and a
+// payment kind: its interruption reason, result, hospital kind, bed days
+// and the record's facts.
+TariffSizeCase record_size_case(CheckArgs& a, int mode, int ksg, int payment_kind);
+
 }  // namespace lorgis::import

@@ -1,0 +1,76 @@
+#include "import/group_cost.h"
+
+#include <algorithm>
+
+#include "app/reference_lookups.h"
+#include "import/record_sums.h"
+#include "xbase/numbers.h"
+#include "xbase/strings.h"
+
+namespace lorgis::import {
+
+double group_cost(int model, const BaseRate& rate, const GroupFigures& g, const CoefficientResult& k, double percent) {
+  const double k1 = k.up_level, kd = k.differentiation;
+  if (model >= 10) {
+    const double s = k.total - k.separate_sum, sp = k.separate_sum;
+    return xbase::fround(billing_group_cost(rate.BS, g.kz, k1, kd, g.dzp, s, sp, percent), 2);
+  }
+  if (g.dzp == 0) return xbase::fround(rate.NFZ * rate.KOEF_PRI * g.kz * k1 * kd, 2);
+  return xbase::fround(rate.BS * g.kz * ((1 - g.dzp) + g.dzp * k1 * kd), 2);
+}
+
+Result<GroupFigures> group_figures(CheckArgs& a, std::string_view purpose, int ksg, xbase::Date date) {
+  GroupFigures f;
+  if (!a.ref.KSG) return f;
+  auto row = app::FSEEKKSG2(*a.ref.KSG, a.ref.ksg_rules, purpose, ksg, date, 0, a.ref.mo_row().n("ZATO"), a.ref.mo);
+  if (!row) return row.take_error();
+  if (!row->is_array() || row->array().size() < 5) return f;
+  const xbase::Array& g = row->array();
+  f.kz = g[0].num();
+  f.up = g[1].num();
+  f.dzp = g[2].num();
+  f.tags = g[3].is_string() ? g[3].str() : std::string();
+  f.num2 = g[4].is_string() ? std::string(xbase::alltrim(g[4].str())) : std::string();
+  return f;
+}
+
+CoefficientQuery bed_coefficient_query(CheckArgs& a, xbase::Date date, int kpg, int ksg, const GroupFigures& g) {
+  CoefficientQuery q;
+  q.mode = 2;
+  q.date = date;
+  q.usl_ok = a.rec.n("USL_OK");
+  q.kpg = kpg;
+  q.ksg = ksg;
+  q.bed_care = a.rec.n("BED_CARE");
+  q.cod_spec = a.rec.n("COD_SPEC");
+  q.mo = a.ref.mo;
+  q.podr = a.rec.n("PODR");
+  q.hmp = 0;
+  q.birth = a.rec.date("DATE");
+  q.admission = a.rec.date("DATE_POST");
+  q.inputs.bed_days = a.rec.n("BED_STAT");
+  q.up = g.up;
+  q.cod_mkb1 = a.rec.raw("COD_MKB1");
+  std::string lvl = a.rec.raw("LVL");
+  if (auto at = lvl.find(".0"); at != std::string::npos) lvl.replace(at, 2, "  ");
+  q.lvl = lvl;
+  q.sl_koef = a.rec.trim("SL_KOEF");
+  q.ksg_record = true;
+  q.group_tags = g.tags;
+  q.group_dzp = g.dzp;
+  q.closed_territory = a.ref.mo_row().n("ZATO") != 0;
+  const std::string m = xbase::dtos(date).substr(0, 6);
+  const auto& listed = a.ref.ksg_rules.koef_up2_mo;
+  q.level_exempt_mo = m >= "202002" && m <= "202012" && std::find(listed.begin(), listed.end(), a.ref.mo) != listed.end();
+  return q;
+}
+
+Result<double> bed_group_cost(CheckArgs& a, xbase::Date date, int kpg, int ksg, int stac_id, double percent, int model) {
+  auto g = group_figures(a, a.rec.raw("PURPOSE"), ksg, date);
+  if (!g) return g.take_error();
+  const BaseRate rate = FTARIFKSG2(a.ref.KSG_BS, stac_id, a.rec.n("COD_SPEC"), date);
+  const CoefficientResult k = FCALKOEF(a.ctx.file.AKOEFF, a.ref.KOEFCND, bed_coefficient_query(a, date, kpg, ksg, *g));
+  return group_cost(model, rate, *g, k, percent);
+}
+
+}  // namespace lorgis::import
