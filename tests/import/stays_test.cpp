@@ -229,32 +229,7 @@ TEST(Stays, HistoryDescribesTheStay) {
 // The billing groups of the immunisation tests: 100 immunisation
 // ("st36.025"), 7 an ordinary group.
 Status install_groups(LoopHarness& h) {
-  const std::string path = h.dir.path() + "/KSG.DBF";
-  {
-    auto t = storage::DbfTable::create(path, {{"USL_OK", 'N', 1, 0}, {"KPG_ID", 'N', 3, 0}, {"KSG_ID", 'N', 3, 0},
-                                              {"KSG_NUM", 'C', 10, 0}, {"KSG_NUM2", 'C', 10, 0}, {"NAME", 'C', 60, 0},
-                                              {"MODEL", 'N', 2, 0}, {"KZ", 'N', 6, 3}, {"KOEF_UP", 'N', 6, 3},
-                                              {"KOEF_UP2", 'N', 6, 3}, {"DZP", 'N', 6, 4}, {"PARAM_EX", 'C', 60, 0},
-                                              {"DATE_BEG", 'D', 8, 0}, {"DATE_END", 'D', 8, 0}});
-    if (!t) return t.take_error();
-    for (auto [ksg, num] : {std::pair{100, "st36.025"}, std::pair{7, "st07.001"}}) {
-      LORGIS_TRY((*t)->append());
-      LORGIS_TRY((*t)->put("USL_OK", Value(1)));
-      LORGIS_TRY((*t)->put("KPG_ID", Value(36)));
-      LORGIS_TRY((*t)->put("KSG_ID", Value(ksg)));
-      LORGIS_TRY((*t)->put("KSG_NUM2", Value(num)));
-      LORGIS_TRY((*t)->put("MODEL", Value(12)));
-      LORGIS_TRY((*t)->put("KZ", Value(1.0)));
-      LORGIS_TRY((*t)->put("DATE_BEG", Value(Date::from_ymd(2024, 1, 1))));
-    }
-    LORGIS_TRY((*t)->close());
-  }
-  auto a = h.ws.use(path, "KSG", storage::ShareMode::kExclusive);
-  if (!a) return a.take_error();
-  LORGIS_TRY((*a)->create_index(h.dir.path() + "/KSG1.NTX", "STR(USL_OK,1) + STR(KPG_ID,3) + STR(KSG_ID,3) + DTOS(DATE_BEG)"));
-  LORGIS_TRY((*a)->create_index(h.dir.path() + "/KSG2.NTX", "STR(USL_OK,1) + STR(KSG_ID,3) + DTOS(DATE_BEG)"));
-  LORGIS_TRY((*a)->set_order(1));
-  h.ref.KSG = *a;
+  LORGIS_TRY(testkit::install_groups(h, {{1, 36, 100, "st36.025", 1, 1, 0, ""}, {1, 36, 7, "st07.001", 1, 1, 0, ""}}));
   // A high-tech method of the federal group 8.
   h.ref.HMP = KeyedCopy(TableCopy({"HMP_ID", "PARAM_EX", "HMP_P17_ID"}, {{Value(5), Value(""), Value(8)}}, {"   5"}));
   return ok_status();

@@ -47,6 +47,7 @@ std::vector<storage::FieldSpec> working_copy_fields() {
       {"TIME_END", 'C', 5, 0},  {"ISHOD", 'N', 3, 0},     {"RSLT", 'N', 3, 0},      {"COD_PRER", 'N', 2, 0},
       {"BED_REAN", 'N', 4, 0},  {"BED_CARE", 'N', 4, 0},  {"KPG", 'N', 3, 0},       {"KSG", 'N', 3, 0},
       {"MODEL_ID", 'N', 2, 0},  {"KZ", 'N', 8, 5},        {"KOEF_UP", 'N', 8, 5},   {"HMP_ID", 'N', 4, 0},
+      {"K_ZP", 'N', 8, 5},
       {"VID_HMP", 'C', 12, 0},  {"METOD_HMP", 'N', 4, 0}, {"MEDUS_ID", 'C', 254, 0}, {"UET", 'N', 5, 2},
       {"TARIF", 'N', 10, 2},    {"DELETED", 'N', 1, 0},   {"PR_NOV", 'N', 1, 0},    {"DEL_PREV", 'N', 1, 0},
       {"GUID1", 'C', 32, 0},    {"GUID2", 'C', 32, 0},    {"GUID3", 'C', 32, 0},    {"OBR_VIS", 'N', 1, 0},
@@ -578,6 +579,35 @@ std::vector<int> LoopHarness::mek_codes() {
   std::vector<int> out;
   for (auto [rec, code] : mek_rows()) out.push_back(code);
   return out;
+}
+
+Status install_groups(LoopHarness& h, const std::vector<KitGroup>& groups) {
+  const std::string path = h.dir.path() + "/KSG.DBF";
+  {
+    auto t = storage::DbfTable::create(path, {{"USL_OK", 'N', 1, 0}, {"KPG_ID", 'N', 3, 0}, {"KSG_ID", 'N', 3, 0},
+                                              {"KSG_NUM", 'C', 10, 0}, {"KSG_NUM2", 'C', 10, 0}, {"NAME", 'C', 60, 0},
+                                              {"MODEL", 'N', 2, 0}, {"KZ", 'N', 6, 3}, {"KOEF_UP", 'N', 6, 3},
+                                              {"KOEF_UP2", 'N', 6, 3}, {"DZP", 'N', 6, 4}, {"PARAM_EX", 'C', 60, 0},
+                                              {"DATE_BEG", 'D', 8, 0}, {"DATE_END", 'D', 8, 0}});
+    if (!t) return t.take_error();
+    for (const KitGroup& g : groups) {
+      LORGIS_TRY((*t)->append());
+      for (auto [f, v] : {std::pair<const char*, Value>{"USL_OK", Value(g.usl_ok)}, {"KPG_ID", Value(g.kpg)},
+                          {"KSG_ID", Value(g.ksg)}, {"KSG_NUM", Value(g.num2)}, {"KSG_NUM2", Value(g.num2)},
+                          {"NAME", Value("G" + g.num2)}, {"MODEL", Value(12)}, {"KZ", Value(g.kz)},
+                          {"KOEF_UP", Value(g.up)}, {"KOEF_UP2", Value(g.up)}, {"DZP", Value(g.dzp)},
+                          {"PARAM_EX", Value(g.tags)}, {"DATE_BEG", Value(xbase::Date::from_ymd(2024, 1, 1))}})
+        LORGIS_TRY((*t)->put(f, v));
+    }
+    LORGIS_TRY((*t)->close());
+  }
+  auto a = h.ws.use(path, "KSG", storage::ShareMode::kExclusive);
+  if (!a) return a.take_error();
+  LORGIS_TRY((*a)->create_index(h.dir.path() + "/KSG1.NTX", "STR(USL_OK,1) + STR(KPG_ID,3) + STR(KSG_ID,3) + DTOS(DATE_BEG)"));
+  LORGIS_TRY((*a)->create_index(h.dir.path() + "/KSG2.NTX", "STR(USL_OK,1) + STR(KSG_ID,3) + DTOS(DATE_BEG)"));
+  LORGIS_TRY((*a)->set_order(1));
+  h.ref.KSG = *a;
+  return ok_status();
 }
 
 void run_cases(const std::vector<GroupCase>& cases) {

@@ -102,6 +102,17 @@ class LoopHarness {
   storage::WorkArea* mek = nullptr;
 };
 
+// A billing group of the kit's group table.
+struct KitGroup {
+  int usl_ok = 1, kpg = 0, ksg = 0;
+  std::string num2;
+  double kz = 1, up = 1, dzp = 0;
+  std::string tags;
+};
+// KSG.DBF in the harness's folder with the groups (valid from 2024-01-01,
+// model 12), open with its two orders as the run's group table.
+Status install_groups(LoopHarness& h, const std::vector<KitGroup>& groups);
+
 // One case of a table of record checks: a clean record of the file kind
 // and report period, changed by `record`, must leave exactly `codes` in the
 // register, in order; every code written must be in the table of codes

@@ -1,0 +1,237 @@
+// The grouper at work in the record loop: the group a bed falls into on
+// small grouping tables, and the stated group checked against it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "import/case_split.h"
+#include "import/grouper.h"
+#include "test_kit.h"
+#include "text/cp866.h"
+#include "xbase/dates.h"
+#include "xbase/numbers.h"
+#include "xbase/strings.h"
+
+namespace lorgis::import {
+namespace {
+
+using testkit::KitGroup;
+using testkit::LoopHarness;
+using testkit::RecordBuilder;
+using xbase::Date;
+using xbase::Value;
+
+constexpr const char* kMonth = "202405";
+const Date kSince = Date::from_ymd(2024, 1, 1);
+
+// A row of the grouping table: a group found by diagnosis, service and
+// criterion (blank: any).
+GroupingRow map_row(int ksg, std::string num2, std::string dx, std::string service = "", std::string crit = "") {
+  static int id = 0;
+  GroupingRow r;
+  r.usl_ok = 1;
+  r.parts[kDiagnosis] = std::move(dx);
+  r.parts[kService] = std::move(service);
+  r.parts[kCriterion] = std::move(crit);
+  r.date_beg = kSince;
+  r.id = ++id;
+  r.ksg = ksg;
+  r.ksg_num2 = std::move(num2);
+  return r;
+}
+
+DatedCopy dated(std::vector<std::string> fields, std::vector<std::vector<Value>> rows, std::vector<std::string> keys,
+                std::size_t code_len) {
+  return DatedCopy(TableCopy(std::move(fields), std::move(rows), std::move(keys)), code_len,
+                   app::DatedSpec{"DATE_BEG", "DATE_END", app::Window::kDay});
+}
+
+struct GrouperCase {
+  const char* name;
+  std::vector<GroupingRow> map;
+  std::function<void(RecordBuilder&)> record;
+  int myksg;                 // the grouper's group written, 0 none
+  std::vector<int> codes;    // register rows
+  std::function<void(LoopHarness&)> setup = {};
+};
+
+// Groups 10 (KZ 1) and 11 (KZ 2) of clinical group 10, 12 (KZ 1) found by
+// service, 37 a preferred group; a base rate of 20000 and full tariff
+// sizes of a finished stay.
+void install(LoopHarness& h, const GrouperCase& c) {
+  ASSERT_TRUE(testkit::install_groups(h, {{1, 10, 10, "st10.001", 1.0, 1, 0, ""},
+                                          {1, 10, 11, "st10.002", 2.0, 1, 0, ""},
+                                          {1, 12, 12, "st12.001", 1.0, 1, 0, ""},
+                                          {1, 37, 37, "st37.001", 0.5, 1, 0, ""}})
+                  .ok());
+  h.ref.grouper.present = true;
+  h.ref.grouper.map = GroupingTable(c.map);
+  h.ref.KSG_BS = dated({"STAC_ID", "COD_SPEC", "DATE_BEG", "DATE_END", "BS"},
+                       {{Value(1), Value(0), Value(kSince), Value(Date()), Value(20000.0)}}, {" 1   020240101"}, 6);
+  h.ref.sizes = TariffSizeTables({{0, 1, 0, 1, 0, 1, "", kSince, {}}}, {{1, 100, 0, 0, kSince, {}}});
+  // The service the groups are found by.
+  h.ref.USLUGI = dated({"MEDUS_ID", "MEDUS_NAME", "PARAM_EX", "DATE_BEG", "DATE_END"},
+                       {{Value("A16.12.004.001"), Value("S"), Value(""), Value(kSince), Value(Date())}},
+                       {"A16.12.004.001  20240101"}, 16);
+}
+
+void run(const std::vector<GrouperCase>& cases) {
+  for (const GrouperCase& c : cases) {
+    LoopHarness h(2, 55, kMonth);
+    install(h, c);
+    if (c.setup) c.setup(h);
+    RecordBuilder b(2, 55, kMonth);
+    b.set("COD_MKB", Value("I21.0")).set("KPG", Value(10)).set("KSG", Value(10));
+    b.set("KZ", Value(1.0)).set("KOEF_UP", Value(1.0)).set("K_ZP", Value(1.0));
+    if (c.record) c.record(b);
+    auto r = h.run({b});
+    ASSERT_TRUE(r.ok()) << c.name << ": " << r.error().describe();
+    EXPECT_EQ(h.mek_codes(), c.codes) << c.name << "\n" << h.list(1);
+    ASSERT_TRUE(h.src->go_to(1).ok());
+    EXPECT_EQ(h.src->get("MYKSG")->num(), c.myksg) << c.name;
+  }
+}
+
+TEST(Grouper, TheGroupOfABedOnSmallGroupingTables) {
+  auto stated = [](int kpg, int ksg, double kz = 1.0) {
+    return [=](RecordBuilder& b) { b.set("KPG", Value(kpg)).set("KSG", Value(ksg)).set("KZ", Value(kz)); };
+  };
+  run({
+      {"found by its diagnosis", {map_row(10, "st10.001", "I21.0"), map_row(11, "st10.002", "J18.9")}, nullptr, 10, {}},
+      {"another group stated", {map_row(11, "st10.002", "I21.0")}, nullptr, 11, {629}},
+      {"the dearer of two", {map_row(10, "st10.001", "I21.0"), map_row(11, "st10.002", "I.")}, nullptr, 11, {629}},
+      {"the dearer one stated", {map_row(10, "st10.001", "I21.0"), map_row(11, "st10.002", "I.")}, stated(10, 11, 2.0),
+       11, {}},
+      {"a preferred group before a dearer one", {map_row(11, "st10.002", "I21.0"), map_row(37, "st37.001", "I.")},
+       stated(37, 37, 0.5), 37, {}},
+      {"no candidate", {map_row(11, "st10.002", "J18.9")}, nullptr, 0, {1531}},
+  });
+}
+
+TEST(Grouper, ServiceAgainstDiagnosis) {
+  auto with_service = [](RecordBuilder& b) { b.set("MEDUS_ID", Value("A16.12.004.001")); };
+  auto selected = [](LoopHarness& h) {
+    h.ref.grouper.sel = dated({"USL_OK", "KSG_ID1", "KSG_ID2", "DATE_BEG", "DATE_END"},
+                              {{Value(1), Value(11), Value(12), Value(kSince), Value(Date())}}, {"1 11 1220240101"}, 7);
+  };
+  run({
+      {"equal cost and KZ: the group found by service wins",
+       {map_row(10, "st10.001", "I21.0"), map_row(12, "st12.001", "", "A16.12.004.001")},
+       [&](RecordBuilder& b) { with_service(b); b.set("KPG", Value(12)).set("KSG", Value(12)); }, 12, {}},
+      {"a dearer diagnosis group wins unless the pair is listed",
+       {map_row(11, "st10.002", "I21.0"), map_row(12, "st12.001", "", "A16.12.004.001")},
+       [&](RecordBuilder& b) { with_service(b); b.set("KSG", Value(11)).set("KZ", Value(2.0)); }, 11, {}},
+      {"a listed pair gives the service group",
+       {map_row(11, "st10.002", "I21.0"), map_row(12, "st12.001", "", "A16.12.004.001")},
+       [&](RecordBuilder& b) { with_service(b); b.set("KSG", Value(11)).set("KZ", Value(2.0)); }, 12, {629}, selected},
+  });
+}
+
+TEST(Grouper, AdmissibilityAndMissingTariffSizes) {
+  auto only_group_11 = [&](LoopHarness& h) {
+    h.ref.KSG_SPC = dated({"COD_SPEC", "STAC_ID", "KPG_ID", "KSG_ID", "DATE_BEG", "DATE_END"},
+                          {{Value(27), Value(1), Value(10), Value(11), Value(kSince), Value(Date())}},
+                          {"  27 120240101"}, 6);
+  };
+  auto reserved_elsewhere = [&](LoopHarness& h) {
+    h.ref.KSG_SPC = dated({"COD_SPEC", "STAC_ID", "KPG_ID", "KSG_ID", "DATE_BEG", "DATE_END"},
+                          {{Value(27), Value(1), Value(0), Value(0), Value(kSince), Value(Date())},
+                           {Value(49), Value(1), Value(10), Value(10), Value(kSince), Value(Date())}},
+                          {"  27 120240101", "  49 120240101"}, 6);
+    h.ref.grouper.spc_by_group.emplace(" 10 10", 1);
+  };
+  auto no_sizes = [](LoopHarness& h) { h.ref.sizes = TariffSizeTables(); };
+  run({
+      {"the specialty bills only another group", {map_row(10, "st10.001", "I21.0")}, nullptr, 0, {633}, only_group_11},
+      {"the group is reserved for another specialty", {map_row(10, "st10.001", "I21.0")}, nullptr, 0, {633},
+       reserved_elsewhere},
+      {"one candidate needs no tariff size", {map_row(10, "st10.001", "I21.0")}, nullptr, 10, {}, no_sizes},
+      {"two candidates without tariff sizes", {map_row(10, "st10.001", "I21.0"), map_row(11, "st10.002", "I.")},
+       nullptr, 0, {2106, 2104, 2106, 2104, 2105}, no_sizes},
+  });
+}
+
+TEST(Grouper, TheWinningCriterionComesFirst) {
+  LoopHarness h(2, 55, kMonth);
+  GrouperCase c{"", {map_row(10, "st10.001", "I21.0", "", "sh01")}, nullptr, 10, {}};
+  install(h, c);
+  RecordBuilder b(2, 55, kMonth);
+  b.set("COD_MKB", Value("I21.0")).set("KPG", Value(10)).set("KSG", Value(10)).set("CRIT_EX", Value("it1_sh01"));
+  b.set("KZ", Value(1.0)).set("KOEF_UP", Value(1.0)).set("K_ZP", Value(1.0));
+  ASSERT_TRUE(h.run({b}).ok());
+  ASSERT_TRUE(h.src->go_to(1).ok());
+  EXPECT_EQ(xbase::alltrim(h.src->get("CRIT_EX")->str()), "sh01_it1");
+  EXPECT_NE(h.list(3).find("Crit_Ex ('it1_sh01' -> 'sh01_it1')"), std::string::npos) << h.list(3);
+}
+
+// A bed of a stay of November 2024 (beds ordered by cost), from day `beg`
+// to day `end`, the stay discharged on the 12th.
+RecordBuilder november_bed(int beg, int end, const char* mkb, int ksg, bool discharge) {
+  auto day = [](int d) { return Date::from_ymd(2024, 11, d); };
+  RecordBuilder b(2, 55, "202411");
+  b.set("DATE_BEG", Value(day(beg))).set("DATE_END", Value(day(end))).set("DATE_VIPIS", Value(day(12)));
+  b.set("DATE_POST", Value(day(2))).set("COD_MKB", Value(mkb)).set("BED_STAT", Value(end - beg));
+  b.set("ISHOD", Value(discharge ? 1 : 0)).set("RSLT", Value(discharge ? 1 : 0));
+  b.set("KPG", Value(10)).set("KSG", Value(ksg)).set("MODEL_ID", Value(12)).set("GUID1", Value("B" + std::to_string(beg)));
+  return b;
+}
+
+// Two beds of one specialty form one case; the dearer group pays. Costs
+// are the base rate 20000 x KZ at the full tariff size: the first bed (KZ
+// 2) pays though it comes first. Without tariff sizes every bed costs 0,
+// each bed says so, and the last bed pays.
+TEST(CaseCost, TheDearerBedOfACasePays) {
+  struct Row {
+    const char* name;
+    bool sizes;
+    int first_pays, second_pays;
+    bool reported;
+  } rows[] = {{"by cost", true, 2, 0, false}, {"no tariff size: bed order", false, 0, 2, true}};
+  for (const Row& r : rows) {
+    LoopHarness h(2, 55, "202411");
+    install(h, GrouperCase{});
+    h.ref.grouper.present = false;
+    if (!r.sizes) h.ref.sizes = TariffSizeTables();
+    auto run = h.run({november_bed(2, 5, "I21.0", 11, false), november_bed(5, 12, "J18.9", 10, true)});
+    ASSERT_TRUE(run.ok()) << r.name << ": " << run.error().describe();
+    int oplat[2];
+    for (std::uint32_t n : {1u, 2u}) {
+      ASSERT_TRUE(h.src->go_to(n).ok());
+      oplat[n - 1] = static_cast<int>(h.src->get("KSG_OPLAT")->num());
+    }
+    EXPECT_EQ(oplat[0], r.first_pays) << r.name;
+    EXPECT_EQ(oplat[1], r.second_pays) << r.name;
+    const auto codes = h.mek_codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 2172), r.reported ? 2 : 0) << r.name << "\n" << h.list(1);
+  }
+}
+
+TEST(CaseCost, OfOneBed) {
+  LoopHarness h(2, 55, "202411");
+  install(h, GrouperCase{});
+  ASSERT_TRUE(h.prepare({november_bed(2, 5, "I21.0", 11, true)}, {{"LVL", 'C', 3, 0}}).ok());
+  RecordView rec(*h.src);
+  LoopState loop;
+  CheckArgs a{h.ctx, rec, h.ref, loop, Date()};
+  h.ctx.file.ACATEGORY.push_back({"202411", {app::LevelEntry{}}});
+  h.ctx.file.ACATEGORY.back().levels[0].usl_ok = 1;
+  h.ctx.file.ACATEGORY.back().levels[0].lvl = "2  ";
+  KsgBedRow row;
+  row.recno = 1;
+  row.ksg = 11;
+  row.kpg = 10;
+  const Date end = Date::from_ymd(2024, 11, 12);
+  auto cost = FSUMKSG(a, row, end, 4, 1, 0, 1, 3, 2);
+  ASSERT_TRUE(cost.ok()) << cost.error().describe();
+  EXPECT_EQ(*cost, 40000.0);
+  EXPECT_EQ(rec.raw("LVL"), "2  ") << "an empty level is filled from the month's levels";
+  cost = FSUMKSG(a, row, end, 3, 5, 0, 1, 3, 2);
+  ASSERT_TRUE(cost.ok());
+  EXPECT_EQ(*cost, 0.0) << "no tariff size for result 5";
+  ASSERT_FALSE(h.ctx.record.AERR.empty());
+  EXPECT_EQ(h.ctx.record.AERR.back().code, 2171);
+  EXPECT_EQ(h.ctx.record.AERR.back().detail, std::string("запись койки #1 , Ksg= 11"_cp));
+}
+
+}  // namespace
+}  // namespace lorgis::import
