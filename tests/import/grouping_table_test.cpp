@@ -142,14 +142,26 @@ GrouperBed adult(Date end) {
   return b;
 }
 
+// One list of a bed changed from the adult's.
+struct ListRow {
+  const char* name;
+  std::function<void(GrouperBed&)> change;
+  std::size_t part;
+  std::vector<std::string> expected;
+};
+
+template <std::size_t N>
+void check(const ListRow (&rows)[N], Date end) {
+  for (const ListRow& r : rows) {
+    GrouperBed b = adult(end);
+    if (r.change) r.change(b);
+    EXPECT_EQ(grouper_lists(b)[r.part], r.expected) << r.name;
+  }
+}
+
 TEST(GrouperLists, AgeSexAndLengthOfStayCodes) {
   const Date end = d(2024, 5, 20);
-  struct Row {
-    const char* name;
-    std::function<void(GrouperBed&)> change;
-    std::size_t part;
-    std::vector<std::string> expected;
-  } rows[] = {
+  const ListRow rows[] = {
       {"a newborn of 10 days", [&](GrouperBed& b) { b.birth = d(2024, 5, 10); }, kAge, {"1", "4", "5", "7", ""}},
       {"two months", [&](GrouperBed& b) { b.birth = d(2024, 3, 20); }, kAge, {"2", "4", "5", "7", ""}},
       {"half a year", [&](GrouperBed& b) { b.birth = d(2023, 11, 20); }, kAge, {"3", "4", "5", "7", ""}},
@@ -172,21 +184,12 @@ TEST(GrouperLists, AgeSexAndLengthOfStayCodes) {
       {"30 days in a day hospital before 2024-04",
        [&](GrouperBed& b) { b.bed_stat = 30; b.usl_ok = 2; b.date_end = d(2024, 3, 1); }, kStay, {"5", ""}},
   };
-  for (const Row& r : rows) {
-    GrouperBed b = adult(end);
-    if (r.change) r.change(b);
-    EXPECT_EQ(grouper_lists(b)[r.part], r.expected) << r.name;
-  }
+  check(rows, end);
 }
 
 TEST(GrouperLists, DiagnosesServicesAndCriteria) {
   const Date end = d(2024, 5, 20);
-  struct Row {
-    const char* name;
-    std::function<void(GrouperBed&)> change;
-    std::size_t part;
-    std::vector<std::string> expected;
-  } rows[] = {
+  const ListRow rows[] = {
       {"a heart disease and its class", nullptr, kDiagnosis, {"I21.0", "I.", ""}},
       {"a solid tumour", [](GrouperBed& b) { b.cod_mkb = "C50.1"; }, kDiagnosis, {"C50.1", "C.", "C00-C80", ""}},
       {"a lymphoma", [](GrouperBed& b) { b.cod_mkb = "C84.0"; }, kDiagnosis, {"C84.0", "C.", "C81-C96", ""}},
@@ -217,11 +220,7 @@ TEST(GrouperLists, DiagnosesServicesAndCriteria) {
       {"rehabilitation criteria only",
        [](GrouperBed& b) { b.rehab = true; b.crit_ex = "rb3_rbpt_ykur1_sh01"; }, kCriterion, {"rb3", "ykur1", ""}},
   };
-  for (const Row& r : rows) {
-    GrouperBed b = adult(end);
-    if (r.change) r.change(b);
-    EXPECT_EQ(grouper_lists(b)[r.part], r.expected) << r.name;
-  }
+  check(rows, end);
 }
 
 }  // namespace
