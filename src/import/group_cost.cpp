@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/reference_lookups.h"
+#include "import/case_inputs.h"
 #include "import/record_sums.h"
 #include "xbase/numbers.h"
 #include "xbase/strings.h"
@@ -34,7 +35,8 @@ Result<GroupFigures> group_figures(CheckArgs& a, std::string_view purpose, int k
   return f;
 }
 
-CoefficientQuery bed_coefficient_query(CheckArgs& a, xbase::Date date, int kpg, int ksg, const GroupFigures& g) {
+Result<CoefficientQuery> bed_coefficient_query(CheckArgs& a, xbase::Date date, int kpg, int ksg,
+                                               const GroupFigures& g) {
   CoefficientQuery q;
   q.mode = 2;
   q.date = date;
@@ -48,12 +50,9 @@ CoefficientQuery bed_coefficient_query(CheckArgs& a, xbase::Date date, int kpg, 
   q.hmp = 0;
   q.birth = a.rec.date("DATE");
   q.admission = a.rec.date("DATE_POST");
-  q.inputs.bed_days = a.rec.n("BED_STAT");
   q.up = g.up;
   q.cod_mkb1 = a.rec.raw("COD_MKB1");
-  std::string lvl = a.rec.raw("LVL");
-  if (auto at = lvl.find(".0"); at != std::string::npos) lvl.replace(at, 2, "  ");
-  q.lvl = lvl;
+  q.lvl = xbase::strtran(a.rec.raw("LVL"), ".0", "  ");
   q.sl_koef = a.rec.trim("SL_KOEF");
   q.ksg_record = true;
   q.group_tags = g.tags;
@@ -62,6 +61,9 @@ CoefficientQuery bed_coefficient_query(CheckArgs& a, xbase::Date date, int kpg, 
   const std::string m = xbase::dtos(date).substr(0, 6);
   const auto& listed = a.ref.ksg_rules.koef_up2_mo;
   q.level_exempt_mo = m >= "202002" && m <= "202012" && std::find(listed.begin(), listed.end(), a.ref.mo) != listed.end();
+  auto in = FCODMKB12(a, q.usl_ok, a.rec.recno());
+  if (!in) return in.take_error();
+  q.inputs = std::move(*in);
   return q;
 }
 
@@ -69,8 +71,9 @@ Result<double> bed_group_cost(CheckArgs& a, xbase::Date date, int kpg, int ksg, 
   auto g = group_figures(a, a.rec.raw("PURPOSE"), ksg, date);
   if (!g) return g.take_error();
   const BaseRate rate = FTARIFKSG2(a.ref.KSG_BS, stac_id, a.rec.n("COD_SPEC"), date);
-  const CoefficientResult k = FCALKOEF(a.ctx.file.AKOEFF, a.ref.KOEFCND, bed_coefficient_query(a, date, kpg, ksg, *g));
-  return group_cost(model, rate, *g, k, percent);
+  auto q = bed_coefficient_query(a, date, kpg, ksg, *g);
+  if (!q) return q.take_error();
+  return group_cost(model, rate, *g, FCALKOEF(a.ctx.file.AKOEFF, a.ref.KOEFCND, *q), percent);
 }
 
 }  // namespace lorgis::import

@@ -30,9 +30,9 @@ Result<GroupFigures> group_figures(CheckArgs& a, std::string_view purpose, int k
 
 // The coefficient question for the bed the record view stands on, with
 // the group asked about: mode 2 (nothing flagged), no high-tech flag, the
-// bed's level, stated coefficients, birth and admission dates. The case
-// inputs are the bed's own.
-CoefficientQuery bed_coefficient_query(CheckArgs& a, xbase::Date date, int kpg, int ksg, const GroupFigures& g);
+// bed's level, stated coefficients, birth and admission dates, and the
+// bed's own inputs (FCODMKB12).
+Result<CoefficientQuery> bed_coefficient_query(CheckArgs& a, xbase::Date date, int kpg, int ksg, const GroupFigures& g);
 
 // The whole cost of a group for the bed the record view stands on, by the
 // formula of the model given.

@@ -261,9 +261,9 @@ Result<bool> cost_top(CheckArgs& a, std::vector<Candidate>& cs, const Bed& b, in
     }
     const int kpg = c.num2.size() >= 4 ? std::atoi(c.num2.substr(2, 2).c_str()) : 0;
     const BaseRate rate = FTARIFKSG2(a.ref.KSG_BS, stac_id, a.rec.n("COD_SPEC"), b.end);
-    const CoefficientResult k =
-        FCALKOEF(a.ctx.file.AKOEFF, a.ref.KOEFCND, bed_coefficient_query(a, b.end, kpg, c.ksg, c.group));
-    c.cost = group_cost(b.model, rate, c.group, k, percent);
+    auto q = bed_coefficient_query(a, b.end, kpg, c.ksg, c.group);
+    if (!q) return q.take_error();
+    c.cost = group_cost(b.model, rate, c.group, FCALKOEF(a.ctx.file.AKOEFF, a.ref.KOEFCND, *q), percent);
   }
   return sizes;
 }

@@ -56,9 +56,10 @@ struct GrouperCase {
 };
 
 // Groups 10 (KZ 1) and 11 (KZ 2) of clinical group 10, 12 (KZ 1) found by
-// service, 37 a preferred group; a base rate of 20000 and full tariff
+// service, 37 a preferred group; a base rate of 25000 (the kit's tariff) and full tariff
 // sizes of a finished stay.
 void install(LoopHarness& h, const GrouperCase& c) {
+  h.extra_fields = {{"KOEFD", 'N', 8, 5}, {"KOEF_U", 'N', 8, 5}, {"LVL", 'C', 3, 0}};
   ASSERT_TRUE(testkit::install_groups(h, {{1, 10, 10, "st10.001", 1.0, 1, 0, ""},
                                           {1, 10, 11, "st10.002", 2.0, 1, 0, ""},
                                           {1, 12, 12, "st12.001", 1.0, 1, 0, ""},
@@ -67,7 +68,7 @@ void install(LoopHarness& h, const GrouperCase& c) {
   h.ref.grouper.present = true;
   h.ref.grouper.map = GroupingTable(c.map);
   h.ref.KSG_BS = dated({"STAC_ID", "COD_SPEC", "DATE_BEG", "DATE_END", "BS"},
-                       {{Value(1), Value(0), Value(kSince), Value(Date()), Value(20000.0)}}, {" 1   020240101"}, 6);
+                       {{Value(1), Value(0), Value(kSince), Value(Date()), Value(25000.0)}}, {" 1   020240101"}, 6);
   h.ref.sizes = TariffSizeTables({{0, 1, 0, 1, 0, 1, "", kSince, {}}}, {{1, 100, 0, 0, kSince, {}}});
   // The service the groups are found by.
   h.ref.USLUGI = dated({"MEDUS_ID", "MEDUS_NAME", "PARAM_EX", "DATE_BEG", "DATE_END"},
@@ -83,6 +84,7 @@ void run(const std::vector<GrouperCase>& cases) {
     RecordBuilder b(2, 55, kMonth);
     b.set("COD_MKB", Value("I21.0")).set("KPG", Value(10)).set("KSG", Value(10));
     b.set("KZ", Value(1.0)).set("KOEF_UP", Value(1.0)).set("K_ZP", Value(1.0));
+    b.set("KOEFD", Value(1.0)).set("KOEF_U", Value(1.0));
     if (c.record) c.record(b);
     auto r = h.run({b});
     ASSERT_TRUE(r.ok()) << c.name << ": " << r.error().describe();
@@ -145,9 +147,10 @@ TEST(Grouper, AdmissibilityAndMissingTariffSizes) {
       {"the specialty bills only another group", {map_row(10, "st10.001", "I21.0")}, nullptr, 0, {633}, only_group_11},
       {"the group is reserved for another specialty", {map_row(10, "st10.001", "I21.0")}, nullptr, 0, {633},
        reserved_elsewhere},
-      {"one candidate needs no tariff size", {map_row(10, "st10.001", "I21.0")}, nullptr, 10, {}, no_sizes},
+      {"one candidate needs no tariff size (the record's own does)", {map_row(10, "st10.001", "I21.0")}, nullptr, 10,
+       {616}, no_sizes},
       {"two candidates without tariff sizes", {map_row(10, "st10.001", "I21.0"), map_row(11, "st10.002", "I.")},
-       nullptr, 0, {2106, 2104, 2106, 2104, 2105}, no_sizes},
+       nullptr, 0, {2106, 2104, 2106, 2104, 2105, 616}, no_sizes},
   });
 }
 
@@ -177,7 +180,7 @@ RecordBuilder november_bed(int beg, int end, const char* mkb, int ksg, bool disc
 }
 
 // Two beds of one specialty form one case; the dearer group pays. Costs
-// are the base rate 20000 x KZ at the full tariff size: the first bed (KZ
+// are the base rate 25000 x KZ at the full tariff size: the first bed (KZ
 // 2) pays though it comes first. Without tariff sizes every bed costs 0,
 // each bed says so, and the last bed pays.
 TEST(CaseCost, TheDearerBedOfACasePays) {
@@ -191,6 +194,7 @@ TEST(CaseCost, TheDearerBedOfACasePays) {
     LoopHarness h(2, 55, "202411");
     install(h, GrouperCase{});
     h.ref.grouper.present = false;
+    h.extra_fields.clear();
     if (!r.sizes) h.ref.sizes = TariffSizeTables();
     auto run = h.run({november_bed(2, 5, "I21.0", 11, false), november_bed(5, 12, "J18.9", 10, true)});
     ASSERT_TRUE(run.ok()) << r.name << ": " << run.error().describe();
@@ -223,7 +227,7 @@ TEST(CaseCost, OfOneBed) {
   const Date end = Date::from_ymd(2024, 11, 12);
   auto cost = FSUMKSG(a, row, end, 4, 1, 0, 1, 3, 2);
   ASSERT_TRUE(cost.ok()) << cost.error().describe();
-  EXPECT_EQ(*cost, 40000.0);
+  EXPECT_EQ(*cost, 50000.0);
   EXPECT_EQ(rec.raw("LVL"), "2  ") << "an empty level is filled from the month's levels";
   cost = FSUMKSG(a, row, end, 3, 5, 0, 1, 3, 2);
   ASSERT_TRUE(cost.ok());

@@ -551,7 +551,7 @@ Status LoopHarness::prepare(const std::vector<RecordBuilder>& records,
 }
 
 Result<LoopResult> LoopHarness::run(const std::vector<RecordBuilder>& records) {
-  LORGIS_TRY(prepare(records));
+  LORGIS_TRY(prepare(records, extra_fields));
   RecordLoopFiles files{*src, *mek, lists[0], lists[1], lists[2]};
   auto r = run_record_loop(ctx, env, files, ref);
   for (auto& l : lists) l.close();

@@ -85,6 +85,8 @@ class LoopHarness {
   Status prepare(const std::vector<RecordBuilder>& records, const std::vector<storage::FieldSpec>& extra_fields = {});
   // Called with the working copy after it is made, before the loop.
   std::function<Status(storage::WorkArea&)> before_loop;
+  // Fields run() adds to the kit's working copy.
+  std::vector<storage::FieldSpec> extra_fields;
 
   std::string list(int n) const;        // contents of list 1, 2 or 3 (code page 866)
   std::vector<int> mek_codes();         // NPP_ERR of the register in row order
