@@ -160,4 +160,28 @@ Result<CaseInputs> FCODMKB12(CheckArgs& a, int usl_ok, std::uint32_t recno) {
   return in;
 }
 
+CoefficientQuery record_coefficient_query(CheckArgs& a, xbase::Date date, std::string_view month) {
+  CoefficientQuery q;
+  q.date = date;
+  q.usl_ok = a.rec.n("USL_OK");
+  q.kpg = a.rec.n("KPG");
+  q.ksg = a.rec.n("KSG");
+  q.bed_care = a.rec.n("BED_CARE");
+  q.cod_spec = a.rec.n("COD_SPEC");
+  q.mo = a.ref.mo;
+  q.podr = a.rec.n("PODR");
+  q.hmp = 0;
+  q.birth = a.rec.date("DATE");
+  q.admission = a.rec.date("DATE_POST");
+  q.up = a.rec.num("KOEF_UP");
+  q.cod_mkb1 = a.rec.raw("COD_MKB1");
+  q.lvl = xbase::strtran(a.rec.raw("LVL"), ".0", "  ");
+  q.sl_koef = a.rec.trim("SL_KOEF");
+  q.closed_territory = a.ref.mo_row().n("ZATO") != 0;
+  const auto& up2 = a.ref.ksg_rules.koef_up2_mo;
+  q.level_exempt_mo =
+      month >= "202002" && month <= "202012" && std::find(up2.begin(), up2.end(), a.ref.mo) != up2.end();
+  return q;
+}
+
 }  // namespace lorgis::import

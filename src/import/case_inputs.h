@@ -28,6 +28,13 @@ Result<std::vector<std::uint32_t>> case_records(CheckArgs& a, int id_sluch);
 Result<CaseInputs> FCOD_MKB12(CheckArgs& a, int id_sluch, int usl_ok, xbase::Date date);
 Result<CaseInputs> FCODMKB12(CheckArgs& a, int usl_ok, std::uint32_t recno);
 
+// The coefficient question of the record the view stands on, from what
+// it states: care condition, group, specialty, department, intensive care,
+// up-coefficient, level, stated coefficients, birth and admission dates,
+// and the МО's closed-territory flag and level exemption in the month
+// (YYYYMM). Mode, group tags and inputs are the caller's.
+CoefficientQuery record_coefficient_query(CheckArgs& a, xbase::Date date, std::string_view month);
+
 // A service list with every item of quantity q > 1 followed by q - 1
 // items of quantity "1".
 std::vector<app::ServItem> expand_quantities(const std::vector<app::ServItem>& items);

@@ -129,29 +129,12 @@ bool covered(const CheckArgs& a, const std::string& t) {
 
 Result<CoefficientResult> computed(CheckArgs& a, const std::string& t) {
   const ImportRecord& r = a.ctx.record;
-  CoefficientQuery q;
+  CoefficientQuery q = record_coefficient_query(a, r.DDATE_END, t);
   q.mode = 1;
-  q.date = r.DDATE_END;
   q.usl_ok = a.loop.usl_ok;
-  q.kpg = a.rec.n("KPG");
-  q.ksg = a.rec.n("KSG");
-  q.bed_care = a.rec.n("BED_CARE");
-  q.cod_spec = a.rec.n("COD_SPEC");
-  q.mo = a.ref.mo;
-  q.podr = a.rec.n("PODR");
-  q.hmp = 0;
-  q.birth = a.rec.date("DATE");
-  q.admission = a.rec.date("DATE_POST");
-  q.up = a.rec.num("KOEF_UP");
-  q.cod_mkb1 = a.rec.raw("COD_MKB1");
-  q.lvl = xbase::strtran(a.rec.raw("LVL"), ".0", "  ");
-  q.sl_koef = a.rec.trim("SL_KOEF");
   q.ksg_record = r.LKSG;
   q.dialysis_service = r.LDIALKSG && !r.LKSG;
   const RowRef mo = a.ref.mo_row();
-  q.closed_territory = mo.n("ZATO") != 0;
-  const auto& up2 = a.ref.ksg_rules.koef_up2_mo;
-  q.level_exempt_mo = t >= "202002" && t <= "202012" && std::find(up2.begin(), up2.end(), a.ref.mo) != up2.end();
   if (a.ref.KSG) {
     auto g = app::FSEEKKSG2(*a.ref.KSG, a.ref.ksg_rules, a.rec.raw("PURPOSE"), q.ksg, r.DDATE_END, 0, mo.n("ZATO"),
                             a.ref.mo);

@@ -37,30 +37,14 @@ Result<GroupFigures> group_figures(CheckArgs& a, std::string_view purpose, int k
 
 Result<CoefficientQuery> bed_coefficient_query(CheckArgs& a, xbase::Date date, int kpg, int ksg,
                                                const GroupFigures& g) {
-  CoefficientQuery q;
+  CoefficientQuery q = record_coefficient_query(a, date, xbase::dtos(date).substr(0, 6));
   q.mode = 2;
-  q.date = date;
-  q.usl_ok = a.rec.n("USL_OK");
   q.kpg = kpg;
   q.ksg = ksg;
-  q.bed_care = a.rec.n("BED_CARE");
-  q.cod_spec = a.rec.n("COD_SPEC");
-  q.mo = a.ref.mo;
-  q.podr = a.rec.n("PODR");
-  q.hmp = 0;
-  q.birth = a.rec.date("DATE");
-  q.admission = a.rec.date("DATE_POST");
   q.up = g.up;
-  q.cod_mkb1 = a.rec.raw("COD_MKB1");
-  q.lvl = xbase::strtran(a.rec.raw("LVL"), ".0", "  ");
-  q.sl_koef = a.rec.trim("SL_KOEF");
   q.ksg_record = true;
   q.group_tags = g.tags;
   q.group_dzp = g.dzp;
-  q.closed_territory = a.ref.mo_row().n("ZATO") != 0;
-  const std::string m = xbase::dtos(date).substr(0, 6);
-  const auto& listed = a.ref.ksg_rules.koef_up2_mo;
-  q.level_exempt_mo = m >= "202002" && m <= "202012" && std::find(listed.begin(), listed.end(), a.ref.mo) != listed.end();
   auto in = FCODMKB12(a, q.usl_ok, a.rec.recno());
   if (!in) return in.take_error();
   q.inputs = std::move(*in);

@@ -71,6 +71,8 @@ struct Candidate {
 // What the grouper reads of the record once.
 struct Bed {
   int usl_ok = 0, model = 0, rslt = 0, cod_prer = 0, bed_stat = 0, drug_mode = 0, beds = 0;
+  const std::vector<DrugMode>* service_modes = nullptr;    // AMEDUS_MODE
+  const std::vector<DrugMode>* criterion_modes = nullptr;  // ACRIT_MODE
   Date end;
   std::string purpose, cod_mkb, ym;
   bool rehab = false, extra_bed = false, onco_specialty = false;
@@ -86,10 +88,10 @@ Bed read_bed(CheckArgs& a) {
   b.cod_prer = a.rec.n("COD_PRER");
   b.bed_stat = a.rec.n("BED_STAT");
   b.end = r.DDATE_END;
-  // From 2024-04 the drug mode comes from the drug-mode pairs of the
-  // services and criteria, which the fragment checks fill; none yet.
-  b.drug_mode = b.end < ymd(2024, 4) ? a.rec.n("DRUG_MODE") : 0;
+  b.drug_mode = a.rec.n("DRUG_MODE");
   b.beds = r.AHISTORY.beds;
+  b.service_modes = &r.AMEDUS_MODE;
+  b.criterion_modes = &r.ACRIT_MODE;
   b.purpose = a.rec.raw("PURPOSE");
   b.cod_mkb = a.rec.trim("COD_MKB");
   b.ym = a.ctx.run.CYEARMONTH;
@@ -151,6 +153,18 @@ bool preferred(const Candidate& c, const Bed& b) {
          (c.dx() == kRules.lymphoma && among(c.crit(), kRules.lymphoma_criteria));
 }
 
+// The drug mode of a candidate: the stated one for cases ending before
+// 2024-04; from then 0 unless the group asks for one, and then the mode
+// the record's additional attributes give its service, else its criterion.
+int drug_mode(const Candidate& c, const Bed& b) {
+  if (b.end < ymd(2024, 4)) return b.drug_mode;
+  if (!has_tag(c.group.tags, "{DRUG_MODE}")) return 0;
+  for (auto [modes, code] : {std::pair{b.service_modes, &c.service()}, std::pair{b.criterion_modes, &c.crit()}})
+    for (const DrugMode& m : *modes)
+      if (!code->empty() && m.code == *code) return m.mode;
+  return 0;
+}
+
 // The criterion rules of step one: "irs", "amt" on an additional-payment
 // bed, "gsh"/"gibp" on a short one-bed stay. True when one flagged c.
 bool criterion_rule(Candidate& c, const Bed& b, bool any_irs, bool any_amt) {
@@ -163,7 +177,7 @@ bool criterion_rule(Candidate& c, const Bed& b, bool any_irs, bool any_amt) {
   const bool care = b.usl_ok == 1 || (b.usl_ok == 2 && b.end >= ymd(2023, 3));
   const bool crit = (starts(c.crit(), "gsh") && b.model >= 11) ||
                     (starts(c.crit(), "gibp") && b.model == 10 && b.end >= ymd(2022, 9));
-  if (care && crit && b.beds == 1 && b.rslt == 1 && b.cod_prer == 0 && b.bed_stat <= 3 && b.drug_mode == 1) {
+  if (care && crit && b.beds == 1 && b.rslt == 1 && b.cod_prer == 0 && b.bed_stat <= 3 && drug_mode(c, b) == 1) {
     c.flag = strong;
     return true;
   }

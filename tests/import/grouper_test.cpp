@@ -6,6 +6,7 @@
 
 #include "import/case_split.h"
 #include "import/grouper.h"
+#include "onko_fixture.h"
 #include "test_kit.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"
@@ -156,15 +157,18 @@ TEST(Grouper, AdmissibilityAndMissingTariffSizes) {
 
 TEST(Grouper, TheWinningCriterionComesFirst) {
   LoopHarness h(2, 55, kMonth);
-  GrouperCase c{"", {map_row(10, "st10.001", "I21.0", "", "sh01")}, nullptr, 10, {}};
+  GrouperCase c{"", {map_row(10, "st10.001", "I21.0", "", "it1")}, nullptr, 10, {}};
   install(h, c);
+  testkit::onko_classifiers(h.ws, h.dir.path());
+  h.ref.classifiers = &h.ws;
   RecordBuilder b(2, 55, kMonth);
-  b.set("COD_MKB", Value("I21.0")).set("KPG", Value(10)).set("KSG", Value(10)).set("CRIT_EX", Value("it1_sh01"));
+  b.set("COD_MKB", Value("I21.0")).set("KPG", Value(10)).set("KSG", Value(10)).set("CRIT_EX", Value("it2_it1"));
   b.set("KZ", Value(1.0)).set("KOEF_UP", Value(1.0)).set("K_ZP", Value(1.0));
-  ASSERT_TRUE(h.run({b}).ok());
+  auto r = h.run({b});
+  ASSERT_TRUE(r.ok()) << r.error().describe();
   ASSERT_TRUE(h.src->go_to(1).ok());
-  EXPECT_EQ(xbase::alltrim(h.src->get("CRIT_EX")->str()), "sh01_it1");
-  EXPECT_NE(h.list(3).find("Crit_Ex ('it1_sh01' -> 'sh01_it1')"), std::string::npos) << h.list(3);
+  EXPECT_EQ(xbase::alltrim(h.src->get("CRIT_EX")->str()), "it1_it2");
+  EXPECT_NE(h.list(3).find("Crit_Ex ('it2_it1' -> 'it1_it2')"), std::string::npos) << h.list(3);
 }
 
 // A bed of a stay of November 2024 (beds ordered by cost), from day `beg`
