@@ -443,7 +443,9 @@ TEST(CaseSplit, ConsecutiveOncologicalBedsPairUp) {
     for (const auto& [recno, code] : h.ctx.file.AGRPBED) codes.push_back(code);
     EXPECT_EQ(codes, c.codes) << c.name;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (c.codes[i] != 0) EXPECT_EQ(rows[i].ksg_oplat, 1) << c.name << ": a paired bed pays as a case of its own";
+      if (c.codes[i] != 0) {
+        EXPECT_EQ(rows[i].ksg_oplat, 1) << c.name << ": a paired bed pays as a case of its own";
+      }
     }
   }
 }
