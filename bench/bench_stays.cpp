@@ -35,16 +35,19 @@ const std::vector<storage::FieldSpec> kFields = {
     {"KSG_SLUCH", 'N', 3, 0}, {"KPG_SLUCH", 'N', 3, 0}, {"IDC", 'N', 6, 0},       {"DIAL", 'N', 1, 0},
 };
 
-// A working copy of kRecords beds in stays of `beds` beds, the stays'
-// records spread over the file (stay s has records s, s + n, s + 2n ...).
-std::string make_file(const std::string& dir, int beds) {
-  const std::string path = dir + "/SRC" + std::to_string(beds) + ".DBF";
+// A working copy of kRecords beds in stays of `beds` beds. The beds of a
+// stay follow one another, as the МО files and the generator send them;
+// `spread` puts them all over the file instead (stay s has records s,
+// s + n, s + 2n ...), the worst case for the stay cache.
+std::string make_file(const std::string& dir, int beds, bool spread = false) {
+  const std::string path = dir + "/SRC" + std::to_string(beds) + (spread ? "S" : "") + ".DBF";
   auto t = storage::DbfTable::create(path, kFields);
   if (!t.ok()) std::abort();
   const std::uint32_t stays = kRecords / static_cast<std::uint32_t>(beds);
   const xbase::Date start = xbase::Date::from_ymd(2024, 5, 1);
   for (std::uint32_t r = 0; r < kRecords; ++r) {
-    const std::uint32_t stay = r % stays, bed = r / stays;
+    const std::uint32_t per_stay = static_cast<std::uint32_t>(beds);
+    const std::uint32_t stay = spread ? r % stays : r / per_stay, bed = spread ? r / stays : r % per_stay;
     const bool last = bed + 1 == static_cast<std::uint32_t>(beds);
     const auto put = [&](const char* f, const Value& v) {
       if (!(*t)->put(f, v).ok()) std::abort();
@@ -76,13 +79,14 @@ std::string make_file(const std::string& dir, int beds) {
 
 struct Files {
   std::string dir;
-  std::string one, ten;
+  std::string one, ten, ten_spread;
   Files() {
     std::string tmpl = (fs::temp_directory_path() / "lorgis-bench-stays-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) std::abort();
     dir = tmpl;
     one = make_file(dir, 1);
     ten = make_file(dir, 10);
+    ten_spread = make_file(dir, 10, true);
   }
   ~Files() {
     std::error_code ec;
@@ -125,6 +129,12 @@ void BM_Stays10Bed(benchmark::State& state) {
 }
 BENCHMARK(BM_Stays10Bed)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same stays with their beds all over the file.
+void BM_Stays10BedSpread(benchmark::State& state) {
+  for (auto _ : state) run_stays(files().ten_spread);
+}
+BENCHMARK(BM_Stays10BedSpread)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_Stays1Bed(benchmark::State& state) {
   for (auto _ : state) run_stays(files().one);
 }
@@ -132,4 +142,5 @@ BENCHMARK(BM_Stays1Bed)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-LORGIS_BENCH_MAIN({{"stays_10bed_vs_1bed", "BM_Stays10Bed/iterations:3", "BM_Stays1Bed/iterations:3"}});
+LORGIS_BENCH_MAIN({{"stays_10bed_vs_1bed", "BM_Stays10Bed/iterations:3", "BM_Stays1Bed/iterations:3"},
+                   {"stays_10bed_spread_vs_1bed", "BM_Stays10BedSpread/iterations:3", "BM_Stays1Bed/iterations:3"}});

@@ -46,6 +46,7 @@ void ImportContext::reset_file_stage() {
   file.NID_GOSPIT = 0;
   file.AGRPBED.clear();
   file.stay = StayBeds{};
+  file.stay_cache = StayCache{};
   file.licence_findings.clear();
 }
 

@@ -106,6 +106,7 @@ struct ImportFileStage {
   long NID_GOSPIT = 0;                       // running number of hospital stays
   std::vector<std::pair<std::uint32_t, int>> AGRPBED;  // {bed, bed-group code} of the last stay split
   StayBeds stay;                             // the beds of the stay last read, with its history
+  StayCache stay_cache;                      // the stays read before it
   // The orders of the working copy (stay_orders.h): set by the indexing
   // stage (or the record loop when it finds none for the file); kept by
   // reset_file_stage, since the indexing stage comes before it.

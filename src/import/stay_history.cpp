@@ -121,6 +121,26 @@ void add_bed_dop(ImportContext& ctx, std::uint32_t extra, std::uint32_t main) {
   if (ctx.file.bed_dop_index.emplace(extra, main).second) ctx.file.ABED_DOP.emplace_back(extra, main);
 }
 
+namespace {
+
+// Keeps a stay read before for the records of it still to come.
+void park(StayCache& cache, StayBeds&& s) {
+  if (s.stay == StayOrders::kNone || s.beds.empty()) return;
+  const std::uint32_t id = s.stay;
+  cache.beds += s.beds.size();
+  cache.stays[id] = std::move(s);
+  cache.parked.push_back(id);
+  while (cache.beds > StayCache::kMaxBeds && !cache.parked.empty()) {
+    auto it = cache.stays.find(cache.parked.front());
+    cache.parked.pop_front();
+    if (it == cache.stays.end()) continue;
+    cache.beds -= it->second.beds.size();
+    cache.stays.erase(it);
+  }
+}
+
+}  // namespace
+
 Result<const StayBeds*> stay_beds(CheckArgs& a, std::uint32_t recno) {
   LORGIS_TRY(ensure_orders(a));
   const StayOrders& o = a.ctx.file.stay_orders;
@@ -135,6 +155,14 @@ Result<const StayBeds*> stay_beds(CheckArgs& a, std::uint32_t recno) {
     return &s;
   }
   if (s.stay == stay) return &s;
+  StayCache& cache = a.ctx.file.stay_cache;
+  park(cache, std::move(s));
+  if (auto it = cache.stays.find(stay); it != cache.stays.end()) {
+    s = std::move(it->second);
+    cache.beds -= s.beds.size();
+    cache.stays.erase(it);
+    return &s;
+  }
   s = StayBeds{};
   s.stay = stay;
   app::PositionGuard back(a.rec.area());

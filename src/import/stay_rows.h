@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -147,5 +149,15 @@ struct StayBeds {
   std::vector<DialysisRow> dialysis;
   int dial_spec = 0;  // the stay's dialysis specialty, 0 none
   std::vector<std::pair<std::uint32_t, int>> idc_writes;  // diagnosis ids to write, by record
+};
+
+// Stays read earlier in the file, kept so that a file whose stays
+// interleave still reads each stay once; bounded by the number of beds
+// kept (the oldest stays go first).
+struct StayCache {
+  static constexpr std::size_t kMaxBeds = 32768;
+  std::unordered_map<std::uint32_t, StayBeds> stays;
+  std::deque<std::uint32_t> parked;  // stay numbers, oldest first
+  std::size_t beds = 0;
 };
 }  // namespace lorgis::import

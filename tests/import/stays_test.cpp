@@ -171,6 +171,26 @@ TEST(Stays, TwoStaysOfOnePatientAreTwoStays) {
   EXPECT_EQ(h.ctx.file.NID_GOSPIT, 2);
 }
 
+// Stays whose beds interleave in the file are read once each and kept
+// while the loop goes back and forth between them.
+TEST(Stays, InterleavedStaysAreEachNumberedAndSplitOnce) {
+  LoopHarness h(2, 55, kMonth);
+  auto a = three_beds(), b = three_beds();
+  for (auto& bed : b) bed.set("NHISTORY", Value("9/24"));
+  std::vector<RecordBuilder> recs = {a[0], b[0], a[1], b[1], a[2], b[2]};
+  auto r = h.run(recs);
+  ASSERT_TRUE(r.ok()) << r.error().describe();
+  auto got = case_fields(h);
+  for (std::uint32_t recno : {1u, 3u, 5u}) EXPECT_EQ(got[recno].id_gospit, 1) << recno;
+  for (std::uint32_t recno : {2u, 4u, 6u}) EXPECT_EQ(got[recno].id_gospit, 2) << recno;
+  EXPECT_EQ(got[5].ksg_oplat, 2);
+  EXPECT_EQ(got[6].ksg_oplat, 2);
+  EXPECT_EQ(got[3].ksg_oplat, 0);
+  EXPECT_EQ(h.ctx.file.NID_GOSPIT, 2);
+  EXPECT_EQ(h.ctx.record.AHISTORY.beds, 3) << "the last record's history is its whole stay";
+  EXPECT_EQ(h.ctx.file.stay_cache.stays.size(), 1u) << "the other stay is kept";
+}
+
 struct BedCheckCase {
   const char* name;
   std::function<void(std::vector<RecordBuilder>&)> change;
