@@ -96,7 +96,7 @@ void run_mkb_cases(const std::vector<MkbCase>& cases) {
   for (const MkbCase& c : cases) {
     testkit::LoopHarness h(c.nvid, 55, c.period);
     for (const char* code : {"K58", "K58.0", "R99", "C53", "Z72.0", "F20.0", "P05.1"})
-      testkit::add_diagnosis(h.ref, {code});
+      testkit::add_diagnosis(h.ref, {.code = code});
     if (c.setup) c.setup(h);
     RecordBuilder b(c.nvid, 55, c.period);
     if (c.record) c.record(b);
@@ -214,7 +214,7 @@ TEST(DiagnosisChecks, CharacterOfDisease) {
 
 TEST(DiagnosisChecks, DotFixIsWrittenBackWithANote) {
   testkit::LoopHarness h(1, 55, "202204");
-  testkit::add_diagnosis(h.ref, {"K58"});
+  testkit::add_diagnosis(h.ref, {.code = "K58"});
   ASSERT_TRUE(h.run({RecordBuilder(1, 55, "202204").set("COD_MKB", Value("K58."))}).ok());
   ASSERT_TRUE(h.src->go_to(1).ok());
   EXPECT_EQ(RecordView(*h.src).text("COD_MKB"), "K58");

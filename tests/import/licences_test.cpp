@@ -119,8 +119,9 @@ TEST(PermittedTariffCodes, CopyTakesTheRowsOfTheMo) {
       ASSERT_TRUE((*t)->put("NPPDOCTOR", Value(code)).ok());
       ASSERT_TRUE((*t)->put("PURPOSE", Value(purpose)).ok());
       ASSERT_TRUE((*t)->put("DTBEGIN", Value(d(begin))).ok());
-      if (std::string(begin) == "20200101" && code == 27 && mo == 55)
+      if (std::string(begin) == "20200101" && code == 27 && mo == 55) {
         ASSERT_TRUE((*t)->put("DTEND", Value(d("20240430"))).ok());
+      }
       ASSERT_TRUE((*t)->commit().ok());
     }
     ASSERT_TRUE((*t)->close().ok());

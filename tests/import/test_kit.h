@@ -68,7 +68,9 @@ void add_specialty(ReferenceData& ref, int code, const std::string& tags);
 // Adds a row of ICD-10 valid from 2010 (TERR_USE and BASE_USE "1" unless
 // given, OVER_BASE 1, no subcodes unless `items`).
 struct DiagnosisRow {
-  std::string code, tags, terr_use = "1", base_use = "1";
+  std::string code;
+  std::string tags = "";
+  std::string terr_use = "1", base_use = "1";
   int items = 0;
 };
 void add_diagnosis(ReferenceData& ref, const DiagnosisRow& row);
