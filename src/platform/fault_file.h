@@ -15,6 +15,7 @@ struct FaultPlan {
   int writes_before_failure = -1;
   int write_errno = ENOSPC;
   int failed_writes = 0;  // counted for the test to inspect
+  int reads = 0;          // reads that reached the file, counted likewise
 };
 
 class FaultyFile final : public File {
@@ -24,6 +25,7 @@ class FaultyFile final : public File {
 
   const std::string& path() const override { return inner_->path(); }
   Result<std::size_t> read_at(std::uint64_t offset, void* buf, std::size_t n) override {
+    ++plan_->reads;
     return inner_->read_at(offset, buf, n);
   }
   Status write_at(std::uint64_t offset, const void* buf, std::size_t n) override {

@@ -263,6 +263,15 @@ bool DbfTable::fill_ahead(std::uint32_t recno) {
   return true;
 }
 
+void DbfTable::keep_ahead(std::uint64_t offset, const void* data, std::size_t n) {
+  if (ahead_.count == 0) return;
+  const std::uint64_t begin = record_offset(ahead_.first);
+  const std::uint64_t end = begin + ahead_.bytes.size();
+  const std::uint64_t from = std::max(offset, begin), to = std::min<std::uint64_t>(offset + n, end);
+  if (from < to)
+    std::memcpy(ahead_.bytes.data() + (from - begin), static_cast<const char*>(data) + (from - offset), to - from);
+}
+
 bool DbfTable::read_next_ahead(std::uint32_t recno) {
   bool have = recno >= ahead_.first && recno - ahead_.first < ahead_.count;
   if (have && mode_ != ShareMode::kExclusive && platform::coarse_milliseconds() - ahead_.read_at > kAheadFreshnessMs)

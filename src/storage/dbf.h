@@ -134,11 +134,18 @@ class DbfTable {
   Status read_record(std::uint32_t recno);
   bool read_next_ahead(std::uint32_t recno);
   bool fill_ahead(std::uint32_t recno);
-  // Every write of the file goes here: it drops the read-ahead records.
+  // Every write of the file goes here: the records read ahead that it covers
+  // take the bytes written, so that a scan writing the records it passes
+  // reads on from memory; a failed write drops them all.
   Status write_at(std::uint64_t offset, const void* data, std::size_t n) {
-    ahead_.count = 0;
-    return file_->write_at(offset, data, n);
+    Status s = file_->write_at(offset, data, n);
+    if (s.ok())
+      keep_ahead(offset, data, n);
+    else
+      ahead_.count = 0;
+    return s;
   }
+  void keep_ahead(std::uint64_t offset, const void* data, std::size_t n);
   Status take_open_lock();
   Error table_error(ErrorKind kind, std::string message, std::string operation, int gen, int sub) const;
   std::uint64_t record_offset(std::uint32_t recno) const {
@@ -163,8 +170,8 @@ class DbfTable {
   std::vector<DbfObserver*> observers_;
   // Read-ahead of a sequential scan: after some moves to the next record in
   // a row, the following records come in one read and serve the next moves
-  // to the next record. Any write of this table drops them; when others may
-  // write the table they serve only while fresh (a record is read anew when
+  // to the next record. Writes of this table go into them too; when others
+  // may write the table they serve only while fresh (a record is read anew when
   // locked, and on any other move).
   struct ReadAhead {
     std::string bytes;

@@ -287,6 +287,14 @@ Status WorkArea::step(int dir, bool* end) {
     eof_ = table_->eof();
     return ok_status();
   }
+  // A record below the last count seen is there still (only pack and zap
+  // take records away, and they need the table exclusively): a scan reads
+  // the header at its end only.
+  if (dir > 0 && !table_->eof() && table_->recno() < table_->header().record_count) {
+    LORGIS_TRY(table_->go_to(table_->recno() + 1));
+    eof_ = table_->eof();
+    return ok_status();
+  }
   auto count = table_->record_count();
   if (!count.ok()) return count.take_error();
   std::uint32_t r = table_->recno();

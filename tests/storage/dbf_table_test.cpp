@@ -210,6 +210,45 @@ TEST(DbfTable, SequentialScanSeesChanges) {
   EXPECT_EQ(scan(**a, 61, 80), (61 + 80) * 20 / 2 - 70);
 }
 
+// A scan that rewrites each record it passes, and now and then one ahead of
+// it, reads on from memory: the writes go into the records read ahead.
+TEST(DbfTable, ScanWritingItsRecordsReadsAheadOnce) {
+  TempDir dir;
+  const std::string path = dir.file("w.dbf");
+  {
+    auto t = make(path, {{"N", 'N', 6, 0}, {"T", 'C', 10, 0}});
+    for (int i = 1; i <= 300; ++i) {
+      ASSERT_TRUE(t->append().ok());
+      ASSERT_TRUE(t->put(0, Value(i)).ok());
+    }
+    ASSERT_TRUE(t->close().ok());
+  }
+  auto plan = std::make_shared<platform::FaultPlan>();
+  auto t = DbfTable::open(path, ShareMode::kExclusive, platform::faulty_opener(plan));
+  ASSERT_TRUE(t.ok());
+  const int reads_at_open = plan->reads;
+  for (std::uint32_t r = 1; r <= 300; ++r) {
+    ASSERT_TRUE((*t)->go_to(r).ok());
+    ASSERT_TRUE((*t)->put(1, Value("rec" + std::to_string(r))).ok());
+    if (r % 50 == 0 && r + 3 <= 300) {  // a record ahead changed through a move there and back
+      ASSERT_TRUE((*t)->go_to(r + 3).ok() && (*t)->put(0, Value(-1)).ok() && (*t)->go_to(r).ok());
+    }
+  }
+  ASSERT_TRUE((*t)->commit().ok());
+  // Records 1..8 one by one, then one block of all; each jump reads two
+  // records. Dropping the block at each write would read some 300 times.
+  EXPECT_LT(plan->reads - reads_at_open, 40);
+  ASSERT_TRUE((*t)->close().ok());
+  auto check = DbfTable::open(path, ShareMode::kReadOnly);
+  ASSERT_TRUE(check.ok());
+  for (std::uint32_t r = 1; r <= 300; ++r) {
+    ASSERT_TRUE((*check)->go_to(r).ok());
+    EXPECT_EQ((*check)->get(1)->str(), ("rec" + std::to_string(r) + "      ").substr(0, 10)) << r;
+    const bool changed = r > 3 && (r - 3) % 50 == 0;
+    EXPECT_EQ((*check)->get(0)->num(), changed ? -1.0 : static_cast<double>(r)) << r;
+  }
+}
+
 TEST(DbfValue, DatesAndLogicalsDecode) {
   DbfField d{"D", 'D', 8, 0, 1};
   EXPECT_EQ(decode_field(d, "20250101").date(), Date::from_ymd(2025, 1, 1));

@@ -70,6 +70,25 @@ TEST_F(WorkAreaTest, EmptyTableIsBothEofAndBof) {
   EXPECT_TRUE(a.get("NAME")->str() == std::string(10, ' '));  // the phantom record is blank
 }
 
+// A scan in natural order meets the records another handle appends while
+// it runs, however far it had seen the table.
+TEST_F(WorkAreaTest, NaturalScanMeetsRecordsAppendedMeanwhile) {
+  WorkArea& a = open({{1, "a"}, {2, "b"}, {3, "c"}}, "T", ShareMode::kShared);
+  auto other = DbfTable::open(dir_.file("T.dbf"), ShareMode::kShared);
+  ASSERT_TRUE(other.ok());
+  ASSERT_TRUE(a.go_top().ok());
+  std::vector<int> seen;
+  while (!a.eof()) {
+    seen.push_back(static_cast<int>(a.get("NPP")->num()));
+    if (seen.size() == 2 || seen.size() == 3) {  // before the last record and on it
+      ASSERT_TRUE((*other)->append().ok() && (*other)->put("NPP", Value(static_cast<int>(seen.size()) + 8)).ok());
+      ASSERT_TRUE((*other)->commit().ok());
+    }
+    ASSERT_TRUE(a.skip().ok());
+  }
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 10, 11}));
+}
+
 TEST_F(WorkAreaTest, PointerLandsWhereTheRuntimeLeavesIt) {
   WorkArea& a = open({{3, "C"}, {1, "A"}, {2, "B"}});
   ASSERT_TRUE(a.go_top().ok());
