@@ -1,6 +1,7 @@
 #include "app/financing_key.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/lookup_fields.h"
 #include "app/lookup_guard.h"
@@ -121,12 +122,15 @@ Result<std::array<std::string, 2>> GETFINANS(FinancingContext& ctx, bool lFinanc
   if (!lFinanced) return result;
   const xbase::Date month_start = xbase::Date::from_ymd(ctx.year, nMonth, 1);
   const int mo = ctx.year >= 2010 ? 0 : nMO;
-  PositionGuard fns_guard(ctx.FNS, 1);
-  LORGIS_TRY(fns_guard.status());
-
   auto cached = std::find_if(ctx.AFINANS.begin(), ctx.AFINANS.end(), [&](const AFINANSELEM& e) {
     return e.insurer == nInsurer && (nInsurer == 0 || e.month == nMonth);
   });
+  // A cached key reads no table: the import asks once per record.
+  std::optional<PositionGuard> fns_guard;
+  if (cached == ctx.AFINANS.end()) {
+    fns_guard.emplace(ctx.FNS, 1);
+    LORGIS_TRY(fns_guard->status());
+  }
   if (cached != ctx.AFINANS.end()) {
     result = cached->keys;
   } else if (nInsurer != 0) {

@@ -164,6 +164,19 @@ TEST_F(Financing, Finlpu3AndPositionKept) {
   EXPECT_EQ(fns->recno(), 2u);
 }
 
+// The import asks for the keys of every record: a cached insurer reads no
+// table, so it is answered even with FNS unindexed.
+TEST_F(Financing, CachedKeysReadNoTable) {
+  open({{2, "SMO-2", xbase::Date(), 2, false, 0}}, {{5, 1, 2, 2, 0, 2024, 1, 0, 0}});
+  const Keys first = *keys(2024, 3, 2);
+  ASSERT_TRUE(fns->clear_indexes().ok());
+  FinancingContext ctx{{*smo, hist}, *fns, 2024, rules, cache};
+  auto again = GETFINANS(ctx, true, 5, 3, 2, 1, " ");
+  ASSERT_TRUE(again.ok()) << again.error().describe();
+  EXPECT_EQ(*again, first);
+  EXPECT_FALSE(GETFINANS(ctx, true, 5, 3, 7, 1, " ").ok());  // a new insurer seeks FNS
+}
+
 TEST_F(Financing, KeyLabels) {
   open({{5, "SMO-5", xbase::Date(), 2, false, 0}}, {});
   AppSettings settings = make_app_settings();
