@@ -3,17 +3,56 @@
 #include <cmath>
 
 #include "import/check_kit.h"
+#include "storage/dbf_value.h"
 #include "xbase/numbers.h"
 #include "xbase/strings.h"
 
 namespace lorgis::import {
 
+namespace {
+
+// A name of 1..16 letters packed into two words, zero-padded (the size is
+// kept beside them, so a name ending in zero bytes stays apart).
+bool pack_name(std::string_view name, std::uint64_t& lo, std::uint64_t& hi) {
+  if (name.empty() || name.size() > 16) return false;
+  lo = hi = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const std::uint64_t byte = static_cast<unsigned char>(name[i]);
+    if (i < 8)
+      lo |= byte << (8 * i);
+    else
+      hi |= byte << (8 * (i - 8));
+  }
+  return true;
+}
+
+}  // namespace
+
 int RecordView::slot(std::string_view field) const {
+  std::uint64_t lo, hi;
+  if (known_.empty() || !pack_name(field, lo, hi)) return mapped_slot(field);
+  const std::uint64_t mix = (lo * 0x9E3779B97F4A7C15ULL) ^ (hi * 0xC2B2AE3D27D4EB4FULL) ^ field.size();
+  const std::size_t mask = kKnown - 1;
+  for (std::size_t at = static_cast<std::size_t>(mix >> 40) & mask;; at = (at + 1) & mask) {
+    Known& k = known_[at];
+    if (k.size == field.size() && k.lo == lo && k.hi == hi) return k.slot;
+    if (k.size != 0) continue;
+    const int s = mapped_slot(field);
+    if (known_count_ < kKnown / 2) {  // a full table keeps to the map
+      k = Known{lo, hi, static_cast<std::uint32_t>(field.size()), s};
+      ++known_count_;
+    }
+    return s;
+  }
+}
+
+int RecordView::mapped_slot(std::string_view field) const {
   auto it = slots_.find(field);
   if (it != slots_.end()) return it->second;
-  int s = src_.table().field_slot(field);
-  slots_.emplace(std::string(field), s);
-  return s;
+  it = slots_.emplace(std::string(field), src_.table().field_slot(field)).first;
+  // A view that reads a few fields keeps to the map.
+  if (known_.empty() && slots_.size() >= kKnownAfter) known_.resize(kKnown);
+  return it->second;
 }
 
 xbase::Value RecordView::get(std::string_view field) const {
@@ -23,24 +62,44 @@ xbase::Value RecordView::get(std::string_view field) const {
   return v.ok() ? std::move(*v) : xbase::Value();
 }
 
+RecordView::Stored RecordView::stored_field(std::string_view field) const {
+  const int s = slot(field);
+  if (s < 0) return {};
+  const storage::DbfTable& t = src_.table();
+  return {&t.fields()[static_cast<std::size_t>(s)], t.field_raw(s)};
+}
+
+namespace {
+
+// Types whose bytes are the value itself (as the storage engine decodes
+// them: everything but numbers, dates, logicals and memos).
+bool plain_text(char type) { return type != '\0' && type != 'N' && type != 'D' && type != 'L' && type != 'M'; }
+
+}  // namespace
+
 std::string RecordView::raw(std::string_view field) const {
+  const Stored f = stored_field(field);
+  if (plain_text(f.type())) return std::string(f.bytes);
+  if (f.type() != 'M') return {};
   xbase::Value v = get(field);
   return v.is_string() ? v.str() : std::string();
 }
 
-std::string RecordView::stored(std::string_view field) const {
-  int s = slot(field);
-  return s < 0 ? std::string() : std::string(src_.table().field_raw(s));
+std::string RecordView::stored(std::string_view field) const { return std::string(stored_field(field).bytes); }
+
+char RecordView::type(std::string_view field) const { return stored_field(field).type(); }
+
+std::string RecordView::text(std::string_view field) const {
+  const Stored f = stored_field(field);
+  if (plain_text(f.type())) return std::string(xbase::rtrim(f.bytes));
+  return std::string(xbase::rtrim(raw(field)));
 }
 
-char RecordView::type(std::string_view field) const {
-  int s = slot(field);
-  return s < 0 ? '\0' : src_.table().fields()[static_cast<std::size_t>(s)].type;
+std::string RecordView::trim(std::string_view field) const {
+  const Stored f = stored_field(field);
+  if (plain_text(f.type())) return std::string(xbase::alltrim(f.bytes));
+  return std::string(xbase::alltrim(raw(field)));
 }
-
-std::string RecordView::text(std::string_view field) const { return std::string(xbase::rtrim(raw(field))); }
-
-std::string RecordView::trim(std::string_view field) const { return std::string(xbase::alltrim(raw(field))); }
 
 std::string RecordView::shown(std::string_view field) const {
   int s = slot(field);
@@ -54,9 +113,9 @@ std::string RecordView::shown(std::string_view field) const {
 }
 
 double RecordView::num(std::string_view field) const {
-  xbase::Value v = get(field);
-  if (!v.is_number()) return 0.0;
-  double d = v.num();
+  const Stored f = stored_field(field);
+  if (f.type() != 'N') return 0.0;
+  const double d = storage::parse_numeric(f.bytes);
   return std::isfinite(d) ? d : 0.0;
 }
 
@@ -67,16 +126,21 @@ int RecordView::n(std::string_view field) const {
 }
 
 xbase::Date RecordView::date(std::string_view field) const {
-  xbase::Value v = get(field);
-  return v.is_date() ? v.date() : xbase::Date();
+  const Stored f = stored_field(field);
+  if (f.type() != 'D') return xbase::Date();
+  return storage::decode_field(*f.field, f.bytes).date();
 }
 
 bool RecordView::empty(std::string_view field) const {
+  const Stored f = stored_field(field);
+  if (plain_text(f.type())) return xbase::alltrim(f.bytes).empty();
+  if (f.type() == 'N') return storage::parse_numeric(f.bytes) == 0;
+  if (f.type() == 'D' || f.type() == 'L') {
+    const xbase::Value v = storage::decode_field(*f.field, f.bytes);
+    return v.is_date() ? v.date().empty() : !v.logical();
+  }
   xbase::Value v = get(field);
   if (v.is_string()) return xbase::alltrim(v.str()).empty();
-  if (v.is_number()) return v.num() == 0;
-  if (v.is_date()) return v.date().empty();
-  if (v.is_logical()) return !v.logical();
   return true;
 }
 

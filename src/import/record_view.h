@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/result.h"
 #include "storage/workarea.h"
@@ -46,14 +47,36 @@ class RecordView {
  private:
   int slot(std::string_view field) const;
   xbase::Value get(std::string_view field) const;
+  // The field's type and bytes in the current record (type 0 when the
+  // structure lacks it): the checks read most fields this way, without
+  // building a value.
+  struct Stored {
+    const storage::DbfField* field = nullptr;
+    std::string_view bytes;
+    char type() const { return field ? field->type : '\0'; }
+  };
+  Stored stored_field(std::string_view field) const;
 
   // Field slots by name, found once; looked up without building a string.
   struct NameHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
+  // The checks ask for some hundreds of names at every record: a small
+  // open table keyed by the letters themselves (names of up to 16 letters,
+  // packed into two words) answers them before the map.
+  struct Known {
+    std::uint64_t lo = 0, hi = 0;
+    std::uint32_t size = 0;  // 0: a free place
+    int slot = -1;
+  };
+  static constexpr std::size_t kKnown = 512;       // a power of two, twice the names it takes
+  static constexpr std::size_t kKnownAfter = 16;   // names in the map before the table is made
+  int mapped_slot(std::string_view field) const;
   storage::WorkArea& src_;
   mutable std::unordered_map<std::string, int, NameHash, std::equal_to<>> slots_;
+  mutable std::vector<Known> known_;
+  mutable std::size_t known_count_ = 0;
 };
 
 }  // namespace lorgis::import

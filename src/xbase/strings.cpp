@@ -58,6 +58,14 @@ std::string pad_source(const Value& v) {
 
 std::string_view rtrim(std::string_view s) {
   std::size_t n = s.size();
+  // Wide fields are mostly blank at the end: eight blanks at a time first.
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+  while (n >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + n - 8, 8);
+    if (w != kBlanks) break;
+    n -= 8;
+  }
   while (n > 0 && s[n - 1] == ' ') --n;
   return s.substr(0, n);
 }

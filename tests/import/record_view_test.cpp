@@ -1,0 +1,132 @@
+#include "import/record_view.h"
+
+#include <gtest/gtest.h>
+
+#include "common/temp_dir.h"
+#include "storage/dbf.h"
+#include "storage/workspace.h"
+
+namespace lorgis::import {
+namespace {
+
+using xbase::Value;
+
+// One record of each kind of field, written as raw bytes so that garbage can
+// stand where a number or a date belongs.
+class RecordViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string path = dir.file("R.DBF");
+    auto t = storage::DbfTable::create(path, {{"NAME", 'C', 30, 0},
+                                              {"SUM", 'N', 10, 2},
+                                              {"BAD", 'N', 5, 0},
+                                              {"DAY", 'D', 8, 0},
+                                              {"NODAY", 'D', 8, 0},
+                                              {"FLAG", 'L', 1, 0},
+                                              {"BLANK", 'C', 20, 0},
+                                              {"ZERO", 'N', 3, 0}});
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE((*t)->append().ok());
+    ASSERT_TRUE((*t)->put_raw(0, "  Ivanov").ok());
+    ASSERT_TRUE((*t)->put_raw(1, "    -12.50").ok());
+    ASSERT_TRUE((*t)->put_raw(2, "1x!").ok());
+    ASSERT_TRUE((*t)->put_raw(3, "20240229").ok());
+    ASSERT_TRUE((*t)->put_raw(4, "2024ab01").ok());
+    ASSERT_TRUE((*t)->put_raw(5, "T").ok());
+    ASSERT_TRUE((*t)->put_raw(7, "  0").ok());
+    ASSERT_TRUE((*t)->close().ok());
+    auto a = ws.use(path, "R", storage::ShareMode::kExclusive);
+    ASSERT_TRUE(a.ok());
+    area = *a;
+    ASSERT_TRUE(area->go_to(1).ok());
+  }
+  // Asks for more names than a short-lived view does, so that the view
+  // answers from its table of known names.
+  static void warm(RecordView& rec) {
+    for (int i = 0; i < 20; ++i) EXPECT_FALSE(rec.has("NOFIELD" + std::to_string(i)));
+  }
+  testing::TempDir dir;
+  expr::MemvarTable memvars;
+  storage::Workspace ws{&memvars};
+  storage::WorkArea* area = nullptr;
+};
+
+// What each reading gives for each kind of field, a missing one included.
+TEST_F(RecordViewTest, ReadingsByKindOfField) {
+  struct Case {
+    const char* field;
+    const char* text;
+    const char* trim;
+    double num;
+    bool empty;
+    char type;
+  };
+  const Case cases[] = {
+      {"NAME", "  Ivanov", "Ivanov", 0, false, 'C'}, {"SUM", "", "", -12.5, false, 'N'},
+      {"BAD", "", "", 0, true, 'N'},                 {"DAY", "", "", 0, false, 'D'},
+      {"NODAY", "", "", 0, true, 'D'},               {"FLAG", "", "", 0, false, 'L'},
+      {"BLANK", "", "", 0, true, 'C'},               {"ZERO", "", "", 0, true, 'N'},
+      {"MISSING", "", "", 0, true, '\0'},
+  };
+  RecordView rec(*area);
+  for (int round = 0; round < 3; ++round) {  // later rounds answer from the names found
+    if (round == 1) warm(rec);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.field);
+      EXPECT_EQ(rec.text(c.field), c.text);
+      EXPECT_EQ(rec.trim(c.field), c.trim);
+      EXPECT_EQ(rec.num(c.field), c.num);
+      EXPECT_EQ(rec.n(c.field), static_cast<int>(c.num));
+      EXPECT_EQ(rec.empty(c.field), c.empty);
+      EXPECT_EQ(rec.type(c.field), c.type);
+      EXPECT_EQ(rec.has(c.field), c.type != '\0');
+    }
+  }
+  EXPECT_EQ(rec.raw("NAME"), "  Ivanov" + std::string(22, ' '));
+  EXPECT_EQ(rec.stored("SUM"), "    -12.50");
+  EXPECT_EQ(rec.shown("SUM"), "    -12.50");
+  EXPECT_EQ(rec.date("DAY"), xbase::Date::from_ymd(2024, 2, 29));
+  EXPECT_TRUE(rec.date("NODAY").empty());
+  EXPECT_TRUE(rec.date("NAME").empty());
+  EXPECT_EQ(rec.shown("DAY"), "29.02.2024");
+}
+
+// A name built at run time, in a buffer that held another, finds its own
+// field.
+TEST_F(RecordViewTest, ReusedNameBufferFindsItsOwnField) {
+  RecordView rec(*area);
+  warm(rec);
+  std::string name = "SUM";
+  EXPECT_EQ(rec.num(name), -12.5);
+  name = "DAY";  // same buffer, other letters
+  EXPECT_EQ(rec.date(name), xbase::Date::from_ymd(2024, 2, 29));
+  name = "NAME";
+  EXPECT_EQ(rec.trim(name), "Ivanov");
+  name = "NOPE";
+  EXPECT_FALSE(rec.has(name));
+  for (const char* again : {"SUM", "DAY", "NAME"}) {
+    name = again;
+    EXPECT_TRUE(rec.has(name)) << again;
+  }
+  EXPECT_EQ(rec.num(std::string("SUM")), -12.5);
+  // Longer names than the table keeps, and names alike but for their length.
+  EXPECT_FALSE(rec.has("NAME_LONGER_THAN_SIXTEEN"));
+  EXPECT_FALSE(rec.has(std::string_view("SUM\0", 4)));
+  EXPECT_FALSE(rec.has("SU"));
+  EXPECT_TRUE(rec.has("SUM"));
+}
+
+// The reading follows the record under the cursor, and writes are seen.
+TEST_F(RecordViewTest, FollowsTheCurrentRecordAndItsWrites) {
+  RecordView rec(*area);
+  EXPECT_EQ(rec.num("ZERO"), 0);
+  ASSERT_TRUE(rec.put("ZERO", Value(7)).ok());
+  EXPECT_EQ(rec.n("ZERO"), 7);
+  EXPECT_FALSE(rec.empty("ZERO"));
+  ASSERT_TRUE(rec.put("BLANK", Value(std::string("x"))).ok());
+  EXPECT_EQ(rec.text("BLANK"), "x");
+  EXPECT_TRUE(rec.put("MISSING", Value(1)).ok());
+}
+
+}  // namespace
+}  // namespace lorgis::import
