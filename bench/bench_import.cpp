@@ -3,6 +3,7 @@
 // record by record to a new table with the storage engine. The whole
 // import road, once every check is in, aims at 1M records in 60 s on one
 // core; this measures where it stands.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "app/startup.h"
 #include "generator/installed_file.h"
 #include "import/driver.h"
+#include "import/driver_stages.h"
 #include "import/error_list.h"
 #include "import/record_loop.h"
 #include "import/reference_data.h"
@@ -136,72 +138,46 @@ void BM_CopyRecordByRecord100k(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyRecordByRecord100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One record-check pass: the record loop with every check wired so far
-// over the generated file as the working copy, the reference data built
-// once as an import builds it. The reference is a plain read of the same
+// One record-check pass: the import's own record-loop stage (the reference
+// data built once as the import builds it, then every record through every
+// check wired so far) over the generated file, timed alone inside a real
+// unattended run, so that the loop sees the file-level state and lookups the
+// driver prepares. The run stops after the loop: the passes after it are
+// another measure (BM_Import100k). The reference is a plain read of the same
 // file through the storage engine.
-[[noreturn]] void die(const std::string& what) {
-  std::fprintf(stderr, "%s\n", what.c_str());
-  std::abort();
-}
-
-// The reference tables of the record checks: those the program keeps open,
-// and the federal classifiers the driver opens for a run (NAME.DBF with
-// NAME1.NTX in the folder of classifiers).
-import::TableSource reference_tables(Installation& in) {
-  return [&in](std::string_view alias) -> Result<storage::WorkArea*> {
-    if (storage::WorkArea* open = in.ws.find(alias)) return open;
-    const std::string name(alias);
-    auto a = in.ws.use(platform::path_in_folder(in.settings.CPATHECO, name + ".DBF"), alias, storage::ShareMode::kShared);
-    if (!a.ok()) return a.take_error();
-    LORGIS_TRY((*a)->add_index(platform::path_in_folder(in.settings.CPATHECO, name + "1.NTX")));
-    LORGIS_TRY((*a)->set_order(1));
-    return *a;
-  };
-}
-
 void BM_CheckPass100k(benchmark::State& state) {
   Installation& in = installation();
-  const std::string dir = in.root + "pass/";
-  fs::create_directories(dir);
   std::string outcome;
   for (auto _ : state) {
-    state.PauseTiming();
-    fs::copy_file(in.pristine, dir + "SRC.DBF", fs::copy_options::overwrite_existing);
-    auto src = in.ws.use(dir + "SRC.DBF", "SRC", storage::ShareMode::kExclusive);
-    if (!src.ok()) die(text::to_utf8(src.error().describe()));
-    if (!(*src)->create_index(dir + "SRC1.NTX", "GUID1").ok() || !(*src)->set_order(0).ok()) die("SRC1.NTX");
-    auto mek = import::PCREATEMEK(in.ws, dir);
-    if (!mek.ok()) die(text::to_utf8(mek.error().describe()));
-    import::ProtocolFile lists[3];
-    for (int i = 0; i < 3; ++i)
-      if (!lists[i].create(dir + "LIST" + std::to_string(i + 1) + ".TXT").ok()) die("lists");
-    import::ImportContext ctx;
-    ctx.start("2024", 12);
-    ctx.run.NVID = 1;
-    ctx.run.mo = 101;
-    ctx.run.import_mode = "0";
-    app::AcceptedPeriod current;
-    current.period = "202412";
-    ctx.file.periods.push_back(current);
+    fs::copy_file(in.pristine, in.file, fs::copy_options::overwrite_existing);
+    in.at_mo();
     import::ImportEnv env(in.settings, in.ws, in.dialog, in.home);
-    env.today = [d = ctx.run.last_day] { return xbase::add_days(d, 5); };
-    state.ResumeTiming();
-    auto ref = import::load_reference_data(reference_tables(in), 101);
-    if (!ref.ok()) die(text::to_utf8(ref.error().describe()));
-    import::RecordLoopFiles files{**src, **mek, lists[0], lists[1], lists[2]};
-    auto r = import::run_record_loop(ctx, env, files, *ref);
-    state.PauseTiming();
-    outcome = r.ok() ? std::to_string(r->records) + " records" : text::to_utf8(r.error().describe());
-    for (auto& l : lists) l.close();
-    (void)in.ws.close("SRC");
-    (void)in.ws.close("MEK");
-    state.ResumeTiming();
+    import::DriverServices services;
+    services.dictionary = &in.startup->dictionary();
+    app::ImportArgs args;
+    args.file = in.file;
+    args.mode = "0";
+    import::DriverStages stages = import::built_stages();
+    double seconds = 0;
+    outcome = "the loop did not run";
+    stages.record_loop = [&, loop = stages.record_loop](import::DriverRun& run) {
+      const auto t0 = std::chrono::steady_clock::now();
+      const import::LoopEnd end = loop(run);
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      storage::WorkArea* src = run.env.ws.find("SRC");
+      storage::WorkArea* mek = run.env.ws.find("MEK");
+      // How many register rows the records got tells whether they pass.
+      outcome = std::to_string(src ? *src->table().record_count() : 0) + " records, " +
+                std::to_string(mek ? *mek->table().record_count() : 0) + " MEK rows";
+      return end == import::LoopEnd::kDone ? import::LoopEnd::kCancelled : end;
+    };
+    (void)import::LOADDATA(env, services, args, stages);
+    state.SetIterationTime(seconds);
   }
   state.SetLabel(outcome);
   state.counters["records/s"] = benchmark::Counter(kRecords, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_CheckPass100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CheckPass100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 void BM_PlainRead100k(benchmark::State& state) {
   Installation& in = installation();
@@ -225,6 +201,6 @@ int main(int argc, char** argv) {
   return lorgis::bench::run_with_ratios(
       argc, argv,
       {{"import_100k_vs_copy", "BM_Import100k/iterations:3", "BM_CopyRecordByRecord100k/iterations:3"},
-       {"check_pass_100k", "BM_CheckPass100k/iterations:3", "BM_PlainRead100k/iterations:3"}},
+       {"check_pass_100k", "BM_CheckPass100k/iterations:3/manual_time", "BM_PlainRead100k/iterations:3"}},
       {{"import_100k_records_per_second", "BM_Import100k/iterations:3", kRecords}});
 }
