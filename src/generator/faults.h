@@ -41,6 +41,9 @@ enum class FaultId : std::uint8_t {
   kActDateAlone,           // the date of a sanction act without a sanction
   kActNumberAlone,         // the number of a sanction act without a sanction
   kResubmissionSign,       // a resubmission sign other than 0 and 1
+  kSanctionType,           // a sanction type 1 on a payable record without sanction
+  kResubmittedCurrent,     // a resubmitted record of the report month itself
+  kRemovalReason,          // an earlier removal for the expert control on a record not resubmitted
   // Cases carrying a broken or misplaced fragment (field_spoil).
   kOnkoSlTwice,            // an oncology case fragment opened twice
   kStaffTruncated,         // medical workers cut before the closing ">"
