@@ -26,12 +26,6 @@ TotalsRow visit(std::uint32_t recno, const char* guid2, std::int64_t sumv, int o
   return r;
 }
 
-std::vector<std::int64_t> shares(const std::vector<TotalsRow>& rows) {
-  std::vector<std::int64_t> out;
-  for (const TotalsRow& r : rows) out.push_back(r.SUMV2.value_or(-1));
-  return out;
-}
-
 TEST(AppealTotals, KopeckExactSplitsInKeyOrder) {
   struct Case {
     const char* name;
