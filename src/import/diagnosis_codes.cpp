@@ -87,10 +87,10 @@ enum class Pairing {
   kThrombolysis,       // ambulance thrombolysis team
   kOverBase3,          // hospital over-base kind 3
   kParaclinicOb7,      // paraclinic over-base kind 7 with purpose 26 of specialty 2822/2823, specialty 3299/3364, or purpose 27
-  kSpec3182,           // paraclinic specialty 3182
+  kSpecialty3182,           // paraclinic specialty 3182
   kCovidPcr,           // {CV19PCR=1} specialty
   kPurpose31,          // paraclinic purpose 31
-  kSpec3299Or3365,     // the choice names 3365 where the trigger names 3364
+  kSpecialty3299Or3365,     // the choice names 3365 where the trigger names 3364
   kPurpose26,
   kOverBase8,          // polyclinic over-base kind 8
   kDispensaryAdult,    // dispensary observation on an adult specialty
@@ -109,7 +109,7 @@ struct PairingRow {
 // The records whose pair is tested.
 constexpr PairingRow kPairingTriggers[] = {
     {4, Pairing::kThrombolysis, ""},   {2, Pairing::kOverBase3, ""},        {3, Pairing::kParaclinicOb7, ""},
-    {3, Pairing::kSpec3182, ""},       {3, Pairing::kCovidPcr, "202304"},   {3, Pairing::kPurpose31, "202304"},
+    {3, Pairing::kSpecialty3182, ""},       {3, Pairing::kCovidPcr, "202304"},   {3, Pairing::kPurpose31, "202304"},
     {1, Pairing::kOverBase8, ""},      {1, Pairing::kDispensaryAdult, ""},  {1, Pairing::kOphthalmology, ""},
     {1, Pairing::kDiabetesSchool, ""}, {1, Pairing::kPsychologist, "202404"},
 };
@@ -125,9 +125,9 @@ struct PairingError {
 constexpr PairingError kPairingErrors[] = {
     {1, Pairing::kOverBase8, 1637, "", 0},        {1, Pairing::kDispensary, 1951, "", 0},
     {1, Pairing::kOphthalmology, 1964, "", 0},    {1, Pairing::kDiabetesSchool, 1965, "", 0},
-    {1, Pairing::kAny, 2103, "", 0},              {3, Pairing::kSpec3182, 1954, "", 0},
+    {1, Pairing::kAny, 2103, "", 0},              {3, Pairing::kSpecialty3182, 1954, "", 0},
     {3, Pairing::kCovidPcr, 1966, "", 0},         {3, Pairing::kPurpose31, 1967, "", 0},
-    {3, Pairing::kSpec3299Or3365, 2061, "202409", 2170},
+    {3, Pairing::kSpecialty3299Or3365, 2061, "202409", 2170},
     {3, Pairing::kPurpose26, 1610, "", 0},        {3, Pairing::kAny, 1611, "", 0},
     {0, Pairing::kThrombolysis, 775, "", 0},      {0, Pairing::kAny, 1615, "", 0},
 };
@@ -367,18 +367,18 @@ void check_item(CheckArgs& a, int mode, const Item& it, std::string_view purpose
 
 bool pairing_holds(const CheckArgs& a, Pairing when) {
   const ImportRecord& r = a.ctx.record;
-  const int spec = a.loop.cod_spec, over_base = a.rec.n("OVER_BASE");
+  const int specialty = a.loop.cod_spec, over_base = a.rec.n("OVER_BASE");
   const std::string purpose = a.rec.trim("PURPOSE");
   switch (when) {
     case Pairing::kThrombolysis: return r.LTLT;
     case Pairing::kOverBase3: return over_base == 3;
     case Pairing::kParaclinicOb7:
       return over_base == 7 &&
-             ((purpose == "26" && (spec == 2822 || spec == 2823)) || spec == 3299 || spec == 3364 || purpose == "27");
-    case Pairing::kSpec3182: return spec == 3182;
+             ((purpose == "26" && (specialty == 2822 || specialty == 2823)) || specialty == 3299 || specialty == 3364 || purpose == "27");
+    case Pairing::kSpecialty3182: return specialty == 3182;
     case Pairing::kCovidPcr: return has_tag(r.CPARAM_EX, "{CV19PCR=1}");
     case Pairing::kPurpose31: return purpose == "31";
-    case Pairing::kSpec3299Or3365: return spec == 3299 || spec == 3365;
+    case Pairing::kSpecialty3299Or3365: return specialty == 3299 || specialty == 3365;
     case Pairing::kPurpose26: return purpose == "26";
     case Pairing::kOverBase8: return over_base == 8;
     case Pairing::kDispensaryAdult: return r.LDN2 && a.loop.doc && a.loop.doc.n("TYPED") == 0;

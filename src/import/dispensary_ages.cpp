@@ -20,7 +20,7 @@ using S = std::string;
 
 bool by_birth_year(int t) { return t == 1 || t == 3 || t >= 8; }
 
-S plan_key(int type, int spec) { return xbase::str(type, 2, 0) + xbase::str(spec, 4, 0); }
+S plan_key(int type, int specialty) { return xbase::str(type, 2, 0) + xbase::str(specialty, 4, 0); }
 
 // The first row of type 4 and the specialty whose age period holds
 // AGE_DISP and which is valid on the case end; null when there is none.
@@ -90,12 +90,12 @@ Status PCHAGEDISP(CheckArgs& a, int kind, std::string_view period) {
 Status PCHDISPSPC(CheckArgs& a, std::string_view period) {
   const ImportRecord& r = a.ctx.record;
   if (a.loop.disp_typ == 0 || r.DDATE_END.empty()) return ok_status();
-  const int spec = a.rec.n("DISP_SPEC");
-  const RowRef row = a.ref.DISPSPC.seek_month(plan_key(a.loop.disp_typ, spec), period);
+  const int specialty = a.rec.n("DISP_SPEC");
+  const RowRef row = a.ref.DISPSPC.seek_month(plan_key(a.loop.disp_typ, specialty), period);
   if (row && app::in_window(a.ref.DISPSPC.begin(row), a.ref.DISPSPC.end(row), r.DDATE_END, app::Window::kDay))
     return ok_status();
   report(a, Finding::error(656, "(Disp_Typ=" + std::to_string(a.loop.disp_typ) + ", Disp_Spec=" +
-                                    std::to_string(spec) + ")"));
+                                    std::to_string(specialty) + ")"));
   return ok_status();
 }
 

@@ -66,9 +66,9 @@ Status define_dispensary(CheckArgs& a) {
   int main_spec = 0;
   S main_tags;
   if (!a.rec.empty("GUID2")) {
-    auto spec = app::FSEEKGUID1(a.rec.area(), a.rec.raw("GUID2"));
-    if (!spec) return spec.take_error();
-    main_spec = *spec;
+    auto specialty = app::FSEEKGUID1(a.rec.area(), a.rec.raw("GUID2"));
+    if (!specialty) return specialty.take_error();
+    main_spec = *specialty;
     if (main_spec != 0) main_tags = xbase::alltrim(a.ref.DOC.find(xbase::str(main_spec, 4, 0)).raw("PARAM_EX"));
   }
   if (!(examination && own_type) && !has_tag(main_tags, "{DISP_TYP=")) return ok_status();

@@ -290,11 +290,11 @@ Status PDEFSPEC1(CheckArgs& a) {
   LORGIS_TRY(back.status());
   LORGIS_TRY(src.go_to(o.by_case[span.begin]));
   if (a.rec.stored("GUID1") != a.rec.stored("GUID2") || a.rec.n("USL_OK") != 3) return back.restore();
-  const xbase::Value spec(a.rec.n("COD_SPEC"));
+  const xbase::Value specialty(a.rec.n("COD_SPEC"));
   const xbase::Value kind(a.ctx.record.LDIAL ? 1 : 2);
   for (std::uint32_t p = span.begin; p < span.end; ++p) {
     LORGIS_TRY(src.go_to(o.by_case[p]));
-    LORGIS_TRY(a.rec.put("SPEC1_V", spec));
+    LORGIS_TRY(a.rec.put("SPEC1_V", specialty));
     LORGIS_TRY(a.rec.put("SPEC1_T", kind));
   }
   return back.restore();

@@ -64,15 +64,15 @@ void dialysis_specialties(CheckArgs& a) {
   testkit::add_specialty(a.ref, 301, "{DIAL=1}{DETAIL=3}");
   testkit::add_specialty(a.ref, 302, "{DIAL=2}{DETAIL=3}");
 }
-auto service_of(int spec) {
-  return [spec](CheckArgs& a) {
+auto service_of(int specialty) {
+  return [specialty](CheckArgs& a) {
     dialysis_specialties(a);
-    a.ctx.record.CPARAM_EX = spec == 301 ? "{DIAL=1}{DETAIL=3}" : "{DIAL=2}{DETAIL=3}";
+    a.ctx.record.CPARAM_EX = specialty == 301 ? "{DIAL=1}{DETAIL=3}" : "{DIAL=2}{DETAIL=3}";
   };
 }
-RecordBuilder dialysis_case(const char* name, int spec, int place = 1) {
+RecordBuilder dialysis_case(const char* name, int specialty, int place = 1) {
   RecordBuilder b(1, 55, "202405");
-  b.set("GUID1", Value(guid(name))).set("GUID2", Value(guid(name))).set("COD_SPEC", Value(spec)).set("PLACE", Value(place));
+  b.set("GUID1", Value(guid(name))).set("GUID2", Value(guid(name))).set("COD_SPEC", Value(specialty)).set("PLACE", Value(place));
   return b;
 }
 

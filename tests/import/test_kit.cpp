@@ -370,10 +370,10 @@ ReferenceData small_reference(int mo) {
   {
     std::vector<std::vector<Value>> plan;
     std::vector<std::string> keys;
-    auto add = [&](int typ, int spec) {
-      plan.push_back({Value(typ), Value(spec), Value(0.0), Value(99.0), Value(0.0), Value(99.0),
+    auto add = [&](int typ, int specialty) {
+      plan.push_back({Value(typ), Value(specialty), Value(0.0), Value(99.0), Value(0.0), Value(99.0),
                       Value(xbase::stod("20100101")), Value(xbase::Date())});
-      keys.push_back(xbase::str(typ, 2, 0) + xbase::str(spec, 4, 0) + "20100101");
+      keys.push_back(xbase::str(typ, 2, 0) + xbase::str(specialty, 4, 0) + "20100101");
     };
     for (int typ = 1; typ <= 10; ++typ) add(typ, 27);
     add(10, 330);
@@ -455,7 +455,7 @@ namespace {
 
 // A copy with the rows of `copy` and one more row, keyed as the others.
 DatedCopy with_row(const DatedCopy& copy, const std::vector<std::string>& fields, V row, std::string key,
-                   std::size_t code_len, const app::DatedSpec& spec) {
+                   std::size_t code_len, const app::DatedSpec& specialty) {
   std::vector<V> rows;
   std::vector<std::string> keys;
   for (std::size_t i = 0; i < copy.rows().size(); ++i) {
@@ -476,7 +476,7 @@ DatedCopy with_row(const DatedCopy& copy, const std::vector<std::string>& fields
     sorted_rows.push_back(rows[i]);
     sorted_keys.push_back(keys[i]);
   }
-  return DatedCopy(TableCopy(fields, sorted_rows, sorted_keys), code_len, spec);
+  return DatedCopy(TableCopy(fields, sorted_rows, sorted_keys), code_len, specialty);
 }
 
 }  // namespace
