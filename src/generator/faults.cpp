@@ -73,6 +73,12 @@ const std::vector<FaultInfo>& fault_table() {
        "cases (not the first) resubmitted (PR_NOV 1) in their own treatment month"},
       {FaultId::kRemovalReason, "removal_reason", FaultScope::kCases, false, "", 1699, "",
        "cases (not the first) with earlier removal reason 5 (DEL_PREV) and no resubmission (PR_NOV 0)"},
+      {FaultId::kRemovalRepeated, "removal_repeated", FaultScope::kCases, false, "", 2179, "",
+       "cases (not the first) with earlier removal reason 9 (DEL_PREV) and no resubmission (PR_NOV 0) "
+       "(periods from 202411)"},
+      {FaultId::kRemovalUnknown, "removal_unknown", FaultScope::kCases, false, "", 2180, "",
+       "cases (not the first) with earlier removal reason 7 (DEL_PREV), none of 0, 5 and 9 "
+       "(periods from 202411)"},
       {FaultId::kOnkoSlTwice, "onko_sl_twice", FaultScope::kCases, false, "", 1759, "",
        "cases (not the first) whose oncology case fragment ONK_SL opens twice"},
       {FaultId::kStaffTruncated, "staff_truncated", FaultScope::kCases, false, "", 1724, "",
@@ -130,6 +136,8 @@ const FieldSpoil* field_spoil(FaultId id) {
       {FaultId::kSanctionType, "S_TIP", "1", "200001"},
       {FaultId::kResubmittedCurrent, "PR_NOV", "1", "200001"},
       {FaultId::kRemovalReason, "DEL_PREV", "5", "200001"},
+      {FaultId::kRemovalRepeated, "DEL_PREV", "9", "202411"},
+      {FaultId::kRemovalUnknown, "DEL_PREV", "7", "202411"},
       {FaultId::kOnkoSlTwice, "ONK_SL", "<ONK_SL><ONK_SL><DS1_T>1</DS1_T></ONK_SL>", "202201"},
       {FaultId::kStaffTruncated, "MR_USL_N", "<MR_USL_N><MR_N>1</MR_N><PRVS>76</PRVS></MR_USL_N", "202201"},
       {FaultId::kStaffNested, "MR_USL_N", "<MR_USL_N><MR_USL_N><MR_N>1</MR_N></MR_USL_N></MR_USL_N>", "202201"},

@@ -44,6 +44,8 @@ enum class FaultId : std::uint8_t {
   kSanctionType,           // a sanction type 1 on a payable record without sanction
   kResubmittedCurrent,     // a resubmitted record of the report month itself
   kRemovalReason,          // an earlier removal for the expert control on a record not resubmitted
+  kRemovalRepeated,        // an earlier removal at a repeated expert control on a record not resubmitted
+  kRemovalUnknown,         // an earlier removal reason other than 0, 5 and 9
   // Cases carrying a broken or misplaced fragment (field_spoil).
   kOnkoSlTwice,            // an oncology case fragment opened twice
   kStaffTruncated,         // medical workers cut before the closing ">"

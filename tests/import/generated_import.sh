@@ -75,6 +75,8 @@ check_code federal_section:2 1398
 check_code sanction_type:2 1031
 check_code resubmitted_current:2 1884
 check_code removal_reason:2 1699
+check_code removal_repeated:2 2179
+check_code removal_unknown:2 2180
 check_code onko_sl_twice:2 1759
 check_code staff_truncated:2 1724
 check_code staff_nested:2 1724
@@ -102,6 +104,8 @@ check_code_over_clean() {  # fault code period
   [[ $got == "$want" ]] || { echo "FAIL: $1 gave errors '$got', not '$want'"; fail=1; }
 }
 check_code_over_clean follow_up_twice:2 1758 202412
+check_code_over_clean removal_repeated:2 2179 202411
+check_code_over_clean removal_unknown:2 2180 202411
 
 # Random bytes in every field of the patient, policy, document and
 # sanctions: the import completes (in the sanitizer build too) and rejects
