@@ -8,6 +8,7 @@
 #include "import/additional_attributes.h"
 #include "import/dispensary_attributes.h"
 #include "import/fragment_reader.h"
+#include "import/record_mo_codes.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"
 #include "xbase/strings.h"
@@ -82,13 +83,10 @@ Result<bool> in_code_table(CheckArgs& a, std::string_view alias, const S& v, std
 }
 
 // The МО code of the diagnosis: up to four digits, an МО of the register
-// valid on the date.
-bool mo_valid_on(const CheckArgs& a, const S& v, xbase::Date date) {
+// (no territory) within its inclusion window on the date.
+bool mo_valid_on(CheckArgs& a, const S& v, xbase::Date date) {
   if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789") != S::npos) return false;
-  const RowRef mo = a.ref.LPU.find(xbase::padl(v, 4));
-  if (!mo) return false;
-  const xbase::Date begin = mo.date("DATE_BEG"), end = mo.date("DATE_END");
-  return (begin.empty() || begin <= date) && (end.empty() || date <= end);
+  return FCHECKLPU(a, std::stoi(v), 8, date) == 0;
 }
 
 S date_detail(const S& name, const TagValue& t, const S& f) {

@@ -8,7 +8,7 @@
 namespace lorgis::import {
 
 // FCHECKLPU: a local МО code against the МО tree and its attributes, by
-// mode (0, 1, 2, 3, 4, 5, 7) on a date:
+// mode (0, 1, 2, 3, 4, 5, 7, 8) on a date:
 //   0 valid, 1 a territory or district (it has children), 2 not in LPU,
 //   3 (modes 2, 7) not financed on the date, 4 (mode 2) not a fund holder,
 //   5 (other modes) outside the МО's inclusion window, 6 a children's МО
