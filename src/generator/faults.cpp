@@ -146,7 +146,7 @@ const FieldSpoil* field_spoil(FaultId id) {
        "<MED_DEV><DATE_MED>2025-01-10</DATE_MED><CODE_MEDDEV>100001</CODE_MEDDEV><NUMBER_SER>X1</NUMBER_SER></MED_DEV>",
        "202201"},
       {FaultId::kReferralNoCancer, "NAPR", "<NAPR><NAPR_DATE>2025-01-10</NAPR_DATE><NAPR_V>1</NAPR_V></NAPR>", "202201"},
-      {FaultId::kBoardNoCancer, "CONS", "<CONS><PR_CONS>1</PR_CONS></CONS>", "202201"},
+      {FaultId::kBoardNoCancer, "CONS", "<CONS><PR_CONS>4</PR_CONS></CONS>", "202201"},
       {FaultId::kDrugItemsOpen, "LEK_PR", "<LEK_PR><DATA_INJ>2025-01-10</DATA_INJ><CODE_SH>cov01</CODE_SH>", "202201"},
       {FaultId::kCrimeValue, "NAT_ADD", "<CRIME>2</CRIME>", "200001"},
       {FaultId::kCovidGroupVisit, "NAT_ADD", "<GROUP_COVID>2</GROUP_COVID>", "200001"},

@@ -142,7 +142,9 @@ Status PCHLPU_REF(CheckArgs& a) {
   const int ref = a.rec.n("LPU_REF");
   const std::string detail = "(Lpu_Ref=" + num_trim(ref) + ")";
   if (a.rec.empty("LPU_REF")) {
-    const Elements boards = read_elements(a.rec.text("CONS"), "CONS");
+    // The elements point into the text: it must outlive them.
+    const std::string boards_text = a.rec.text("CONS");
+    const Elements boards = read_elements(boards_text, "CONS");
     for (std::string_view b : boards.items) {
       const std::string pr = fragment_tag(b, "PR_CONS");
       if (pr == "1" || pr == "2" || pr == "3") {
