@@ -1,0 +1,79 @@
+#include "editors/tariff_coefficient_report.h"
+
+#include <gtest/gtest.h>
+
+#include "editors_fixture.h"
+
+namespace lorgis::editors {
+namespace {
+
+using testing::Row;
+
+std::string cp(std::string_view s) { return std::string(s); }
+
+TEST(TariffCoefficientReportTest, RowsLandInTheirColumns) {
+  struct Case {
+    int place;
+    const char* purpose;
+    const char* tag;
+    int care;
+    int column;
+  };
+  const Case cases[] = {
+      {1, " ", "", 0, 3},          {2, " ", "", 0, 4},          {7, " ", "", 0, 5},
+      {6, " ", "", 0, 6},          {6, " ", "{DIAL=1}", 0, 7},  {6, " ", "{DIAL=2}", 0, 8},
+      {6, " ", "{EKO=1}", 0, 9},   {5, " ", "", 0, 10},         {15, " ", "", 0, 11},
+      {9, " ", "", 0, 12},         {14, " ", "", 0, 13},        {4, " ", "", 0, 16},
+      {10, " ", "", 0, 21},        {10, "19", "", 0, 22},       {3, " ", "", 0, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(report_column({c.place, c.purpose, c.tag, c.care, {}}), c.column) << "place " << c.place << " " << c.tag;
+  const std::string K = cp("К"_cp), D = cp("Д"_cp);
+  EXPECT_EQ(report_column({5, K, "", 0, {}}), 10);
+  EXPECT_EQ(report_column({15, K, "", 0, {}}), 11);
+  EXPECT_EQ(report_column({5, K, "", 1, {}}), 14);
+  EXPECT_EQ(report_column({5, K, "{BEREM=1}", 0, {}}), 15);
+  EXPECT_EQ(report_column({5, D, "", 0, {}}), 17);
+  EXPECT_EQ(report_column({15, D, "", 0, {}}), 18);
+  EXPECT_EQ(report_column({5, D, "{DIAL=1}", 0, {}}), 19);
+  EXPECT_EQ(report_column({5, D, "{DIAL=2}", 0, {}}), 20);
+}
+
+class TariffCoefficientReportFileTest : public testing::EditorsFixture {
+ protected:
+  void SetUp() override {
+    dict_table("LPU", {{10, 0, cp("Северная территория"_cp)},
+                       {20, 0, cp("Александровская территория"_cp)},
+                       {101, 10, cp("Городская больница"_cp)},
+                       {201, 20, cp("Районная больница"_cp)},
+                       {202, 20, cp("Амбулатория"_cp)}});
+    const std::string K = cp("К"_cp), D = cp("Д"_cp);
+    dict_table("KFT", {{2016, 3, 0, 5, K, "", 0, 1.05},
+                       {2016, 3, 0, 6, " ", "", 0, 1.1},
+                       {2016, 3, 0, 6, " ", "{DIAL=1}", 0, 0.95},
+                       {2016, 3, 101, 5, K, "", 0, 1.2},
+                       {2016, 3, 101, 5, K, "", 1, 1.25},
+                       {2016, 3, 201, 5, D, "{DIAL=2}", 0, 0.9},
+                       {2016, 3, 202, 14, " ", "", 0, 1.5},
+                       {2016, 4, 202, 1, " ", "", 0, 2.0}});
+  }
+};
+
+TEST_F(TariffCoefficientReportFileTest, TheMonthReportMatchesItsGoldenFile) {
+  const std::string path = settings.CPATHTMP + "SVOD16.TXT";
+  auto made = write_tariff_coefficient_report(ws, 2016, 3, path);
+  ASSERT_TRUE(made.ok()) << made.error().describe();
+  EXPECT_TRUE(*made);
+  testing::expect_golden(file_bytes(path), "svod16_2016_03.txt");
+}
+
+TEST_F(TariffCoefficientReportFileTest, AMonthWithoutRowsWritesNothing) {
+  const std::string path = settings.CPATHTMP + "SVOD16.TXT";
+  auto made = write_tariff_coefficient_report(ws, 2016, 5, path);
+  ASSERT_TRUE(made.ok());
+  EXPECT_FALSE(*made);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+}  // namespace
+}  // namespace lorgis::editors
