@@ -11,6 +11,7 @@
 #include "app/run_console.h"
 #include "app/startup.h"
 #include "app/unattended_run.h"
+#include "demo/demo_error_texts.h"
 #include "expr/memvars.h"
 #include "generator/patient_file.h"
 #include "generator/reference_rows.h"
@@ -200,6 +201,9 @@ Status import_demo_statements(const std::string& installation, const std::vector
   // put in place: syncing each acceptance on the way adds nothing.
   platform::SyncDeferral deferral;
   const std::vector<FilePlan> plans = demo_plans(year, month);
+  // The protocols of these imports, and of every later one, print the
+  // texts of the installation's error dictionary.
+  LORGIS_TRY(write_demo_error_texts(root));
   if (plans.empty()) return ok_status();
   // The reference rows of each МО, kind and year, once; whether the МО is
   // a fund holder decides how its polyclinic visits are paid.

@@ -26,7 +26,8 @@ const std::vector<DemoFile>& demo_files();
 // every month of the previous year, this year's months before `month`.
 std::vector<generator::FilePlan> demo_plans(int year, int month);
 
-// Generates the demo files into `installation` (with the reference rows
+// Fills the installation's error dictionary (demo_error_texts.h), then
+// generates the demo files into `installation` (with the reference rows
 // they need) and imports and accepts each of them, as the unattended run
 // does, dated the 15th of `year`/`month`. A file that is not accepted is an
 // Error quoting the run's lines. Afterwards the import folder holds none of

@@ -1,6 +1,7 @@
 // The default installation as the set-up makes it: its statement rows are
 // the product of real imports of generated files, accepted month by month.
 #include "demo/demo_statements.h"
+#include "demo/demo_error_texts.h"
 
 #include <stdlib.h>
 
@@ -15,6 +16,7 @@
 #include "app/dictionary_tables.h"
 #include "app/install.h"
 #include "app/install_place.h"
+#include "import/error_list.h"
 #include "storage/dbf.h"
 #include "text/cp866.h"
 
@@ -141,6 +143,29 @@ TEST_F(DemoInstallationTest, TheAcceptedFilesLieInTheExportFolderAndNothingIsLef
   EXPECT_TRUE(imported.empty());
   EXPECT_TRUE(temporary.empty());
   EXPECT_FALSE(fs::exists(home() + ".demo-run"));
+}
+
+// Every code the import writes prints its own text in the installation,
+// in every period; a second fill adds nothing.
+TEST_F(DemoInstallationTest, TheErrorDictionaryHoldsEveryCodeOfTheImport) {
+  const std::string path = home() + "PRJ/ERR_NAT.dbf";
+  auto dictionary = import::ErrNatDictionary::load(path);
+  ASSERT_TRUE(dictionary.ok());
+  std::size_t rows = 0;
+  each(path, [&](storage::DbfTable&) { ++rows; });
+  EXPECT_EQ(rows, import::error_codes().size());
+  for (const import::ErrorCodeRow& row : import::error_codes())
+    for (const char* period : {"201001", "202501", "209912"}) {
+      const import::ErrorText t = dictionary->text_of(row.code, period, 0, xbase::Date());
+      EXPECT_TRUE(t.found) << row.code << " " << period;
+      EXPECT_EQ(t.text, demo_error_text(row.code)) << row.code;
+      EXPECT_EQ(t.mek_id, kDemoSanction) << row.code;
+    }
+  EXPECT_EQ(text::to_utf8(demo_error_text(148)), "Код ошибки  148: контрольная цифра единого номера полиса");
+  ASSERT_TRUE(write_demo_error_texts(home()).ok());
+  std::size_t again = 0;
+  each(path, [&](storage::DbfTable&) { ++again; });
+  EXPECT_EQ(again, rows);
 }
 
 }  // namespace
