@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "text/cp866.h"
+#include "xbase/dates.h"
 #include "xbase/strings.h"
 
 namespace lorgis::generator {
@@ -79,6 +80,24 @@ const std::vector<FaultInfo>& fault_table() {
       {FaultId::kRemovalUnknown, "removal_unknown", FaultScope::kCases, false, "", 2180, "",
        "cases (not the first) with earlier removal reason 7 (DEL_PREV), none of 0, 5 and 9 "
        "(periods from 202411)"},
+      {FaultId::kSanctionUnknown, "sanction_unknown", FaultScope::kCases, false, "", 956, "",
+       "cases (not the first) removed by an earlier expert control (DELETED 5) with sanction 999, not in F014"},
+      {FaultId::kActDateEarly, "act_date_early", FaultScope::kCases, false, "", 1350, "",
+       "cases (not the first) removed (DELETED 5) by a sanction whose act is dated inside the report month (DATE_ACT)"},
+      {FaultId::kActDateMissing, "act_date_missing", FaultScope::kCases, false, "", 1352, "",
+       "cases (not the first) removed (DELETED 5) by a sanction without the date of its act (DATE_ACT)"},
+      {FaultId::kActNumberNotZero, "act_number_not_zero", FaultScope::kCases, false, "", 1353, "",
+       "cases (not the first) removed (DELETED 5) by a sanction of type 0 whose act number is 12, not 0 (NUM_ACT)"},
+      {FaultId::kActNumberZeros, "act_number_zeros", FaultScope::kCases, false, "", 1354, "",
+       "cases (not the first) removed (DELETED 5) by a sanction of type 1 whose act number is zeros only (NUM_ACT)"},
+      {FaultId::kActNumberMissing, "act_number_missing", FaultScope::kCases, false, "", 1356, "",
+       "cases (not the first) removed (DELETED 5) by a sanction without the number of its act (NUM_ACT)"},
+      {FaultId::kActNumberDiffers, "act_number_differs", FaultScope::kCases, false, "", 1357, "",
+       "cases (not the first) removed (DELETED 5) by a sanction of type 1 whose act number 12 (NUM_ACT) differs from "
+       "the one of an earlier act of the insurer (one more case)"},
+      {FaultId::kActDateDiffers, "act_date_differs", FaultScope::kCases, false, "", 1358, "",
+       "cases (not the first) removed (DELETED 5) by a sanction of type 1 whose act date (DATE_ACT) differs from the "
+       "one of an earlier act of the insurer (one more case)"},
       {FaultId::kOnkoSlTwice, "onko_sl_twice", FaultScope::kCases, false, "", 1759, "",
        "cases (not the first) whose oncology case fragment ONK_SL opens twice"},
       {FaultId::kStaffTruncated, "staff_truncated", FaultScope::kCases, false, "", 1724, "",
@@ -115,8 +134,10 @@ const std::vector<FaultInfo>& fault_table() {
   return table;
 }
 
-const FieldSpoil* field_spoil(FaultId id) {
-  static const FieldSpoil kSpoils[] = {
+namespace {
+
+const std::vector<FieldSpoil>& spoil_rows() {
+  static const std::vector<FieldSpoil> kSpoils = {
       {FaultId::kInsurerCode, "COD_SMO", "AB", "200001"},
       {FaultId::kSurnameLatin, "FAMILY", "Ivanov", "200001"},
       {FaultId::kPatronymicNone, "FATHER", "НЕТ"_cp, "200001"},
@@ -138,6 +159,46 @@ const FieldSpoil* field_spoil(FaultId id) {
       {FaultId::kRemovalReason, "DEL_PREV", "5", "200001"},
       {FaultId::kRemovalRepeated, "DEL_PREV", "9", "202411"},
       {FaultId::kRemovalUnknown, "DEL_PREV", "7", "202411"},
+      // A removal by the expert control: the sanction, its type and its act,
+      // each fault breaking one of them.
+      {FaultId::kSanctionUnknown, "DELETED", "5", "200001"},
+      {FaultId::kSanctionUnknown, "SANK", "999"},
+      {FaultId::kSanctionUnknown, "S_TIP", "0"},
+      {FaultId::kSanctionUnknown, "DATE_ACT", kActDateAfterPeriod},
+      {FaultId::kSanctionUnknown, "NUM_ACT", "0"},
+      {FaultId::kActDateEarly, "DELETED", "5", "200001"},
+      {FaultId::kActDateEarly, "SANK", kValidSanction},
+      {FaultId::kActDateEarly, "S_TIP", "0"},
+      {FaultId::kActDateEarly, "DATE_ACT", "20000115"},
+      {FaultId::kActDateEarly, "NUM_ACT", "0"},
+      {FaultId::kActDateMissing, "DELETED", "5", "200001"},
+      {FaultId::kActDateMissing, "SANK", kValidSanction},
+      {FaultId::kActDateMissing, "S_TIP", "0"},
+      {FaultId::kActDateMissing, "NUM_ACT", "0"},
+      {FaultId::kActNumberNotZero, "DELETED", "5", "200001"},
+      {FaultId::kActNumberNotZero, "SANK", kValidSanction},
+      {FaultId::kActNumberNotZero, "S_TIP", "0"},
+      {FaultId::kActNumberNotZero, "DATE_ACT", kActDateAfterPeriod},
+      {FaultId::kActNumberNotZero, "NUM_ACT", "12"},
+      {FaultId::kActNumberZeros, "DELETED", "5", "200001"},
+      {FaultId::kActNumberZeros, "SANK", kValidSanction},
+      {FaultId::kActNumberZeros, "S_TIP", "1"},
+      {FaultId::kActNumberZeros, "DATE_ACT", kActDateAfterPeriod},
+      {FaultId::kActNumberZeros, "NUM_ACT", "000"},
+      {FaultId::kActNumberMissing, "DELETED", "5", "200001"},
+      {FaultId::kActNumberMissing, "SANK", kValidSanction},
+      {FaultId::kActNumberMissing, "S_TIP", "0"},
+      {FaultId::kActNumberMissing, "DATE_ACT", kActDateAfterPeriod},
+      {FaultId::kActNumberDiffers, "DELETED", "5", "200001"},
+      {FaultId::kActNumberDiffers, "SANK", kValidSanction},
+      {FaultId::kActNumberDiffers, "S_TIP", "1"},
+      {FaultId::kActNumberDiffers, "DATE_ACT", kActDateAfterPeriod},
+      {FaultId::kActNumberDiffers, "NUM_ACT", "12", {}, {}, "11"},
+      {FaultId::kActDateDiffers, "DELETED", "5", "200001"},
+      {FaultId::kActDateDiffers, "SANK", kValidSanction},
+      {FaultId::kActDateDiffers, "S_TIP", "1"},
+      {FaultId::kActDateDiffers, "DATE_ACT", kActDateAfterPeriod, {}, {}, kActDateAfterPeriodNext},
+      {FaultId::kActDateDiffers, "NUM_ACT", "12"},
       {FaultId::kOnkoSlTwice, "ONK_SL", "<ONK_SL><ONK_SL><DS1_T>1</DS1_T></ONK_SL>", "202201"},
       {FaultId::kStaffTruncated, "MR_USL_N", "<MR_USL_N><MR_N>1</MR_N><PRVS>76</PRVS></MR_USL_N", "202201"},
       {FaultId::kStaffNested, "MR_USL_N", "<MR_USL_N><MR_USL_N><MR_N>1</MR_N></MR_USL_N></MR_USL_N>", "202201"},
@@ -156,9 +217,35 @@ const FieldSpoil* field_spoil(FaultId id) {
       {FaultId::kCriterionUnpaid, "CRIT_EX", "it1", "200001"},
       {FaultId::kFollowUpTwice, "STIMULZR", "<STIMULZR><STIMULZR><MKB_O>8140</MKB_O></STIMULZR>", "200001", "202412"},
   };
-  for (const FieldSpoil& s : kSpoils)
+  return kSpoils;
+}
+
+}  // namespace
+
+const FieldSpoil* field_spoil(FaultId id) {
+  for (const FieldSpoil& s : spoil_rows())
     if (s.id == id) return &s;
   return nullptr;
+}
+
+std::vector<const FieldSpoil*> field_spoils(FaultId id) {
+  std::vector<const FieldSpoil*> rows;
+  for (const FieldSpoil& s : spoil_rows())
+    if (s.id == id) rows.push_back(&s);
+  return rows;
+}
+
+bool spoils_earlier_act(FaultId id) {
+  for (const FieldSpoil* s : field_spoils(id))
+    if (!s->earlier.empty()) return true;
+  return false;
+}
+
+std::string spoil_value(std::string_view value, std::string_view period) {
+  if (value != kActDateAfterPeriod && value != kActDateAfterPeriodNext) return std::string(value);
+  int year = std::stoi(std::string(period.substr(0, 4))), month = std::stoi(std::string(period.substr(4, 2))) + 1;
+  if (month == 13) year += 1, month = 1;
+  return xbase::dtos(xbase::Date::from_ymd(year, month, value == kActDateAfterPeriod ? 10 : 11));
 }
 
 const std::vector<std::string_view>& garbage_fields() {

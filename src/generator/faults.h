@@ -46,6 +46,16 @@ enum class FaultId : std::uint8_t {
   kRemovalReason,          // an earlier removal for the expert control on a record not resubmitted
   kRemovalRepeated,        // an earlier removal at a repeated expert control on a record not resubmitted
   kRemovalUnknown,         // an earlier removal reason other than 0, 5 and 9
+  // Cases removed by an earlier expert control (DELETED 5) whose sanction
+  // and act fields disagree (several fields at once).
+  kSanctionUnknown,        // a sanction code F014 does not hold
+  kActDateEarly,           // an act dated inside the report month
+  kActDateMissing,         // a sanction without the date of its act
+  kActNumberNotZero,       // an act number other than "0" for a sanction of type 0
+  kActNumberZeros,         // an act number of zeros only for a sanction of type 1
+  kActNumberMissing,       // a sanction without the number of its act
+  kActNumberDiffers,       // an act number other than the insurer's earlier act in the file
+  kActDateDiffers,         // an act date other than the insurer's earlier act in the file
   // Cases carrying a broken or misplaced fragment (field_spoil).
   kOnkoSlTwice,            // an oncology case fragment opened twice
   kStaffTruncated,         // medical workers cut before the closing ">"
@@ -84,18 +94,38 @@ struct FaultInfo {
 
 const std::vector<FaultInfo>& fault_table();
 
-// The bad value a case fault writes into one field of every record of the
+// A bad value a case fault writes into one field of every record of the
 // spoiled cases (code page 866; a number for numeric fields), and the first
-// report period whose files carry the field and its check.
+// report period whose files carry the field and its check. A fault may
+// write several fields; its first row holds the periods.
 struct FieldSpoil {
   FaultId id;
   std::string_view field;
   std::string_view value;
-  std::string_view since;
+  std::string_view since = {};  // on the first row of a fault
   std::string_view until = {};  // last period the check runs in, empty open
+  // Not empty: the value of an earlier act the spoiled cases contradict. One
+  // more case than the fault's count, the first in the file, carries it and
+  // no error; every spoiled case then names one insurer.
+  std::string_view earlier = {};
 };
-// Null for faults of other kinds.
+// The first row of the fault; null for faults of other kinds.
 const FieldSpoil* field_spoil(FaultId id);
+// Every row of the fault, in the order they are written.
+std::vector<const FieldSpoil*> field_spoils(FaultId id);
+// Spoil values standing for the 10th and the 11th day of the month after
+// the report period: sanction acts dated after the statement month and
+// before today.
+inline constexpr std::string_view kActDateAfterPeriod = "<act date>";
+inline constexpr std::string_view kActDateAfterPeriodNext = "<next act date>";
+// The sanction code (F014) the reference rows make valid from 2010 on, for
+// faults that break another field of a removal.
+inline constexpr std::string_view kValidSanction = "43";
+// The fault writes an earlier act into one more case (rows with `earlier`).
+bool spoils_earlier_act(FaultId id);
+// The value a row (its `value` or `earlier`) writes in a file of the report
+// period (YYYYMM).
+std::string spoil_value(std::string_view value, std::string_view period);
 // The fields kGarbageFields fills with random bytes (the insurer code first:
 // its garbage never starts with a digit, so every spoiled record is error 261).
 const std::vector<std::string_view>& garbage_fields();

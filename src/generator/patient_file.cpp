@@ -64,13 +64,15 @@ std::string stamp(xbase::Date d, int minutes) {
 }
 
 // Chooses `count` distinct case numbers among 2..cases (Floyd's method).
+// A fault contradicting an earlier act takes one case more, which carries it.
 Result<std::unordered_set<std::uint32_t>> choose_cases(std::uint64_t seed, const Fault& f, std::uint32_t cases) {
-  if (cases < 2 || f.count > cases - 1)
+  const std::uint32_t count = f.count + (spoils_earlier_act(f.id) ? 1 : 0);
+  if (cases < 2 || count > cases - 1)
     return make_error(ErrorKind::kArgument, "too few cases to spoil " + std::to_string(f.count) + ": " + fault_word(f));
   Prng rng(Prng::derive(seed, "fault:" + std::string(fault_info(f.id).name)));
   std::unordered_set<std::uint32_t> chosen;
   const std::uint32_t n = cases - 1;  // candidates 2..cases
-  for (std::uint32_t j = n - f.count; j < n; ++j) {
+  for (std::uint32_t j = n - count; j < n; ++j) {
     auto t = static_cast<std::uint32_t>(rng.below(j + 1));
     chosen.insert(chosen.count(t + 2) ? j + 2 : t + 2);
   }
@@ -94,7 +96,7 @@ class FileWriter {
   // first: what the case's first record carries instead (0: its own).
   // garbage: the source of random bytes for a case of kGarbageFields, else null.
   Status write_case(const CareCase& c, std::uint32_t case_no, int cod_lpu, FirstRecord first,
-                    const std::vector<const FieldSpoil*>& spoils = {}, Prng* garbage = nullptr) {
+                    const std::vector<FieldSpoil>& spoils = {}, Prng* garbage = nullptr) {
     const std::string history = std::to_string(100000 + case_no) + "/" + plan_.period.substr(2, 2);
     for (std::size_t i = 0; i < c.beds.size(); ++i) {
       w_.begin_record();
@@ -102,7 +104,7 @@ class FileWriter {
       care(c, c.beds[i], i, history, cod_lpu);
       if (i == 0 && first.cod_lpu != 0) w_.put_int(f_.COD_LPU, first.cod_lpu);
       if (i == 0 && first.place != 0) w_.put_int(f_.PLACE, first.place);
-      for (const FieldSpoil* sp : spoils) spoil(*sp);
+      for (const FieldSpoil& sp : spoils) spoil(sp);
       if (garbage != nullptr) fill_garbage(*garbage);
       LORGIS_TRY(w_.end_record());
     }
@@ -152,10 +154,11 @@ class FileWriter {
   void spoil(const FieldSpoil& sp) {
     const DbfField* f = w_.field(sp.field);
     if (f == nullptr) return;
+    const std::string value = spoil_value(sp.value, plan_.period);
     if (f->type == 'N')
-      w_.put_int(f, std::stoll(std::string(sp.value)));
+      w_.put_int(f, std::stoll(value));
     else
-      w_.put_text(f, sp.value);
+      w_.put_text(f, value);
   }
 
   void care(const CareCase& c, const Bed& b, std::size_t index, const std::string& history, int cod_lpu) {
@@ -352,10 +355,19 @@ Result<GeneratedFile> write_patient_file(const FilePlan& plan, const Structures&
     const std::uint32_t first_record = w.count() + 1;
     int cod_lpu = plan.mo;
     FirstRecord first;
-    std::vector<const FieldSpoil*> spoils;
+    std::vector<FieldSpoil> spoils;
     for (auto& [fault, cases] : spoiled) {
       if (!cases.count(case_no)) continue;
-      if (const FieldSpoil* sp = field_spoil(fault->id)) spoils.push_back(sp);
+      // The first case of a fault contradicting an earlier act carries that
+      // act and no error; all its cases name one insurer.
+      const bool acts = spoils_earlier_act(fault->id);
+      const bool earlier = acts && case_no == *std::min_element(cases.begin(), cases.end());
+      if (acts) c.person.insurer = 0;
+      for (const FieldSpoil* sp : field_spoils(fault->id)) {
+        spoils.push_back(*sp);
+        if (earlier && !sp->earlier.empty()) spoils.back().value = sp->earlier;
+      }
+      if (earlier) continue;
       if (fault->id == FaultId::kOtherMo) cod_lpu = foreign_mo(plan.mo);
       if (fault->id == FaultId::kLaterPeriod) shift_case(c, dim);
       if (fault->id == FaultId::kPolicyCheckDigit) spoil_check_digit(c.person.policy);

@@ -8,6 +8,7 @@
 #include "expr/memvars.h"
 #include "platform/file.h"
 #include "generator/cases.h"
+#include "generator/faults.h"
 #include "generator/people.h"
 #include "screen/user_dialog.h"
 #include "storage/workspace.h"
@@ -308,6 +309,15 @@ Status federal_service(storage::Workspace& ws, const app::AppSettings& settings,
   return ws.close("V001");
 }
 
+// The sanction reason the removed records of the faults name (F014).
+Status sanction_reason(storage::Workspace& ws) {
+  auto f014 = area(ws, "F014");
+  if (!f014.ok()) return f014.take_error();
+  const int code = std::stoi(std::string(kValidSanction));
+  return ensure(**f014, num(code, 3) + dtos(kSince),
+                {{"KOD", code}, {"NAME", Value("Нарушение условий оказания помощи"_cp)}, {"DATEBEG", kSince}});
+}
+
 // The results a polyclinic visit of every rule kind may have: the kind's
 // result at least.
 Status allowed_results(storage::Workspace& ws, const KindProfile& kind) {
@@ -346,6 +356,7 @@ Status install_reference_rows(const std::string& installation, const FilePlan& p
   if (s.ok()) s = document_type(ws);
   if (s.ok()) s = allowed_results(ws, kind);
   if (s.ok()) s = federal_service(ws, settings, kind);
+  if (s.ok()) s = sanction_reason(ws);
   if (s.ok() && fund_holder) {
     WorkArea* lpu = ws.find("LPU");
     s = lpu->set_order(1);

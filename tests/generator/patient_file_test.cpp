@@ -186,6 +186,9 @@ TEST(PatientFile, EachFaultChangesExactlyWhatItSays) {
       {"act_date_alone:2", "202412", CareKind::kParaclinic},
       {"crime_value:2", "202501", CareKind::kPolyclinic},          {"drug_modes_unpaid", "202406", CareKind::kPolyclinic},
       {"criterion_unpaid:3", "202412", CareKind::kParaclinic},     {"follow_up_twice:2", "202412", CareKind::kPolyclinic},
+      {"sanction_unknown:2", "202501", CareKind::kHospital},       {"act_date_missing", "202412", CareKind::kPolyclinic},
+      {"act_number_zeros:3", "202406", CareKind::kAmbulance},      {"act_number_differs:2", "202501", CareKind::kDayStay},
+      {"act_date_differs:2", "202412", CareKind::kHospital},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.word);
@@ -268,13 +271,52 @@ TEST(PatientFile, EachFaultChangesExactlyWhatItSays) {
             }
             break;
           }
-          default:
-            if (const FieldSpoil* sp = field_spoil(f.id); sp && hit && name == sp->field)
-              EXPECT_EQ(trimmed(now), trimmed(std::string(sp->value))) << name;
-            else
+          default: {
+            const FieldSpoil* sp = nullptr;
+            for (const FieldSpoil* row : field_spoils(f.id))
+              if (row->field == name) sp = row;
+            // The case of the earlier act, and the one insurer of every
+            // case of a fault contradicting it, are checked apart.
+            const bool acts = spoils_earlier_act(f.id) && (sp || name == "COD_SMO" || name == "SMO_NAM");
+            if (sp && hit) {
+              EXPECT_EQ(trimmed(now), trimmed(spoil_value(sp->value, c.period))) << name;
+            } else if (!acts) {
               EXPECT_EQ(now, value) << name << " record " << r + 1;
+            }
+          }
         }
       }
+    }
+  }
+}
+
+// A fault contradicting an earlier act spoils one case more, the first of
+// them in the file, with the earlier act and no expected error; every
+// spoiled case names one insurer.
+TEST(PatientFile, ContradictedActComesFirstUnderOneInsurer) {
+  for (const char* word : {"act_number_differs:3", "act_date_differs:2"}) {
+    SCOPED_TRACE(word);
+    TempDir dir;
+    const Fault f = fault(word);
+    GeneratedFile g = generate(plan("202501", CareKind::kPolyclinic, 30, 7, {f}), dir.path());
+    const std::set<std::uint32_t> spoiled(g.expectations[0].records.begin(), g.expectations[0].records.end());
+    ASSERT_EQ(spoiled.size(), f.count);
+    auto rows = rows_of(g.native_path);
+    const std::string field = f.id == FaultId::kActNumberDiffers ? "NUM_ACT" : "DATE_ACT";
+    std::vector<std::uint32_t> removed;
+    std::set<std::string> insurers;
+    for (std::uint32_t r = 1; r <= rows.size(); ++r)
+      if (trimmed(value_in(rows[r - 1], "DELETED")) == "5") {
+        removed.push_back(r);
+        insurers.insert(value_in(rows[r - 1], "COD_SMO"));
+      }
+    ASSERT_EQ(removed.size(), f.count + 1);
+    EXPECT_EQ(insurers.size(), 1u);
+    EXPECT_EQ(spoiled.count(removed[0]), 0u);
+    const std::string earlier = value_in(rows[removed[0] - 1], field);
+    for (std::size_t i = 1; i < removed.size(); ++i) {
+      EXPECT_EQ(spoiled.count(removed[i]), 1u);
+      EXPECT_NE(value_in(rows[removed[i] - 1], field), earlier);
     }
   }
 }

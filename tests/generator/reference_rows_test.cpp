@@ -16,6 +16,7 @@
 #include "common/temp_dir.h"
 #include "expr/memvars.h"
 #include "generator/cases.h"
+#include "generator/faults.h"
 #include "generator/installed_file.h"
 #include "generator/people.h"
 #include "screen/user_dialog.h"
@@ -105,6 +106,8 @@ TEST_F(ReferenceRows, EveryKindFindsItsRowsAndASecondRunAddsNothing) {
       if (k.kind == CareKind::kAmbulance) {
         EXPECT_TRUE(o.has("SP_SPEC", num(1, 3) + "20100101"));
       }
+      // The sanction the removal faults name.
+      EXPECT_TRUE(o.has("F014", num(std::stoi(std::string(kValidSanction)), 3) + "20100101"));
       // The МО's licence permits the kind's tariff code (ambulance calls are not tested).
       EXPECT_EQ(o.has("LIC", num(117, 4) + num(k.specialty, 4)), k.kind != CareKind::kAmbulance);
 

@@ -77,6 +77,7 @@ check_code resubmitted_current:2 1884
 check_code removal_reason:2 1699
 check_code removal_repeated:2 2179
 check_code removal_unknown:2 2180
+check_code sanction_unknown:2 956
 check_code onko_sl_twice:2 1759
 check_code staff_truncated:2 1724
 check_code staff_nested:2 1724
@@ -90,6 +91,24 @@ check_code covid_group_visit:2 1713
 check_code military_category:2 2182
 check_code drug_modes_unpaid:2 2081
 check_code criterion_unpaid:2 1065
+
+# Records removed by an earlier expert control (DELETED 5) whose act is
+# wrong: only they are rejected, with exactly the fault's code, and since no
+# error names the removal or sanction fields the file still passes.
+check_removed_code() {  # fault code
+  local verdict got
+  verdict=$(run polyclinic "$1")
+  [[ $verdict == *"Файл прошел проверку"* ]] || { echo "FAIL: $1: $verdict"; fail=1; }
+  got=$(codes "$report/n1021.txt")
+  [[ $got == "$2" ]] || { echo "FAIL: $1 gave errors '$got', not $2"; fail=1; }
+}
+check_removed_code act_date_early:2 1350
+check_removed_code act_date_missing:2 1352
+check_removed_code act_number_not_zero:2 1353
+check_removed_code act_number_zeros:2 1354
+check_removed_code act_number_missing:2 1356
+check_removed_code act_number_differs:2 1357
+check_removed_code act_date_differs:2 1358
 
 # A fault of an earlier period: the spoiled records add exactly its code to
 # what the clean file of that period gives (the demo installation lacks the
