@@ -83,7 +83,7 @@ const std::vector<FaultInfo>& fault_table() {
       {FaultId::kSanctionUnknown, "sanction_unknown", FaultScope::kCases, false, "", 956, "",
        "cases (not the first) removed by an earlier expert control (DELETED 5) with sanction 999, not in F014"},
       {FaultId::kActDateEarly, "act_date_early", FaultScope::kCases, false, "", 1350, "",
-       "cases (not the first) removed (DELETED 5) by a sanction whose act is dated inside the report month (DATE_ACT)"},
+       "cases (not the first) removed (DELETED 5) by a sanction whose act is dated 15.01.2000, before the statement month ends (DATE_ACT)"},
       {FaultId::kActDateMissing, "act_date_missing", FaultScope::kCases, false, "", 1352, "",
        "cases (not the first) removed (DELETED 5) by a sanction without the date of its act (DATE_ACT)"},
       {FaultId::kActNumberNotZero, "act_number_not_zero", FaultScope::kCases, false, "", 1353, "",

@@ -49,7 +49,7 @@ enum class FaultId : std::uint8_t {
   // Cases removed by an earlier expert control (DELETED 5) whose sanction
   // and act fields disagree (several fields at once).
   kSanctionUnknown,        // a sanction code F014 does not hold
-  kActDateEarly,           // an act dated inside the report month
+  kActDateEarly,           // an act dated before the statement month ends
   kActDateMissing,         // a sanction without the date of its act
   kActNumberNotZero,       // an act number other than "0" for a sanction of type 0
   kActNumberZeros,         // an act number of zeros only for a sanction of type 1

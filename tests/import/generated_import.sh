@@ -45,13 +45,16 @@ codes() {
   cat "$1" 2>/dev/null | iconv -f cp866 -t utf-8 | grep -o 'Код ошибки *[0-9]*' | grep -o '[0-9]*$' | sort -un | xargs
 }
 
-check_code() {  # fault code [period]: the spoiled records carry that code and no other
+# verdict_codes VERDICT FAULT CODE PERIOD: the import of the spoiled file
+# ends with the verdict and its rejected records carry that code and no other.
+verdict_codes() {
   local verdict got
-  verdict=$(run polyclinic "$1" "${3:-202501}")
-  [[ $verdict == *"Файл не прошел проверку"* ]] || { echo "FAIL: $1 passed"; fail=1; }
+  verdict=$(run polyclinic "$2" "$4")
+  [[ $verdict == *"$1"* ]] || { echo "FAIL: $2: $verdict"; fail=1; }
   got=$(codes "$report/n1021.txt")
-  [[ $got == "$2" ]] || { echo "FAIL: $1 gave errors '$got', not $2"; fail=1; }
+  [[ $got == "$3" ]] || { echo "FAIL: $2 gave errors '$got', not $3"; fail=1; }
 }
+check_code() { verdict_codes "Файл не прошел проверку" "$1" "$2" "${3:-202501}"; }  # fault code [period]
 check_code other_mo:2 203
 check_code later_period:2 295
 check_code policy_check_digit:2 148
@@ -95,13 +98,7 @@ check_code criterion_unpaid:2 1065
 # Records removed by an earlier expert control (DELETED 5) whose act is
 # wrong: only they are rejected, with exactly the fault's code, and since no
 # error names the removal or sanction fields the file still passes.
-check_removed_code() {  # fault code
-  local verdict got
-  verdict=$(run polyclinic "$1")
-  [[ $verdict == *"Файл прошел проверку"* ]] || { echo "FAIL: $1: $verdict"; fail=1; }
-  got=$(codes "$report/n1021.txt")
-  [[ $got == "$2" ]] || { echo "FAIL: $1 gave errors '$got', not $2"; fail=1; }
-}
+check_removed_code() { verdict_codes "Файл прошел проверку" "$1" "$2" 202501; }  # fault code
 check_removed_code act_date_early:2 1350
 check_removed_code act_date_missing:2 1352
 check_removed_code act_number_not_zero:2 1353
