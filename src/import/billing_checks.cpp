@@ -15,8 +15,13 @@ namespace lorgis::import {
 namespace {
 
 std::string number_text(const xbase::Value& v) { return app::FNUM2STR(v.is_number() ? v.number() : xbase::Number{}); }
+// The stated value with the field's own decimals (a coefficient of five
+// decimals must show all of them).
 std::string stated(const CheckArgs& a, std::string_view field) {
-  return app::FNUM2STR(xbase::Number{a.rec.num(field), -1, -1});
+  const std::string shown = a.rec.shown(field);
+  const std::size_t dot = shown.find('.');
+  const int decimals = dot == std::string::npos ? 0 : static_cast<int>(shown.size() - dot - 1);
+  return app::FNUM2STR(xbase::Number{a.rec.num(field), static_cast<int>(shown.size()), decimals});
 }
 
 // Coefficients are stated with up to 5 decimals.

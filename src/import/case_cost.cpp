@@ -16,9 +16,11 @@ namespace {
 
 // The size question of a bed of the stay (the record view stands on it):
 // the bed's own facts with the case's result, bed days and payment kind.
-TariffSizeCase bed_size_case(CheckArgs& a, const KsgBedRow& row, xbase::Date d, int mode, int rslt, int cod_prer,
-                             int stac_id, double bed_days, int ksg_oplat) {
-  TariffSizeCase c = record_size_case(a, mode, row.ksg, ksg_oplat);
+Result<TariffSizeCase> bed_size_case(CheckArgs& a, const KsgBedRow& row, xbase::Date d, int mode, int rslt,
+                                     int cod_prer, int stac_id, double bed_days, int ksg_oplat) {
+  auto question = record_size_case(a, mode, row.ksg, ksg_oplat);
+  if (!question) return question.take_error();
+  TariffSizeCase& c = *question;
   c.cod_prer = cod_prer;
   c.rslt = rslt;
   c.stac_id = stac_id;
@@ -28,7 +30,9 @@ TariffSizeCase bed_size_case(CheckArgs& a, const KsgBedRow& row, xbase::Date d, 
   c.hmp = false;
   c.detail = 0;
   c.ksg_bed = true;
-  c.drug_mode = record_drug_mode(d, a.rec.n("DRUG_MODE"), false, {});
+  auto drug_mode = size_drug_mode(a, row.ksg, d);
+  if (!drug_mode) return drug_mode.take_error();
+  c.drug_mode = *drug_mode;
   return c;
 }
 
@@ -37,8 +41,9 @@ TariffSizeCase bed_size_case(CheckArgs& a, const KsgBedRow& row, xbase::Date d, 
 Result<double> FSUMKSG(CheckArgs& a, const KsgBedRow& row, xbase::Date d, int mode, int rslt, int cod_prer,
                        int stac_id, double bed_days, int ksg_oplat) {
   LORGIS_TRY(a.rec.area().go_to(row.recno));
-  const TariffSizeResult size =
-      DEFSIZETAR(a.ref.sizes, bed_size_case(a, row, d, mode, rslt, cod_prer, stac_id, bed_days, ksg_oplat));
+  auto question = bed_size_case(a, row, d, mode, rslt, cod_prer, stac_id, bed_days, ksg_oplat);
+  if (!question) return question.take_error();
+  const TariffSizeResult size = DEFSIZETAR(a.ref.sizes, *question);
   if (size.finding) report(a, *size.finding);
   if (size.percent == 0) {
     report(a, Finding::error(mode == 3 ? 2171 : 2172, std::string("запись койки #"_cp) + num_trim(row.recno) + " " +

@@ -45,15 +45,6 @@ Result<std::vector<std::uint32_t>> case_records(CheckArgs& a, int id_sluch) {
   return out;
 }
 
-namespace {
-
-// The lists of the record under the cursor, normalised first when the
-// loop has not reached it yet.
-struct RecordLists {
-  std::vector<app::ServItem> services;
-  std::vector<std::string> criteria;
-};
-
 Result<RecordLists> record_lists(CheckArgs& a, std::uint32_t current, bool services, bool criteria) {
   RecordLists out;
   const std::uint32_t recno = a.rec.recno();
@@ -75,6 +66,8 @@ Result<RecordLists> record_lists(CheckArgs& a, std::uint32_t current, bool servi
   if (criteria) out.criteria = app::FSTR2MAS2(a.rec.raw("CRIT_EX"));
   return out;
 }
+
+namespace {
 
 void add_diagnoses(const RecordView& rec, CaseInputs& in) {
   for (const char* field : {"COD_MKB1", "COD_MKB2"})

@@ -35,6 +35,15 @@ Result<CaseInputs> FCODMKB12(CheckArgs& a, int usl_ok, std::uint32_t recno);
 // (YYYYMM). Mode, group tags and inputs are the caller's.
 CoefficientQuery record_coefficient_query(CheckArgs& a, xbase::Date date, std::string_view month);
 
+// The service list and criteria of the record under the cursor, asked
+// for by the flags; a record after `current` (the one the loop checks) is
+// normalised first, as the loop will do when it gets there.
+struct RecordLists {
+  std::vector<app::ServItem> services;
+  std::vector<std::string> criteria;
+};
+Result<RecordLists> record_lists(CheckArgs& a, std::uint32_t current, bool services, bool criteria);
+
 // A service list with every item of quantity q > 1 followed by q - 1
 // items of quantity "1".
 std::vector<app::ServItem> expand_quantities(const std::vector<app::ServItem>& items);

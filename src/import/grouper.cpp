@@ -264,7 +264,9 @@ Result<bool> cost_top(CheckArgs& a, std::vector<Candidate>& cs, const Bed& b, in
     if (c.flag != cs.front().flag) continue;
     double percent = 100;
     if (b.end >= ymd(2024, 4)) {
-      const TariffSizeResult size = DEFSIZETAR(a.ref.sizes, record_size_case(a, 2, c.ksg, 2));
+      auto question = record_size_case(a, 2, c.ksg, 2);
+      if (!question) return question.take_error();
+      const TariffSizeResult size = DEFSIZETAR(a.ref.sizes, *question);
       if (size.finding) report(a, *size.finding);
       percent = size.percent;
       if (percent == 0) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "import/table_copy.h"
+#include "xbase/numbers.h"
 #include "xbase/strings.h"
 
 namespace lorgis::import {
@@ -61,6 +62,46 @@ GroupingTable::GroupingTable(std::vector<GroupingRow> rows) {
     dated_.add(leaf_code(leaf[i]), rows[i].date_beg, rows[i].date_end, static_cast<std::uint32_t>(rows_.size()));
     rows_.push_back(std::move(rows[i]));
   }
+  index_by_group();
+}
+
+namespace {
+constexpr std::size_t kServiceWidth = 16;  // MEDUS_ID of the table's key
+}
+
+std::string GroupingTable::group_code(int usl_ok, int ksg, std::string_view service,
+                                      std::string_view criterion) const {
+  std::string code = xbase::str(usl_ok, 2, 0) + xbase::str(ksg, 4, 0);
+  code += xbase::padr(service, kServiceWidth);
+  code += xbase::padr(criterion, criterion_width_);
+  return code;
+}
+
+void GroupingTable::index_by_group() {
+  for (const GroupingRow& r : rows_) criterion_width_ = std::max(criterion_width_, r.parts[kCriterion].size());
+  std::vector<std::pair<std::string, std::uint32_t>> keyed;
+  keyed.reserve(rows_.size());
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    const GroupingRow& r = rows_[i];
+    if (r.parts[kService].size() > kServiceWidth) continue;
+    keyed.emplace_back(group_code(r.usl_ok, r.ksg, r.parts[kService], r.parts[kCriterion]),
+                       static_cast<std::uint32_t>(i));
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& x, const auto& y) {
+    if (x.first != y.first) return x.first < y.first;
+    return rows_[x.second].date_beg < rows_[y.second].date_beg;
+  });
+  by_group_ = app::DatedMemo(6 + kServiceWidth + criterion_width_);
+  by_group_.reserve(keyed.size());
+  for (const auto& [code, i] : keyed) by_group_.add(code, rows_[i].date_beg, rows_[i].date_end, i);
+}
+
+bool GroupingTable::group_row_on(int usl_ok, int ksg, std::string_view service, std::string_view criterion,
+                                 xbase::Date date) const {
+  service = xbase::alltrim(service);
+  criterion = xbase::alltrim(criterion);
+  if (service.size() > kServiceWidth || criterion.size() > criterion_width_) return false;
+  return by_group_.find(group_code(usl_ok, ksg, service, criterion), date).has_value();
 }
 
 Result<GroupingTable> GroupingTable::build(storage::WorkArea& ksg_map) {

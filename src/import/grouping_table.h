@@ -71,6 +71,13 @@ class GroupingTable {
   // last on or before the date, when it is still valid).
   std::vector<GroupingHit> find(int usl_ok, const GroupingLists& lists, xbase::Date date) const;
 
+  // A row of the group for the care condition, service and criterion
+  // (blank: the row's part is blank) valid on the date, whatever its other
+  // parts: the table's second order, care condition + group + service +
+  // criterion + begin, looked up as the dated lookup does.
+  bool group_row_on(int usl_ok, int ksg, std::string_view service, std::string_view criterion,
+                    xbase::Date date) const;
+
  private:
   std::uint32_t child(std::uint32_t node, std::string_view part) const;
   void walk(std::size_t level, std::uint32_t node, const GroupingLists& lists, xbase::Date date,
@@ -84,6 +91,11 @@ class GroupingTable {
   // number as an 8-character code).
   app::DatedMemo dated_{8};
   mutable std::string probe_;
+  // The second order: group code (see group_code) -> rows by begin.
+  void index_by_group();
+  std::string group_code(int usl_ok, int ksg, std::string_view service, std::string_view criterion) const;
+  std::size_t criterion_width_ = 1;
+  app::DatedMemo by_group_;
 };
 
 // The grouper's tables, read once per import.

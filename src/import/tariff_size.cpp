@@ -159,7 +159,7 @@ Status spread_percent(CheckArgs& a, int percent) {
 
 }  // namespace
 
-TariffSizeCase record_size_case(CheckArgs& a, int mode, int ksg, int payment_kind) {
+Result<TariffSizeCase> record_size_case(CheckArgs& a, int mode, int ksg, int payment_kind) {
   const ImportRecord& r = a.ctx.record;
   TariffSizeCase c;
   c.mode = mode;
@@ -180,17 +180,18 @@ TariffSizeCase record_size_case(CheckArgs& a, int mode, int ksg, int payment_kin
   c.over_base = a.rec.n("OVER_BASE");
   c.nvid = a.ctx.run.NVID;
   c.treatment_month = a.loop.period;
-  // The drug-mode pairs of the services and criteria are filled by the
-  // service checks; without pairs a case from 2024-04 has drug mode 0
-  // whatever the group asks.
-  c.drug_mode = record_drug_mode(r.DDATE_END, a.rec.n("DRUG_MODE"), false, {});
+  auto drug_mode = size_drug_mode(a, ksg, r.DDATE_END);
+  if (!drug_mode) return drug_mode.take_error();
+  c.drug_mode = *drug_mode;
   c.crit_ex = a.rec.trim("CRIT_EX");
   c.medus_id = a.rec.trim("MEDUS_ID");
   return c;
 }
 
 Status derive_tariff_size(CheckArgs& a) {
-  TariffSizeCase c = record_size_case(a, 1, a.rec.n("KSG"), a.rec.n("KSG_OPLAT"));
+  auto question = record_size_case(a, 1, a.rec.n("KSG"), a.rec.n("KSG_OPLAT"));
+  if (!question) return question.take_error();
+  TariffSizeCase& c = *question;
   auto days = size_bed_days(a);
   if (!days) return days.take_error();
   c.bed_days = *days;

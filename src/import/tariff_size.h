@@ -81,9 +81,17 @@ namespace lorgis::import {
 // of its case, and its percent holds for the case's beds without a tariff.
 Status derive_tariff_size(CheckArgs& a);
 
+// The drug mode of the bed the record view stands on for the group, on
+// the case end: the record's DRUG_MODE before 2024-04; from then 0 unless
+// the group's tags ask for it, and then from the drug administration modes
+// of NAT_ADD of the bed's services and criteria that the group's grouping
+// rows name (the record under check has them from its additional
+// attributes, another bed from its own NAT_ADD).
+Result<int> size_drug_mode(CheckArgs& a, int ksg, xbase::Date date_end);
+
 // The size question of the record under check, for a mode, a group and a
-// payment kind: its interruption reason, result, hospital kind, bed days
-// and the record's facts.
-TariffSizeCase record_size_case(CheckArgs& a, int mode, int ksg, int payment_kind);
+// payment kind: its interruption reason, result, hospital kind, bed days,
+// drug mode and the record's facts.
+Result<TariffSizeCase> record_size_case(CheckArgs& a, int mode, int ksg, int payment_kind);
 
 }  // namespace lorgis::import

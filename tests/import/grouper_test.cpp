@@ -6,6 +6,7 @@
 
 #include "import/case_split.h"
 #include "import/grouper.h"
+#include "import/tariff_size.h"
 #include "onko_fixture.h"
 #include "test_kit.h"
 #include "text/cp866.h"
@@ -109,6 +110,24 @@ TEST(Grouper, TheGroupOfABedOnSmallGroupingTables) {
        stated(37, 37, 0.5), 37, {}},
       {"no candidate", {map_row(11, "st10.002", "J18.9")}, nullptr, 0, {1531}},
   });
+}
+
+// The stated coefficients of the right group, compared to the kopeck of
+// their five decimals and shown with them.
+TEST(Grouper, TheStatedCoefficientsOfTheGroup) {
+  LoopHarness h(2, 55, kMonth);
+  GrouperCase c{"", {map_row(10, "st10.001", "I21.0")}, nullptr, 10, {}};
+  install(h, c);
+  RecordBuilder b(2, 55, kMonth);
+  b.set("COD_MKB", Value("I21.0")).set("KPG", Value(10)).set("KSG", Value(10));
+  b.set("KZ", Value(1.00001)).set("KOEF_UP", Value(1.23456)).set("K_ZP", Value(1.0));
+  b.set("KOEFD", Value(1.0)).set("KOEF_U", Value(1.0));
+  auto r = h.run({b});
+  ASSERT_TRUE(r.ok()) << r.error().describe();
+  EXPECT_EQ(h.mek_codes(), (std::vector<int>{1223, 1229})) << h.list(1);
+  const std::string list = h.list(1);
+  EXPECT_NE(list.find("(KZ='1.00001', д.б. '1')"_cp), std::string::npos) << list;
+  EXPECT_NE(list.find("(Koef_Up='1.23456', д.б. '1')"_cp), std::string::npos) << list;
 }
 
 TEST(Grouper, ServiceAgainstDiagnosis) {
@@ -239,6 +258,83 @@ TEST(CaseCost, OfOneBed) {
   ASSERT_FALSE(h.ctx.record.AERR.empty());
   EXPECT_EQ(h.ctx.record.AERR.back().code, 2171);
   EXPECT_EQ(h.ctx.record.AERR.back().detail, std::string("запись койки #1 , Ksg= 11"_cp));
+}
+
+
+// The drug mode the tariff size compares from April 2024: from the drug
+// administration modes of the bed's services and criteria that a grouping
+// row of the group names; the record under check has its modes from the
+// loop, a later bed of the stay has them read from its own NAT_ADD.
+TEST(TariffSize, DrugModeFromTheModesTheGroupNames) {
+  const std::string service = "A25.30.033";
+  auto modes = [](std::string items) { return "<DRUG_MODE2>" + items + "</DRUG_MODE2>"; };
+  auto item = [](std::string code_tag, std::string code, std::string mode) {
+    return "<ITEM><" + code_tag + ">" + code + "</" + code_tag + "><MODE>" + mode + "</MODE></ITEM>";
+  };
+  struct Row {
+    const char* name;
+    std::vector<GroupingRow> map;
+    std::string tags;             // the group's
+    std::string nat_add;          // of the later bed
+    std::string crit_ex;          // of the later bed
+    int current_mode;             // what the record under check has for the service (0: none)
+    int expected_current, expected_later;
+  };
+  const Row rows[] = {
+      {"a row of the group names the service", {map_row(10, "st10.001", "", service)}, "{DRUG_MODE}",
+       modes(item("VID_VME", service, "2")), "", 2, 2, 2},
+      {"a group that does not ask: 0", {map_row(10, "st10.001", "", service)}, "", modes(item("VID_VME", service, "2")),
+       "", 2, 0, 0},
+      {"no row of the group for the service: 0", {map_row(10, "st10.001", "I21.0")}, "{DRUG_MODE}",
+       modes(item("VID_VME", service, "2")), "", 2, 0, 0},
+      {"a row of another group: 0", {map_row(11, "st10.002", "", service)}, "{DRUG_MODE}",
+       modes(item("VID_VME", service, "2")), "", 2, 0, 0},
+      {"mode 3 is not a service's", {map_row(10, "st10.001", "", service)}, "{DRUG_MODE}",
+       modes(item("VID_VME", service, "3")), "", 0, 0, 0},
+      {"a criterion of the bed; the blank service of the row", {map_row(10, "st10.001", "", "", "sh9003")},
+       "{DRUG_MODE}", modes(item("CRIT", "sh9003", "1")), "sh9003", 0, 0, 1},
+      {"sh9003 only in mode 1", {map_row(10, "st10.001", "", "", "sh9003")}, "{DRUG_MODE}",
+       modes(item("CRIT", "sh9003", "2")), "sh9003", 0, 0, 0},
+      {"a criterion the bed does not state", {map_row(10, "st10.001", "", "", "sh9003")}, "{DRUG_MODE}",
+       modes(item("CRIT", "sh9003", "1")), "", 0, 0, 0},
+      {"broken items give nothing", {map_row(10, "st10.001", "", service)}, "{DRUG_MODE}",
+       "<DRUG_MODE2><ITEM><VID_VME>" + service + "</VID_VME><MODE>1</MODE></DRUG_MODE2>", "", 0, 0, 0},
+  };
+  const Date end = Date::from_ymd(2024, 5, 20);
+  for (const Row& r : rows) {
+    LoopHarness h(2, 55, kMonth);
+    ASSERT_TRUE(testkit::install_groups(h, {{1, 10, 10, "st10.001", 1.0, 1, 0, r.tags},
+                                            {1, 10, 11, "st10.002", 2.0, 1, 0, r.tags}})
+                    .ok());
+    h.ref.grouper.present = true;
+    h.ref.grouper.map = GroupingTable(r.map);
+    h.ref.USLUGI = dated({"MEDUS_ID", "MEDUS_NAME", "PARAM_EX", "DATE_BEG", "DATE_END"},
+                         {{Value(service), Value("S"), Value("{DRUG_MODE}"), Value(kSince), Value(Date())}},
+                         {xbase::padr(service, 16) + "20240101"}, 16);
+    testkit::onko_classifiers(h.ws, h.dir.path());
+    h.ref.classifiers = &h.ws;
+    RecordBuilder current(2, 55, kMonth), later(2, 55, kMonth);
+    for (RecordBuilder* b : {&current, &later}) b->set("MEDUS_ID", Value(service)).set("DRUG_MODE", Value(3));
+    later.set("NAT_ADD", Value(r.nat_add)).set("CRIT_EX", Value(r.crit_ex));
+    current.set("CRIT_EX", Value(r.crit_ex));
+    ASSERT_TRUE(h.prepare({current, later}).ok());
+    h.ctx.record.DDATE_END = end;
+    if (r.current_mode) h.ctx.record.AMEDUS_MODE.push_back({service, r.current_mode, 1});
+    RecordView rec(*h.src);
+    LoopState loop;
+    loop.recno = 1;
+    CheckArgs a{h.ctx, rec, h.ref, loop, Date()};
+    for (std::uint32_t n : {1u, 2u}) {
+      ASSERT_TRUE(h.src->go_to(n).ok());
+      auto mode = size_drug_mode(a, 10, end);
+      ASSERT_TRUE(mode.ok()) << r.name << ": " << mode.error().describe();
+      EXPECT_EQ(*mode, n == 1 ? r.expected_current : r.expected_later) << r.name << ", bed " << n;
+    }
+    ASSERT_TRUE(h.src->go_to(2).ok());
+    auto before = size_drug_mode(a, 10, Date::from_ymd(2024, 3, 31));
+    ASSERT_TRUE(before.ok());
+    EXPECT_EQ(*before, 3) << r.name << ": the stated mode before 2024-04";
+  }
 }
 
 }  // namespace
