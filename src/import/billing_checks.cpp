@@ -20,8 +20,8 @@ std::string number_text(const xbase::Value& v) { return app::FNUM2STR(v.is_numbe
 std::string stated(const CheckArgs& a, std::string_view field) {
   const std::string shown = a.rec.shown(field);
   const std::size_t dot = shown.find('.');
-  const int decimals = dot == std::string::npos ? 0 : static_cast<int>(shown.size() - dot - 1);
-  return app::FNUM2STR(xbase::Number{a.rec.num(field), static_cast<int>(shown.size()), decimals});
+  const std::size_t decimals = dot == std::string::npos ? 0 : shown.size() - dot - 1;
+  return app::FNUM2STR(xbase::Number{a.rec.num(field), static_cast<std::int16_t>(shown.size()), static_cast<std::int16_t>(decimals)});
 }
 
 // Coefficients are stated with up to 5 decimals.
