@@ -115,6 +115,15 @@ CareCase make_case(Prng& rng, const KindProfile& kind, int year, int month, std:
   return c;
 }
 
+void make_newborn(CareCase& c, std::uint32_t case_no) {
+  Newborn n;
+  n.sex = static_cast<int>(case_no % 2);
+  n.birth = xbase::add_days(c.post, -static_cast<int>(1 + case_no % 20));
+  const std::string d = xbase::dtos(n.birth);
+  n.code = std::string(n.sex == 0 ? "2" : "1") + d.substr(6, 2) + d.substr(4, 2) + d.substr(2, 2) + "1";
+  c.newborn = std::move(n);
+}
+
 void shift_case(CareCase& c, int days) {
   c.post = xbase::add_days(c.post, days);
   c.vipis = xbase::add_days(c.vipis, days);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,17 @@ struct Bed {
   std::string_view diagnosis;  // of a transfer bed; empty: the case's
 };
 
+// A newborn cared for under its representative's policy and document: the
+// case's person is then the representative.
+struct Newborn {
+  int sex = 0;  // 0 female, 1 male
+  xbase::Date birth;
+  std::string code;  // NOVOR: sex (2 female, 1 male), birth DDMMYY, child of the birth 1-9
+};
+
 struct CareCase {
   Person person;
+  std::optional<Newborn> newborn;
   std::string_view diagnosis;  // code page 866, "J06.9"
   int doctor = 0;              // index into the file's doctors
   xbase::Date post, vipis;     // the whole case
@@ -37,6 +47,11 @@ struct CareCase {
 // The next case of a file of that kind ending in the report month;
 // `room` is the most records the case may take (>= 1).
 CareCase make_case(Prng& rng, const KindProfile& kind, int year, int month, std::uint32_t room);
+
+// Makes the case one of a newborn born a few days before admission (by
+// the case number, so that the cases after it stay as they were), its
+// person the representative.
+void make_newborn(CareCase& c, std::uint32_t case_no);
 
 // Moves every date of the case by `days`.
 void shift_case(CareCase& c, int days);

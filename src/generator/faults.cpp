@@ -80,6 +80,14 @@ const std::vector<FaultInfo>& fault_table() {
       {FaultId::kRemovalUnknown, "removal_unknown", FaultScope::kCases, false, "", 2180, "",
        "cases (not the first) with earlier removal reason 7 (DEL_PREV), none of 0, 5 and 9 "
        "(periods from 202411)"},
+      {FaultId::kNewbornCodeLength, "newborn_code_length", FaultScope::kCases, false, "", 249, "",
+       "cases (not the first) of a newborn under a representative whose newborn code (NOVOR) has seven characters"},
+      {FaultId::kNewbornCodeSex, "newborn_code_sex", FaultScope::kCases, false, "", 250, "",
+       "cases (not the first) of a newborn under a representative whose newborn code (NOVOR) gives the other sex"},
+      {FaultId::kNewbornCodeBirth, "newborn_code_birth", FaultScope::kCases, false, "", 251, "",
+       "cases (not the first) of a newborn under a representative whose newborn code (NOVOR) gives another birth day"},
+      {FaultId::kNewbornCodeOrder, "newborn_code_order", FaultScope::kCases, false, "", 252, "",
+       "cases (not the first) of a newborn under a representative whose newborn code (NOVOR) ends in child number 0"},
       {FaultId::kSanctionUnknown, "sanction_unknown", FaultScope::kCases, false, "", 956, "",
        "cases (not the first) removed by an earlier expert control (DELETED 5) with sanction 999, not in F014"},
       {FaultId::kActDateEarly, "act_date_early", FaultScope::kCases, false, "", 1350, "",
@@ -233,6 +241,11 @@ std::vector<const FieldSpoil*> field_spoils(FaultId id) {
   for (const FieldSpoil& s : spoil_rows())
     if (s.id == id) rows.push_back(&s);
   return rows;
+}
+
+bool newborn_fault(FaultId id) {
+  return id == FaultId::kNewbornCodeLength || id == FaultId::kNewbornCodeSex || id == FaultId::kNewbornCodeBirth ||
+         id == FaultId::kNewbornCodeOrder;
 }
 
 bool spoils_earlier_act(FaultId id) {

@@ -42,6 +42,11 @@ enum class FaultId : std::uint8_t {
   kActNumberAlone,         // the number of a sanction act without a sanction
   kResubmissionSign,       // a resubmission sign other than 0 and 1
   kSanctionType,           // a sanction type 1 on a payable record without sanction
+  // Cases of a newborn under its representative whose newborn code is wrong.
+  kNewbornCodeLength,      // seven characters
+  kNewbornCodeSex,         // the other sex
+  kNewbornCodeBirth,       // another birth day
+  kNewbornCodeOrder,       // child number 0
   kResubmittedCurrent,     // a resubmitted record of the report month itself
   kRemovalReason,          // an earlier removal for the expert control on a record not resubmitted
   kRemovalRepeated,        // an earlier removal at a repeated expert control on a record not resubmitted
@@ -121,6 +126,8 @@ inline constexpr std::string_view kActDateAfterPeriodNext = "<next act date>";
 // The sanction code (F014) the reference rows make valid from 2010 on, for
 // faults that break another field of a removal.
 inline constexpr std::string_view kValidSanction = "43";
+// The fault makes its cases ones of a newborn under a representative.
+bool newborn_fault(FaultId id);
 // The fault writes an earlier act into one more case (rows with `earlier`).
 bool spoils_earlier_act(FaultId id);
 // The value a row (its `value` or `earlier`) writes in a file of the report

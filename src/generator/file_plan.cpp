@@ -68,6 +68,8 @@ Status check_plan(const FilePlan& plan) {
     if (const FieldSpoil* spoil = field_spoil(f.id); spoil && !spoil->until.empty() && plan.period > spoil->until)
       return make_error(ErrorKind::kArgument, "the fault applies up to " + std::string(spoil->until) + ": " +
                                                   std::string(info.name) + " " + plan.period);
+    if (newborn_fault(f.id) && plan.kind != CareKind::kPolyclinic)
+      return make_error(ErrorKind::kArgument, "newborns come in polyclinic files only: " + std::string(info.name));
     if ((f.id == FaultId::kMissingField || f.id == FaultId::kWrongSize) && field_forgiven_somewhere(f.field))
       return make_error(ErrorKind::kArgument, "the intake forgives this field in some periods: " + f.field);
     if ((info.scope == FaultScope::kFirstRecord || info.scope == FaultScope::kCases) && empty)

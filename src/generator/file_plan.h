@@ -42,6 +42,9 @@ const KindProfile& kind_profile(CareKind kind);
 // year of the case end (2017 model 5, one more each year, 13 from 2025).
 inline constexpr int kStayKpg = 29;
 inline constexpr int kStayKsg = 901;
+// Newborns are cared for in polyclinic files only, by a children's
+// specialty of the same place, purpose and tariff as the kind's.
+inline constexpr int kNewbornSpecialty = 1128;
 inline int stay_payment_model(int year) { return year >= 2025 ? 13 : year - 2012; }
 inline bool paid_by_group(const KindProfile& k) { return k.usl_ok == 1 || k.usl_ok == 2; }
 std::optional<CareKind> parse_care_kind(std::string_view word);

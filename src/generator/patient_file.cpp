@@ -102,6 +102,7 @@ class FileWriter {
       w_.begin_record();
       patient(c.person);
       care(c, c.beds[i], i, history, cod_lpu);
+      if (c.newborn) newborn(c.person, *c.newborn);
       if (i == 0 && first.cod_lpu != 0) w_.put_int(f_.COD_LPU, first.cod_lpu);
       if (i == 0 && first.place != 0) w_.put_int(f_.PLACE, first.place);
       for (const FieldSpoil& sp : spoils) spoil(sp);
@@ -135,6 +136,22 @@ class FileWriter {
     w_.put_text(f_.COD_SMO, ins.cod_smo);
     if (const int attach = plan_.attach.value_or(plan_.mo); attach != 0) w_.put_int(f_.ATTACH, attach);
     w_.put_text(f_.SOC, "000");
+  }
+
+  // A newborn's record: the person is its representative, the patient's
+  // names stay empty.
+  void newborn(const Person& p, const Newborn& n) {
+    for (std::string_view name : {"FAMILY", "NAME", "FATHER"}) w_.put_text(w_.field(name), "");
+    w_.put_text(w_.field("FAM_P"), p.family);
+    w_.put_text(w_.field("IM_P"), p.name);
+    w_.put_text(w_.field("OT_P"), p.father);
+    w_.put_int(w_.field("SEX_P"), p.sex);
+    w_.put_date(w_.field("DATE_P"), p.birth);
+    w_.put_int(f_.SEX, n.sex);
+    w_.put_date(f_.DATE, n.birth);
+    w_.put_text(f_.NOVOR, n.code);
+    w_.put_int(f_.COD_SPEC, kNewbornSpecialty);
+    w_.put_text(w_.field("DET"), "1");
   }
 
   // Random bytes, any of the 256, in the fields of kGarbageFields; the
@@ -313,6 +330,18 @@ void spoil_birth_day(std::string& policy) {
   policy.back() = app::FUIPCALCKR(policy)[0];
 }
 
+// A newborn code spoiled for a fault: a character short, the other sex,
+// the birth day after, no child number.
+void spoil_newborn_code(FaultId id, std::string& code) {
+  switch (id) {
+    case FaultId::kNewbornCodeLength: code.pop_back(); break;
+    case FaultId::kNewbornCodeSex: code[0] = code[0] == '1' ? '2' : '1'; break;
+    case FaultId::kNewbornCodeBirth: code[1] = code[1] == '0' ? '1' : '0'; break;
+    case FaultId::kNewbornCodeOrder: code.back() = '0'; break;
+    default: break;
+  }
+}
+
 Result<GeneratedFile> write_patient_file(const FilePlan& plan, const Structures& clean, const std::string& folder) {
   LORGIS_TRY(check_plan(plan));
   GeneratedFile out;
@@ -372,6 +401,10 @@ Result<GeneratedFile> write_patient_file(const FilePlan& plan, const Structures&
       if (fault->id == FaultId::kLaterPeriod) shift_case(c, dim);
       if (fault->id == FaultId::kPolicyCheckDigit) spoil_check_digit(c.person.policy);
       if (fault->id == FaultId::kPolicyBirthDay) spoil_birth_day(c.person.policy);
+      if (newborn_fault(fault->id)) {
+        make_newborn(c, case_no);
+        spoil_newborn_code(fault->id, c.newborn->code);
+      }
       for (std::uint32_t r = 0; r < c.beds.size(); ++r)
         for (Expectation& e : out.expectations)
           if (e.fault.id == fault->id) e.records.push_back(first_record + r);

@@ -166,6 +166,7 @@ Status specialty_and_tariff(storage::Workspace& ws, const KindProfile& kind, int
     std::string_view name;
   };
   static const Specialty kSpecialties[] = {{1127, 1, 97, "Терапевт участковый"_cp},
+                                           {kNewbornSpecialty, 1, 68, "Педиатр участковый"_cp},
                                            {1201, 4, 97, "Терапия (круглосуточный стационар)"_cp},
                                            {1202, 2, 97, "Терапия (дневной стационар)"_cp},
                                            {1401, 5, 34, "Клиническая лабораторная диагностика"_cp},
@@ -174,10 +175,12 @@ Status specialty_and_tariff(storage::Workspace& ws, const KindProfile& kind, int
   if (!doc.ok()) return doc.take_error();
   auto tar = area(ws, "TAR");
   if (!tar.ok()) return tar.take_error();
+  // Polyclinic files care for newborns too, by a children's specialty.
+  const int child = kind.kind == CareKind::kPolyclinic ? kNewbornSpecialty : 0;
   for (const Specialty& s : kSpecialties) {
-    if (s.npp != kind.specialty) continue;
+    if (s.npp != kind.specialty && s.npp != child) continue;
     LORGIS_TRY(ensure(**doc, num(s.npp, 4),
-                      {{"NPP", s.npp}, {"NAME", Value(s.name)}, {"TYPED", 0}, {"FUNICUM", s.funicum},
+                      {{"NPP", s.npp}, {"NAME", Value(s.name)}, {"TYPED", s.npp == child ? 1 : 0}, {"FUNICUM", s.funicum},
                        {"SEX", 2}, {"PRMP2", s.profile}, {"PURPOSE", Value(kind.purpose)}}));
   }
   const Date from = Date::from_ymd(year, 1, 1);
@@ -195,13 +198,17 @@ Status specialty_and_tariff(storage::Workspace& ws, const KindProfile& kind, int
     if (!prer.ok()) return prer.take_error();
     LORGIS_TRY(ensure(**prer, num(0, 2), {{"CODE", 0}, {"NAME", Value("Лечение завершено"_cp)}}));
   }
-  return ensure(**tar, num(kind.specialty, 4) + dtos(from),
-                {{"COD_SPEC", kind.specialty},
-                 {"PLACE", kind.place},
-                 {"PURPOSE", Value(kind.purpose)},
-                 {"DATE_TAR", from},
-                 {"DATE_END", Date::from_ymd(year, 12, 31)},
-                 {"TARIF", Value::number(static_cast<double>(kind.tariff_kopecks) / 100.0, 12, 2)}});
+  for (int specialty : {kind.specialty, child}) {
+    if (specialty == 0) continue;
+    LORGIS_TRY(ensure(**tar, num(specialty, 4) + dtos(from),
+                      {{"COD_SPEC", specialty},
+                       {"PLACE", kind.place},
+                       {"PURPOSE", Value(kind.purpose)},
+                       {"DATE_TAR", from},
+                       {"DATE_END", Date::from_ymd(year, 12, 31)},
+                       {"TARIF", Value::number(static_cast<double>(kind.tariff_kopecks) / 100.0, 12, 2)}}));
+  }
+  return ok_status();
 }
 
 // The МО's licence permits the kind's tariff code: polyclinic and
@@ -211,8 +218,11 @@ Status licence_row(storage::Workspace& ws, const FilePlan& plan, const KindProfi
   auto lic = area(ws, "LIC");
   if (!lic.ok()) return lic.take_error();
   const std::string purpose = padr(kind.place == 1 || kind.place == 10 ? std::string_view() : kind.purpose, 2);
-  return ensure(**lic, num(plan.mo, 4) + num(kind.specialty, 4) + purpose + dtos(kSince),
-                {{"NPPLPU", plan.mo}, {"NPPDOCTOR", kind.specialty}, {"PURPOSE", Value(purpose)}, {"DTBEGIN", kSince}});
+  for (int specialty : {kind.specialty, plan.kind == CareKind::kPolyclinic ? kNewbornSpecialty : 0})
+    if (specialty != 0)
+      LORGIS_TRY(ensure(**lic, num(plan.mo, 4) + num(specialty, 4) + purpose + dtos(kSince),
+                        {{"NPPLPU", plan.mo}, {"NPPDOCTOR", specialty}, {"PURPOSE", Value(purpose)}, {"DTBEGIN", kSince}}));
+  return ok_status();
 }
 
 Status insurer_rows(storage::Workspace& ws, const FilePlan& plan, int year) {

@@ -167,6 +167,11 @@ std::set<std::string> date_fields() {
           "SP_DT1",   "SP_DT2",   "SP_DT3",    "SP_DT4"};
 }
 
+// What a newborn case writes in place of the patient's own data.
+std::set<std::string> newborn_fields() {
+  return {"FAMILY", "NAME", "FATHER", "SEX", "DATE", "NOVOR", "FAM_P", "IM_P", "OT_P", "SEX_P", "DATE_P", "COD_SPEC", "DET"};
+}
+
 TEST(PatientFile, EachFaultChangesExactlyWhatItSays) {
   const FaultCase cases[] = {
       {"missing_field:COD_SPEC", "202501", CareKind::kPolyclinic}, {"missing_field:GUID1", "202306", CareKind::kHospital},
@@ -188,7 +193,8 @@ TEST(PatientFile, EachFaultChangesExactlyWhatItSays) {
       {"criterion_unpaid:3", "202412", CareKind::kParaclinic},     {"follow_up_twice:2", "202412", CareKind::kPolyclinic},
       {"sanction_unknown:2", "202501", CareKind::kHospital},       {"act_date_missing", "202412", CareKind::kPolyclinic},
       {"act_number_zeros:3", "202406", CareKind::kAmbulance},      {"act_number_differs:2", "202501", CareKind::kDayStay},
-      {"act_date_differs:2", "202412", CareKind::kHospital},
+      {"act_date_differs:2", "202412", CareKind::kHospital},        {"newborn_code_sex:2", "202501", CareKind::kPolyclinic},
+      {"newborn_code_order", "202306", CareKind::kPolyclinic},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.word);
@@ -264,6 +270,14 @@ TEST(PatientFile, EachFaultChangesExactlyWhatItSays) {
               EXPECT_GT(now.substr(0, 6), std::string(c.period));
             }
             break;
+          case FaultId::kNewbornCodeLength:
+          case FaultId::kNewbornCodeSex:
+          case FaultId::kNewbornCodeBirth:
+          case FaultId::kNewbornCodeOrder:
+            if (!(hit && newborn_fields().count(name))) {
+              EXPECT_EQ(now, value) << name << " record " << r + 1;
+            }
+            break;
           case FaultId::kGarbageFields: {
             const auto& g = garbage_fields();
             if (!(hit && std::find(g.begin(), g.end(), name) != g.end())) {
@@ -319,6 +333,52 @@ TEST(PatientFile, ContradictedActComesFirstUnderOneInsurer) {
       EXPECT_NE(value_in(rows[removed[i] - 1], field), earlier);
     }
   }
+}
+
+// A newborn case names its representative (the generated person) and the
+// children's specialty; its newborn code is right but for the part the
+// fault spoils.
+TEST(PatientFile, NewbornCasesSpoilOnePartOfTheirCode) {
+  struct Case {
+    const char* word;
+    std::size_t from, to;  // the spoiled characters of the right code
+  };
+  const Case cases[] = {{"newborn_code_length:2", 7, 8}, {"newborn_code_sex:2", 0, 1},
+                        {"newborn_code_birth:3", 1, 7}, {"newborn_code_order:2", 7, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    TempDir dir;
+    const Fault f = fault(c.word);
+    GeneratedFile g = generate(plan("202501", CareKind::kPolyclinic, 30, 3, {f}), dir.path());
+    auto rows = rows_of(g.native_path);
+    ASSERT_EQ(g.expectations[0].records.size(), f.count);
+    for (std::uint32_t r : g.expectations[0].records) {
+      const auto& row = rows[r - 1];
+      EXPECT_EQ(trimmed(value_in(row, "FAMILY")), "");
+      EXPECT_NE(trimmed(value_in(row, "FAM_P")), "");
+      EXPECT_NE(trimmed(value_in(row, "OT_P")), "");
+      EXPECT_EQ(trimmed(value_in(row, "COD_SPEC")), std::to_string(kNewbornSpecialty));
+      EXPECT_EQ(value_in(row, "DET"), "1");
+      const std::string birth = value_in(row, "DATE");
+      EXPECT_LT(value_in(row, "DATE_P"), birth);
+      EXPECT_LE(birth, value_in(row, "DATE_POST"));
+      const std::string right = std::string(trimmed(value_in(row, "SEX")) == "0" ? "2" : "1") + birth.substr(6, 2) +
+                                birth.substr(4, 2) + birth.substr(2, 2) + "1";
+      const std::string code = trimmed(value_in(row, "NOVOR"));
+      if (f.id == FaultId::kNewbornCodeLength) {
+        EXPECT_EQ(code, right.substr(0, 7));
+        continue;
+      }
+      ASSERT_EQ(code.size(), 8u);
+      EXPECT_EQ(code.substr(0, c.from) + code.substr(c.to), right.substr(0, c.from) + right.substr(c.to));
+      EXPECT_NE(code.substr(c.from, c.to - c.from), right.substr(c.from, c.to - c.from));
+    }
+  }
+  // Newborns come in polyclinic files only.
+  TempDir dir;
+  EXPECT_FALSE(write_patient_file(plan("202501", CareKind::kHospital, 30, 3, {fault("newborn_code_sex")}),
+                                  structures("202501"), dir.path())
+                   .ok());
 }
 
 TEST(PatientFile, WrongTypeGivesAnotherTypeAndWrongSizeALongerField) {

@@ -106,6 +106,13 @@ TEST_F(ReferenceRows, EveryKindFindsItsRowsAndASecondRunAddsNothing) {
       if (k.kind == CareKind::kAmbulance) {
         EXPECT_TRUE(o.has("SP_SPEC", num(1, 3) + "20100101"));
       }
+      // Polyclinic files care for newborns by a children's specialty.
+      if (k.kind == CareKind::kPolyclinic) {
+        EXPECT_TRUE(o.has("DOC", num(kNewbornSpecialty, 4)));
+        EXPECT_EQ(o.area("DOC").get("TYPED")->num(), 1.0);
+        EXPECT_TRUE(o.has("TAR", num(kNewbornSpecialty, 4) + "20250101"));
+        EXPECT_TRUE(o.has("LIC", num(117, 4) + num(kNewbornSpecialty, 4)));
+      }
       // The sanction the removal faults name.
       EXPECT_TRUE(o.has("F014", num(std::stoi(std::string(kValidSanction)), 3) + "20100101"));
       // The МО's licence permits the kind's tariff code (ambulance calls are not tested).

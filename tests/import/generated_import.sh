@@ -81,6 +81,10 @@ check_code removal_reason:2 1699
 check_code removal_repeated:2 2179
 check_code removal_unknown:2 2180
 check_code sanction_unknown:2 956
+check_code newborn_code_length:2 249
+check_code newborn_code_sex:2 250
+check_code newborn_code_birth:2 251
+check_code newborn_code_order:2 252
 check_code onko_sl_twice:2 1759
 check_code staff_truncated:2 1724
 check_code staff_nested:2 1724
