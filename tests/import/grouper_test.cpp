@@ -24,7 +24,7 @@ using xbase::Date;
 using xbase::Value;
 
 constexpr const char* kMonth = "202405";
-const Date kSince = Date::from_ymd(2024, 1, 1);
+const Date kSince = Date::from_ymd(2020, 1, 1);
 
 // A row of the grouping table: a group found by diagnosis, service and
 // criterion (blank: any).
@@ -62,10 +62,16 @@ struct GrouperCase {
 // sizes of a finished stay.
 void install(LoopHarness& h, const GrouperCase& c) {
   h.extra_fields = {{"KOEFD", 'N', 8, 5}, {"KOEF_U", 'N', 8, 5}, {"LVL", 'C', 3, 0}};
-  ASSERT_TRUE(testkit::install_groups(h, {{1, 10, 10, "st10.001", 1.0, 1, 0, ""},
-                                          {1, 10, 11, "st10.002", 2.0, 1, 0, ""},
-                                          {1, 12, 12, "st12.001", 1.0, 1, 0, ""},
-                                          {1, 37, 37, "st37.001", 0.5, 1, 0, ""}})
+  ASSERT_TRUE(testkit::install_groups(h, {{1, 10, 10, "st10.001", 1.0, 1, 0, "", kSince},
+                                          {1, 10, 11, "st10.002", 2.0, 1, 0, "", kSince},
+                                          {1, 12, 12, "st12.001", 1.0, 1, 0, "", kSince},
+                                          {1, 37, 37, "st37.001", 0.5, 1, 0, "", kSince},
+                                          {1, 19, 19, "st19.001", 1.0, 1, 0, "", kSince},
+                                          {1, 8, 8, "st08.001", 0.5, 1, 0, "", kSince},
+                                          {1, 27, 27, "st27.014", 0.8, 1, 0, "", kSince},
+                                          {1, 20, 20, "st20.010", 1.0, 1, 0, "{VOICE=1}", kSince},
+                                          {1, 38, 38, "st38.001", 1.0, 1, 0, "{GERIATR=1}", kSince},
+                                          {1, 2, 2, "st02.010", 1.0, 1, 0, "{IVF=1-3}", kSince}})
                   .ok());
   h.ref.grouper.present = true;
   h.ref.grouper.map = GroupingTable(c.map);
@@ -188,6 +194,125 @@ TEST(Grouper, TheWinningCriterionComesFirst) {
   ASSERT_TRUE(h.src->go_to(1).ok());
   EXPECT_EQ(xbase::alltrim(h.src->get("CRIT_EX")->str()), "it1_it2");
   EXPECT_NE(h.list(3).find("Crit_Ex ('it2_it1' -> 'it1_it2')"), std::string::npos) << h.list(3);
+}
+
+// The group the grouper writes for a record of the month (YYYYMM) on a
+// small grouping table; the register rows go with a failure's message.
+int grouped(const char* month, const std::vector<GroupingRow>& map, const std::function<void(RecordBuilder&)>& record,
+            std::vector<int>* codes = nullptr) {
+  LoopHarness h(2, 55, month);
+  install(h, GrouperCase{"", map, nullptr, 0, {}});
+  testkit::onko_classifiers(h.ws, h.dir.path());  // criteria
+  h.ref.classifiers = &h.ws;
+  RecordBuilder b(2, 55, month);
+  b.set("COD_MKB", Value("I21.0")).set("KPG", Value(10)).set("KSG", Value(10));
+  b.set("KZ", Value(1.0)).set("KOEF_UP", Value(1.0)).set("K_ZP", Value(1.0));
+  b.set("KOEFD", Value(1.0)).set("KOEF_U", Value(1.0));
+  if (record) record(b);
+  auto r = h.run({b});
+  EXPECT_TRUE(r.ok()) << r.error().describe();
+  if (!r.ok()) return -1;
+  if (codes) *codes = h.mek_codes();
+  EXPECT_TRUE(h.src->go_to(1).ok());
+  return static_cast<int>(h.src->get("MYKSG")->num());
+}
+
+// Surgery groups (st19) are preferred from March 2024 unless a group of
+// st08 is a candidate; from 2025 also not beside st27.014.
+TEST(Grouper, SurgeryGroupsBeforeAndFrom2025) {
+  const GroupingRow st19 = map_row(19, "st19.001", "I21.0"), dearer = map_row(11, "st10.002", "I.");
+  // Found by the record's service (one key finds one group).
+  const GroupingRow st08 = map_row(8, "st08.001", "", "A16.12.004.001");
+  const GroupingRow st27 = map_row(27, "st27.014", "", "A16.12.004.001");
+  struct Row {
+    const char* name;
+    const char* month;
+    std::vector<GroupingRow> map;
+    int myksg;
+  } rows[] = {
+      {"2024: st19 before a dearer group", "202405", {st19, dearer}, 19},
+      {"2024: beside st08 the dearer group", "202405", {st19, dearer, st08}, 11},
+      {"2024: st27.014 does not matter", "202405", {st19, st27}, 19},
+      {"2025: st19 before a dearer group", "202502", {st19, dearer}, 19},
+      {"2025: beside st08 the dearer group", "202502", {st19, dearer, st08}, 11},
+      {"2025: beside st27.014 st19 is left out", "202502", {st19, st27}, 27},
+  };
+  for (const Row& r : rows) {
+    std::vector<int> codes;
+    auto service = [](RecordBuilder& b) { b.set("MEDUS_ID", Value("A16.12.004.001")); };
+    EXPECT_EQ(grouped(r.month, r.map, service, &codes), r.myksg) << r.name << " " << ::testing::PrintToString(codes);
+  }
+}
+
+// Two candidates of equal cost: before June 2022 a group found by service
+// alone wins over one found by diagnosis alone; from June 2022 the first
+// of equal KZ that has a service wins, whatever else it has.
+TEST(Grouper, TiesOfEqualCostBeforeAndFromJune2022) {
+  const GroupingRow by_dx = map_row(10, "st10.001", "I21.0");
+  const GroupingRow by_service = map_row(12, "st12.001", "", "A16.12.004.001");
+  const GroupingRow with_crit = map_row(12, "st12.001", "", "A16.12.004.001", "it1");
+  auto service = [](RecordBuilder& b) {
+    b.set("MEDUS_ID", Value("A16.12.004.001")).set("CRIT_EX", Value("it1"));
+  };
+  struct Row {
+    const char* name;
+    const char* month;
+    std::vector<GroupingRow> map;
+    int myksg;
+  } rows[] = {
+      {"2022-05: service alone wins", "202205", {by_dx, by_service}, 12},
+      {"2022-05: service with a criterion is no tie-break", "202205", {by_dx, with_crit}, 10},
+      {"2022-06: the one with a service wins", "202206", {by_dx, with_crit}, 12},
+  };
+  for (const Row& r : rows) {
+    std::vector<int> codes;
+    EXPECT_EQ(grouped(r.month, r.map, service, &codes), r.myksg) << r.name << " " << ::testing::PrintToString(codes);
+  }
+}
+
+// A record without a stated model ranks its candidates by KZ x
+// up-coefficient; records of a stated model up to 9 are not grouped.
+TEST(Grouper, WithoutAModelByKzAndUpCoefficient) {
+  const std::vector<GroupingRow> map = {map_row(10, "st10.001", "I21.0"), map_row(11, "st10.002", "I.")};
+  EXPECT_EQ(grouped("202405", map, [](RecordBuilder& b) { b.set("MODEL_ID", Value(0)); }), 11);
+  EXPECT_EQ(grouped("202405", map, [](RecordBuilder& b) { b.set("MODEL_ID", Value(9)); }), 0);
+}
+
+// The group a specialty needs comes before the grouper: in-vitro
+// fertilisation of a stage, voice prosthesis, geriatrics.
+TEST(Grouper, TheGroupTheSpecialtyNeeds) {
+  const std::vector<GroupingRow> map = {map_row(10, "st10.001", "I21.0")};
+  struct Row {
+    const char* name;
+    std::string tags;
+    int ksg;
+    int code;           // the code expected among the register's, 0 none of the three
+    const char* shown;  // in its detail
+  } rows[] = {
+      {"voice prosthesis in a group without it", "{VOICE=1}", 10, 824, "st20.010"},
+      {"voice prosthesis in its group", "{VOICE=1}", 20, 0, ""},
+      {"geriatrics in a group without it", "{GERIATR=1}", 10, 1072, "st38.001"},
+      {"a fertilisation stage the group does not list", "{EKO=1}{IVF=2}", 10, 1656, "st02.010"},
+      {"a fertilisation stage the group lists", "{EKO=1}{IVF=2}", 2, 0, ""},
+  };
+  for (const Row& r : rows) {
+    LoopHarness h(2, 55, kMonth);
+    install(h, GrouperCase{"", map, nullptr, 0, {}});
+    testkit::add_specialty(h.ref, 91, r.tags);
+    RecordBuilder b(2, 55, kMonth);
+    b.set("COD_MKB", Value("I21.0")).set("KZ", Value(1.0)).set("KOEF_UP", Value(1.0)).set("K_ZP", Value(1.0));
+    b.set("KOEFD", Value(1.0)).set("KOEF_U", Value(1.0));
+    b.set("COD_SPEC", Value(91)).set("KSG", Value(r.ksg)).set("KPG", Value(r.ksg));
+    auto run = h.run({b});
+    ASSERT_TRUE(run.ok()) << r.name << ": " << run.error().describe();
+    const std::vector<int> codes = h.mek_codes();
+    for (int code : {824, 1072, 1656})
+      EXPECT_EQ(std::count(codes.begin(), codes.end(), code), code == r.code ? 1 : 0)
+          << r.name << ": " << code << "\n" << h.list(1);
+    if (r.code) {
+      EXPECT_NE(h.list(1).find(r.shown), std::string::npos) << r.name << "\n" << h.list(1);
+    }
+  }
 }
 
 // A bed of a stay of November 2024 (beds ordered by cost), from day `beg`

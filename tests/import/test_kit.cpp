@@ -596,7 +596,7 @@ Status install_groups(LoopHarness& h, const std::vector<KitGroup>& groups) {
                           {"KSG_ID", Value(g.ksg)}, {"KSG_NUM", Value(g.num2)}, {"KSG_NUM2", Value(g.num2)},
                           {"NAME", Value("G" + g.num2)}, {"MODEL", Value(12)}, {"KZ", Value(g.kz)},
                           {"KOEF_UP", Value(g.up)}, {"KOEF_UP2", Value(g.up)}, {"DZP", Value(g.dzp)},
-                          {"PARAM_EX", Value(g.tags)}, {"DATE_BEG", Value(xbase::Date::from_ymd(2024, 1, 1))}})
+                          {"PARAM_EX", Value(g.tags)}, {"DATE_BEG", Value(g.since)}})
         LORGIS_TRY((*t)->put(f, v));
     }
     LORGIS_TRY((*t)->close());

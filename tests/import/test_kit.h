@@ -112,6 +112,7 @@ struct KitGroup {
   std::string num2;
   double kz = 1, up = 1, dzp = 0;
   std::string tags;
+  xbase::Date since = xbase::Date::from_ymd(2024, 1, 1);
 };
 // KSG.DBF in the harness's folder with the groups (valid from 2024-01-01,
 // model 12), open with its two orders as the run's group table.
