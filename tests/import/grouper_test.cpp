@@ -217,6 +217,21 @@ int grouped(const char* month, const std::vector<GroupingRow>& map, const std::f
   return static_cast<int>(h.src->get("MYKSG")->num());
 }
 
+// A grouping table and the group it gives a record of the month.
+struct MonthCase {
+  const char* name;
+  const char* month;
+  std::vector<GroupingRow> map;
+  int myksg;
+};
+template <std::size_t N>
+void run_months(const MonthCase (&rows)[N], const std::function<void(RecordBuilder&)>& record) {
+  for (const MonthCase& r : rows) {
+    std::vector<int> codes;
+    EXPECT_EQ(grouped(r.month, r.map, record, &codes), r.myksg) << r.name << " " << ::testing::PrintToString(codes);
+  }
+}
+
 // Surgery groups (st19) are preferred from March 2024 unless a group of
 // st08 is a candidate; from 2025 also not beside st27.014.
 TEST(Grouper, SurgeryGroupsBeforeAndFrom2025) {
@@ -224,12 +239,7 @@ TEST(Grouper, SurgeryGroupsBeforeAndFrom2025) {
   // Found by the record's service (one key finds one group).
   const GroupingRow st08 = map_row(8, "st08.001", "", "A16.12.004.001");
   const GroupingRow st27 = map_row(27, "st27.014", "", "A16.12.004.001");
-  struct Row {
-    const char* name;
-    const char* month;
-    std::vector<GroupingRow> map;
-    int myksg;
-  } rows[] = {
+  const MonthCase rows[] = {
       {"2024: st19 before a dearer group", "202405", {st19, dearer}, 19},
       {"2024: beside st08 the dearer group", "202405", {st19, dearer, st08}, 11},
       {"2024: st27.014 does not matter", "202405", {st19, st27}, 19},
@@ -237,11 +247,7 @@ TEST(Grouper, SurgeryGroupsBeforeAndFrom2025) {
       {"2025: beside st08 the dearer group", "202502", {st19, dearer, st08}, 11},
       {"2025: beside st27.014 st19 is left out", "202502", {st19, st27}, 27},
   };
-  for (const Row& r : rows) {
-    std::vector<int> codes;
-    auto service = [](RecordBuilder& b) { b.set("MEDUS_ID", Value("A16.12.004.001")); };
-    EXPECT_EQ(grouped(r.month, r.map, service, &codes), r.myksg) << r.name << " " << ::testing::PrintToString(codes);
-  }
+  run_months(rows, [](RecordBuilder& b) { b.set("MEDUS_ID", Value("A16.12.004.001")); });
 }
 
 // Two candidates of equal cost: before June 2022 a group found by service
@@ -254,20 +260,12 @@ TEST(Grouper, TiesOfEqualCostBeforeAndFromJune2022) {
   auto service = [](RecordBuilder& b) {
     b.set("MEDUS_ID", Value("A16.12.004.001")).set("CRIT_EX", Value("it1"));
   };
-  struct Row {
-    const char* name;
-    const char* month;
-    std::vector<GroupingRow> map;
-    int myksg;
-  } rows[] = {
+  const MonthCase rows[] = {
       {"2022-05: service alone wins", "202205", {by_dx, by_service}, 12},
       {"2022-05: service with a criterion is no tie-break", "202205", {by_dx, with_crit}, 10},
       {"2022-06: the one with a service wins", "202206", {by_dx, with_crit}, 12},
   };
-  for (const Row& r : rows) {
-    std::vector<int> codes;
-    EXPECT_EQ(grouped(r.month, r.map, service, &codes), r.myksg) << r.name << " " << ::testing::PrintToString(codes);
-  }
+  run_months(rows, service);
 }
 
 // A record without a stated model ranks its candidates by KZ x
