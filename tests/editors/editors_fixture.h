@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/dictionary_source.h"
+#include "app/lookup_fields.h"
 #include "app/road_fixture.h"
 
 namespace lorgis::editors::testing {
