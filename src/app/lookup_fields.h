@@ -54,6 +54,11 @@ inline int field_num(storage::WorkArea& wa, std::string_view field) {
   auto v = wa.get(field);
   return v.ok() && v->is_number() ? static_cast<int>(v->num()) : 0;
 }
+// A logical field, false when missing.
+inline bool field_bool(storage::WorkArea& wa, std::string_view field) {
+  auto v = wa.get(field);
+  return v.ok() && v->is_logical() && v->logical();
+}
 // Text as stored (not trimmed), empty when missing.
 inline std::string field_text(storage::WorkArea& wa, std::string_view field) {
   auto v = wa.get(field);
