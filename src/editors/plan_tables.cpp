@@ -15,65 +15,10 @@ std::string month_key(int year, int mo, int month) {
   return xbase::str(year, 4) + xbase::str(mo, 4) + xbase::str(month, 2);
 }
 
-Result<bool> seek_row(storage::WorkArea& table, const std::string& key) {
-  LORGIS_TRY(table.set_order(1));
-  LORGIS_TRY(table.seek_key(key));
-  return table.found() && !table.deleted();
-}
-
-Status copy_slots(storage::WorkArea& from, storage::WorkArea& to, const std::vector<int>& slots) {
-  for (int slot : slots) {
-    auto v = from.get(slot);
-    if (!v) return v.take_error();
-    LORGIS_TRY(to.put(slot, *v));
-  }
-  return ok_status();
-}
-
-// Writes the slots that differ; whether any did.
-Result<bool> write_changed(storage::WorkArea& from, storage::WorkArea& to, const std::vector<int>& slots) {
-  bool changed = false;
-  for (int slot : slots) {
-    auto a = from.get(slot);
-    auto b = to.get(slot);
-    if (!a) return a.take_error();
-    if (!b) return b.take_error();
-    if (same_value(*a, *b)) continue;
-    LORGIS_TRY(to.put(slot, *a));
-    changed = true;
-  }
-  return changed;
-}
-
-// One month row of the work copy into the table.
-Result<bool> save_month_row(storage::Workspace& ws, storage::WorkArea& copy, storage::WorkArea& table,
-                            const MonthTable& t, int year, int mo, int month, const std::vector<int>& slots) {
-  auto found = seek_row(table, month_key(year, mo, month));
-  if (!found) return found.take_error();
-  const bool empty = slots_empty(copy, slots);
-  if (!*found) {
-    if (empty) return true;
-    LORGIS_TRY(table.append());
-    LORGIS_TRY(table.put("YEAR", xbase::Value(year)));
-    LORGIS_TRY(table.put("MONTH", xbase::Value(month)));
-    LORGIS_TRY(table.put(t.mo_field, xbase::Value(mo)));
-    LORGIS_TRY(copy_slots(copy, table, slots));
-    LORGIS_TRY(app::PEDITZAP(ws, t.alias));
-    LORGIS_TRY(table.unlock_record(table.recno()));
-    return true;
-  }
-  const std::uint32_t recno = table.recno();
-  if (!table.lock_record(recno).ok()) return false;
-  if (empty) {
-    LORGIS_TRY(app::PEDITZAP(ws, t.alias));
-    LORGIS_TRY(table.remove());
-  } else {
-    auto changed = write_changed(copy, table, slots);
-    if (!changed) return changed.take_error();
-    if (*changed) LORGIS_TRY(app::PEDITZAP(ws, t.alias));
-  }
-  LORGIS_TRY(table.unlock_record(recno));
-  return true;
+Result<bool> save_month_row(storage::Workspace& ws, storage::WorkArea& copy, const MonthTable& t, int year, int mo,
+                            int month, const std::vector<int>& slots) {
+  const KeyFields keys = {{"YEAR", xbase::Value(year)}, {"MONTH", xbase::Value(month)}, {t.mo_field, xbase::Value(mo)}};
+  return save_copy_row(ws, t.alias, month_key(year, mo, month), keys, copy, slots, slots_empty(copy, slots));
 }
 
 storage::WorkArea* area_or_null(storage::Workspace& ws, std::string_view alias) { return ws.find(alias); }
@@ -129,7 +74,7 @@ Result<std::vector<int>> save_month_copy(storage::Workspace& ws, const MonthTabl
     auto month = copy->get("MONTH");
     if (!month) return month.take_error();
     const int m = static_cast<int>(month->num());
-    auto saved = save_month_row(ws, *copy, *table, t, year, mo, m, slots);
+    auto saved = save_month_row(ws, *copy, t, year, mo, m, slots);
     if (!saved) return saved.take_error();
     if (!*saved) refused.push_back(m);
     LORGIS_TRY(copy->skip(1));

@@ -17,12 +17,6 @@ std::string key_of(int code, int year, int month) {
   return xbase::str(code, 4) + xbase::str(year, 4) + xbase::str(month, 2);
 }
 
-Result<bool> seek_row(storage::WorkArea& t, const std::string& key) {
-  LORGIS_TRY(t.set_order(1));
-  LORGIS_TRY(t.seek_key(key));
-  return t.found() && !t.deleted();
-}
-
 // Zeros of the numeric values become 1.0.
 Status neutral_zeros(storage::WorkArea& copy, const std::vector<int>& slots) {
   for (int slot : slots) {
@@ -43,47 +37,11 @@ bool all_neutral(storage::WorkArea& copy, const std::vector<int>& slots) {
   return true;
 }
 
-Result<bool> save_month(storage::Workspace& ws, storage::WorkArea& copy, storage::WorkArea& t, int code, int year,
-                        int month, const std::vector<int>& slots) {
+Result<bool> save_month(storage::Workspace& ws, storage::WorkArea& copy, int code, int year, int month,
+                        const std::vector<int>& slots) {
   LORGIS_TRY(neutral_zeros(copy, slots));
-  const bool neutral = all_neutral(copy, slots);
-  auto found = seek_row(t, key_of(code, year, month));
-  if (!found) return found.take_error();
-  if (!*found) {
-    if (neutral) return true;
-    LORGIS_TRY(t.append());
-    LORGIS_TRY(t.put("YEAR", xbase::Value(year)));
-    LORGIS_TRY(t.put("MONTH", xbase::Value(month)));
-    LORGIS_TRY(t.put("COD_TER", xbase::Value(code)));
-    for (int slot : slots) {
-      auto v = copy.get(slot);
-      if (!v) return v.take_error();
-      LORGIS_TRY(t.put(slot, *v));
-    }
-    LORGIS_TRY(app::PEDITZAP(ws, "KOEFF"));
-    LORGIS_TRY(t.unlock_record(t.recno()));
-    return true;
-  }
-  const std::uint32_t recno = t.recno();
-  if (!t.lock_record(recno).ok()) return false;
-  if (neutral) {
-    LORGIS_TRY(app::PEDITZAP(ws, "KOEFF"));
-    LORGIS_TRY(t.remove());
-  } else {
-    bool changed = false;
-    for (int slot : slots) {
-      auto a = copy.get(slot);
-      auto b = t.get(slot);
-      if (!a) return a.take_error();
-      if (!b) return b.take_error();
-      if (same_value(*a, *b)) continue;
-      LORGIS_TRY(t.put(slot, *a));
-      changed = true;
-    }
-    if (changed) LORGIS_TRY(app::PEDITZAP(ws, "KOEFF"));
-  }
-  LORGIS_TRY(t.unlock_record(recno));
-  return true;
+  const KeyFields keys = {{"YEAR", xbase::Value(year)}, {"MONTH", xbase::Value(month)}, {"COD_TER", xbase::Value(code)}};
+  return save_copy_row(ws, "KOEFF", key_of(code, year, month), keys, copy, slots, all_neutral(copy, slots));
 }
 
 }  // namespace
@@ -128,7 +86,7 @@ Result<std::vector<int>> save_territorial_copy(storage::Workspace& ws, int code,
   LORGIS_TRY(copy->commit());
   for (int month = 1; month <= 12; ++month) {
     LORGIS_TRY(copy->go_to(static_cast<std::uint32_t>(month)));
-    auto saved = save_month(ws, *copy, *t, code, year, month, slots);
+    auto saved = save_month(ws, *copy, code, year, month, slots);
     if (!saved) return saved.take_error();
     if (!*saved) refused.push_back(month);
   }

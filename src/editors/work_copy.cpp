@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/audit_stamp.h"
 #include "platform/file.h"
 #include "storage/dbf.h"
 
@@ -50,6 +51,59 @@ bool same_value(const xbase::Value& a, const xbase::Value& b) {
   if (a.is_logical()) return a.logical() == b.logical();
   if (a.is_date()) return a.date() == b.date();
   return a.is_nil();
+}
+
+Result<bool> seek_row(storage::WorkArea& table, const std::string& key) {
+  LORGIS_TRY(table.set_order(1));
+  LORGIS_TRY(table.seek_key(key));
+  return table.found() && !table.deleted();
+}
+
+Status copy_slots(storage::WorkArea& from, storage::WorkArea& to, const std::vector<int>& slots) {
+  for (int slot : slots) {
+    auto v = from.get(slot);
+    if (!v) return v.take_error();
+    LORGIS_TRY(to.put(slot, *v));
+  }
+  return ok_status();
+}
+
+Result<bool> save_copy_row(storage::Workspace& ws, std::string_view alias, const std::string& key,
+                           const KeyFields& key_fields, storage::WorkArea& copy, const std::vector<int>& slots,
+                           bool empty) {
+  storage::WorkArea* table = ws.find(alias);
+  if (table == nullptr) return make_error(ErrorKind::kArgument, "table not open", std::string(alias));
+  auto found = seek_row(*table, key);
+  if (!found) return found.take_error();
+  if (!*found) {
+    if (empty) return true;
+    LORGIS_TRY(table->append());
+    for (const auto& [name, value] : key_fields) LORGIS_TRY(table->put(name, value));
+    LORGIS_TRY(copy_slots(copy, *table, slots));
+    LORGIS_TRY(app::PEDITZAP(ws, alias));
+    LORGIS_TRY(table->unlock_record(table->recno()));
+    return true;
+  }
+  const std::uint32_t recno = table->recno();
+  if (!table->lock_record(recno).ok()) return false;
+  if (empty) {
+    LORGIS_TRY(app::PEDITZAP(ws, alias));
+    LORGIS_TRY(table->remove());
+  } else {
+    bool changed = false;
+    for (int slot : slots) {
+      auto a = copy.get(slot);
+      auto b = table->get(slot);
+      if (!a) return a.take_error();
+      if (!b) return b.take_error();
+      if (same_value(*a, *b)) continue;
+      LORGIS_TRY(table->put(slot, *a));
+      changed = true;
+    }
+    if (changed) LORGIS_TRY(app::PEDITZAP(ws, alias));
+  }
+  LORGIS_TRY(table->unlock_record(recno));
+  return true;
 }
 
 std::uint32_t lock_rows(storage::WorkArea& area, const std::vector<std::uint32_t>& recnos) {
