@@ -19,6 +19,7 @@
 #include "app/startup.h"
 #include "app/unattended_run.h"
 #include "app/year_menu.h"
+#include "editors/editor_hooks.h"
 #include "expr/memvars.h"
 #include "import/routines.h"
 #include "platform/terminal_headless.h"
@@ -181,6 +182,8 @@ void main_routine(screen::Shell& shell, screen::WindowManager& wm, const std::ve
                                             int print_format) {
     reports::VIEWDOC(viewer, title, file, {}, reports::bsetprn(settings), print_format);
   };
+  // The editors the МО and territory lists open.
+  editors::install_editor_hooks(road);
   // The login and the year loop.
   road.shell = &shell;
   road.browser_env.shell = &shell;

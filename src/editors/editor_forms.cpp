@@ -1,0 +1,36 @@
+#include "editors/editor_forms.h"
+
+#include <cstdlib>
+
+#include "app/statement_views.h"
+#include "screen/menu.h"
+#include "text/cp866.h"
+
+namespace lorgis::editors {
+
+int year_of_work(const app::Road& road) { return std::atoi(road.settings.CFILEYEAR.c_str()); }
+
+screen::GetMenu month_menu() {
+  screen::GetMenu m;
+  m.width = 9;
+  for (int n = 1; n <= 12; ++n) {
+    m.values.push_back(xbase::Value::number(n, 2, 0));
+    m.captions.push_back(app::month_name(n));
+  }
+  return m;
+}
+
+void tell_refused(app::Road& road, const std::string& what, const std::vector<std::string>& refused) {
+  if (refused.empty()) return;
+  std::string list;
+  for (const std::string& r : refused) list += (list.empty() ? "" : ", ") + r;
+  road.dialog.tell(std::string("Сообщение|Данные захвачены другим пользователем !|"_cp) + what + "|" + list);
+}
+
+int choose_month(app::Road& road, int first) {
+  std::vector<screen::MenuItem> items;
+  for (int n = 1; n <= 12; ++n) items.push_back(screen::MenuItem::item(app::month_name(n), n));
+  return screen::PMENU(road.wm, std::nullopt, std::nullopt, items, first, screen::PAL_MENU, screen::WPOS_CENTER);
+}
+
+}  // namespace lorgis::editors

@@ -1,0 +1,14 @@
+#include "editors/editor_hooks.h"
+
+#include "editors/coefficient_screens.h"
+
+namespace lorgis::editors {
+
+void install_editor_hooks(app::Road& road) {
+  road.hooks.VIEWKOEFTAR = [&road](int code, const std::string& name) { VIEWKOEFTAR(road, code, name); };
+  road.hooks.VIEWKOEF = [&road](int code, int year, const std::string& name, int mode) {
+    VIEWKOEF(road, code, year, name, mode);
+  };
+}
+
+}  // namespace lorgis::editors

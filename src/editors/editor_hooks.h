@@ -1,0 +1,11 @@
+// Hooks of the МО and territory lists that the editors fill: F2 tariff
+// coefficients, F7 territorial coefficients, F5 plan menu.
+#pragma once
+
+#include "app/login.h"
+
+namespace lorgis::editors {
+
+void install_editor_hooks(app::Road& road);
+
+}  // namespace lorgis::editors
