@@ -225,10 +225,7 @@ void VIEWKOEFTAR(app::Road& road, int nMO, const std::string& cTitle) {
     desc.status = std::string("5Копир 9Отчет"_cp);
     desc.keys = [&road, nMO](int key, sc::TableBrowser& b) { EDITTKOEF(road, nMO, key, b); };
   }
-  desc.event = [cTitle](int event, sc::TableBrowser& b) {
-    if (event == sc::PTE_STABLE) sc::PTFOOT(b, cTitle);
-    sc::PTEVENT(event, b);
-  };
+  desc.window.footer = cTitle;
   (void)copy.go_top();
   sc::WorkAreaCursor cursor(copy);
   const int saved_area = road.ws.selected();
@@ -270,10 +267,7 @@ void VIEWKOEF(app::Road& road, int nCode, int nYear, const std::string& cName, i
   desc.columns.push_back(std::move(lowering));
   desc.window = window_at(19, 3, 39, std::string("Коэффициенты терр.(ЛПУ)"_cp));
   desc.alias = std::string(kTerritorialCopy);
-  desc.event = [cName](int event, sc::TableBrowser& b) {
-    if (event == sc::PTE_STABLE) sc::PTFOOT(b, cName);
-    sc::PTEVENT(event, b);
-  };
+  desc.window.footer = cName;
   (void)copy.go_top();
   sc::WorkAreaCursor cursor(copy);
   const int saved_area = road.ws.selected();
