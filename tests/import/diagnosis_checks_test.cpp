@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 
 #include "import/diagnosis_checks.h"
@@ -77,10 +76,7 @@ std::vector<int> diagnosis_codes(const std::vector<int>& all) {
                                          1637, 1763, 1764, 1765, 1766, 1767, 1768, 1786, 1787, 1847, 1848, 1849, 1850,
                                          1851, 1852, 1853, 1951, 1954, 1964, 1965, 1966, 1967, 1973, 1974, 1975, 1976,
                                          2061, 2103, 2119, 2120, 2170};
-  std::vector<int> out;
-  for (int c : all)
-    if (std::find(kMine.begin(), kMine.end(), c) != kMine.end()) out.push_back(c);
-  return out;
+  return testkit::codes_among(all, kMine);
 }
 
 struct MkbCase {

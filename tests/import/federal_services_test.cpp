@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 
 #include "import/error_list.h"
@@ -59,10 +58,7 @@ void rehabilitation(testkit::LoopHarness& h) {
 std::vector<int> federal_codes(const std::vector<int>& all) {
   static const std::vector<int> kMine = {1398, 1542, 1573, 1574, 1575, 1577, 1578, 1579, 1687, 1688, 1885, 1887,
                                          1888, 1895, 1944, 1952, 1961, 1962, 1963, 2062, 2063, 2126, 2127};
-  std::vector<int> out;
-  for (int c : all)
-    if (std::find(kMine.begin(), kMine.end(), c) != kMine.end()) out.push_back(c);
-  return out;
+  return testkit::codes_among(all, kMine);
 }
 
 struct Case {

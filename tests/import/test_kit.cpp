@@ -581,6 +581,13 @@ std::vector<int> LoopHarness::mek_codes() {
   return out;
 }
 
+std::vector<int> codes_among(const std::vector<int>& all, const std::vector<int>& mine) {
+  std::vector<int> out;
+  for (int c : all)
+    if (std::find(mine.begin(), mine.end(), c) != mine.end()) out.push_back(c);
+  return out;
+}
+
 Status install_groups(LoopHarness& h, const std::vector<KitGroup>& groups) {
   const std::string path = h.dir.path() + "/KSG.DBF";
   {

@@ -106,6 +106,10 @@ class LoopHarness {
   storage::WorkArea* mek = nullptr;
 };
 
+// The codes of `all` that are among `mine`, in their order: what one
+// family of checks wrote, other checks of the record aside.
+std::vector<int> codes_among(const std::vector<int>& all, const std::vector<int>& mine);
+
 // A billing group of the kit's group table.
 struct KitGroup {
   int usl_ok = 1, kpg = 0, ksg = 0;
