@@ -80,6 +80,18 @@ enum class FaultId : std::uint8_t {
   kDiagnosisUnknown,       // a main diagnosis that ICD-10 does not hold
   kDiseaseCharacter,       // a character of disease outside V027
   kFederalSection,         // a section code of the federal nomenclature as a service (VID_VME)
+  kCareConditions,         // conditions of care 1 (round the clock) on a polyclinic visit
+  kPaymentMethod,          // a payment method other than the one the record calls for
+  kCareKindEmpty,          // no kind of care
+  kCareKindOther,          // kind of care 11 (feldsher) on a doctor's visit
+  kCareFormOutside,        // a form of care outside 1-3
+  kCareFormOther,          // form of care 1 (emergency) on a planned visit
+  kVisitPurpose,           // a visit purpose other than the expected one
+  kResultEmpty,            // no result of care
+  kResultUnknown,          // a result V009 does not hold for the conditions
+  kResultNotAllowed,       // a result the allowed results of the visit do not name
+  kServiceSection,         // a section code as a service of a stay (MEDUS_ID)
+  kServiceUnknown,         // a service the catalogue does not hold (MEDUS_ID)
   kGarbageFields,          // random bytes in every field of the patient, policy, document and sanctions
 };
 
@@ -130,6 +142,9 @@ inline constexpr std::string_view kValidSanction = "43";
 bool newborn_fault(FaultId id);
 // The fault writes an earlier act into one more case (rows with `earlier`).
 bool spoils_earlier_act(FaultId id);
+// A result of outpatient care V009 holds that the allowed results of the
+// visits (RSLTVLD) do not name.
+inline constexpr std::string_view kResultOutsideRules = "6";
 // The value a row (its `value` or `earlier`) writes in a file of the report
 // period (YYYYMM).
 std::string spoil_value(std::string_view value, std::string_view period);

@@ -285,6 +285,13 @@ Status crew_outcomes_and_diagnoses(storage::Workspace& ws, const FilePlan& plan)
   LORGIS_TRY(ensure(**v009, num(kind.usl_ok, 2) + num(kind.rslt, 3),
                     {{"USL_OK", kind.usl_ok}, {"RSLT", kind.rslt}, {"RMPNAME", Value("Выздоровление"_cp)},
                      {"DATEBEG", kSince}}));
+  // A result of visits that their allowed results leave out, for a fault.
+  if (kind.kind == CareKind::kPolyclinic) {
+    const int outside = std::stoi(std::string(kResultOutsideRules));
+    LORGIS_TRY(ensure(**v009, num(kind.usl_ok, 2) + num(outside, 3),
+                      {{"USL_OK", kind.usl_ok}, {"RSLT", outside}, {"RMPNAME", Value("Направлен на обследование"_cp)},
+                       {"DATEBEG", kSince}}));
+  }
   // The character of disease the cases carry (1: acute).
   auto v027 = area(ws, "V027");
   if (!v027.ok()) return v027.take_error();

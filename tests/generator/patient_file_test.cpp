@@ -194,7 +194,9 @@ TEST(PatientFile, EachFaultChangesExactlyWhatItSays) {
       {"sanction_unknown:2", "202501", CareKind::kHospital},       {"act_date_missing", "202412", CareKind::kPolyclinic},
       {"act_number_zeros:3", "202406", CareKind::kAmbulance},      {"act_number_differs:2", "202501", CareKind::kDayStay},
       {"act_date_differs:2", "202412", CareKind::kHospital},        {"newborn_code_sex:2", "202501", CareKind::kPolyclinic},
-      {"newborn_code_order", "202306", CareKind::kPolyclinic},
+      {"newborn_code_order", "202306", CareKind::kPolyclinic},     {"payment_method:2", "202501", CareKind::kPolyclinic},
+      {"result_not_allowed", "202412", CareKind::kPolyclinic},     {"service_unknown:2", "202501", CareKind::kHospital},
+      {"care_kind_other:3", "202406", CareKind::kAmbulance},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.word);

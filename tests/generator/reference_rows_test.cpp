@@ -112,6 +112,7 @@ TEST_F(ReferenceRows, EveryKindFindsItsRowsAndASecondRunAddsNothing) {
         EXPECT_EQ(o.area("DOC").get("TYPED")->num(), 1.0);
         EXPECT_TRUE(o.has("TAR", num(kNewbornSpecialty, 4) + "20250101"));
         EXPECT_TRUE(o.has("LIC", num(117, 4) + num(kNewbornSpecialty, 4)));
+        EXPECT_TRUE(o.has("V009", num(k.usl_ok, 2) + num(std::stoi(std::string(kResultOutsideRules)), 3)));
       }
       // The sanction the removal faults name.
       EXPECT_TRUE(o.has("F014", num(std::stoi(std::string(kValidSanction)), 3) + "20100101"));

@@ -45,16 +45,19 @@ codes() {
   cat "$1" 2>/dev/null | iconv -f cp866 -t utf-8 | grep -o 'Код ошибки *[0-9]*' | grep -o '[0-9]*$' | sort -un | xargs
 }
 
-# verdict_codes VERDICT FAULT CODE PERIOD: the import of the spoiled file
-# ends with the verdict and its rejected records carry that code and no other.
+# verdict_codes VERDICT FAULT CODES PERIOD [KIND]: the import of the spoiled
+# file (polyclinic unless given) ends with the verdict and its rejected
+# records carry those codes and no other.
 verdict_codes() {
-  local verdict got
-  verdict=$(run polyclinic "$2" "$4")
+  local verdict got list
+  verdict=$(run "${5:-polyclinic}" "$2" "$4")
   [[ $verdict == *"$1"* ]] || { echo "FAIL: $2: $verdict"; fail=1; }
-  got=$(codes "$report/n1021.txt")
+  list=$(compgen -G "$report/?1021.txt" | head -1)
+  got=$(codes "$list")
   [[ $got == "$3" ]] || { echo "FAIL: $2 gave errors '$got', not $3"; fail=1; }
 }
 check_code() { verdict_codes "Файл не прошел проверку" "$1" "$2" "${3:-202501}"; }  # fault code [period]
+check_code_in() { verdict_codes "Файл не прошел проверку" "$2" "$3" 202501 "$1"; }  # kind fault code
 check_code other_mo:2 203
 check_code later_period:2 295
 check_code policy_check_digit:2 148
@@ -81,6 +84,20 @@ check_code removal_reason:2 1699
 check_code removal_repeated:2 2179
 check_code removal_unknown:2 2180
 check_code sanction_unknown:2 956
+check_code payment_method:2 1411
+check_code care_kind_empty:2 567
+check_code care_kind_other:2 2071
+check_code care_form_outside:2 515
+check_code care_form_other:2 1491
+check_code visit_purpose:2 1183
+check_code result_empty:2 296
+check_code result_unknown:2 297
+check_code result_not_allowed:2 921
+check_code_in hospital service_section:2 230
+check_code_in hospital service_unknown:2 230
+# Conditions of care other than a visit's make the record one without a
+# visit purpose or character of disease: 1498 never comes alone.
+check_code care_conditions:2 "1498 1787 2169"
 check_code newborn_code_length:2 249
 check_code newborn_code_sex:2 250
 check_code newborn_code_birth:2 251
