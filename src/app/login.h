@@ -40,6 +40,8 @@ struct RoadHooks {
   // creates it, print format.
   std::function<void(const std::string& title, const std::string& file, int form, int print_format)> VIEWDOC;
   std::function<void()> plan_menu;      // plans of the МО
+  // The withheld-sums items of the plan menu, by item number.
+  std::function<void(int item)> withheld_sums;
   std::function<void()> modernisation;  // modernisation sums per insurer
   // The file chooser: the file chosen, empty when cancelled.
   std::function<std::string(const std::string& mask, const std::string& folder)> PFILEMAN;

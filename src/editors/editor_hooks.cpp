@@ -1,6 +1,7 @@
 #include "editors/editor_hooks.h"
 
 #include "editors/coefficient_screens.h"
+#include "editors/plan_screens.h"
 
 namespace lorgis::editors {
 
@@ -9,6 +10,7 @@ void install_editor_hooks(app::Road& road) {
   road.hooks.VIEWKOEF = [&road](int code, int year, const std::string& name, int mode) {
     VIEWKOEF(road, code, year, name, mode);
   };
+  road.hooks.plan_menu = [&road] { run_plan_menu(road); };
 }
 
 }  // namespace lorgis::editors

@@ -1,0 +1,237 @@
+#include "editors/licence_screen.h"
+
+#include "app/lookup_fields.h"
+#include "app/operators.h"
+#include "app/statement_views.h"
+#include "editors/editor_forms.h"
+#include "editors/licence_intervals.h"
+#include "editors/licences.h"
+#include "reports/report_files.h"
+#include "screen/keys.h"
+#include "screen/menu.h"
+#include "screen/table_browser.h"
+#include "text/cp866.h"
+#include "xbase/dates.h"
+#include "xbase/numbers.h"
+#include "xbase/strings.h"
+
+namespace lorgis::editors {
+
+namespace sc = lorgis::screen;
+using xbase::Value;
+
+namespace {
+
+xbase::Date date_or_empty(storage::WorkArea& v, std::string_view field) {
+  auto d = app::read_date(v, field);
+  return d.ok() ? *d : xbase::Date();
+}
+
+constexpr int kNameWidth = 49;
+const char* const kTick[] = {"PRIZN", "PRIZN2"};
+const char* const kWas[] = {"PRIZN0", "PRIZN20"};
+const char* const kBegin[] = {"DTBEGIN", "DTBEGIN2"};
+const char* const kEnd[] = {"DTEND", "DTEND2"};
+
+struct LicenceView {
+  app::Road& road;
+  storage::WorkArea& view;
+  int kind = 0;
+  int mo = 0;
+  std::string mo_name;
+  int year = 0;
+  int month = 0;
+  bool may_edit = false;
+  bool changed = false;
+  std::string search;
+};
+
+std::string dates(storage::WorkArea& v, int column) {
+  const auto c = static_cast<std::size_t>(column - 1);
+  const xbase::Date b = date_or_empty(v, kBegin[c]);
+  const xbase::Date e = date_or_empty(v, kEnd[c]);
+  if (b.empty() && e.empty()) return {};
+  return xbase::dtoc(b) + "-" + (e.empty() ? std::string(10, ' ') : xbase::dtoc(e));
+}
+
+void footer(LicenceView& lv, sc::TableBrowser& b) {
+  std::string text;
+  if (lv.view.order() == 1 && !lv.search.empty()) text = std::string(1, '\x10') + lv.search + " ";
+  const std::string name(xbase::rtrim(app::field_text(lv.view, "NAME")));
+  if (name.size() > kNameWidth) text += name.substr(kNameWidth);
+  const std::string d1 = dates(lv.view, 1), d2 = lv.kind == 2 ? std::string() : dates(lv.view, 2);
+  if (!d1.empty() || !d2.empty()) {
+    if (lv.kind == 2) text = xbase::padr(text, 57) + " " + d1;
+    else text = xbase::padr(text, 35) + " " + d1 + "/" + d2;
+  }
+  sc::PTFOOT(b, text);
+}
+
+sc::TabCol text_column(std::function<std::string()> get, int width, std::string header) {
+  sc::TabCol c;
+  c.get = [get = std::move(get)] { return Value(get()); };
+  c.width = width;
+  c.header = std::move(header);
+  c.editable = [] { return false; };
+  return c;
+}
+
+sc::TabCol tick_column(LicenceView& lv, int column) {
+  const auto c = static_cast<std::size_t>(column - 1);
+  sc::TabCol t = text_column([&lv, c] { return app::field_bool(lv.view, kTick[c]) ? std::string("  √"_cp) : std::string(); },
+                             6, licence_tick_caption(lv.kind, column));
+  t.editable = [&lv, column] {
+    return lv.may_edit && licence_tick_switchable(lv.road, lv.view, lv.kind, column, lv.year, lv.month);
+  };
+  t.editor = [&lv, c](int, int, int, const Value&) -> std::optional<Value> {
+    if (EDITST(lv.road, lv.view, kTick[c]) &&
+        app::field_bool(lv.view, kTick[c]) != app::field_bool(lv.view, kWas[c]))
+      lv.changed = true;
+    return std::nullopt;
+  };
+  return t;
+}
+
+void show_register(LicenceView& lv) {
+  std::vector<sc::MenuItem> items = {sc::MenuItem::item(std::string(" За месяц "_cp), 1),
+                                     sc::MenuItem::item(std::string(" Общий    "_cp), 2)};
+  const int choice = sc::PMENU(lv.road.wm, std::nullopt, std::nullopt, items, 1, sc::PAL_MENU, sc::WPOS_CENTER);
+  if (choice == 0) return;
+  const bool general = choice == 2;
+  if (general && lv.changed) {
+    auto refused = SVLICENZ(lv.road.ws, lv.kind, lv.mo, lv.year, lv.month);
+    if (refused) tell_refused(lv.road, std::string("Не сохранены коды тарифов:"_cp), *refused);
+    lv.changed = false;
+  }
+  lv.road.dialog.notice_open(std::string("Формирование отчета"_cp));
+  const std::string path = lv.road.settings.CPATHTMP + "SVOD.TXT";
+  auto made = write_licence_register(lv.road.ws, lv.kind, lv.mo, lv.mo_name, lv.year, lv.month, general, path);
+  lv.road.dialog.notice_close();
+  if (made && *made && lv.road.hooks.VIEWDOC) lv.road.hooks.VIEWDOC(std::string("Отчет"_cp), path, 0, 14);
+  (void)reports::PDELFILEOUT(lv.road.settings.CPATHTMP);
+}
+
+void search_key(LicenceView& lv, int key, sc::TableBrowser& b) {
+  if (key == sc::K_BS) {
+    if (!lv.search.empty()) lv.search.pop_back();
+  } else if (lv.search.size() < 5) {
+    lv.search += text::upper(std::string(1, static_cast<char>(key)));
+  }
+  const std::string group = xbase::str(app::field_num(lv.view, "FUNICUM"));
+  const std::uint32_t at = lv.view.recno();
+  const std::string key_text =
+      lv.view.order() == 1 ? group + lv.search : group + xbase::padl(lv.search, 10);
+  (void)lv.view.seek_key(key_text, true);
+  if (lv.view.eof()) (void)lv.view.go_to(at);
+  sc::PTCOMMAND(b, sc::PTC_RESYNC);
+}
+
+bool is_search(int key) { return (key >= 48 && key <= 239) || key == '\'' || key == ',' || key == '.'; }
+
+void EDITTDOC(LicenceView& lv, int key, sc::TableBrowser& b) {
+  if (b.empty && key != sc::K_ESC && key != sc::K_F10) return;
+  if (key == sc::K_BS || is_search(key)) {
+    search_key(lv, key, b);
+    return;
+  }
+  if (key != sc::kBrowserStartKey) lv.search.clear();
+  switch (key) {
+    case sc::K_F5:
+      (void)lv.view.set_order(lv.view.order() == 1 ? 2 : 1);
+      sc::PTCOMMAND(b, sc::PTC_RESYNC);
+      return;
+    case sc::K_F9: show_register(lv); return;
+    default: sc::PTAPPLYKEY(b, key); return;
+  }
+}
+
+}  // namespace
+
+std::string SAYST(storage::WorkArea& area, std::string_view field, const std::vector<std::string>& labels) {
+  const std::string yes = labels.size() > 0 ? labels[0] : std::string("Да"_cp);
+  const std::string no = labels.size() > 1 ? labels[1] : std::string("Нет"_cp);
+  return app::field_bool(area, field) ? yes : no;
+}
+
+bool EDITST(app::Road& road, storage::WorkArea& area, std::string_view field) {
+  const std::uint32_t recno = area.recno();
+  const bool held = area.table().is_locked(recno);
+  if (!held && !area.lock_record(recno).ok()) {
+    road.dialog.tell(sc::kRecordBusyMsg);
+    return false;
+  }
+  const bool ok = area.put(field, Value(!app::field_bool(area, field))).ok() && area.commit().ok();
+  if (!held) (void)area.unlock_record(recno);
+  return ok;
+}
+
+bool licence_tick_switchable(app::Road& road, storage::WorkArea& view, int kind, int column, int year, int month) {
+  if (!app::FEDIT(road.ws, "LIC")) return false;
+  const int funicum = app::field_num(view, "FUNICUM");
+  if (licence_purpose(kind, funicum, column).empty()) return false;
+  if (column == 2 && (funicum == 3 || funicum == 5)) return false;
+  const int level = app::FEDIT2(road.ws, "LIC");
+  const bool special = app::field_bool(view, "SPEC_TAR");
+  if (level == 3 && !special) return false;
+  if (level == 4 && special) return false;
+  const auto c = static_cast<std::size_t>(column - 1);
+  const LicenceInterval current{date_or_empty(view, kBegin[c]),
+                                date_or_empty(view, kEnd[c])};
+  return licence_month_switchable(current, year, month);
+}
+
+void VIEWLICENZ(app::Road& road, int nKind, int nMonth) {
+  storage::WorkArea* lpu = road.ws.find("LPU");
+  if (lpu == nullptr) return;
+  const int mo = app::field_num(*lpu, "NPP");
+  const std::string mo_name(xbase::alltrim(app::field_text(*lpu, "NAME")));
+  const int year = year_of_work(road);
+  road.dialog.notice_open(std::string("Подождите... | Идет загрузка данных"_cp));
+  auto loaded = load_licence_view(road.ws, road.settings.CPATHTMP, nKind, mo, year, nMonth);
+  road.dialog.notice_close();
+  if (!loaded) return;
+  LicenceView lv{road, **loaded, nKind, mo, mo_name, year, nMonth, app::FEDIT(road.ws, "LIC"), false, {}};
+  sc::BrowserSpec desc;
+  storage::WorkArea& v = lv.view;
+  desc.columns.push_back(text_column([&v] { return xbase::padr(app::field_text(v, "NAME"), kNameWidth); }, kNameWidth,
+                                     licence_name_caption(nKind)));
+  desc.columns.push_back(text_column(
+      [&v] { return app::field_num(v, "TYPED") == 0 ? std::string("взр"_cp) : std::string("дет"_cp); }, 3,
+      std::string("Тип"_cp)));
+  desc.columns.push_back(
+      text_column([&v] { return xbase::str(app::field_num(v, "NPP"), 4); }, 4, std::string("Код"_cp)));
+  desc.columns.push_back(tick_column(lv, 1));
+  desc.columns.push_back(tick_column(lv, 2));
+  desc.columns.push_back(text_column(
+      [&v] { return app::field_bool(v, "SPEC_TAR") ? std::string(" да"_cp) : std::string(); }, 5,
+      std::string("Спец.|тар.?"_cp)));
+  desc.window.height = 18;
+  desc.window.title = app::month_name(nMonth) + "," + std::to_string(year) + "," + mo_name;
+  desc.window.frame = true;
+  desc.window.shadow = true;
+  desc.window.dim_previous = true;
+  desc.window.position_mode = sc::WPOS_CENTER;
+  desc.status = std::string("5Порядок 9Отчет"_cp);
+  desc.alias = std::string(kLicenceView);
+  desc.bold = [&v] { return app::field_bool(v, "PRIZN") || app::field_bool(v, "PRIZN2"); };
+  desc.keys = [&lv](int key, sc::TableBrowser& b) { EDITTDOC(lv, key, b); };
+  desc.event = [&lv](int event, sc::TableBrowser& b) {
+    if (event == sc::PTE_STABLE && !b.empty) footer(lv, b);
+    sc::PTEVENT(event, b);
+  };
+  sc::WorkAreaCursor cursor(v);
+  const int saved_area = road.ws.selected();
+  auto b = sc::XPTNEW(road.browser_env, cursor, std::move(desc));
+  sc::XPTRUN(*b, false, !lv.may_edit);
+  sc::XPTKILL(*b);
+  if (lv.may_edit && lv.changed) {
+    road.dialog.notice_open(std::string("Ждите... |Идет сохранение данных"_cp));
+    auto refused = SVLICENZ(road.ws, nKind, mo, year, nMonth);
+    road.dialog.notice_close();
+    if (refused) tell_refused(road, std::string("Не сохранены коды тарифов:"_cp), *refused);
+  }
+  (void)road.ws.close(kLicenceView);
+  road.ws.select(saved_area);
+}
+
+}  // namespace lorgis::editors

@@ -1,0 +1,41 @@
+// The plan menu of the МО list (F5) and the plan editors it opens:
+// VIEWPLANY (yearly plan form), VIEWPLANM (monthly plans, polyclinic or
+// hospital), VIEWOTHER (other financing) and the permitted tariff codes
+// by month. The withheld-sums items of the menu go to the hook
+// RoadHooks::withheld_sums with their item number.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/login.h"
+
+namespace lorgis::editors {
+
+// One item of the plan menu: its number (separators too have one), its
+// caption for the year and whether it is enabled.
+struct PlanMenuItem {
+  int number = 0;
+  std::string caption;  // empty: a separator
+  bool enabled = true;
+};
+std::vector<PlanMenuItem> plan_menu_items(int year);
+
+// The browser columns of a monthly editor, as data.
+struct PlanColumn {
+  std::string caption;
+  std::string field;
+  int width = 9;
+  int decimals = 0;
+  bool totalled = true;
+};
+// nKind 0 polyclinic plan, 1 hospital plan, 2 other financing.
+const std::vector<PlanColumn>& plan_columns(int kind);
+
+void run_plan_menu(app::Road& road);
+
+void VIEWPLANY(app::Road& road);
+void VIEWPLANM(app::Road& road, int nKind);
+void VIEWOTHER(app::Road& road);
+
+}  // namespace lorgis::editors
