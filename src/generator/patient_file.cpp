@@ -206,7 +206,8 @@ class FileWriter {
       w_.put_int(f_.ISHOD, kind_.ishod);
       w_.put_int(f_.RSLT, kind_.rslt);
     }
-    w_.put_int(f_.BED_DAY, b.bed_days);
+    // BED_DAY counts procedures of dialysis and IVF only; a bed's days are
+    // its dates (BED_STAT, which the import derives).
     if (kind_.usl_ok == 1 || kind_.usl_ok == 2) {
       // Later beds are transfers inside the МО, which every bed of the stay says.
       w_.put_int(f_.P_PER, index == 0 ? 1 : 4);

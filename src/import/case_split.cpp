@@ -284,7 +284,7 @@ Status dialysis_cases(CheckArgs& a, const std::vector<KsgBedRow>& rows) {
   for (DialysisRow& d : a.ctx.file.stay.dialysis) {
     const KsgBedRow* bed = nullptr;
     for (const KsgBedRow& r : rows)
-      if (r.guid1 == d.guid3) bed = &r;
+      if (r.guid1 == d.case_guid) bed = &r;
     if (!bed) continue;
     const KsgBedRow* payer = bed;
     if (bed->ksg_oplat == 0)

@@ -6,6 +6,7 @@
 #include "import/classification_criteria.h"
 #include "import/coefficient_check.h"
 #include "import/diagnosis_checks.h"
+#include "import/dialysis_checks.h"
 #include "import/base_rates.h"
 #include "import/billing_checks.h"
 #include "import/billing_model.h"
@@ -98,7 +99,7 @@ const RecordStep kOwnRecord[] = {
     {21, "FHISTORY", stay_history},
     {21, "PCHECKSTAC", PCHECKSTAC},
     {21, "FSLUCH_VIP: result and interruption reason of a transfer bed", derive_case_result},
-    {21, "PDEFUSLDIAL", nullptr},
+    {21, "PDEFUSLDIAL", dialysis_services},
     {21, "PDEFSPEC1", case_specialty},
     {21, "PDEFVISOBR", appeal_visits},
     {22, "FCHECKPLAC", nullptr},
@@ -130,7 +131,7 @@ const RecordStep kOwnRecord[] = {
     {33, "PCHLPU_TO", PCHLPU_TO},
     {33, "PCHLPU_REF", PCHLPU_REF},
     {33, "PCHPODR", nullptr},
-    {33, "PCHBED_DAY", nullptr},
+    {33, "PCHBED_DAY", PCHBED_DAY},
     {34, "specialty and sex (40, 41)", check_specialty},
     {35, "FCALAGE, FFILLMAS, FVALPARAM: ages (2161 ... 2168)", check_ages},
     {37, "consultative-centre age (488, 489)", check_age_profile},
@@ -154,7 +155,7 @@ const RecordStep kOwnRecord[] = {
     {52, "PHMPTARIF", PHMPTARIF},
     {52, "billing group by specialty (611)", check_ksg_specialty},
     {52, "PKSGTARIF", PKSGTARIF},
-    {52, "PDOPTARIF", nullptr},
+    {52, "PDOPTARIF", dialysis_additional_tariff},
     {53, "CHLICENZ", CHLICENZ},
     {54, "PCHVIDPOM", PCHVIDPOM},
     {55, "visit dates and special cases (1891 ... 1208, 2036, 1790, 1920)", check_visit_dates},

@@ -80,6 +80,35 @@ Status load_uip_rules(const TableSource& tables, ReferenceData& r) {
   return ok_status();
 }
 
+// The counts of DIALEXM's BED_DAYS: numbers separated by commas or blanks.
+std::vector<int> allowed_counts(std::string_view text) {
+  std::vector<int> out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] < '0' || text[i] > '9')) ++i;
+    if (i == text.size()) break;
+    int n = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && n < 100000; ++i) n = n * 10 + (text[i] - '0');
+    out.push_back(n);
+  }
+  return out;
+}
+
+// DIALEXM is optional: without it no case is exempt, its delivered content.
+Status load_dialysis_exempt(const TableSource& tables, ReferenceData& r) {
+  auto wa = optional_area(tables, "DIALEXM");
+  if (!wa) return wa.take_error();
+  if (!*wa) return ok_status();
+  auto copy = TableCopy::build(**wa, {"PERIOD", "NPPLPU", "NUMBER", "COD_SPEC", "BED_DAYS"});
+  if (!copy) return copy.take_error();
+  for (std::size_t i = 0; i < copy->size(); ++i) {
+    RowRef row = copy->row(i);
+    r.dial_exempt.push_back({std::string(xbase::alltrim(row.raw("PERIOD"))), row.n("NPPLPU"), row.n("COD_SPEC"),
+                             std::string(xbase::alltrim(row.raw("NUMBER"))), allowed_counts(row.raw("BED_DAYS"))});
+  }
+  return ok_status();
+}
+
 // The examination plan in its order of type and specialty (the whole-file
 // pass reads it in another order and puts that back).
 Status load_dispensary_plan(const TableSource& tables, ReferenceData& r) {
@@ -127,6 +156,7 @@ Status load_billing_tables(const TableSource& tables, ReferenceData& r) {
   LORGIS_TRY(optional_dated(tables, "KSG_STP", r.KSG_STP, 40, by_begin));
   LORGIS_TRY(optional_dated(tables, "TAR", r.TAR, 16, app::DatedSpec{"DATE_TAR", "DATE_END", app::Window::kDay}));
   LORGIS_TRY(optional_dated(tables, "HMP_TAR", r.HMP_TAR, 10, app::DatedSpec{"DATE_TAR", "DATE_END", app::Window::kDay}));
+  LORGIS_TRY(copy_into(tables, "DTAR", r.DTAR, 8, app::DatedSpec{"DATE_TAR", "DATE_END", app::Window::kDay}));
   auto koefcnd = optional_area(tables, "KOEFCND");
   if (!koefcnd) return koefcnd.take_error();
   auto conditions = KoefConditions::build(*koefcnd);
@@ -251,6 +281,7 @@ Result<ReferenceData> load_reference_data(const TableSource& tables, int mo) {
     r.fio_exc = std::move(*exceptions);
   }
   LORGIS_TRY(load_uip_rules(tables, r));
+  LORGIS_TRY(load_dialysis_exempt(tables, r));
   if (auto okato = optional_area(tables, "OKATO"); okato.ok() && *okato) {
     auto copy = KeyedCopy::build(**okato, {"CODE"});
     if (!copy) return copy.take_error();

@@ -84,6 +84,7 @@ struct ReferenceData {
   DatedCopy TAR;
   GrouperTables grouper;  // KSG_MAP, KSG_SEL and the second order of KSG_SPC
   DatedCopy HMP_TAR;  // high-tech tariffs, STR(HMP_ID,4) + STR(COD_LPU,4) + STR(STAC_ID,2) + DTOS(DATE_TAR)
+  DatedCopy DTAR;     // additional dialysis tariffs, STR(COD_LPU,4) + STR(COD_SPEC,4) + DTOS(DATE_TAR)
 
   DatedCopy F014;     // sanction reasons, STR(KOD,3) + DTOS(DATEBEG)
   KeyedCopy SMO;      // insurers, STR(NPP,2)
@@ -103,6 +104,16 @@ struct ReferenceData {
     std::string okato, series, number;
   };
   std::vector<UipExempt> uip_empty_exempt;
+  // Dialysis cases free of the procedure limit of round-the-clock care
+  // (DIALEXM): the treatment month of the case end, МО, policy number
+  // (trimmed), specialty, and the procedure counts allowed.
+  struct DialysisExempt {
+    std::string period;
+    int mo = 0, specialty = 0;
+    std::string policy;
+    std::vector<int> bed_days;
+  };
+  std::vector<DialysisExempt> dial_exempt;
 
   // Lookups over shared tables the driver supplies (null: not asked).
   // The ambulance attribute of an МО for a report period (DEFSKOR_MP).

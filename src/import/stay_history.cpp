@@ -42,7 +42,7 @@ StayBed read_bed(CheckArgs& a) {
   b.cod_prer = r.n("COD_PRER");
   b.deleted = r.n("DELETED");
   b.id_sluch = r.n("ID_SLUCH");
-  b.iddoct = r.n("IDDOCT");
+  b.iddoct = r.text("IDDOCT");
   b.bed_care = r.num("BED_CARE") != 0;
   b.bed_stat = r.num("BED_STAT");
   b.bed_rean = r.num("BED_REAN");

@@ -90,7 +90,7 @@ DialysisRow dialysis_row(const StayBed& b, int no) {
   d.no = no;
   d.recno = b.recno;
   d.guid1 = b.guid1;
-  d.guid3 = b.guid3;
+  d.case_guid = b.guid3;
   d.bed_day = b.bed_day;
   d.kind = has_tag(b.tags, "{DIAL=1}") ? 1 : 2;
   d.medus_id = b.medus_id;
@@ -240,7 +240,7 @@ Status settle_stay(CheckArgs& a, StayBeds& s, int stac_id) {
       if (!b.service) {
         LORGIS_TRY(r.put("DIAL", Value(b.dial)));
         const bool pointed = b.hmp_id != 0 && std::any_of(s.dialysis.begin(), s.dialysis.end(),
-                                                          [&](const DialysisRow& d) { return d.guid3 == b.guid1; });
+                                                          [&](const DialysisRow& d) { return d.case_guid == b.guid1; });
         const int specialty_code = s.dial_spec != 0 ? s.dial_spec : pointed ? b.cod_spec : 0;
         if (specialty_code != 0) {
           LORGIS_TRY(r.put("SPEC1_T", Value(1)));

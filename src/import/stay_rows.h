@@ -29,10 +29,10 @@ struct StayBed {
   std::string tags;         // the specialty's PARAM_EX, trimmed
   std::string purpose;      // PURPOSE as stored
   int place = 0, ksg = 0, kpg = 0, hmp_id = 0, model_id = 0, podr = 0, p_per = 0;
-  int ishod = 0, rslt = 0, cod_prer = 0, deleted = 0, id_sluch = 0, iddoct = 0;
+  int ishod = 0, rslt = 0, cod_prer = 0, deleted = 0, id_sluch = 0;
   bool bed_care = false;
   double bed_stat = 0, bed_rean = 0, bed_day = 0, tarif = 0, tarif_dop = 0;
-  std::string cod_mkb, cod_mkb1, cod_mkb2, vnov_m, metod_hmp, vid_hmp, guid1, guid3, sl_koef, medus_id;
+  std::string cod_mkb, cod_mkb1, cod_mkb2, vnov_m, metod_hmp, vid_hmp, guid1, guid3, sl_koef, medus_id, iddoct;
   xbase::Value metod_hmp_v, vid_hmp_v;  // as stored, to copy to the stay's services
   xbase::Date date_beg, date_end, date_vipis, date_post, date_rul;
   int idc = 0, ksg_oplat = 0;
@@ -103,11 +103,13 @@ struct KsgBedRow {
   int rslt = 0, cod_prer = 0;
 };
 
-// AUSLDIAL: a dialysis service of the stay.
+// AUSLDIAL: a dialysis service of a case (of a hospital stay, or of a
+// place-1 dialysis case).
 struct DialysisRow {
   int no = 0;
   std::uint32_t recno = 0;
-  std::string guid1, guid3;
+  std::string guid1;
+  std::string case_guid;  // the case record it points to: GUID3 on beds, GUID2 at place 1
   double bed_day = 0;
   int kind = 2;
   std::string medus_id;
@@ -115,7 +117,7 @@ struct DialysisRow {
   std::string spec_name;
   int cod_spec = 0, id_sluch = 0;
   double tarif = 0, tarif_dop = 0;
-  int iddoct = 0;
+  std::string iddoct;  // right-trimmed
 };
 
 // AHISTORY slot 16.

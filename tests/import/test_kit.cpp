@@ -95,6 +95,8 @@ std::vector<storage::FieldSpec> working_copy_fields() {
       {"TYP_VIPIS", 'N', 1, 0}, {"VB_P", 'N', 1, 0},      {"NPL", 'N', 1, 0},       {"TAL_D", 'D', 8, 0},
       {"TAL_P", 'D', 8, 0},     {"TAL_NUM", 'C', 17, 0},  {"VNOV_D", 'N', 4, 0},    {"INV", 'C', 1, 0},
       {"MSE", 'N', 1, 0},       {"CNT_VISIT", 'N', 2, 0},
+      // Procedure counts and the additional dialysis tariff.
+      {"BED_DAY", 'N', 4, 0},   {"TARIF_DOP", 'N', 10, 2}, {"DATE_TAR_D", 'D', 8, 0},
       // Dispensary fields, additional attributes, oncology follow-up.
       {"DISP_OUT", 'N', 1, 0},  {"RES_DOSM", 'N', 1, 0},  {"NAT_ADD", 'C', 254, 0}, {"STIMULZR", 'C', 254, 0},
   };
