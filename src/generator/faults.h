@@ -92,6 +92,8 @@ enum class FaultId : std::uint8_t {
   kResultNotAllowed,       // a result the allowed results of the visit do not name
   kServiceSection,         // a section code as a service of a stay (MEDUS_ID)
   kServiceUnknown,         // a service the catalogue does not hold (MEDUS_ID)
+  kServiceQuantity,        // a service of a stay with quantity "07" (MEDUS_ID)
+  kServiceQuantityOver,    // a service of a stay with quantity 100 (MEDUS_ID)
   kGarbageFields,          // random bytes in every field of the patient, policy, document and sanctions
 };
 
@@ -142,6 +144,9 @@ inline constexpr std::string_view kValidSanction = "43";
 bool newborn_fault(FaultId id);
 // The fault writes an earlier act into one more case (rows with `earlier`).
 bool spoils_earlier_act(FaultId id);
+// A service of the regional catalogue (USLUGI) with no tags, valid from
+// 2010 on, for faults of its quantity.
+inline constexpr std::string_view kPlainService = "A16.30.099";
 // A result of outpatient care V009 holds that the allowed results of the
 // visits (RSLTVLD) do not name.
 inline constexpr std::string_view kResultOutsideRules = "6";

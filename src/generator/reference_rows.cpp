@@ -326,6 +326,16 @@ Status federal_service(storage::Workspace& ws, const app::AppSettings& settings,
   return ws.close("V001");
 }
 
+// A plain service of the regional catalogue, for faults of its quantity
+// in the service list of a stay.
+Status plain_service(storage::Workspace& ws) {
+  auto uslugi = area(ws, "USLUGI");
+  if (!uslugi.ok()) return uslugi.take_error();
+  return ensure(**uslugi, padr(kPlainService, 16) + dtos(kSince),
+                {{"MEDUS_ID", Value(kPlainService)}, {"MEDUS_NAME", Value("Услуга без особенностей"_cp)},
+                 {"DATE_BEG", kSince}});
+}
+
 // The sanction reason the removed records of the faults name (F014).
 Status sanction_reason(storage::Workspace& ws) {
   auto f014 = area(ws, "F014");
@@ -374,6 +384,7 @@ Status install_reference_rows(const std::string& installation, const FilePlan& p
   if (s.ok()) s = allowed_results(ws, kind);
   if (s.ok()) s = federal_service(ws, settings, kind);
   if (s.ok()) s = sanction_reason(ws);
+  if (s.ok()) s = plain_service(ws);
   if (s.ok() && fund_holder) {
     WorkArea* lpu = ws.find("LPU");
     s = lpu->set_order(1);

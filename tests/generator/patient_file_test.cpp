@@ -196,7 +196,7 @@ TEST(PatientFile, EachFaultChangesExactlyWhatItSays) {
       {"act_date_differs:2", "202412", CareKind::kHospital},        {"newborn_code_sex:2", "202501", CareKind::kPolyclinic},
       {"newborn_code_order", "202306", CareKind::kPolyclinic},     {"payment_method:2", "202501", CareKind::kPolyclinic},
       {"result_not_allowed", "202412", CareKind::kPolyclinic},     {"service_unknown:2", "202501", CareKind::kHospital},
-      {"care_kind_other:3", "202406", CareKind::kAmbulance},
+      {"care_kind_other:3", "202406", CareKind::kAmbulance},       {"service_quantity", "202412", CareKind::kDayStay},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.word);

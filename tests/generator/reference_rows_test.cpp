@@ -114,6 +114,8 @@ TEST_F(ReferenceRows, EveryKindFindsItsRowsAndASecondRunAddsNothing) {
         EXPECT_TRUE(o.has("LIC", num(117, 4) + num(kNewbornSpecialty, 4)));
         EXPECT_TRUE(o.has("V009", num(k.usl_ok, 2) + num(std::stoi(std::string(kResultOutsideRules)), 3)));
       }
+      // The plain service of the quantity faults.
+      EXPECT_TRUE(o.has("USLUGI", xbase::padr(kPlainService, 16) + "20100101"));
       // The sanction the removal faults name.
       EXPECT_TRUE(o.has("F014", num(std::stoi(std::string(kValidSanction)), 3) + "20100101"));
       // The МО's licence permits the kind's tariff code (ambulance calls are not tested).

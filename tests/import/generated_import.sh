@@ -58,6 +58,12 @@ verdict_codes() {
 }
 check_code() { verdict_codes "Файл не прошел проверку" "$1" "$2" "${3:-202501}"; }  # fault code [period]
 check_code_in() { verdict_codes "Файл не прошел проверку" "$2" "$3" 202501 "$1"; }  # kind fault code
+# check_item KIND FAULT CODE TEXT: as check_code_in, the error naming what
+# the fault spoiled (faults sharing one code).
+check_item() {
+  check_code_in "$1" "$2" "$3"
+  found "$(compgen -G "$report/?1021.txt" | head -1)" "$4" || { echo "FAIL: $2 without \"$4\""; fail=1; }
+}
 check_code other_mo:2 203
 check_code later_period:2 295
 check_code policy_check_digit:2 148
@@ -93,8 +99,10 @@ check_code visit_purpose:2 1183
 check_code result_empty:2 296
 check_code result_unknown:2 297
 check_code result_not_allowed:2 921
-check_code_in hospital service_section:2 230
-check_code_in hospital service_unknown:2 230
+check_item hospital service_section:2 230 "указан код раздела (MedUs_Id='A16')"
+check_item hospital service_unknown:2 230 "не найден в справочнике USLUGI.DBF или является недействующим"
+check_item hospital service_quantity:2 230 "некорректно указана кратность услуги (MedUs_Id='A16.30.099~07')"
+check_item hospital service_quantity_over:2 230 "кратность услуги не должна превышать '99' (MedUs_Id='A16.30.099~100')"
 # Conditions of care other than a visit's make the record one without a
 # visit purpose or character of disease: 1498 never comes alone.
 check_code care_conditions:2 "1498 1787 2169"
