@@ -94,6 +94,13 @@ enum class FaultId : std::uint8_t {
   kServiceUnknown,         // a service the catalogue does not hold (MEDUS_ID)
   kServiceQuantity,        // a service of a stay with quantity "07" (MEDUS_ID)
   kServiceQuantityOver,    // a service of a stay with quantity 100 (MEDUS_ID)
+  // Faults of one kind of file: a value right in other kinds.
+  kStayCareKind,           // kind of care 13 on a hospital bed
+  kStayVisitPurpose,       // a visit purpose on a hospital bed
+  kExamResult,             // result 1 on a paraclinic examination
+  kExamCareForm,           // form of care 1 on a paraclinic examination
+  kCallCareKind,           // kind of care 13 on an ambulance call
+  kCallCareForm,           // form of care 3 on an ambulance call
   kGarbageFields,          // random bytes in every field of the patient, policy, document and sanctions
 };
 

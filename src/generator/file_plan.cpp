@@ -32,6 +32,33 @@ std::optional<CareKind> parse_care_kind(std::string_view word) {
 
 namespace {
 
+// The kinds of file a fault acts in, empty for every kind: its bad value
+// is right, or unchecked, elsewhere.
+std::vector<CareKind> fault_kinds(FaultId id) {
+  using K = CareKind;
+  if (newborn_fault(id)) return {K::kPolyclinic};
+  switch (id) {
+    case FaultId::kServiceSection:
+    case FaultId::kServiceUnknown:
+    case FaultId::kServiceQuantity:
+    case FaultId::kServiceQuantityOver: return {K::kHospital, K::kDayStay};
+    case FaultId::kStayCareKind:
+    case FaultId::kStayVisitPurpose: return {K::kHospital};
+    case FaultId::kExamResult:
+    case FaultId::kExamCareForm: return {K::kParaclinic};
+    case FaultId::kCallCareKind:
+    case FaultId::kCallCareForm: return {K::kAmbulance};
+    case FaultId::kCareConditions:
+    case FaultId::kCareKindOther:
+    case FaultId::kCareFormOther:
+    case FaultId::kVisitPurpose:
+    case FaultId::kResultNotAllowed:
+    case FaultId::kResultEmpty:
+    case FaultId::kResultUnknown: return {K::kPolyclinic};
+    default: return {};
+  }
+}
+
 bool digits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -68,8 +95,9 @@ Status check_plan(const FilePlan& plan) {
     if (const FieldSpoil* spoil = field_spoil(f.id); spoil && !spoil->until.empty() && plan.period > spoil->until)
       return make_error(ErrorKind::kArgument, "the fault applies up to " + std::string(spoil->until) + ": " +
                                                   std::string(info.name) + " " + plan.period);
-    if (newborn_fault(f.id) && plan.kind != CareKind::kPolyclinic)
-      return make_error(ErrorKind::kArgument, "newborns come in polyclinic files only: " + std::string(info.name));
+    if (const auto kinds = fault_kinds(f.id);
+        !kinds.empty() && std::find(kinds.begin(), kinds.end(), plan.kind) == kinds.end())
+      return make_error(ErrorKind::kArgument, "the fault acts in other kinds of file: " + std::string(info.name));
     if ((f.id == FaultId::kMissingField || f.id == FaultId::kWrongSize) && field_forgiven_somewhere(f.field))
       return make_error(ErrorKind::kArgument, "the intake forgives this field in some periods: " + f.field);
     if ((info.scope == FaultScope::kFirstRecord || info.scope == FaultScope::kCases) && empty)

@@ -196,7 +196,8 @@ TEST(PatientFile, EachFaultChangesExactlyWhatItSays) {
       {"act_date_differs:2", "202412", CareKind::kHospital},        {"newborn_code_sex:2", "202501", CareKind::kPolyclinic},
       {"newborn_code_order", "202306", CareKind::kPolyclinic},     {"payment_method:2", "202501", CareKind::kPolyclinic},
       {"result_not_allowed", "202412", CareKind::kPolyclinic},     {"service_unknown:2", "202501", CareKind::kHospital},
-      {"care_kind_other:3", "202406", CareKind::kAmbulance},       {"service_quantity", "202412", CareKind::kDayStay},
+      {"call_care_form:3", "202406", CareKind::kAmbulance},        {"exam_result:2", "202501", CareKind::kParaclinic},
+      {"stay_care_kind", "202412", CareKind::kHospital},       {"service_quantity", "202412", CareKind::kDayStay},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.word);
@@ -426,6 +427,8 @@ TEST(PatientFile, RefusesPlansThatCannotMakeTheirFile) {
       {"202501", 101, 5, {"empty_file", "wrong_kind"}},   // nothing to spoil
       {"202412", 101, 5, {"social_category"}},            // no social category before 2025
       {"202501", 101, 5, {"follow_up_twice"}},            // no follow-up check from 2025
+      {"202501", 101, 5, {"call_care_kind"}},             // a fault of ambulance files
+      {"202501", 101, 5, {"service_unknown"}},            // visits list no services
   };
   for (const Case& c : cases) {
     FilePlan s = plan(c.period, CareKind::kPolyclinic, c.records);

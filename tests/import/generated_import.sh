@@ -99,6 +99,13 @@ check_code visit_purpose:2 1183
 check_code result_empty:2 296
 check_code result_unknown:2 297
 check_code result_not_allowed:2 921
+check_code_in hospital stay_care_kind:2 1477
+check_code_in hospital stay_visit_purpose:2 2169
+check_code_in paraclinic exam_result:2 1539
+check_code_in paraclinic exam_care_form:2 1563
+check_code_in ambulance call_care_kind:2 1475
+check_code_in ambulance call_care_form:2 1500
+check_code_in ambulance payment_method:2 1411
 check_item hospital service_section:2 230 "указан код раздела (MedUs_Id='A16')"
 check_item hospital service_unknown:2 230 "не найден в справочнике USLUGI.DBF или является недействующим"
 check_item hospital service_quantity:2 230 "некорректно указана кратность услуги (MedUs_Id='A16.30.099~07')"
