@@ -3,11 +3,12 @@
 // deterministic, with named faults injected.
 //
 //   lorgis-gen --period YYYYMM --mo N --kind KIND --records N [--seed N]
-//              [--fault NAME[:ARG]]... [--out DIR] [--install DIR]
+//              [--oncology N] [--fault NAME[:ARG]]... [--out DIR] [--install DIR]
 //              [--dictionary FILE]
 //   lorgis-gen --faults        lists the faults
 //
-// KIND: polyclinic, hospital, daystay, paraclinic, ambulance. --install
+// KIND: polyclinic, hospital, daystay, paraclinic, ambulance. --oncology N
+// makes cases 2 .. N+1 of a polyclinic file cancer cases. --install
 // puts the reference rows the file needs into that installation and, unless
 // --out is given, writes the file into its import folder. The report lists
 // each fault with the error code or the piece of the message the import
@@ -36,7 +37,7 @@ int usage(const char* why) {
   if (why != nullptr) std::fprintf(stderr, "lorgis-gen: %s\n", why);
   std::fputs(
       "usage: lorgis-gen --period YYYYMM --mo N --kind KIND --records N [--seed N]\n"
-      "                  [--fault NAME[:ARG]]... [--out DIR] [--install DIR] [--dictionary FILE]\n"
+      "                  [--oncology N] [--fault NAME[:ARG]]... [--out DIR] [--install DIR] [--dictionary FILE]\n"
       "       lorgis-gen --faults\n"
       "KIND: polyclinic hospital daystay paraclinic ambulance\n",
       why != nullptr ? stderr : stdout);
@@ -101,6 +102,8 @@ int main(int argc, char** argv) {
       plan.records = static_cast<std::uint32_t>(n);
     } else if (a == "--seed" && number(v, &n)) {
       plan.seed = n;
+    } else if (a == "--oncology" && number(v, &n) && n <= 0xFFFFFFFFull) {
+      plan.oncology = static_cast<std::uint32_t>(n);
     } else if (a == "--kind") {
       auto k = parse_care_kind(v);
       if (!k) return usage((std::string("unknown kind ") + v).c_str());

@@ -42,6 +42,7 @@ struct CareCase {
   int call_start = 0;          // ambulance: minutes after midnight
   int call_minutes = 0;
   int crew = 0;  // ambulance crew number 1..31
+  bool oncology = false;  // a cancer case (oncology_case.h)
 };
 
 // The next case of a file of that kind ending in the report month;

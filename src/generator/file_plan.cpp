@@ -80,6 +80,10 @@ Status check_plan(const FilePlan& plan) {
   const bool empty = std::any_of(plan.faults.begin(), plan.faults.end(),
                                  [](const Fault& g) { return g.id == FaultId::kEmptyFile; });
   if (plan.records == 0 && !empty) return make_error(ErrorKind::kArgument, "a file needs at least one record");
+  if (plan.oncology != 0 && plan.kind != CareKind::kPolyclinic)
+    return make_error(ErrorKind::kArgument, "cancer cases are made in polyclinic files only");
+  if (plan.oncology != 0 && plan.oncology >= plan.records)
+    return make_error(ErrorKind::kArgument, "too few records for " + std::to_string(plan.oncology) + " cancer cases");
   for (std::size_t i = 0; i < plan.faults.size(); ++i) {
     const Fault& f = plan.faults[i];
     const FaultInfo& info = fault_info(f.id);

@@ -67,6 +67,9 @@ struct FilePlan {
   // The insurers of the patients (names as static text): empty, the
   // generator's own two; an installation's own insurers otherwise.
   std::vector<Insurer> insurers;
+  // Cases 2 .. oncology + 1 of a polyclinic file are cancer cases
+  // (oncology_case.h); faults of the oncology fragments spoil cancer cases.
+  std::uint32_t oncology = 0;
 };
 
 // Refuses what cannot make a file: a period that is not YYYYMM with a month

@@ -9,6 +9,7 @@
 #include "app/validators.h"
 #include "generator/cases.h"
 #include "generator/dbf_stream.h"
+#include "generator/oncology_case.h"
 #include "generator/structure_faults.h"
 #include "platform/file.h"
 #include "text/cp866.h"
@@ -31,7 +32,7 @@ struct NativeFields {
       *VIDPOM, *FOR_POM, *IDSP, *P_CEL, *IDDOCT, *NHISTORY, *COD_MKB, *C_ZAB, *DATE_BEG, *DATE_END, *DATE_POST,
       *DATE_VIPIS, *VISIT_DATE, *TIME_BEG, *TIME_END, *SP_DATE, *SP_TIME, *SP_DT1, *SP_DT2, *SP_DT3, *SP_DT4, *ISHOD,
       *RSLT, *BED_DAY, *P_PER, *VB_P, *TARIF, *SUM_K, *SUMV, *GUID1, *GUID2, *SP_SPEC, *SP_BRIG, *SP_REAS, *SP_VID,
-      *SP_FROM, *SP_KM, *KPG, *KSG, *MODEL_ID, *KOEFD, *KOEF_U, *VID_VME, *KZ, *KOEF_UP, *K_ZP;
+      *SP_FROM, *SP_KM, *KPG, *KSG, *MODEL_ID, *KOEFD, *KOEF_U, *VID_VME, *KZ, *KOEF_UP, *K_ZP, *ONK_SL, *CONS;
 
  private:
   using Slot = const DbfField* NativeFields::*;
@@ -46,7 +47,7 @@ struct NativeFields {
         F(SP_TIME),  F(SP_DT1),   F(SP_DT2),   F(SP_DT3),   F(SP_DT4),   F(ISHOD),      F(RSLT),     F(BED_DAY),
         F(P_PER),    F(VB_P),     F(TARIF),    F(SUM_K),    F(SUMV),     F(GUID1),    F(GUID2),      F(SP_SPEC),  F(SP_BRIG),
         F(SP_REAS),  F(SP_VID),   F(SP_FROM),  F(SP_KM),    F(KPG),      F(KSG),        F(MODEL_ID), F(KOEFD),  F(KOEF_U), F(VID_VME),
-        F(KZ),       F(KOEF_UP),  F(K_ZP)};
+        F(KZ),       F(KOEF_UP),  F(K_ZP),     F(ONK_SL),   F(CONS)};
 #undef F
     return t;
   }
@@ -236,6 +237,10 @@ class FileWriter {
     // closes it. A visit or a call stands alone.
     if (kind_.usl_ok == 1 || kind_.usl_ok == 2) w_.put_text(f_.GUID2, c.beds.back().guid);
     if (kind_.kind == CareKind::kAmbulance) call(c, b);
+    if (c.oncology) {
+      w_.put_text(f_.ONK_SL, oncology_case_fragment());
+      w_.put_text(f_.CONS, oncology_board_fragment());
+    }
   }
 
   void call(const CareCase& c, const Bed& b) {
@@ -293,6 +298,14 @@ xbase::Date header_stamp(int year, int month) {
 // three beds), so that chosen case numbers always exist.
 std::uint32_t least_cases(CareKind kind, std::uint32_t records) {
   return kind == CareKind::kHospital ? (records + 2) / 3 : records;
+}
+
+// The fault breaks a fragment of a cancer case.
+bool spoils_cancer_case(FaultId id) { return id == FaultId::kOnkoSlTwice; }
+
+void make_oncology(CareCase& c) {
+  c.oncology = true;
+  c.diagnosis = kOncologyDiagnosis;
 }
 
 }  // namespace
@@ -386,8 +399,10 @@ Result<GeneratedFile> write_patient_file(const FilePlan& plan, const Structures&
     int cod_lpu = plan.mo;
     FirstRecord first;
     std::vector<FieldSpoil> spoils;
+    if (case_no >= 2 && case_no <= plan.oncology + 1) make_oncology(c);
     for (auto& [fault, cases] : spoiled) {
       if (!cases.count(case_no)) continue;
+      if (spoils_cancer_case(fault->id)) make_oncology(c);
       // The first case of a fault contradicting an earlier act carries that
       // act and no error; all its cases name one insurer.
       const bool acts = spoils_earlier_act(fault->id);

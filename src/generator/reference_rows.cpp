@@ -3,12 +3,14 @@
 #include <initializer_list>
 #include <utility>
 
+#include "app/classifier_sets.h"
 #include "app/dictionary.h"
 #include "app/install.h"
 #include "expr/memvars.h"
 #include "platform/file.h"
 #include "generator/cases.h"
 #include "generator/faults.h"
+#include "generator/oncology_case.h"
 #include "generator/people.h"
 #include "screen/user_dialog.h"
 #include "storage/workspace.h"
@@ -255,6 +257,17 @@ Status document_type(storage::Workspace& ws) {
                  {"NDOCTMPL", Value("9999990")}});
 }
 
+// A diagnosis of ICD-10, used in the territory's programme.
+Status diagnosis_row(WorkArea& mkb, std::string_view code, int idc) {
+  return ensure(mkb, padr(code, 7) + dtos(kSince),
+                {{"KMKB", Value(code)},
+                 {"DB", kSince},
+                 {"IDC", idc},
+                 {"NAME", Value(std::string("Диагноз "_cp) + std::string(code))},
+                 {"TERR_USE", Value("1")},
+                 {"BASE_USE", Value("1")}});
+}
+
 Status crew_outcomes_and_diagnoses(storage::Workspace& ws, const FilePlan& plan) {
   if (plan.kind == CareKind::kAmbulance) {
     auto crew = area(ws, "SP_SPEC");
@@ -299,15 +312,58 @@ Status crew_outcomes_and_diagnoses(storage::Workspace& ws, const FilePlan& plan)
   auto mkb = area(ws, "MKB");
   if (!mkb.ok()) return mkb.take_error();
   int idc = 900000;
-  for (std::string_view code : diagnoses_of(plan.kind))
-    LORGIS_TRY(ensure(**mkb, padr(code, 7) + dtos(kSince),
-                      {{"KMKB", Value(code)},
-                       {"DB", kSince},
-                       {"IDC", ++idc},
-                       {"NAME", Value(std::string("Диагноз "_cp) + std::string(code))},
-                       {"TERR_USE", Value("1")},
-                       {"BASE_USE", Value("1")}}));
+  for (std::string_view code : diagnoses_of(plan.kind)) LORGIS_TRY(diagnosis_row(**mkb, code, ++idc));
   return ok_status();
+}
+
+// The cancer case's diagnosis and the oncology classifiers' rows its
+// fragments name (oncology_case.h), opened as the import opens them.
+Status oncology_rows(storage::Workspace& ws, const app::AppSettings& settings) {
+  auto mkb = area(ws, "MKB");
+  if (!mkb.ok()) return mkb.take_error();
+  LORGIS_TRY(diagnosis_row(**mkb, kOncologyDiagnosis, 900100));
+  screen::RecordingDialog dialog;
+  LORGIS_TRY(app::POPEN_N(ws, settings, dialog));
+  const OncologyCodes& c = kOncologyCodes;
+  const std::string ds = padr(kOncologyHeading, 5);
+  struct Coded {
+    const char* alias;
+    const char* field;
+    int code, width;
+    const char* name_field;
+    std::string_view name;
+  };
+  const Coded coded[] = {
+      {"N018", "ID_REAS", c.reason, 2, "REAS_NAME", "Первичное лечение"_cp},
+      {"N019", "ID_CONS", c.board, 2, "CONS_NAME", "Отсутствует необходимость проведения консилиума"_cp},
+  };
+  Status s;
+  for (const Coded& k : coded) {
+    if (!s.ok()) break;
+    s = ensure(*ws.find(k.alias), num(k.code, k.width) + dtos(kSince),
+               {{k.field, k.code}, {k.name_field, Value(k.name)}, {"DATEBEG", kSince}});
+  }
+  struct Bound {
+    const char* alias;
+    const char* field;
+    const char* ds_field;
+    const char* kod_field;
+    int code, width;
+    const char* kod;
+  };
+  const Bound bound[] = {
+      {"N002", "ID_ST", "DS_ST", "KOD_ST", c.stage, 3, "II"},
+      {"N003", "ID_T", "DS_T", "KOD_T", c.tumour, 4, "T2"},
+      {"N004", "ID_N", "DS_N", "KOD_N", c.nodus, 4, "N0"},
+      {"N005", "ID_M", "DS_M", "KOD_M", c.metastasis, 4, "M0"},
+  };
+  for (const Bound& b : bound) {
+    if (!s.ok()) break;
+    s = ensure(*ws.find(b.alias), ds + num(b.code, b.width) + dtos(kSince),
+               {{b.field, b.code}, {b.ds_field, Value(ds)}, {b.kod_field, Value(b.kod)}, {"DATEBEG", kSince}});
+  }
+  Status closed = app::PCLOSE_N(ws);
+  return s.ok() ? closed : s;
 }
 
 // The federal service of paraclinic examinations in the nomenclature,
@@ -385,6 +441,7 @@ Status install_reference_rows(const std::string& installation, const FilePlan& p
   if (s.ok()) s = federal_service(ws, settings, kind);
   if (s.ok()) s = sanction_reason(ws);
   if (s.ok()) s = plain_service(ws);
+  if (s.ok()) s = oncology_rows(ws, settings);
   if (s.ok() && fund_holder) {
     WorkArea* lpu = ws.find("LPU");
     s = lpu->set_order(1);

@@ -1,10 +1,12 @@
 #include "generator/patient_file.h"
 
 #include <set>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
 #include "generator/dbf_stream.h"
+#include "generator/oncology_case.h"
 #include "generator_fixture.h"
 #include "platform/file.h"
 #include "text/cp866.h"
@@ -281,6 +283,14 @@ TEST(PatientFile, EachFaultChangesExactlyWhatItSays) {
               EXPECT_EQ(now, value) << name << " record " << r + 1;
             }
             break;
+          case FaultId::kOnkoSlTwice:
+            // The fragment is broken on a cancer case: its diagnosis and
+            // tumour board are the cancer case's.
+            if (hit && name == "ONK_SL") EXPECT_EQ(trimmed(now), trimmed(std::string(field_spoils(f.id).front()->value)));
+            else if (hit && name == "CONS") EXPECT_EQ(trimmed(now), oncology_board_fragment());
+            else if (hit && name == "COD_MKB" && now != value) EXPECT_EQ(trimmed(now), kOncologyDiagnosis);
+            else EXPECT_EQ(now, value) << name << " record " << r + 1;
+            break;
           case FaultId::kGarbageFields: {
             const auto& g = garbage_fields();
             if (!(hit && std::find(g.begin(), g.end(), name) != g.end())) {
@@ -384,6 +394,31 @@ TEST(PatientFile, NewbornCasesSpoilOnePartOfTheirCode) {
                    .ok());
 }
 
+// Cancer cases 2 .. N+1 carry the cancer diagnosis, the clinical fragment
+// and the board; every other field and record is the clean file's.
+TEST(PatientFile, CancerCasesChangeOnlyTheirDiagnosisAndFragments) {
+  for (const char* period : {"202501", "202312"}) {
+    SCOPED_TRACE(period);
+    TempDir clean_dir, cancer_dir;
+    GeneratedFile clean = generate(plan(period, CareKind::kPolyclinic, 30), clean_dir.path());
+    FilePlan p = plan(period, CareKind::kPolyclinic, 30);
+    p.oncology = 4;
+    GeneratedFile cancer = generate(p, cancer_dir.path());
+    auto want = rows_of(clean.native_path), got = rows_of(cancer.native_path);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t r = 0; r < want.size(); ++r) {
+      const bool hit = r >= 1 && r <= 4;
+      for (const auto& [name, value] : want[r]) {
+        const std::string now = trimmed(value_in(got[r], name));
+        if (hit && name == "COD_MKB") EXPECT_EQ(now, kOncologyDiagnosis);
+        else if (hit && name == "ONK_SL") EXPECT_EQ(now, oncology_case_fragment());
+        else if (hit && name == "CONS") EXPECT_EQ(now, oncology_board_fragment());
+        else EXPECT_EQ(now, trimmed(value)) << name << " record " << r + 1;
+      }
+    }
+  }
+}
+
 TEST(PatientFile, WrongTypeGivesAnotherTypeAndWrongSizeALongerField) {
   Structures clean = structures("202501");
   for (const char* word : {"wrong_type:COD_LPU", "wrong_type:FAMILY", "wrong_type:DATE", "wrong_size:TARIF"}) {
@@ -430,6 +465,14 @@ TEST(PatientFile, RefusesPlansThatCannotMakeTheirFile) {
       {"202501", 101, 5, {"call_care_kind"}},             // a fault of ambulance files
       {"202501", 101, 5, {"service_unknown"}},            // visits list no services
   };
+  // Cancer cases: in polyclinic files only, after the first case.
+  for (const auto& [kind, records, cancer] : {std::tuple{CareKind::kHospital, 9u, 2u},
+                                              std::tuple{CareKind::kPolyclinic, 5u, 5u}}) {
+    FilePlan s = plan("202501", kind, records);
+    s.oncology = cancer;
+    TempDir dir;
+    EXPECT_FALSE(write_patient_file(s, structures("202501"), dir.path()).ok()) << records;
+  }
   for (const Case& c : cases) {
     FilePlan s = plan(c.period, CareKind::kPolyclinic, c.records);
     s.mo = c.mo;

@@ -6,9 +6,11 @@
 
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
+#include "app/classifier_sets.h"
 #include "app/dictionary.h"
 #include "app/dictionary_tables.h"
 #include "app/install.h"
@@ -18,6 +20,7 @@
 #include "generator/cases.h"
 #include "generator/faults.h"
 #include "generator/installed_file.h"
+#include "generator/oncology_case.h"
 #include "generator/people.h"
 #include "screen/user_dialog.h"
 #include "storage/workspace.h"
@@ -144,6 +147,44 @@ TEST_F(ReferenceRows, EveryKindFindsItsRowsAndASecondRunAddsNothing) {
     ASSERT_TRUE(install_reference_rows(root(), plan).ok());
     Opened again(root());
     EXPECT_EQ(again.counts(), before);
+  }
+}
+
+// The classifier rows a cancer case names are found the way the oncology
+// checks find them, bound to the case's diagnosis; a second run adds none.
+TEST_F(ReferenceRows, TheCancerCaseFindsItsClassifierRows) {
+  FilePlan plan;
+  plan.period = "202502";
+  plan.mo = 117;
+  plan.records = 10;
+  plan.oncology = 2;
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_TRUE(install_reference_rows(root(), plan).ok());
+    Opened o(root());
+    EXPECT_TRUE(o.has("MKB", xbase::padr(kOncologyDiagnosis, 7) + "20100101"));
+    ASSERT_TRUE(app::POPEN_N(o.ws, o.settings, o.dialog).ok());
+    const xbase::Date day = xbase::Date::from_ymd(2025, 2, 10);
+    const OncologyCodes& c = kOncologyCodes;
+    struct Bound {
+      const char *alias, *field, *ds;
+      int code, width;
+    } const bound[] = {{"N002", "ID_ST", "DS_ST", c.stage, 3},
+                       {"N003", "ID_T", "DS_T", c.tumour, 4},
+                       {"N004", "ID_N", "DS_N", c.nodus, 4},
+                       {"N005", "ID_M", "DS_M", c.metastasis, 4}};
+    for (const Bound& b : bound) {
+      auto found = app::FSEEKN002(o.ws, b.alias, num(b.code, b.width), b.field, b.ds, day, kOncologyDiagnosis);
+      ASSERT_TRUE(found.ok()) << b.alias;
+      EXPECT_TRUE(*found) << b.alias;
+      EXPECT_EQ(*o.area(b.alias).last_rec(), 1u) << b.alias;
+    }
+    for (auto [alias, field, code] : {std::tuple{"N018", "ID_REAS", c.reason}, std::tuple{"N019", "ID_CONS", c.board}}) {
+      auto found = app::FSEEKN001(o.ws, alias, num(code, 2), field, day);
+      ASSERT_TRUE(found.ok()) << alias;
+      EXPECT_TRUE(*found) << alias;
+      EXPECT_EQ(*o.area(alias).last_rec(), 1u) << alias;
+    }
+    ASSERT_TRUE(app::PCLOSE_N(o.ws).ok());
   }
 }
 

@@ -15,11 +15,13 @@ export LORGIS_HOME="$work/install"
 report="$work/install/REPORT"
 fail=0
 
-# run KIND [FAULT [PERIOD]]: generates the file of МО 102 for the period
-# (2025-01 unless given) and imports it; prints the verdict line.
+# run KIND [FAULT [PERIOD [CANCER]]]: generates the file of МО 102 for the
+# period (2025-01 unless given), CANCER of its cases cancer cases, and
+# imports it; prints the verdict line.
 run() {
-  local kind=$1 fault=${2:-} period=${3:-202501}
-  local args=(--install "$LORGIS_HOME" --period "$period" --mo 102 --kind "$kind" --records 40 --seed 5)
+  local kind=$1 fault=${2:-} period=${3:-202501} cancer=${4:-0}
+  local args=(--install "$LORGIS_HOME" --period "$period" --mo 102 --kind "$kind" --records 40 --seed 5
+              --oncology "$cancer")
   [[ -n $fault ]] && args+=(--fault "$fault")
   local out name
   out=$("$gen" "${args[@]}") || { echo "FAIL: lorgis-gen $kind $fault"; fail=1; return; }
@@ -44,6 +46,15 @@ done
 codes() {
   cat "$1" 2>/dev/null | iconv -f cp866 -t utf-8 | grep -o 'Код ошибки *[0-9]*' | grep -o '[0-9]*$' | sort -un | xargs
 }
+
+# Cancer cases with their clinical fragment and tumour board pass too.
+for period in 202501 202406 202201; do
+  verdict=$(run polyclinic "" "$period" 5)
+  got=$(codes "$report/n1021.txt")
+  # The demo installation lacks the financing keys of 2024 (error 326).
+  [[ ($got == "" && $verdict == *"Файл прошел проверку"*) || ($period < 202501 && $got == 326) ]] ||
+    { echo "FAIL: cancer cases $period: $got $verdict"; fail=1; }
+done
 
 # verdict_codes VERDICT FAULT CODES PERIOD [KIND]: the import of the spoiled
 # file (polyclinic unless given) ends with the verdict and its rejected
