@@ -186,6 +186,8 @@ std::vector<FilePlan> demo_plans(int year, int month) {
         p.kind = f.kind;
         p.insurers = demo_insurers();
         p.records = kRecords + static_cast<std::uint32_t>((m + f.mo) % 4);
+        // The central hospital's visits include patients treated for cancer.
+        if (f.mo == 101 && f.kind == CareKind::kPolyclinic) p.oncology = 2;
         p.seed = static_cast<std::uint64_t>(y) * 10000 + static_cast<std::uint64_t>(m) * 1000 +
                  static_cast<std::uint64_t>(f.mo) * 10 + static_cast<std::uint64_t>(f.kind);
         plans.push_back(std::move(p));

@@ -142,6 +142,16 @@ TEST_F(DemoInstallationTest, TheAcceptedFilesLieInTheExportFolderAndNothingIsLef
   for (const auto& p : demo_plans(2025, 3)) EXPECT_EQ(exported.count(generator::native_file_name(p)), 1u);
   EXPECT_TRUE(imported.empty());
   EXPECT_TRUE(temporary.empty());
+  // The central hospital's visits of every month hold two cancer cases,
+  // accepted with the rest.
+  for (const auto& p : demo_plans(2025, 3)) {
+    if (p.oncology == 0) continue;
+    int cancer = 0;
+    each(home() + "EXPORT/" + generator::native_file_name(p), [&](storage::DbfTable& t) {
+      cancer += t.get("COD_MKB")->str().substr(0, 3) == "C50";
+    });
+    EXPECT_EQ(cancer, 2) << generator::native_file_name(p);
+  }
   EXPECT_FALSE(fs::exists(home() + ".demo-run"));
 }
 
