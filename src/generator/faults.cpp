@@ -149,6 +149,8 @@ const std::vector<FaultInfo>& fault_table() {
        "one of an earlier act of the insurer (one more case)"},
       {FaultId::kOnkoSlTwice, "onko_sl_twice", FaultScope::kCases, false, "", 1759, "",
        "cases (not the first) whose oncology case fragment ONK_SL opens twice"},
+      {FaultId::kOnkoStageUnknown, "onko_stage_unknown", FaultScope::kCases, false, "", 1250, "",
+       "cancer cases (not the first) whose stage 9 (ONK_SL STAD) N002 does not hold for C50"},
       {FaultId::kStaffTruncated, "staff_truncated", FaultScope::kCases, false, "", 1724, "",
        "cases (not the first) whose medical workers (MR_USL_N) end without the closing \">\""},
       {FaultId::kStaffNested, "staff_nested", FaultScope::kCases, false, "", 1724, "",
@@ -269,6 +271,9 @@ const std::vector<FieldSpoil>& spoil_rows() {
       {FaultId::kActDateDiffers, "DATE_ACT", kActDateAfterPeriod, {}, {}, kActDateAfterPeriodNext},
       {FaultId::kActDateDiffers, "NUM_ACT", "12"},
       {FaultId::kOnkoSlTwice, "ONK_SL", "<ONK_SL><ONK_SL><DS1_T>1</DS1_T></ONK_SL>", "202201"},
+      // The cancer case's fragment (oncology_case.h) with another stage.
+      {FaultId::kOnkoStageUnknown, "ONK_SL",
+       "<ONK_SL><DS1_T>0</DS1_T><STAD>9</STAD><ONK_T>2</ONK_T><ONK_N>1</ONK_N><ONK_M>1</ONK_M></ONK_SL>", "202201"},
       {FaultId::kStaffTruncated, "MR_USL_N", "<MR_USL_N><MR_N>1</MR_N><PRVS>76</PRVS></MR_USL_N", "202201"},
       {FaultId::kStaffNested, "MR_USL_N", "<MR_USL_N><MR_USL_N><MR_N>1</MR_N></MR_USL_N></MR_USL_N>", "202201"},
       {FaultId::kStaffEmpty, "MR_USL_N", "<MR_USL_N><MR_N>1</MR_N></MR_USL_N><MR_USL_N> </MR_USL_N>", "202201"},

@@ -63,6 +63,7 @@ enum class FaultId : std::uint8_t {
   kActDateDiffers,         // an act date other than the insurer's earlier act in the file
   // Cases carrying a broken or misplaced fragment (field_spoil).
   kOnkoSlTwice,            // an oncology case fragment opened twice
+  kOnkoStageUnknown,       // a cancer case whose stage N002 does not hold for its diagnosis
   kStaffTruncated,         // medical workers cut before the closing ">"
   kStaffNested,            // a medical worker inside another
   kStaffEmpty,             // an empty medical-worker element

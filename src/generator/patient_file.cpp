@@ -301,7 +301,7 @@ std::uint32_t least_cases(CareKind kind, std::uint32_t records) {
 }
 
 // The fault breaks a fragment of a cancer case.
-bool spoils_cancer_case(FaultId id) { return id == FaultId::kOnkoSlTwice; }
+bool spoils_cancer_case(FaultId id) { return id == FaultId::kOnkoSlTwice || id == FaultId::kOnkoStageUnknown; }
 
 void make_oncology(CareCase& c) {
   c.oncology = true;

@@ -187,7 +187,7 @@ TEST(PatientFile, EachFaultChangesExactlyWhatItSays) {
       {"later_period:4", "202412", CareKind::kHospital},           {"later_period:2", "202502", CareKind::kAmbulance},
       {"surname_latin:3", "202501", CareKind::kPolyclinic},        {"document_type", "202306", CareKind::kHospital},
       {"removal_code:2", "202501", CareKind::kAmbulance},          {"social_category", "202501", CareKind::kDayStay},
-      {"onko_sl_twice:2", "202501", CareKind::kHospital},          {"staff_nested", "202406", CareKind::kPolyclinic},
+      {"onko_sl_twice:2", "202501", CareKind::kHospital},          {"onko_stage_unknown:2", "202406", CareKind::kPolyclinic},          {"staff_nested", "202406", CareKind::kPolyclinic},
       {"drug_items_open:3", "202501", CareKind::kPolyclinic},      {"device_unneeded", "202306", CareKind::kDayStay},
       {"garbage_fields:4", "202501", CareKind::kHospital},
       {"act_date_alone:2", "202412", CareKind::kParaclinic},
@@ -284,6 +284,7 @@ TEST(PatientFile, EachFaultChangesExactlyWhatItSays) {
             }
             break;
           case FaultId::kOnkoSlTwice:
+          case FaultId::kOnkoStageUnknown:
             // The fragment is broken on a cancer case: its diagnosis and
             // tumour board are the cancer case's.
             if (hit && name == "ONK_SL") EXPECT_EQ(trimmed(now), trimmed(std::string(field_spoils(f.id).front()->value)));

@@ -129,6 +129,7 @@ check_code newborn_code_sex:2 250
 check_code newborn_code_birth:2 251
 check_code newborn_code_order:2 252
 check_code onko_sl_twice:2 1759
+check_code onko_stage_unknown:2 1250
 check_code staff_truncated:2 1724
 check_code staff_nested:2 1724
 check_code staff_empty:2 1724
