@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "generator/dispensary.h"
 #include "xbase/dates.h"
 
 namespace lorgis::generator {
@@ -13,6 +14,7 @@ constexpr std::string_view kHospitalDiagnoses[] = {"I21.0", "J18.9", "K35.8", "I
 constexpr std::string_view kDayStayDiagnoses[] = {"I11.9", "M42.1", "E11.9", "K29.5", "I67.8"};
 constexpr std::string_view kParaclinicDiagnoses[] = {"Z01.7", "R50.9", "E11.9", "D50.9"};
 constexpr std::string_view kAmbulanceDiagnoses[] = {"I11.0", "J06.9", "S06.0", "R10.4", "T78.3"};
+constexpr std::string_view kDispensaryDiagnoses[] = {kExamDiagnosis};
 
 template <std::size_t N>
 std::vector<std::string_view> all(const std::string_view (&codes)[N]) {
@@ -26,6 +28,7 @@ std::string_view diagnosis(Prng& rng, CareKind kind) {
     case CareKind::kDayStay: return rng.pick(kDayStayDiagnoses);
     case CareKind::kParaclinic: return rng.pick(kParaclinicDiagnoses);
     case CareKind::kAmbulance: return rng.pick(kAmbulanceDiagnoses);
+    case CareKind::kDispensary: return rng.pick(kDispensaryDiagnoses);
   }
   return kPolyclinicDiagnoses[0];
 }
@@ -49,6 +52,7 @@ std::vector<std::string_view> diagnoses_of(CareKind kind) {
     case CareKind::kDayStay: return all(kDayStayDiagnoses);
     case CareKind::kParaclinic: return all(kParaclinicDiagnoses);
     case CareKind::kAmbulance: return all(kAmbulanceDiagnoses);
+    case CareKind::kDispensary: return all(kDispensaryDiagnoses);
   }
   return {};
 }
@@ -105,6 +109,11 @@ CareCase make_case(Prng& rng, const KindProfile& kind, int year, int month, std:
       c.post = last;
       c.beds.push_back({last, last, 0, true, {}, {}});
       break;
+    case CareKind::kDispensary:
+      make_examination(rng, c, last, room);
+      c.person = make_person(rng, c.post, examination_birth(rng, last));
+      for (Bed& b : c.beds) b.guid = make_guid(rng);
+      return c;
     default:
       c.post = last;
       c.beds.push_back({last, last, 0, true, {}, {}});

@@ -22,6 +22,7 @@ struct Bed {
   bool discharge = true;
   std::string guid;  // GUID1 of the record
   std::string_view diagnosis;  // of a transfer bed; empty: the case's
+  int specialty = 0;           // the record's own specialty; 0: the kind's
 };
 
 // A newborn cared for under its representative's policy and document: the
@@ -43,6 +44,7 @@ struct CareCase {
   int call_minutes = 0;
   int crew = 0;  // ambulance crew number 1..31
   bool oncology = false;  // a cancer case (oncology_case.h)
+  int rslt = 0;  // result of the case; 0: the kind's
 };
 
 // The next case of a file of that kind ending in the report month;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/received_structures.h"
+#include "generator/dispensary.h"
 #include "text/cp866.h"
 
 namespace lorgis::generator {
@@ -18,6 +19,9 @@ const std::vector<KindProfile>& kind_profiles() {
       {CareKind::kDayStay, "daystay", 'N', 6, "Д "_cp, 1202, 2, 13, 3, 33, "", 140340, 1, 1},
       {CareKind::kParaclinic, "paraclinic", 'C', 10, "22", 1401, 3, 13, 3, 28, "", 85050, 4, 4},
       {CareKind::kAmbulance, "ambulance", 'F', 20, "С "_cp, 1501, 4, 21, 1, 36, "", 321000, 1, 1},
+      // The final record of an examination pays the whole case; its
+      // result is the health group the case gives.
+      {CareKind::kDispensary, "dispensary", 'N', 1, "П "_cp, kDispensaryHead, 3, 12, 3, 30, "", 215000, 6, 17},
   };
   return profiles;
 }
@@ -84,6 +88,8 @@ Status check_plan(const FilePlan& plan) {
     return make_error(ErrorKind::kArgument, "cancer cases are made in polyclinic files only");
   if (plan.oncology != 0 && plan.oncology >= plan.records)
     return make_error(ErrorKind::kArgument, "too few records for " + std::to_string(plan.oncology) + " cancer cases");
+  if (plan.kind == CareKind::kDispensary && !empty && plan.records < kExamLeastRecords)
+    return make_error(ErrorKind::kArgument, "an examination takes at least three records");
   for (std::size_t i = 0; i < plan.faults.size(); ++i) {
     const Fault& f = plan.faults[i];
     const FaultInfo& info = fault_info(f.id);

@@ -16,7 +16,8 @@ namespace lorgis::generator {
 
 // The kinds of care a file is generated for. The file's kind letter and
 // the place of care of its records follow from it (kind_profile).
-enum class CareKind : std::uint8_t { kPolyclinic, kHospital, kDayStay, kParaclinic, kAmbulance };
+// Dispensary examinations travel in the polyclinic file.
+enum class CareKind : std::uint8_t { kPolyclinic, kHospital, kDayStay, kParaclinic, kAmbulance, kDispensary };
 
 struct KindProfile {
   CareKind kind;

@@ -9,6 +9,7 @@
 #include "app/validators.h"
 #include "generator/cases.h"
 #include "generator/dbf_stream.h"
+#include "generator/dispensary.h"
 #include "generator/oncology_case.h"
 #include "generator/structure_faults.h"
 #include "platform/file.h"
@@ -32,7 +33,7 @@ struct NativeFields {
       *VIDPOM, *FOR_POM, *IDSP, *P_CEL, *IDDOCT, *NHISTORY, *COD_MKB, *C_ZAB, *DATE_BEG, *DATE_END, *DATE_POST,
       *DATE_VIPIS, *VISIT_DATE, *TIME_BEG, *TIME_END, *SP_DATE, *SP_TIME, *SP_DT1, *SP_DT2, *SP_DT3, *SP_DT4, *ISHOD,
       *RSLT, *BED_DAY, *P_PER, *VB_P, *TARIF, *SUM_K, *SUMV, *GUID1, *GUID2, *SP_SPEC, *SP_BRIG, *SP_REAS, *SP_VID,
-      *SP_FROM, *SP_KM, *KPG, *KSG, *MODEL_ID, *KOEFD, *KOEF_U, *VID_VME, *KZ, *KOEF_UP, *K_ZP, *ONK_SL, *CONS;
+      *SP_FROM, *SP_KM, *KPG, *KSG, *MODEL_ID, *KOEFD, *KOEF_U, *VID_VME, *KZ, *KOEF_UP, *K_ZP, *ONK_SL, *CONS, *PR_D_N, *NAZ, *MR_USL_N;
 
  private:
   using Slot = const DbfField* NativeFields::*;
@@ -47,7 +48,8 @@ struct NativeFields {
         F(SP_TIME),  F(SP_DT1),   F(SP_DT2),   F(SP_DT3),   F(SP_DT4),   F(ISHOD),      F(RSLT),     F(BED_DAY),
         F(P_PER),    F(VB_P),     F(TARIF),    F(SUM_K),    F(SUMV),     F(GUID1),    F(GUID2),      F(SP_SPEC),  F(SP_BRIG),
         F(SP_REAS),  F(SP_VID),   F(SP_FROM),  F(SP_KM),    F(KPG),      F(KSG),        F(MODEL_ID), F(KOEFD),  F(KOEF_U), F(VID_VME),
-        F(KZ),       F(KOEF_UP),  F(K_ZP),     F(ONK_SL),   F(CONS)};
+        F(KZ),       F(KOEF_UP),  F(K_ZP),     F(ONK_SL),   F(CONS),
+        F(PR_D_N),   F(NAZ),      F(MR_USL_N)};
 #undef F
     return t;
   }
@@ -183,11 +185,12 @@ class FileWriter {
     w_.put_int(f_.COD_LPU, cod_lpu);
     w_.put_int(f_.PLACE, kind_.place);
     w_.put_text(f_.PURPOSE, kind_.purpose);
-    w_.put_int(f_.COD_SPEC, kind_.specialty);
+    w_.put_int(f_.COD_SPEC, b.specialty != 0 ? b.specialty : kind_.specialty);
     w_.put_int(f_.USL_OK, kind_.usl_ok);
     w_.put_int(f_.VIDPOM, kind_.vidpom);
     w_.put_int(f_.FOR_POM, kind_.for_pom);
-    w_.put_int(f_.IDSP, kind_.kind == CareKind::kPolyclinic && plan_.fund_holder ? 25 : kind_.idsp);
+    const bool outpatient = kind_.kind == CareKind::kPolyclinic || kind_.kind == CareKind::kDispensary;
+    w_.put_int(f_.IDSP, outpatient && plan_.fund_holder ? 25 : kind_.idsp);
     // Paraclinic visits carry their purpose from August 2024.
     const bool para_purpose = kind_.kind == CareKind::kParaclinic && plan_.period >= "202408";
     w_.put_text(f_.P_CEL, para_purpose ? std::string_view("1.0") : kind_.p_cel);
@@ -196,16 +199,20 @@ class FileWriter {
     w_.put_text(f_.COD_MKB, b.diagnosis.empty() ? c.diagnosis : b.diagnosis);
     // A paraclinic examination names its federal service.
     if (kind_.kind == CareKind::kParaclinic && f_.VID_VME) w_.put_text(f_.VID_VME, kParaclinicService);
-    // The character of disease belongs to outpatient and hospital care.
-    w_.put_int(f_.C_ZAB, kind_.kind == CareKind::kAmbulance ? 0 : 1);
-    w_.put_date(f_.DATE_BEG, b.beg);
-    w_.put_date(f_.DATE_END, b.end);
+    // The character of disease belongs to outpatient and hospital care
+    // of an illness, not to an examination.
+    w_.put_int(f_.C_ZAB, kind_.kind == CareKind::kAmbulance || kind_.kind == CareKind::kDispensary ? 0 : 1);
+    // Before August 2023 every record of an examination spans the whole
+    // case and its visit date is its own.
+    const bool whole = kind_.kind == CareKind::kDispensary && plan_.period < "202308";
+    w_.put_date(f_.DATE_BEG, whole ? c.post : b.beg);
+    w_.put_date(f_.DATE_END, whole ? c.vipis : b.end);
     w_.put_date(f_.DATE_POST, c.post);
     w_.put_date(f_.DATE_VIPIS, c.vipis);
     if (kind_.usl_ok == 3) w_.put_date(f_.VISIT_DATE, b.end);
     if (b.discharge) {
       w_.put_int(f_.ISHOD, kind_.ishod);
-      w_.put_int(f_.RSLT, kind_.rslt);
+      w_.put_int(f_.RSLT, c.rslt != 0 ? c.rslt : kind_.rslt);
     }
     // BED_DAY counts procedures of dialysis and IVF only; a bed's days are
     // its dates (BED_STAT, which the import derives).
@@ -217,7 +224,9 @@ class FileWriter {
     const std::int64_t units = b.bed_days > 0 ? b.bed_days : 1;
     // A stay paid by billing group states its tariff on the bed that pays:
     // its beds form one case of one group, which the discharge bed pays.
-    if (!paid_by_group(kind_) || b.discharge) {
+    // An examination is paid by its final record, from 2023 only.
+    const bool exam_paid = kind_.kind != CareKind::kDispensary || (b.discharge && plan_.period >= "202301");
+    if (exam_paid && (!(paid_by_group(kind_) || kind_.kind == CareKind::kDispensary) || b.discharge)) {
       w_.put_fixed(f_.TARIF, kind_.tariff_kopecks, 2);
       w_.put_fixed(f_.SUMV, kind_.tariff_kopecks * units, 2);
       w_.put_fixed(f_.SUM_K, kind_.tariff_kopecks * units, 2);
@@ -235,12 +244,38 @@ class FileWriter {
     w_.put_text(f_.GUID1, b.guid);
     // Only the beds of a stay belong to a case: they name the bed that
     // closes it. A visit or a call stands alone.
-    if (kind_.usl_ok == 1 || kind_.usl_ok == 2) w_.put_text(f_.GUID2, c.beds.back().guid);
+    if (kind_.usl_ok == 1 || kind_.usl_ok == 2 || kind_.kind == CareKind::kDispensary)
+      w_.put_text(f_.GUID2, c.beds.back().guid);
     if (kind_.kind == CareKind::kAmbulance) call(c, b);
     if (c.oncology) {
       w_.put_text(f_.ONK_SL, oncology_case_fragment());
       w_.put_text(f_.CONS, oncology_board_fragment());
     }
+    if (kind_.kind == CareKind::kDispensary) examination(c, b);
+  }
+
+  // The dispensary attributes of a record of an examination: the final
+  // record and the examinations state the patient not to be under
+  // observation (3); a patient of health group 3 gets referrals, on the
+  // concluding examination (on the final record before July 2022).
+  void examination(const CareCase& c, const Bed& b) {
+    const ExamSpecialty* spec = exam_specialty(b.specialty);
+    if (spec == nullptr) return;
+    if (spec->detail != 2) w_.put_int(f_.PR_D_N, 3);
+    // A test has no kind of care of its own.
+    if (spec->detail == 2) w_.put_int(f_.VIDPOM, 0);
+    // The concluding examination names its doctor among the workers, and
+    // the final record repeats it.
+    if (spec->detail == 0 || spec->terap == 1) {
+      const std::string& snils = doctors_[static_cast<std::size_t>(c.doctor)].iddoct.substr(1);
+      const std::string code = plan_.period >= "202205" ? snils : "s" + snils;
+      w_.put_text(f_.MR_USL_N, "<MR_USL_N><MR_N>1</MR_N><PRVS>" + std::to_string(kReferralWorker) + "</PRVS><CODE_MD>" +
+                                   code + "</CODE_MD></MR_USL_N>");
+    }
+    const bool referrals = std::any_of(health_results().begin(), health_results().end(),
+                                       [&](const HealthResult& h) { return h.rslt == c.rslt && h.referrals; });
+    const int giver = plan_.period >= "202207" ? kDispensaryTherapist : kDispensaryHead;
+    if (referrals && b.specialty == giver) w_.put_text(f_.NAZ, referrals_of(plan_.period));
   }
 
   void call(const CareCase& c, const Bed& b) {
@@ -295,8 +330,10 @@ xbase::Date header_stamp(int year, int month) {
 }
 
 // The fewest cases `records` records make (round-the-clock stays take up to
-// three beds), so that chosen case numbers always exist.
+// three beds, examinations up to five records), so that chosen case
+// numbers always exist.
 std::uint32_t least_cases(CareKind kind, std::uint32_t records) {
+  if (kind == CareKind::kDispensary) return (records + 4) / 5;
   return kind == CareKind::kHospital ? (records + 2) / 3 : records;
 }
 

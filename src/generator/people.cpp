@@ -57,7 +57,7 @@ std::string make_snils(Prng& rng) {
   return d + tail;
 }
 
-Person make_person(Prng& rng, xbase::Date on) {
+Person make_person(Prng& rng, xbase::Date on, xbase::Date birth) {
   Person p;
   p.sex = static_cast<int>(rng.below(2));
   std::string_view family = rng.pick(kFamilies);
@@ -66,7 +66,7 @@ Person make_person(Prng& rng, xbase::Date on) {
   p.name = std::string(p.sex == 1 ? rng.pick(kMaleNames) : rng.pick(kFemaleNames));
   p.father = std::string(p.sex == 1 ? father.male : father.female);
   const std::int64_t age_days = rng.between(18 * 366, 90 * 365);
-  p.birth = xbase::add_days(on, -age_days);
+  p.birth = birth.empty() ? xbase::add_days(on, -age_days) : birth;
   // A unified policy number coding the birth date and sex, with its check digit.
   const app::UipBirthDigits coded = app::uip_birth_digits(p.birth, p.sex);
   p.policy = digits(rng, 2) + coded.month + coded.year + coded.day + digits(rng, 5);

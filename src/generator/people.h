@@ -21,8 +21,8 @@ struct Person {
   int insurer = 0;  // index into insurers()
 };
 
-// An adult patient, 18 to 90 years old on `on`.
-Person make_person(Prng& rng, xbase::Date on);
+// An adult patient, 18 to 90 years old on `on`, or born on `birth` when given.
+Person make_person(Prng& rng, xbase::Date on, xbase::Date birth = {});
 // A personal insurance number: nine digits and their two-digit check number.
 std::string make_snils(Prng& rng);
 

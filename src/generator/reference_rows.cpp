@@ -9,6 +9,7 @@
 #include "expr/memvars.h"
 #include "platform/file.h"
 #include "generator/cases.h"
+#include "generator/dispensary.h"
 #include "generator/faults.h"
 #include "generator/oncology_case.h"
 #include "generator/people.h"
@@ -204,6 +205,8 @@ Status specialty_and_tariff(storage::Workspace& ws, const KindProfile& kind, int
     if (specialty == 0) continue;
     LORGIS_TRY(ensure(**tar, num(specialty, 4) + dtos(from),
                       {{"COD_SPEC", specialty},
+                       // Dispensary tariffs before 2023 were mutual settlements of fund holding.
+                       {"MUT_FD", kind.kind == CareKind::kDispensary && year < 2023 ? 2 : 0},
                        {"PLACE", kind.place},
                        {"PURPOSE", Value(kind.purpose)},
                        {"DATE_TAR", from},
@@ -413,6 +416,44 @@ Status allowed_results(storage::Workspace& ws, const KindProfile& kind) {
   return ok_status();
 }
 
+// The dispensary examination: its specialties with their tags, its plan,
+// the outcome and results of the final record, and the classifier rows the
+// referrals of group 3 name.
+Status examination_rows(storage::Workspace& ws, const FilePlan& fp, const KindProfile& kind) {
+  if (kind.kind != CareKind::kDispensary) return ok_status();
+  auto lic = area(ws, "LIC");
+  if (!lic.ok()) return lic.take_error();
+  auto doc = area(ws, "DOC");
+  if (!doc.ok()) return doc.take_error();
+  auto plan = area(ws, "DISPSPC");
+  if (!plan.ok()) return plan.take_error();
+  for (const ExamSpecialty& e : exam_specialties()) {
+    LORGIS_TRY(ensure(**doc, num(e.code, 4),
+                      {{"NPP", e.code}, {"NAME", Value(e.name)}, {"TYPED", 0}, {"FUNICUM", 1}, {"SEX", 2},
+                       {"PRMP2", 97}, {"PURPOSE", Value(kind.purpose)}, {"PARAM_EX", Value(e.tags)}}));
+    LORGIS_TRY(ensure(**plan, num(kDispensaryType, 2) + num(e.code, 4) + dtos(kSince),
+                      {{"TYP", kDispensaryType}, {"SPECIAL_ID", e.code}, {"MUST", e.must}, {"TERAP", e.terap},
+                       {"DETAIL", e.detail}, {"PERIOD", 0}, {"LEVEL_DISP", 0}, {"SEX", 0}, {"AGE_BEGIN", 0},
+                       {"AGE_END", 99}, {"VOL", e.vol}, {"DATE_BEG", kSince}}));
+    // The МО's licence covers the examination's specialties.
+    LORGIS_TRY(ensure(**lic, num(fp.mo, 4) + num(e.code, 4) + padr("", 2) + dtos(kSince),
+                      {{"NPPLPU", fp.mo}, {"NPPDOCTOR", e.code}, {"PURPOSE", Value("  ")}, {"DTBEGIN", kSince}}));
+  }
+  auto v009 = area(ws, "V009");
+  if (!v009.ok()) return v009.take_error();
+  for (const HealthResult& h : health_results())
+    LORGIS_TRY(ensure(**v009, num(kind.usl_ok, 2) + num(h.rslt, 3),
+                      {{"USL_OK", kind.usl_ok}, {"RSLT", h.rslt}, {"RMPNAME", Value(h.name)}, {"DATEBEG", kSince}}));
+  auto v021 = area(ws, "V021");
+  if (!v021.ok()) return v021.take_error();
+  LORGIS_TRY(ensure(**v021, num(kReferralWorker, 4) + dtos(kSince),
+                    {{"IDSPEC", kReferralWorker}, {"SPECNAME", Value("Терапия"_cp)}, {"DATEBEG", kSince}}));
+  auto v002 = area(ws, "V002");
+  if (!v002.ok()) return v002.take_error();
+  return ensure(**v002, num(kReferralProfile, 3) + dtos(kSince),
+                {{"IDPR", kReferralProfile}, {"PRNAME", Value("терапии"_cp)}, {"DATEBEG", kSince}});
+}
+
 }  // namespace
 
 Status install_reference_rows(const std::string& installation, const FilePlan& plan, bool* fund_holder) {
@@ -442,6 +483,7 @@ Status install_reference_rows(const std::string& installation, const FilePlan& p
   if (s.ok()) s = sanction_reason(ws);
   if (s.ok()) s = plain_service(ws);
   if (s.ok()) s = oncology_rows(ws, settings);
+  if (s.ok()) s = examination_rows(ws, plan, kind);
   if (s.ok() && fund_holder) {
     WorkArea* lpu = ws.find("LPU");
     s = lpu->set_order(1);

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "generator/dbf_stream.h"
+#include "generator/dispensary.h"
 #include "generator/oncology_case.h"
 #include "generator_fixture.h"
 #include "platform/file.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"
+#include "xbase/strings.h"
 
 namespace lorgis::generator {
 namespace {
@@ -103,9 +107,10 @@ TEST(PatientFile, ReadableWithTheStructureOfItsPeriod) {
         EXPECT_LE(value("DATE_BEG").date(), value("DATE_END").date());
         EXPECT_LT(value("DATE").date(), value("DATE_POST").date());
         // A stay paid by billing group states the tariff on its discharge
-        // bed only, and the neutral coefficients on every bed.
+        // bed only, and the neutral coefficients on every bed; an
+        // examination on its final record.
         const bool group = paid_by_group(k);
-        const bool pays = !group || value("ISHOD").num() != 0;
+        const bool pays = !(group || k.kind == CareKind::kDispensary) || value("ISHOD").num() != 0;
         EXPECT_EQ(value("TARIF").num(), pays ? static_cast<double>(k.tariff_kopecks) / 100.0 : 0.0);
         EXPECT_EQ(value("KOEFD").num(), group ? 1.0 : 0.0);
         guids.insert(value("GUID1").str());
@@ -437,6 +442,62 @@ TEST(PatientFile, WrongTypeGivesAnotherTypeAndWrongSizeALongerField) {
     if (f.id == FaultId::kWrongType) EXPECT_NE(got.type, want->type);
     else EXPECT_EQ(got.length, want->length + 1);
   }
+}
+
+// Every examination is its components followed by its final record, all
+// pointing to the final record; the patient's age by years is one the
+// examination takes; only the final record carries a tariff (from 2023),
+// the result and, with group 3, the concluding examination the referrals.
+TEST(PatientFile, ExaminationsAreComponentsThenTheirFinalRecord) {
+  const auto v = [](const auto& row, const char* name) { return std::string(xbase::alltrim(value_in(row, name))); };
+  const auto zero = [](const std::string& x) { return x.empty() || std::stod(x) == 0; };
+  for (const char* period : {"202501", "202306", "202206", "202112"}) {
+    SCOPED_TRACE(period);
+    TempDir dir;
+    for (std::uint32_t records : {3u, 4u, 5u, 6u, 7u, 41u}) {
+      GeneratedFile g = generate(plan(period, CareKind::kDispensary, records, records), dir.path());
+      auto rows = rows_of(g.native_path);
+      ASSERT_EQ(rows.size(), records);
+      std::size_t first = 0;
+      std::uint32_t cases = 0;
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string guid2 = v(rows[i], "GUID2");
+        if (v(rows[i], "GUID1") != guid2) continue;
+        ++cases;
+        const auto& head = rows[i];
+        EXPECT_EQ(v(head, "COD_SPEC"), std::to_string(kDispensaryHead));
+        EXPECT_GE(i - first, 2u);
+        std::set<std::string> specialties;
+        for (std::size_t j = first; j < i; ++j) {
+          EXPECT_EQ(v(rows[j], "GUID2"), guid2);
+          EXPECT_TRUE(zero(v(rows[j], "RSLT")));
+          EXPECT_TRUE(zero(v(rows[j], "TARIF")));
+          specialties.insert(v(rows[j], "COD_SPEC"));
+          if (v(rows[j], "COD_SPEC") != std::to_string(kDispensaryTherapist) || std::string(period) < "202207") {
+            EXPECT_TRUE(v(rows[j], "NAZ").empty());
+          }
+        }
+        EXPECT_EQ(specialties.count(std::to_string(kDispensaryQuestionnaire)), 1u);
+        EXPECT_EQ(specialties.count(std::to_string(kDispensaryTherapist)), 1u);
+        EXPECT_EQ(specialties.size(), i - first) << "a specialty twice in one case";
+        const int rslt = std::stoi(v(head, "RSLT"));
+        const auto health = std::find_if(health_results().begin(), health_results().end(),
+                                         [&](const HealthResult& h) { return h.rslt == rslt; });
+        ASSERT_NE(health, health_results().end());
+        const std::string naz_on = std::string(period) >= "202207" ? v(rows[i - 1], "NAZ") : v(head, "NAZ");
+        EXPECT_EQ(naz_on, health->referrals ? std::string(referrals_of(period)) : "");
+        const int age = std::stoi(v(head, "DATE_END").substr(0, 4)) - std::stoi(v(head, "DATE").substr(0, 4));
+        EXPECT_TRUE(age >= 40 || (age >= 21 && (age - 21) % 3 == 0)) << age;
+        EXPECT_EQ(!zero(v(head, "TARIF")), std::string(period) >= "202301");
+        first = i + 1;
+      }
+      EXPECT_EQ(first, rows.size()) << "records after the last final record";
+      EXPECT_EQ(cases, g.cases);
+    }
+  }
+  FilePlan two = plan("202501", CareKind::kDispensary, 2);
+  TempDir dir;
+  EXPECT_FALSE(write_patient_file(two, structures("202501"), dir.path()).ok());
 }
 
 TEST(PatientFile, RefusesPlansThatCannotMakeTheirFile) {

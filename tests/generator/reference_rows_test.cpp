@@ -18,6 +18,7 @@
 #include "common/temp_dir.h"
 #include "expr/memvars.h"
 #include "generator/cases.h"
+#include "generator/dispensary.h"
 #include "generator/faults.h"
 #include "generator/installed_file.h"
 #include "generator/oncology_case.h"
@@ -129,10 +130,23 @@ TEST_F(ReferenceRows, EveryKindFindsItsRowsAndASecondRunAddsNothing) {
       const int funicum = static_cast<int>(o.area("PLAC").get("FUNICUM")->num());
       switch (k.kind) {
         case CareKind::kPolyclinic:
+        case CareKind::kDispensary:
         case CareKind::kDayStay: EXPECT_LT(funicum, 4); break;
         case CareKind::kHospital: EXPECT_EQ(funicum, 4); break;
         case CareKind::kParaclinic: EXPECT_EQ(funicum, 5); break;
         case CareKind::kAmbulance: EXPECT_EQ(funicum, 6); break;
+      }
+      // An examination: its specialties, plan rows and licences, the health
+      // groups of its results and the classifier rows of its referrals.
+      if (k.kind == CareKind::kDispensary) {
+        for (const ExamSpecialty& e : exam_specialties()) {
+          EXPECT_TRUE(o.has("DOC", num(e.code, 4))) << e.code;
+          EXPECT_TRUE(o.has("DISPSPC", num(kDispensaryType, 2) + num(e.code, 4) + "20100101")) << e.code;
+          EXPECT_TRUE(o.has("LIC", num(117, 4) + num(e.code, 4))) << e.code;
+        }
+        for (const HealthResult& h : health_results()) EXPECT_TRUE(o.has("V009", num(3, 2) + num(h.rslt, 3)));
+        EXPECT_TRUE(o.has("V021", num(kReferralWorker, 4) + "20100101"));
+        EXPECT_TRUE(o.has("V002", num(kReferralProfile, 3) + "20100101"));
       }
       app::MoTables mo{o.area("LPU"), &o.area("LPUHIST"), &o.area("LVL")};
       EXPECT_TRUE(o.has("LPU", num(117, 4)));

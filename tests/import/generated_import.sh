@@ -37,7 +37,7 @@ found() {
   cat $1 2>/dev/null | iconv -f cp866 -t utf-8 | grep -F -- "$2" >/dev/null
 }
 
-for kind in polyclinic hospital daystay paraclinic ambulance; do
+for kind in polyclinic hospital daystay paraclinic ambulance dispensary; do
   verdict=$(run "$kind")
   [[ $verdict == *"Файл прошел проверку"* ]] || { echo "FAIL: clean $kind: $verdict"; fail=1; }
 done

@@ -1,0 +1,83 @@
+#include "generator/dispensary.h"
+
+#include <algorithm>
+
+#include "generator/cases.h"
+#include "text/cp866.h"
+#include "xbase/dates.h"
+
+namespace lorgis::generator {
+
+const std::vector<ExamSpecialty>& exam_specialties() {
+  // The questionnaire and the therapist's examination make the volume of
+  // the examination; the tests weigh nothing, so a case with or without
+  // them is whole.
+  static const std::vector<ExamSpecialty> plan = {
+      {kDispensaryHead, "Диспансеризация взрослого населения (I этап)"_cp, "{DISP_TYP=1}{DISP_LEVEL=1}{AGE=18-99}", 0, 0,
+       0, 0},
+      {kDispensaryQuestionnaire, "Анкетирование (диспансеризация)"_cp, "{DISP_TYP=1}{DETAIL=2}", 2, 1, 0, 1},
+      {kDispensaryTherapist, "Терапевт (диспансеризация)"_cp, "{DISP_TYP=1}{DETAIL=1}{TERAP=1}", 1, 1, 1, 1},
+      {1603, "Измерение внутриглазного давления"_cp, "{DISP_TYP=1}{DETAIL=2}", 2, 0, 0, 0},
+      {1604, "Общий анализ крови (диспансеризация)"_cp, "{DISP_TYP=1}{DETAIL=2}", 2, 0, 0, 0},
+  };
+  return plan;
+}
+
+const ExamSpecialty* exam_specialty(int code) {
+  for (const ExamSpecialty& s : exam_specialties())
+    if (s.code == code) return &s;
+  return nullptr;
+}
+
+const std::vector<HealthResult>& health_results() {
+  static const std::vector<HealthResult> results = {
+      {17, "Присвоена I группа здоровья"_cp, false},
+      {18, "Присвоена II группа здоровья"_cp, false},
+      {55, "Присвоена IIIа группа здоровья"_cp, true},
+  };
+  return results;
+}
+
+std::string_view referrals_of(std::string_view period) {
+  return period >= "202204" ? "N=1~R=1~IDDOKT=76_N=2~R=4~IDDOKT=76~PMP=97" : "N=1~R=1~IDDOKT=76_N=2~R=4~PMP=97";
+}
+
+xbase::Date examination_birth(Prng& rng, xbase::Date end) {
+  // Ages 21, 24 .. 39 and 40 .. 75 by years, one draw each.
+  const int every_third = static_cast<int>(rng.between(0, 6 + 36 - 1));
+  const int age = every_third < 7 ? 21 + 3 * every_third : 40 + (every_third - 7);
+  const int year = end.year() - age;
+  const int month = static_cast<int>(rng.between(1, 12));
+  const int day = static_cast<int>(rng.between(1, xbase::days_in_month(year, month)));
+  return xbase::Date::from_ymd(year, month, day);
+}
+
+void make_examination(Prng& rng, CareCase& c, xbase::Date last, std::uint32_t room) {
+  // Three records at least; at most five, leaving no room too small for a case.
+  std::uint32_t size = room;
+  if (room > 5) {
+    do size = static_cast<std::uint32_t>(rng.between(3, 5));
+    while (room - size < kExamLeastRecords);
+  }
+  const int first_day = std::max(1, last.day() - static_cast<int>(rng.between(0, 6)));
+  const xbase::Date start = xbase::Date::from_ymd(last.year(), last.month(), first_day);
+  auto on = [](xbase::Date d, int specialty) {
+    Bed b{d, d, 0, false, {}, {}};
+    b.specialty = specialty;
+    return b;
+  };
+  c.beds.push_back(on(start, kDispensaryQuestionnaire));
+  for (std::uint32_t t = 0; t + kExamLeastRecords < size; ++t) {
+    const int span = last.julian() - start.julian();
+    c.beds.push_back(on(xbase::add_days(start, static_cast<int>(rng.between(0, span))), 1603 + static_cast<int>(t)));
+  }
+  c.beds.push_back(on(last, kDispensaryTherapist));
+  Bed head{start, last, 0, true, {}, {}};
+  head.specialty = kDispensaryHead;
+  c.beds.push_back(head);
+  c.post = start;
+  c.vipis = last;
+  c.rslt = health_results()[rng.below(health_results().size())].rslt;
+}
+
+}  // namespace lorgis::generator
