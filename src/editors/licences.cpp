@@ -231,7 +231,8 @@ Result<std::vector<std::string>> SVLICENZ(storage::Workspace& ws, int kind, int 
         LORGIS_TRY(view->put(kWasField[c], xbase::Value(*tick)));
       } else {
         LORGIS_TRY(view->put(kTickField[c], xbase::Value(*was)));
-        refused.push_back(xbase::str(code, 4) + " " + std::string(xbase::alltrim(purpose)));
+        const std::string shown(xbase::alltrim(purpose));
+        refused.push_back(xbase::str(code, 4) + (shown.empty() ? std::string() : " " + shown));
       }
       LORGIS_TRY(view->commit());
     }

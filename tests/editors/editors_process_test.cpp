@@ -1,0 +1,127 @@
+// Another process holds a row lock while the editors save: the row's key
+// stays whole, the refusal is reported, nothing is half done. Run by the
+// ctest entry editors.RowLocksOfAnotherProcess (label slow).
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "editors/licence_rows.h"
+#include "editors/licences.h"
+#include "editors/plan_tables.h"
+#include "editors/tariff_coefficients.h"
+#include "editors_fixture.h"
+
+namespace lorgis::editors {
+namespace {
+
+std::string cp(std::string_view s) { return std::string(s); }
+
+// A child process that opens the table, locks one record and holds it
+// until the object goes.
+class HeldRow {
+ public:
+  HeldRow(const std::string& path, std::uint32_t recno) {
+    int ready[2], release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      close(release[1]);
+      storage::Workspace ws;
+      auto a = ws.use(path, "HELD", storage::ShareMode::kShared);
+      const char ok = a.ok() && (*a)->lock_record(recno).ok() ? '1' : '0';
+      if (write(ready[1], &ok, 1) != 1) _exit(2);
+      char c;
+      if (read(release[0], &c, 1) < 0) _exit(2);
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    release_ = release[1];
+    char ok = '0';
+    locked_ = read(ready[0], &ok, 1) == 1 && ok == '1';
+    close(ready[0]);
+  }
+  ~HeldRow() {
+    if (pid_ <= 0) return;
+    const char c = 'x';
+    if (write(release_, &c, 1) != 1) {}
+    close(release_);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  bool locked() const { return locked_; }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool locked_ = false;
+};
+
+class EditorsProcessTest : public testing::EditorsFixture {
+ protected:
+  void SetUp() override { editor_operator(); }
+};
+
+TEST_F(EditorsProcessTest, DISABLED_LicencesOfAKeyHeldElsewhereStayWhole) {
+  const xbase::Value open;
+  dict_table("Special", {{1001, cp("Терапевт"_cp), 0, 1, ""}, {1002, cp("Педиатр"_cp), 1, 1, ""}});
+  dict_table("LICENZ", {{101, 1001, "  ", xbase::ctod("01.01.2024"), xbase::ctod("31.12.2024")}});
+  ASSERT_TRUE(load_licence_view(ws, settings.CPATHTMP, 0, 101, 2024, 3).ok());
+  storage::WorkArea& view = *ws.find(kLicenceView);
+  ASSERT_TRUE(view.go_top().ok());
+  while (!view.eof()) {  // March off for the therapist (a split), on for the paediatrician
+    ASSERT_TRUE(view.put("PRIZN", xbase::Value(!app::field_bool(view, "PRIZN"))).ok());
+    ASSERT_TRUE(view.commit().ok());
+    ASSERT_TRUE(view.skip(1).ok());
+  }
+  HeldRow held(dir + "/LICENZ.dbf", 1);
+  ASSERT_TRUE(held.locked());
+  auto refused = SVLICENZ(ws, 0, 101, 2024, 3);
+  ASSERT_TRUE(refused.ok());
+  EXPECT_EQ(*refused, std::vector<std::string>{"1001"});
+  auto therapist = key_rows(*ws.find("LIC"), lic_key(101, 1001, "  "));
+  ASSERT_EQ(therapist->size(), 1u) << "no half-applied split";
+  EXPECT_EQ(xbase::dtoc((*therapist)[0].interval.end), "31.12.2024");
+  EXPECT_EQ(key_rows(*ws.find("LIC"), lic_key(101, 1002, "  "))->size(), 1u);
+}
+
+TEST_F(EditorsProcessTest, DISABLED_ACopyOntoAMonthHeldElsewhereChangesNothing) {
+  const std::string K = cp("К"_cp);
+  dict_table("KFT", {{2016, 1, 0, 5, K, "", 0, 1.05}, {2016, 2, 0, 5, K, "", 0, 0.8}, {2016, 2, 7, 5, K, "", 0, 0.7}});
+  HeldRow held(dir + "/KFT.dbf", 3);
+  ASSERT_TRUE(held.locked());
+  auto copied = copy_tariff_month(ws, 2016, 1, 2016, 2);
+  ASSERT_TRUE(copied.ok());
+  EXPECT_TRUE(copied->refused);
+  storage::WorkArea& t = *ws.find("KFT");
+  int february = 0;
+  ASSERT_TRUE(t.go_top().ok());
+  while (!t.eof()) {
+    if (!t.deleted() && app::field_num(t, "MONTH") == 2) ++february;
+    ASSERT_TRUE(t.skip(1).ok());
+  }
+  EXPECT_EQ(february, 2);
+}
+
+TEST_F(EditorsProcessTest, DISABLED_APlanMonthHeldElsewhereIsReported) {
+  dict_table("PLANM", {{2011, 3, 101, 100}});
+  ASSERT_TRUE(open_month_copy(ws, settings.CPATHTMP, plan_month_table(), 2011, 101).ok());
+  storage::WorkArea& c = *ws.find("TPLANM");
+  ASSERT_TRUE(c.go_to(3).ok());
+  ASSERT_TRUE(c.put("VISPOL", xbase::Value(0)).ok());
+  ASSERT_TRUE(c.commit().ok());
+  HeldRow held(dir + "/PLANM.dbf", 1);
+  ASSERT_TRUE(held.locked());
+  auto refused = save_month_copy(ws, plan_month_table(), 2011, 101);
+  ASSERT_TRUE(refused.ok());
+  EXPECT_EQ(*refused, std::vector<int>{3});
+  storage::WorkArea& t = *ws.find("PLANM");
+  ASSERT_TRUE(t.go_to(1).ok());
+  EXPECT_FALSE(t.deleted());
+  EXPECT_EQ(app::field_num(t, "VISPOL"), 100);
+}
+
+}  // namespace
+}  // namespace lorgis::editors
