@@ -226,12 +226,7 @@ void VIEWKOEFTAR(app::Road& road, int nMO, const std::string& cTitle) {
     desc.keys = [&road, nMO](int key, sc::TableBrowser& b) { EDITTKOEF(road, nMO, key, b); };
   }
   desc.window.footer = cTitle;
-  (void)copy.go_top();
-  sc::WorkAreaCursor cursor(copy);
-  const int saved_area = road.ws.selected();
-  auto b = sc::XPTNEW(road.browser_env, cursor, std::move(desc));
-  sc::XPTRUN(*b, false, !may_edit);
-  sc::XPTKILL(*b);
+  run_copy_browser(road, copy, std::move(desc), may_edit);
   if (may_edit) {
     road.dialog.notice_open(std::string("Ждите... |Идет сохранение данных"_cp));
     auto refused = PSAVEKFT(road.ws, year, nMO);
@@ -239,7 +234,6 @@ void VIEWKOEFTAR(app::Road& road, int nMO, const std::string& cTitle) {
     if (refused) tell_refused(road, std::string("Не сохранены коэффициенты (месяц/графа):"_cp), *refused);
   }
   (void)road.ws.close("TKOEFF");
-  road.ws.select(saved_area);
 }
 
 void VIEWKOEF(app::Road& road, int nCode, int nYear, const std::string& cName, int nMode) {
@@ -268,22 +262,12 @@ void VIEWKOEF(app::Road& road, int nCode, int nYear, const std::string& cName, i
   desc.window = window_at(19, 3, 39, std::string("Коэффициенты терр.(ЛПУ)"_cp));
   desc.alias = std::string(kTerritorialCopy);
   desc.window.footer = cName;
-  (void)copy.go_top();
-  sc::WorkAreaCursor cursor(copy);
-  const int saved_area = road.ws.selected();
-  auto b = sc::XPTNEW(road.browser_env, cursor, std::move(desc));
-  sc::XPTRUN(*b, false, !may_edit);
-  sc::XPTKILL(*b);
+  run_copy_browser(road, copy, std::move(desc), may_edit);
   if (may_edit) {
     auto refused = save_territorial_copy(road.ws, nCode, nYear);
-    if (refused) {
-      std::vector<std::string> months;
-      for (int m : *refused) months.push_back(app::month_name(m));
-      tell_refused(road, std::string("Не сохранены месяцы:"_cp), months);
-    }
+    if (refused) tell_refused_months(road, *refused);
   }
   (void)road.ws.close(kTerritorialCopy);
-  road.ws.select(saved_area);
 }
 
 }  // namespace lorgis::editors

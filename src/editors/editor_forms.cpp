@@ -27,6 +27,22 @@ void tell_refused(app::Road& road, const std::string& what, const std::vector<st
   road.dialog.tell(std::string("Сообщение|Данные захвачены другим пользователем !|"_cp) + what + "|" + list);
 }
 
+void tell_refused_months(app::Road& road, const std::vector<int>& months) {
+  std::vector<std::string> names;
+  for (int m : months) names.push_back(app::month_name(m));
+  tell_refused(road, std::string("Не сохранены месяцы:"_cp), names);
+}
+
+void run_copy_browser(app::Road& road, storage::WorkArea& copy, screen::BrowserSpec desc, bool may_edit) {
+  (void)copy.go_top();
+  screen::WorkAreaCursor cursor(copy);
+  const int saved_area = road.ws.selected();
+  auto b = screen::XPTNEW(road.browser_env, cursor, std::move(desc));
+  screen::XPTRUN(*b, false, !may_edit);
+  screen::XPTKILL(*b);
+  road.ws.select(saved_area);
+}
+
 int choose_month(app::Road& road, int first) {
   std::vector<screen::MenuItem> items;
   for (int n = 1; n <= 12; ++n) items.push_back(screen::MenuItem::item(app::month_name(n), n));

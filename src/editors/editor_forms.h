@@ -8,6 +8,7 @@
 
 #include "app/login.h"
 #include "screen/input_form.h"
+#include "screen/table_browser.h"
 
 namespace lorgis::editors {
 
@@ -27,6 +28,13 @@ screen::GetMenu month_menu();
 // Tells the user which rows stayed as they were ("what" + the list), when
 // the list is not empty.
 void tell_refused(app::Road& road, const std::string& what, const std::vector<std::string>& refused);
+
+// The same for months that could not be saved.
+void tell_refused_months(app::Road& road, const std::vector<int>& months);
+
+// Runs a browser over a work copy from its top (cells edited only with
+// `may_edit`); the selected work area is kept.
+void run_copy_browser(app::Road& road, storage::WorkArea& copy, screen::BrowserSpec desc, bool may_edit);
 
 // A menu of the twelve month names at the centre, preselected on `first`;
 // 0 when escaped.

@@ -67,21 +67,12 @@ void run_month_editor(app::Road& road, const MonthTable& table, const std::vecto
   desc.window.dim_previous = true;
   desc.window.position_mode = sc::WPOS_CENTER;
   desc.alias = table.copy;
-  sc::WorkAreaCursor cursor(copy);
-  const int saved_area = road.ws.selected();
-  auto b = sc::XPTNEW(road.browser_env, cursor, std::move(desc));
-  sc::XPTRUN(*b, false, !may_edit);
-  sc::XPTKILL(*b);
+  run_copy_browser(road, copy, std::move(desc), may_edit);
   if (may_edit) {
     auto refused = save_month_copy(road.ws, table, year, mo.code);
-    if (refused) {
-      std::vector<std::string> months;
-      for (int m : *refused) months.push_back(app::month_name(m));
-      tell_refused(road, s("Не сохранены месяцы:"_cp), months);
-    }
+    if (refused) tell_refused_months(road, *refused);
   }
   (void)road.ws.close(table.copy);
-  road.ws.select(saved_area);
 }
 
 }  // namespace

@@ -21,10 +21,7 @@ wait_for "Все ЛПУ (кроме исключений)"
 wait_for "Декабрь"
 key Escape
 wait_for "Города и районы области"
-key Escape
-wait_for "Подтвердите выход из программы ?"
-key Enter
-wait_for "exit=0"
+leave_from_territories
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

@@ -57,6 +57,11 @@ leave_from_statements() {
   wait_for "Центральный район"
   key Escape
   wait_for "Города и районы области"
+  leave_from_territories
+}
+
+# From the territory list to the exit question, answered "Да".
+leave_from_territories() {
   key Escape
   wait_for "Подтвердите выход из программы ?"
   key Enter
