@@ -31,43 +31,27 @@ CurrentMo current_mo(app::Road& road) {
   return {app::field_num(*lpu, "NPP"), std::string(xbase::alltrim(app::field_text(*lpu, "NAME")))};
 }
 
-sc::TabCol plan_column(storage::WorkArea& copy, const PlanColumn& p) {
-  sc::TabCol c;
-  const std::string field = p.field;
-  const int width = p.width, decimals = p.decimals;
-  c.get = [&copy, field, width, decimals] {
-    auto v = copy.get(field);
-    return v.ok() && v->is_number() ? Value::number(v->num(), width, decimals) : Value();
-  };
-  c.set = [&copy, field](const Value& v) { (void)copy.put(field, v); };
-  c.width = p.width;
-  c.header = p.caption;
-  return c;
-}
-
-void run_month_editor(app::Road& road, const MonthTable& table, const std::vector<PlanColumn>& columns, int height) {
+void run_month_editor(app::Road& road, const MonthTable& table, const std::vector<app::ColumnSpec>& columns,
+                      int height) {
   const CurrentMo mo = current_mo(road);
   const int year = year_of_work(road);
   const bool may_edit = app::FEDIT(road.ws, table.alias);
   auto opened = open_month_copy(road.ws, road.settings.CPATHTMP, table, year, mo.code);
   if (!opened) return;
   storage::WorkArea& copy = **opened;
-  sc::BrowserSpec desc;
   sc::TabCol month;
   month.get = [&copy] { return Value(app::month_name(app::field_num(copy, "MONTH"))); };
   month.width = 10;
   month.header = s("Месяц"_cp);
   month.editable = [] { return false; };
-  desc.columns.push_back(std::move(month));
-  for (const PlanColumn& p : columns) desc.columns.push_back(plan_column(copy, p));
-  desc.window.height = height;
-  desc.window.title = mo.name;
-  desc.window.frame = true;
-  desc.window.shadow = true;
-  desc.window.dim_previous = true;
-  desc.window.position_mode = sc::WPOS_CENTER;
-  desc.alias = table.copy;
-  run_copy_browser(road, copy, std::move(desc), may_edit);
+  app::ColumnView view{copy, {year, 0, 0}, may_edit, {}, nullptr};
+  app::ColumnBrowser spec;
+  spec.title = mo.name;
+  spec.height = height;
+  spec.leading = {std::move(month)};
+  for (const app::ColumnSpec& c : columns) spec.specs.push_back(&c);
+  (void)copy.go_top();
+  (void)app::run_column_browser(road, view, std::move(spec));
   if (may_edit) {
     auto refused = save_month_copy(road.ws, table, year, mo.code);
     if (refused) tell_refused_months(road, *refused);
@@ -77,28 +61,42 @@ void run_month_editor(app::Road& road, const MonthTable& table, const std::vecto
 
 }  // namespace
 
-const std::vector<PlanColumn>& plan_columns(int kind) {
-  static const std::vector<PlanColumn> polyclinic = {
-      {s("Посещен.|пол-ка "_cp), "VISPOL", 9, 0, true},
-      {s("Пролечен|дневн.|стац-р"_cp), "VISSTPOLD", 9, 0, true},
-      {s("Пролечен|стац-р|на дому"_cp), "VISSTPOLN", 9, 0, true},
-      {s("Посещен.|стоматол."_cp), "VISUET", 9, 0, true},
-      {s("Удел.вес|проф|осмотров "_cp), "UVP", 9, 0, false},
-      {s("Норматив|по|УЕТ "_cp), "UET_ALL", 10, 2, true}};
-  static const std::vector<PlanColumn> hospital = {
-      {s("Пролечен|в кругл.|стац-ре|всего"_cp), "VISSTACK", 8, 0, true},
-      {s("В т.ч.|новорожд.|берем.и|рожен."_cp), "VISNOVORK", 9, 0, true},
-      {s("В т.ч.|онколог."_cp), "VISONKOLK", 8, 0, true},
-      {s("К-дни|по уходу"_cp), "BED_CARE", 8, 0, true},
-      {s("К-дни|по реан."_cp), "BED_REAN", 8, 0, true},
-      {s("К-дни|дневного|стац."_cp), "BED_DNSTAC", 8, 0, true},
-      {s("Федер.|норматив"_cp), "FEDNORMSTK", 8, 0, true}};
-  static const std::vector<PlanColumn> other = {
-      {s("ДШО"_cp), "SUM_MUN", 12, 2, true},
-      {s("Муниц.|здравпункт"_cp), "SUM_ZDRAV", 10, 2, true},
-      {s("Параклиника"_cp), "SUM_PAR", 12, 2, true},
-      {s("Ре-|экспертиза|по пол-ке"_cp), "REEXPERTP", 10, 2, true},
-      {s("Ре-|экспертиза|по стац."_cp), "REEXPERTS", 10, 2, true}};
+namespace {
+
+app::ColumnSpec plan_column(std::string caption, std::string field, int width, int decimals = 0, bool totalled = true) {
+  app::ColumnSpec c;
+  c.caption = std::move(caption);
+  c.field = std::move(field);
+  c.width = width;
+  c.decimals = decimals;
+  c.totalled = totalled;
+  return c;
+}
+
+}  // namespace
+
+const std::vector<app::ColumnSpec>& plan_columns(int kind) {
+  static const std::vector<app::ColumnSpec> polyclinic = {
+      plan_column(s("Посещен.|пол-ка "_cp), "VISPOL", 9),
+      plan_column(s("Пролечен|дневн.|стац-р"_cp), "VISSTPOLD", 9),
+      plan_column(s("Пролечен|стац-р|на дому"_cp), "VISSTPOLN", 9),
+      plan_column(s("Посещен.|стоматол."_cp), "VISUET", 9),
+      plan_column(s("Удел.вес|проф|осмотров "_cp), "UVP", 9, 0, false),
+      plan_column(s("Норматив|по|УЕТ "_cp), "UET_ALL", 10, 2)};
+  static const std::vector<app::ColumnSpec> hospital = {
+      plan_column(s("Пролечен|в кругл.|стац-ре|всего"_cp), "VISSTACK", 8),
+      plan_column(s("В т.ч.|новорожд.|берем.и|рожен."_cp), "VISNOVORK", 9),
+      plan_column(s("В т.ч.|онколог."_cp), "VISONKOLK", 8),
+      plan_column(s("К-дни|по уходу"_cp), "BED_CARE", 8),
+      plan_column(s("К-дни|по реан."_cp), "BED_REAN", 8),
+      plan_column(s("К-дни|дневного|стац."_cp), "BED_DNSTAC", 8),
+      plan_column(s("Федер.|норматив"_cp), "FEDNORMSTK", 8)};
+  static const std::vector<app::ColumnSpec> other = {
+      plan_column(s("ДШО"_cp), "SUM_MUN", 12, 2),
+      plan_column(s("Муниц.|здравпункт"_cp), "SUM_ZDRAV", 10, 2),
+      plan_column(s("Параклиника"_cp), "SUM_PAR", 12, 2),
+      plan_column(s("Ре-|экспертиза|по пол-ке"_cp), "REEXPERTP", 10, 2),
+      plan_column(s("Ре-|экспертиза|по стац."_cp), "REEXPERTS", 10, 2)};
   return kind == 0 ? polyclinic : kind == 1 ? hospital : other;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/column_editor.h"
 #include "app/login.h"
 
 namespace lorgis::editors {
@@ -21,16 +22,9 @@ struct PlanMenuItem {
 };
 std::vector<PlanMenuItem> plan_menu_items(int year);
 
-// The browser columns of a monthly editor, as data.
-struct PlanColumn {
-  std::string caption;
-  std::string field;
-  int width = 9;
-  int decimals = 0;
-  bool totalled = true;
-};
-// nKind 0 polyclinic plan, 1 hospital plan, 2 other financing.
-const std::vector<PlanColumn>& plan_columns(int kind);
+// The browser columns of a monthly editor, as data for the column
+// browser: nKind 0 polyclinic plan, 1 hospital plan, 2 other financing.
+const std::vector<app::ColumnSpec>& plan_columns(int kind);
 
 void run_plan_menu(app::Road& road);
 
