@@ -210,11 +210,12 @@ Status import_demo_statements(const std::string& installation, const std::vector
   // The reference rows of each МО, kind and year, once; whether the МО is
   // a fund holder decides how its polyclinic visits are paid.
   std::map<std::tuple<int, int, std::string>, bool> fund_holder;
+  std::string region;
   for (const FilePlan& p : plans) {
     auto key = std::make_tuple(p.mo, static_cast<int>(p.kind), p.period.substr(0, 4));
     if (fund_holder.count(key) != 0) continue;
     bool holder = false;
-    LORGIS_TRY(generator::install_reference_rows(root, p, &holder));
+    LORGIS_TRY(generator::install_reference_rows(root, p, &holder, &region));
     fund_holder[key] = holder;
   }
   DemoRun run(root, year, month);
@@ -230,6 +231,7 @@ Status import_demo_statements(const std::string& installation, const std::vector
       structures.emplace(version, std::move(*s));
     }
     p.fund_holder = fund_holder[std::make_tuple(p.mo, static_cast<int>(p.kind), p.period.substr(0, 4))];
+    p.home_region = region;
     // Patients are attached to fund holders only.
     if (!p.fund_holder) p.attach = 0;
     auto file = generator::write_patient_file(p, structures.at(version), import_folder);

@@ -120,6 +120,7 @@ CareCase make_case(Prng& rng, const KindProfile& kind, int year, int month, std:
       break;
   }
   c.person = make_person(rng, c.post);
+  c.referred = referred(kind);
   for (Bed& b : c.beds) b.guid = make_guid(rng);
   return c;
 }

@@ -45,6 +45,7 @@ struct CareCase {
   int crew = 0;  // ambulance crew number 1..31
   bool oncology = false;  // a cancer case (oncology_case.h)
   int rslt = 0;  // result of the case; 0: the kind's
+  bool referred = false;  // its records name the referring МО
 };
 
 // The next case of a file of that kind ending in the report month;

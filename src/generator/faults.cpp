@@ -181,6 +181,17 @@ const std::vector<FaultInfo>& fault_table() {
       {FaultId::kGarbageFields, "garbage_fields", FaultScope::kCases, false, "", 261, "",
        "cases (not the first) with random bytes in every field of the patient, representative, policy, "
        "document and sanctions"},
+      {FaultId::kReferralUnknown, "referral_unknown", FaultScope::kCases, false, "", 1915, "",
+       "cases (not the first) of stays and examinations referred by МО 770001, not in the federal register F032 "
+       "(NPR_MO; periods from 202211)"},
+      {FaultId::kReferralMissing, "referral_missing", FaultScope::kCases, false, "", 1473, "",
+       "planned stays (not the first) without their referral (NPR_MO, NPR_DATE; hospital and day-stay files)"},
+      {FaultId::kDepartmentOutside, "department_outside", FaultScope::kCases, false, "", 1159, "",
+       "cases (not the first) outside 24-hour beds naming department 5 (PODR; not in hospital files)"},
+      {FaultId::kDepartmentUnknown, "department_unknown", FaultScope::kCases, false, "", 1160, "",
+       "stays (not the first) in department 999, which the МО does not have (PODR; hospital files)"},
+      {FaultId::kDepartmentMissing, "department_missing", FaultScope::kCases, false, "", 1453, "",
+       "stays (not the first) whose beds name no department (PODR; hospital files)"},
   };
   return table;
 }
@@ -290,6 +301,10 @@ const std::vector<FieldSpoil>& spoil_rows() {
        "202404"},
       {FaultId::kCriterionUnpaid, "CRIT_EX", "it1", "200001"},
       {FaultId::kFollowUpTwice, "STIMULZR", "<STIMULZR><STIMULZR><MKB_O>8140</MKB_O></STIMULZR>", "200001", "202412"},
+      {FaultId::kReferralUnknown, "NPR_MO", "770001", "202211"},
+      {FaultId::kDepartmentOutside, "PODR", "5", "200001"},
+      {FaultId::kDepartmentUnknown, "PODR", "999", "200001"},
+      {FaultId::kDepartmentMissing, "PODR", "0", "200001"},
   };
   return kSpoils;
 }

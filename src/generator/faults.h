@@ -103,6 +103,12 @@ enum class FaultId : std::uint8_t {
   kCallCareKind,           // kind of care 13 on an ambulance call
   kCallCareForm,           // form of care 3 on an ambulance call
   kGarbageFields,          // random bytes in every field of the patient, policy, document and sanctions
+  // Cases naming a wrong referring МО or department.
+  kReferralUnknown,        // a referring МО the federal register does not hold (NPR_MO)
+  kReferralMissing,        // a planned stay without its referral (NPR_MO, NPR_DATE)
+  kDepartmentOutside,      // a department on care outside 24-hour beds (PODR)
+  kDepartmentUnknown,      // a 24-hour bed in a department the МО does not have (PODR)
+  kDepartmentMissing,      // a 24-hour bed without its department (PODR)
 };
 
 // Where a fault acts.

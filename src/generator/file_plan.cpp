@@ -59,6 +59,13 @@ std::vector<CareKind> fault_kinds(FaultId id) {
     case FaultId::kResultNotAllowed:
     case FaultId::kResultEmpty:
     case FaultId::kResultUnknown: return {K::kPolyclinic};
+    // Referrals belong to planned stays and examinations, departments to
+    // 24-hour beds.
+    case FaultId::kReferralUnknown: return {K::kHospital, K::kDayStay, K::kParaclinic};
+    case FaultId::kReferralMissing: return {K::kHospital, K::kDayStay};
+    case FaultId::kDepartmentOutside: return {K::kPolyclinic, K::kDayStay, K::kParaclinic, K::kAmbulance};
+    case FaultId::kDepartmentUnknown:
+    case FaultId::kDepartmentMissing: return {K::kHospital};
     default: return {};
   }
 }
@@ -124,6 +131,11 @@ std::string native_file_name(const FilePlan& plan) {
   name += plan.period.substr(2, 2);
   name += plan.period.substr(4, 2);
   return name + ".DBF";
+}
+
+std::string federal_mo_code(const FilePlan& plan) {
+  std::string local = std::to_string(plan.mo);
+  return plan.home_region + std::string(4 - std::min<std::size_t>(4, local.size()), '0') + local;
 }
 
 std::string companion_file_name(const FilePlan& plan) { return "X" + native_file_name(plan); }

@@ -71,11 +71,20 @@ struct FilePlan {
   // Cases 2 .. oncology + 1 of a polyclinic file are cancer cases
   // (oncology_case.h); faults of the oncology fragments spoil cancer cases.
   std::uint32_t oncology = 0;
+  // The home region of the installation (two digits): referrals name the
+  // МО by its federal code, the region followed by the local code.
+  std::string home_region = "99";
 };
+
+// Planned stays and examinations come with a referral, by the МО itself
+// on the day the case begins; 24-hour beds lie in the МО's department.
+inline bool referred(const KindProfile& k) { return k.usl_ok == 1 || k.usl_ok == 2 || k.kind == CareKind::kParaclinic; }
+inline int stay_department(int mo) { return mo * 100 + 1; }
+std::string federal_mo_code(const FilePlan& plan);
 
 // Refuses what cannot make a file: a period that is not YYYYMM with a month
 // 1..12, an МО code that does not fit three digits, a fault that does not
-// apply to the period or is repeated.
+// apply to the period or the kind, or is repeated.
 Status check_plan(const FilePlan& plan);
 
 // The file's base name and extension: kind letter, МО in three digits, the

@@ -12,7 +12,7 @@ Result<GeneratedFile> generate_into_installation(const std::string& installation
   auto structures = structures_from_dictionary(dictionary, plan.period);
   if (!structures.ok()) return structures.take_error();
   FilePlan placed = plan;
-  LORGIS_TRY(install_reference_rows(installation, plan, &placed.fund_holder));
+  LORGIS_TRY(install_reference_rows(installation, plan, &placed.fund_holder, &placed.home_region));
   const std::string target = folder.empty() ? app::installation_settings(installation).CPATHIMP : folder;
   return write_patient_file(placed, *structures, target);
 }

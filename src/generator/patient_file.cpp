@@ -33,7 +33,8 @@ struct NativeFields {
       *VIDPOM, *FOR_POM, *IDSP, *P_CEL, *IDDOCT, *NHISTORY, *COD_MKB, *C_ZAB, *DATE_BEG, *DATE_END, *DATE_POST,
       *DATE_VIPIS, *VISIT_DATE, *TIME_BEG, *TIME_END, *SP_DATE, *SP_TIME, *SP_DT1, *SP_DT2, *SP_DT3, *SP_DT4, *ISHOD,
       *RSLT, *BED_DAY, *P_PER, *VB_P, *TARIF, *SUM_K, *SUMV, *GUID1, *GUID2, *SP_SPEC, *SP_BRIG, *SP_REAS, *SP_VID,
-      *SP_FROM, *SP_KM, *KPG, *KSG, *MODEL_ID, *KOEFD, *KOEF_U, *VID_VME, *KZ, *KOEF_UP, *K_ZP, *ONK_SL, *CONS, *PR_D_N, *NAZ, *MR_USL_N;
+      *SP_FROM, *SP_KM, *KPG, *KSG, *MODEL_ID, *KOEFD, *KOEF_U, *VID_VME, *KZ, *KOEF_UP, *K_ZP, *ONK_SL, *CONS, *PR_D_N, *NAZ, *MR_USL_N,
+      *NPR_MO, *NPR_DATE, *PODR;
 
  private:
   using Slot = const DbfField* NativeFields::*;
@@ -49,7 +50,8 @@ struct NativeFields {
         F(P_PER),    F(VB_P),     F(TARIF),    F(SUM_K),    F(SUMV),     F(GUID1),    F(GUID2),      F(SP_SPEC),  F(SP_BRIG),
         F(SP_REAS),  F(SP_VID),   F(SP_FROM),  F(SP_KM),    F(KPG),      F(KSG),        F(MODEL_ID), F(KOEFD),  F(KOEF_U), F(VID_VME),
         F(KZ),       F(KOEF_UP),  F(K_ZP),     F(ONK_SL),   F(CONS),
-        F(PR_D_N),   F(NAZ),      F(MR_USL_N)};
+        F(PR_D_N),   F(NAZ),      F(MR_USL_N),
+        F(NPR_MO),   F(NPR_DATE), F(PODR)};
 #undef F
     return t;
   }
@@ -241,6 +243,11 @@ class FileWriter {
       // The group's coefficients, as the installation's group row has them.
       for (const DbfField* f : {f_.KZ, f_.KOEF_UP, f_.K_ZP}) w_.put_fixed(f, 1000, 3);
     }
+    if (c.referred) {
+      w_.put_text(f_.NPR_MO, federal_mo_code(plan_));
+      w_.put_date(f_.NPR_DATE, c.post);
+    }
+    if (kind_.usl_ok == 1) w_.put_int(f_.PODR, stay_department(plan_.mo));
     w_.put_text(f_.GUID1, b.guid);
     // Only the beds of a stay belong to a case: they name the bed that
     // closes it. A visit or a call stands alone.
@@ -458,6 +465,7 @@ Result<GeneratedFile> write_patient_file(const FilePlan& plan, const Structures&
         make_newborn(c, case_no);
         spoil_newborn_code(fault->id, c.newborn->code);
       }
+      if (fault->id == FaultId::kReferralMissing) c.referred = false;
       for (std::uint32_t r = 0; r < c.beds.size(); ++r)
         for (Expectation& e : out.expectations)
           if (e.fault.id == fault->id) e.records.push_back(first_record + r);

@@ -404,6 +404,50 @@ Status sanction_reason(storage::Workspace& ws) {
                 {{"KOD", code}, {"NAME", Value("Нарушение условий оказания помощи"_cp)}, {"DATEBEG", kSince}});
 }
 
+// The referring МО of planned stays and examinations in both federal
+// registers, and the department of 24-hour beds with the bed profile of
+// the kind's specialty for adults and children.
+Status referral_and_department(storage::Workspace& ws, const FilePlan& plan, const KindProfile& kind) {
+  for (const char* reg : {"F032", "F003"}) {
+    if (!referred(kind)) break;
+    auto t = area(ws, reg);
+    if (!t.ok()) return t.take_error();
+    LORGIS_TRY(ensure(**t, federal_mo_code(plan) + dtos(kSince),
+                      {{"MCOD", Value(federal_mo_code(plan))}, {"NAME", Value("Больница генератора"_cp)}, {"D_BEGIN", kSince}}));
+  }
+  if (kind.usl_ok != 1) return ok_status();
+  const int dept = stay_department(plan.mo);
+  auto otd = area(ws, "OTD");
+  if (!otd.ok()) return otd.take_error();
+  LORGIS_TRY(ensure(**otd, num(plan.mo, 4) + num(dept, 10) + dtos(kSince),
+                    {{"LPU", plan.mo}, {"IDOTD", dept}, {"NAME", Value("Терапевтическое отделение"_cp)}, {"DATEBEG", kSince}}));
+  auto protd = area(ws, "PROTD");
+  if (!protd.ok()) return protd.take_error();
+  auto doc = area(ws, "DOC");
+  if (!doc.ok()) return doc.take_error();
+  LORGIS_TRY((*doc)->set_order(1));
+  LORGIS_TRY((*doc)->seek_key(num(kind.specialty, 4)));
+  auto profile = (*doc)->get("IDK_PR");
+  const int idk_pr = profile.ok() && (*doc)->found() ? static_cast<int>(profile->num()) : 0;
+  for (int typed : {0, 1})
+    LORGIS_TRY(ensure(**protd, num(dept, 10) + num(idk_pr, 3) + num(typed, 1) + dtos(kSince),
+                      {{"IDOTD", dept}, {"IDK_PR", idk_pr}, {"TYPED", typed}, {"DATEBEG", kSince}}));
+  return ok_status();
+}
+
+// The home region the installation's setup names.
+Result<std::string> installed_region(storage::Workspace& ws, const app::AppSettings& settings) {
+  auto table = platform::resolve_in_folder(settings.CPATHDAT, "SETUP.DBF");
+  if (!table) return table.take_error();
+  auto setup = ws.use(*table, "GENSETUP", storage::ShareMode::kShared);
+  if (!setup) return setup.take_error();
+  LORGIS_TRY((*setup)->go_to(1));
+  auto region = (*setup)->get("REGION");
+  std::string code = region.ok() && region->is_string() ? std::string(xbase::alltrim(region->str())) : std::string();
+  LORGIS_TRY(ws.close("GENSETUP"));
+  return code;
+}
+
 // The results a polyclinic visit of every rule kind may have: the kind's
 // result at least.
 Status allowed_results(storage::Workspace& ws, const KindProfile& kind) {
@@ -456,7 +500,8 @@ Status examination_rows(storage::Workspace& ws, const FilePlan& fp, const KindPr
 
 }  // namespace
 
-Status install_reference_rows(const std::string& installation, const FilePlan& plan, bool* fund_holder) {
+Status install_reference_rows(const std::string& installation, const FilePlan& plan, bool* fund_holder,
+                              std::string* home_region) {
   LORGIS_TRY(check_plan(plan));
   app::AppSettings settings = app::installation_settings(installation);
   expr::MemvarTable memvars;
@@ -484,6 +529,12 @@ Status install_reference_rows(const std::string& installation, const FilePlan& p
   if (s.ok()) s = plain_service(ws);
   if (s.ok()) s = oncology_rows(ws, settings);
   if (s.ok()) s = examination_rows(ws, plan, kind);
+  if (s.ok()) s = referral_and_department(ws, plan, kind);
+  if (s.ok() && home_region) {
+    auto region = installed_region(ws, settings);
+    if (region.ok()) *home_region = *region;
+    else s = region.take_error();
+  }
   if (s.ok() && fund_holder) {
     WorkArea* lpu = ws.find("LPU");
     s = lpu->set_order(1);

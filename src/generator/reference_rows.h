@@ -16,7 +16,8 @@ namespace lorgis::generator {
 
 // installation: the folder of an installation laid out as the default one.
 // `fund_holder`, when given, receives whether the installation holds the
-// МО as a fund holder.
-Status install_reference_rows(const std::string& installation, const FilePlan& plan, bool* fund_holder = nullptr);
+// МО as a fund holder; `home_region` the installation's home region.
+Status install_reference_rows(const std::string& installation, const FilePlan& plan, bool* fund_holder = nullptr,
+                              std::string* home_region = nullptr);
 
 }  // namespace lorgis::generator

@@ -44,11 +44,7 @@ void item_error(CheckArgs& a, const Item& it, const S& text) { report(a, Finding
 
 // A code of a classifier open for the run, sought by its first index.
 Result<bool> in_classifier(CheckArgs& a, std::string_view alias, const S& key) {
-  auto ws = a.ref.classifier(alias);
-  if (!ws) return ws.take_error();
-  storage::WorkArea& t = *(*ws)->find(alias);
-  LORGIS_TRY(t.seek_key(key));
-  return t.found();
+  return a.ref.classifier_has(alias, key);
 }
 
 std::vector<S> split(const S& text, char sep) {

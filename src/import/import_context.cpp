@@ -63,6 +63,7 @@ void ImportContext::reset_record() {
   r.CERREDIT.clear();
   r.CONK_USL.clear();
   r.LDS_ONKO = false;
+  r.LDS_ONKO2 = false;
   r.CDS1_T.clear();
   r.ATESTREGNUM.clear();
   r.AB_DIAG.clear();

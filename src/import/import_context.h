@@ -195,6 +195,8 @@ struct ImportRecord {
   std::string CMEDUS_IDSRC;
   std::string CONK_USL;
   bool LDS_ONKO = false;
+  // The case involves suspected or confirmed cancer (the referral check).
+  bool LDS_ONKO2 = false;
   std::string CDS1_T;
   std::vector<MolecularTest> ATESTREGNUM;
   std::vector<DiagnosticResult> AB_DIAG;

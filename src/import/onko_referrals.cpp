@@ -22,11 +22,7 @@ std::string named(std::string_view name, std::string_view text) {
 
 // A code of a classifier open for the run, sought by its first index.
 Result<bool> code_in(CheckArgs& a, std::string_view alias, std::string_view key) {
-  auto ws = a.ref.classifier(alias);
-  if (!ws) return ws.take_error();
-  storage::WorkArea& t = *(*ws)->find(alias);
-  LORGIS_TRY(t.seek_key(key));
-  return t.found();
+  return a.ref.classifier_has(alias, key);
 }
 
 Status check_referral_mo(CheckArgs& a, std::string_view b, const std::string& p, std::optional<xbase::Date> day) {

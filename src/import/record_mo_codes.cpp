@@ -1,12 +1,18 @@
 // The МО a record names besides its own.
 #include "import/record_mo_codes.h"
 
+#include <algorithm>
+
+#include "app/lookup_fields.h"
 #include "app/packed_text_numbers.h"
 #include "app/reference_lookups.h"
+#include "import/case_records.h"
+#include "import/diagnosis_checks.h"
 #include "import/fragment_reader.h"
 #include "import/result_checks.h"
 #include "xbase/dates.h"
 #include "xbase/numbers.h"
+#include "xbase/strings.h"
 
 namespace lorgis::import {
 
@@ -184,6 +190,168 @@ Status PCHLPU_REF(CheckArgs& a) {
   }
   const int nvid = a.ctx.run.NVID;
   report(a, Finding::error(nvid == 1 ? 1556 : nvid == 2 ? 1557 : 1558, detail));
+  return ok_status();
+}
+
+namespace {
+
+// The case involves suspected or confirmed cancer: the record, or another
+// record of its case, says so (polyclinic and hospital records without a
+// dispensary type).
+Result<bool> case_with_cancer(CheckArgs& a) {
+  const int nvid = a.ctx.run.NVID;
+  if ((nvid != 1 && nvid != 2) || a.loop.disp_typ != 0) return false;
+  if (a.rec.n("DS_ONK") == 1 || a.ctx.record.LDS_ONKO) return true;
+  if (xbase::alltrim(a.rec.raw("GUID2")).empty()) return false;
+  auto records = case_records(a, a.rec.stored("GUID2"));
+  if (!records) return records.take_error();
+  storage::WorkArea& src = a.rec.area();
+  const std::uint32_t here = src.recno();
+  bool cancer = false;
+  for (std::uint32_t r : *records) {
+    if (r == here) continue;
+    LORGIS_TRY(src.go_to(r));
+    cancer = a.rec.n("DS_ONK") == 1 || FDS_ONKO(a.rec.raw("COD_MKB"));
+    if (cancer) break;
+  }
+  LORGIS_TRY(src.go_to(here));
+  return cancer;
+}
+
+// What the referral rules need to know of the record.
+struct Referral {
+  std::string code;          // NPR_MO, trimmed
+  xbase::Date date;          // NPR_DATE
+  bool home = false;         // a referring МО of the home region
+  int local = -1;            // its local code, -1 for another region
+  std::string detail;        // "(Npr_MO='...') "
+  std::string date_suffix;   // "(Npr_Date=...)"
+};
+
+// The referral is where it belongs: planned 24-hour care, day hospital, a
+// case with cancer, and from 202311 outpatient visits of polyclinic files.
+bool referral_belongs(const CheckArgs& a) {
+  const int form = a.rec.n("FOR_POM");
+  return (a.loop.usl_ok == 1 && form == 3) || a.loop.usl_ok == 2 || a.ctx.record.LDS_ONKO2 ||
+         (a.report_period() >= "202311" && a.ctx.run.NVID == 1 && a.loop.usl_ok == 3);
+}
+
+void referral_error(CheckArgs& a, const Referral& r, int code, const std::string& suffix = {}) {
+  if (code != 0) report(a, Finding::error(code, r.detail + suffix));
+}
+
+// The referral by the kind of the record, once the register knows the МО.
+Status referral_by_kind(CheckArgs& a, const Referral& r) {
+  const int nvid = a.ctx.run.NVID, own = a.rec.n("COD_LPU");
+  const bool dated = !r.date.empty(), lmtr = a.ctx.run.LMTR;
+  if (nvid == 3) {
+    if (dated && (r.home || !lmtr))
+      referral_error(a, r, status_code(FCHECKLPU(a, r.local, 4, r.date),
+                                       {{1, 1147}, {2, 1148}, {5, 1540}, {6, 672}, {8, 1562}, {9, 1595}}, 0));
+  } else if (nvid == 4) {
+    if (!(a.ctx.record.LEVAC && r.home)) referral_error(a, r, 1150);
+  } else if (a.ctx.record.LKDC) {
+    if (!r.home) {
+      if (!lmtr) referral_error(a, r, 1153);
+    } else if (r.local != own) {
+      if (dated)
+        referral_error(a, r, status_code(FCHECKLPU(a, r.local, 2, r.date), {{1, 1147}, {2, 1148}, {3, 1470}, {4, 1151}}, 1127),
+                       r.date_suffix);
+    } else if (a.loop.period >= "202305") {
+      a.ctx.record.LMASTER_FROM = a.ctx.record.LMASTER2;
+    }
+  } else if (referral_belongs(a)) {
+    if (r.home && r.local != own && dated)
+      referral_error(a, r, status_code(FCHECKLPU(a, r.local, 5, r.date), {{1, 1147}, {2, 1148}}, 1126), r.date_suffix);
+  } else {
+    const std::string form = "(For_Pom=" + num_trim(a.rec.n("FOR_POM"));
+    const std::string why = xbase::alltrim(a.rec.raw("GUID2")).empty()
+                                ? std::string(", Ds_Onk=0)")
+                                : std::string(", в зак.случае нет ни одной записи с установленным признаком подозрения на "
+                                              "ЗНО (Ds_Onk=1)) или диагнозом ЗНО"_cp);
+    referral_error(a, r, nvid == 1 ? 1583 : 1582, form + why);
+  }
+  return ok_status();
+}
+
+// No referring МО where the record's kind needs one.
+void referral_missing(CheckArgs& a, const std::string& detail) {
+  const int nvid = a.ctx.run.NVID, usl_ok = a.loop.usl_ok, form = a.rec.n("FOR_POM");
+  if (a.ctx.record.LEVAC) report(a, Finding::error(1124, detail));
+  else if (nvid == 3) report(a, Finding::error(1125, detail));
+  else if (a.ctx.record.LKDC) report(a, Finding::error(1472, detail));
+  else if ((nvid == 1 || nvid == 2) && ((usl_ok == 1 && form == 3) || usl_ok == 2))
+    report(a, Finding::error(1473, detail + " (For_Pom=" + num_trim(form) + ")"));
+}
+
+}  // namespace
+
+Status PCHNPR_MO(CheckArgs& a) {
+  auto cancer = case_with_cancer(a);
+  if (!cancer) return cancer.take_error();
+  a.ctx.record.LDS_ONKO2 = *cancer;
+  Referral r;
+  r.detail = "(Npr_MO='" + a.rec.raw("NPR_MO") + "') ";
+  if (a.rec.empty("NPR_MO")) return referral_missing(a, r.detail), ok_status();
+  r.code = std::string(xbase::alltrim(a.rec.raw("NPR_MO")));
+  r.date = a.rec.date("NPR_DATE");
+  r.date_suffix = "(Npr_Date=" + dmy(r.date) + ")";
+  const bool f032 = a.report_period() >= "202211";
+  const std::string_view reg = f032 ? "F032" : "F003";
+  auto known = r.code.size() == 6 ? a.ref.classifier_has(reg, r.code) : Result<bool>(false);
+  if (!known) return known.take_error();
+  if (!*known) return referral_error(a, r, f032 ? 1915 : 1146), ok_status();
+  const std::string& region = a.ctx.run.home_region;
+  r.home = !region.empty() && r.code.compare(0, region.size(), region) == 0;
+  if (!r.home) {
+    if (r.date.empty()) return ok_status();
+    app::CheckRuleQuery q;
+    q.report_period = a.report_period();
+    const bool exempt = a.ctx.run.LMTR && a.ref.rules.holds("NPRDT_MO", a.rec.n("COD_LPU"), q);
+    auto ws = a.ref.classifier(reg);
+    if (!ws) return ws.take_error();
+    auto valid = app::FSEEKF003(*(*ws)->find(reg), r.code, r.date);
+    if (!valid) return valid.take_error();
+    if (!*valid && !exempt) referral_error(a, r, f032 ? 1916 : 1152, r.date_suffix);
+  } else {
+    const std::string rest = r.code.substr(region.size());
+    r.local = std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }) ? std::stoi(rest) : 0;
+  }
+  if (a.rec.has("LPU_FROM")) LORGIS_TRY(a.rec.put("LPU_FROM", xbase::Value(r.local)));
+  return referral_by_kind(a, r);
+}
+
+Status PCHPODR(CheckArgs& a) {
+  const std::string detail = "(Podr=" + num_trim(a.rec.n("PODR")) + ")";
+  const bool filled = !a.rec.empty("PODR");
+  if (a.loop.usl_ok != 1 || a.ctx.run.NVID != 2) {
+    if (filled) report(a, Finding::error(1159, detail));
+    return ok_status();
+  }
+  if (a.loop.detail != 0) return ok_status();
+  if (!filled) return report(a, Finding::error(1453, detail)), ok_status();
+  if (a.ref.OTD == nullptr || a.ref.PROTD == nullptr) return ok_status();
+  const int mo = a.rec.n("COD_LPU"), dept = a.rec.n("PODR");
+  const xbase::Date end = a.rec.date("DATE_END");
+  storage::WorkArea& otd = *a.ref.OTD;
+  auto found = app::FSEEKOTD(otd, mo, dept, end);
+  if (!found) return found.take_error();
+  if (!*found) {
+    const bool stands = !otd.eof() && app::field_num(otd, "LPU") == mo && app::field_num(otd, "IDOTD") == dept;
+    if (!stands) return report(a, Finding::error(1160, detail)), ok_status();
+    auto day = [&](const char* f) {
+      auto d = app::read_date(otd, f);
+      return dmy(d.ok() ? *d : xbase::Date());
+    };
+    report(a, Finding::error(1450, detail + std::string(" (период действия отделения с "_cp) + day("DATEBEG") + std::string(" по "_cp) +
+                                       day("DATEEND") + ")"));
+    return ok_status();
+  }
+  const int profile = a.loop.doc ? a.loop.doc.n("IDK_PR") : 0, typed = a.loop.doc ? a.loop.doc.n("TYPED") : 0;
+  auto fits = app::FSEEKPROTD(*a.ref.PROTD, dept, profile, typed, end);
+  if (!fits) return fits.take_error();
+  if (!*fits)
+    report(a, Finding::error(1451, detail + ", (IdK_Pr=" + num_trim(profile) + ", TypeD=" + num_trim(typed) + ")"));
   return ok_status();
 }
 

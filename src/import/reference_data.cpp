@@ -208,6 +208,14 @@ Result<storage::Workspace*> ReferenceData::classifier(std::string_view alias) co
   return classifiers;
 }
 
+Result<bool> ReferenceData::classifier_has(std::string_view alias, std::string_view key) const {
+  auto ws = classifier(alias);
+  if (!ws) return ws.take_error();
+  storage::WorkArea& t = *(*ws)->find(alias);
+  LORGIS_TRY(t.seek_key(key));
+  return t.found();
+}
+
 Result<const SchemeDrugs*> ReferenceData::scheme_drugs() {
   if (!N021) {
     auto ws = classifier("N021");
@@ -294,7 +302,8 @@ Result<ReferenceData> load_reference_data(const TableSource& tables, int mo) {
   auto loaded = app::load_check_rules(**rules);
   if (!loaded) return loaded.take_error();
   r.rules = std::move(*loaded);
-  for (auto [alias, slot] : {std::pair{"KSG", &r.KSG}, std::pair{"LPUFROM", &r.LPUFROM}}) {
+  for (auto [alias, slot] : {std::pair{"KSG", &r.KSG}, std::pair{"LPUFROM", &r.LPUFROM}, std::pair{"OTD", &r.OTD},
+                             std::pair{"PROTD", &r.PROTD}}) {
     auto wa = tables(alias);
     if (!wa) return wa.take_error();
     *slot = *wa;

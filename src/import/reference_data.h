@@ -130,6 +130,10 @@ struct ReferenceData {
   // Tables the shared lookups seek (null in tests that do not reach them).
   storage::WorkArea* KSG = nullptr;
   storage::WorkArea* LPUFROM = nullptr;
+  // Departments of the МО and the bed profiles of departments (FSEEKOTD,
+  // FSEEKPROTD); null: the department is not looked up.
+  storage::WorkArea* OTD = nullptr;
+  storage::WorkArea* PROTD = nullptr;
   storage::WorkArea* LPUHIST = nullptr;
   storage::WorkArea* LVL = nullptr;
   // The classifier sets of the run (N-, V- and device tables open under
@@ -139,6 +143,8 @@ struct ReferenceData {
   // The workspace holding the classifier `alias`; an error naming the
   // table when it is not open.
   Result<storage::Workspace*> classifier(std::string_view alias) const;
+  // The classifier `alias` holds a row of `key` in its first index.
+  Result<bool> classifier_has(std::string_view alias, std::string_view key) const;
   // The scheme-drug classifier N021 in memory, built on its first use.
   std::optional<SchemeDrugs> N021;
   Result<const SchemeDrugs*> scheme_drugs();

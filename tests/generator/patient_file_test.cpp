@@ -171,7 +171,7 @@ std::string trimmed(const std::string& s) {
 
 std::set<std::string> date_fields() {
   return {"DATE_BEG", "DATE_END", "DATE_POST", "DATE_VIPIS", "VISIT_DATE", "SP_DATE",
-          "SP_DT1",   "SP_DT2",   "SP_DT3",    "SP_DT4"};
+          "SP_DT1",   "SP_DT2",   "SP_DT3",    "SP_DT4",   "NPR_DATE"};
 }
 
 // What a newborn case writes in place of the patient's own data.
@@ -195,6 +195,9 @@ TEST(PatientFile, EachFaultChangesExactlyWhatItSays) {
       {"onko_sl_twice:2", "202501", CareKind::kHospital},          {"onko_stage_unknown:2", "202406", CareKind::kPolyclinic},          {"staff_nested", "202406", CareKind::kPolyclinic},
       {"drug_items_open:3", "202501", CareKind::kPolyclinic},      {"device_unneeded", "202306", CareKind::kDayStay},
       {"garbage_fields:4", "202501", CareKind::kHospital},
+      {"referral_unknown:2", "202501", CareKind::kHospital},     {"referral_missing:2", "202412", CareKind::kDayStay},
+      {"department_outside:2", "202501", CareKind::kPolyclinic}, {"department_unknown:2", "202501", CareKind::kHospital},
+      {"department_missing", "202306", CareKind::kHospital},
       {"act_date_alone:2", "202412", CareKind::kParaclinic},
       {"crime_value:2", "202501", CareKind::kPolyclinic},          {"drug_modes_unpaid", "202406", CareKind::kPolyclinic},
       {"criterion_unpaid:3", "202412", CareKind::kParaclinic},     {"follow_up_twice:2", "202412", CareKind::kPolyclinic},
@@ -295,6 +298,10 @@ TEST(PatientFile, EachFaultChangesExactlyWhatItSays) {
             if (hit && name == "ONK_SL") EXPECT_EQ(trimmed(now), trimmed(std::string(field_spoils(f.id).front()->value)));
             else if (hit && name == "CONS") EXPECT_EQ(trimmed(now), oncology_board_fragment());
             else if (hit && name == "COD_MKB" && now != value) EXPECT_EQ(trimmed(now), kOncologyDiagnosis);
+            else EXPECT_EQ(now, value) << name << " record " << r + 1;
+            break;
+          case FaultId::kReferralMissing:
+            if (hit && (name == "NPR_MO" || name == "NPR_DATE")) EXPECT_EQ(trimmed(now), "") << name;
             else EXPECT_EQ(now, value) << name << " record " << r + 1;
             break;
           case FaultId::kGarbageFields: {
@@ -526,6 +533,8 @@ TEST(PatientFile, RefusesPlansThatCannotMakeTheirFile) {
       {"202501", 101, 5, {"follow_up_twice"}},            // no follow-up check from 2025
       {"202501", 101, 5, {"call_care_kind"}},             // a fault of ambulance files
       {"202501", 101, 5, {"service_unknown"}},            // visits list no services
+      {"202501", 101, 5, {"referral_missing"}},           // polyclinic visits need no referral
+      {"202501", 101, 5, {"department_unknown"}},         // no department outside 24-hour beds
   };
   // Cancer cases: in polyclinic files only, after the first case.
   for (const auto& [kind, records, cancer] : {std::tuple{CareKind::kHospital, 9u, 2u},

@@ -122,6 +122,15 @@ TEST_F(ReferenceRows, EveryKindFindsItsRowsAndASecondRunAddsNothing) {
       EXPECT_TRUE(o.has("USLUGI", xbase::padr(kPlainService, 16) + "20100101"));
       // The sanction the removal faults name.
       EXPECT_TRUE(o.has("F014", num(std::stoi(std::string(kValidSanction)), 3) + "20100101"));
+      // Planned stays and examinations are referred by the МО itself (the
+      // default installation's region 99); 24-hour beds lie in its department.
+      if (referred(k)) {
+        for (const char* reg : {"F032", "F003"}) EXPECT_TRUE(o.has(reg, "990117")) << reg;
+      }
+      if (k.usl_ok == 1) {
+        EXPECT_TRUE(o.has("OTD", num(117, 4) + num(stay_department(117), 10)));
+        EXPECT_TRUE(o.has("PROTD", num(stay_department(117), 10)));
+      }
       // The МО's licence permits the kind's tariff code (ambulance calls are not tested).
       EXPECT_EQ(o.has("LIC", num(117, 4) + num(k.specialty, 4)), k.kind != CareKind::kAmbulance);
 

@@ -26,7 +26,7 @@ auto specialty(int code, S tags) {
 
 TEST(CareKindChecks, ConditionsOfCare) {
   run_cases({
-      {"hospital bed with purpose К and conditions 2", 2, "202405", with({{"USL_OK", Value(2)}}), {1372}},
+      {"hospital bed with purpose К and conditions 2", 2, "202405", with({{"USL_OK", Value(2)}, {"PODR", Value(0)}}), {1372}},
       {"ambulance call with conditions 3", 4, "202405", with({{"USL_OK", Value(3)}}), {1786, 1493}},
       {"paraclinic by its specialty's tag", 3, "202405", with({{"COD_SPEC", Value(300)}, {"USL_OK", Value(3)}}), {1589},
        specialty(300, "{USL_OK=1}")},
@@ -85,7 +85,8 @@ TEST(CareKindChecks, KindOfCare) {
 TEST(CareKindChecks, FormOfCare) {
   auto bed = [](const char* end, int form) {
     return with({{"FOR_POM", Value(form)}, {"DATE_BEG", Value(stod(end))}, {"DATE_POST", Value(stod(end))},
-                 {"DATE_VIPIS", Value(stod(end))}, {"DATE_END", Value(stod(end))}});
+                 {"DATE_VIPIS", Value(stod(end))}, {"DATE_END", Value(stod(end))}, {"NPR_MO", Value("")},
+                 {"NPR_DATE", Value(xbase::Date())}});
   };
   run_cases({
       {"form 0", 1, "202405", with({{"FOR_POM", Value(0)}}), {515}},
@@ -94,7 +95,8 @@ TEST(CareKindChecks, FormOfCare) {
       {"24-hour bed form 2 ending 31.01.2022", 2, "202201", bed("20220131", 2), {1490}},
       {"24-hour bed form 2 ending 01.02.2022", 2, "202202", bed("20220201", 2), {}},
       // No tariff size is kept for over-base beds (616).
-      {"24-hour over-base bed form 1", 2, "202405", with({{"FOR_POM", Value(1)}, {"OVER_BASE", Value(1)}}), {616, 560}},
+      {"24-hour over-base bed form 1", 2, "202405", with({{"FOR_POM", Value(1)}, {"OVER_BASE", Value(1)}, {"NPR_MO", Value("")}, {"NPR_DATE", Value(xbase::Date())}}),
+       {616, 560}},
       {"ambulance form 3", 4, "202405", with({{"FOR_POM", Value(3)}}), {1500}},
   });
 }

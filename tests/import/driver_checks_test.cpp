@@ -67,7 +67,10 @@ TEST(DriverChecks, PlaceSpecialtyAndAges) {
        [](RecordBuilder& b) { b.set("DATE", stod("20140101")); }, {2164, 2166}},
       {"adult specialty exempt by the rules", 1, "202409",
        [](RecordBuilder& b) { b.set("DATE", stod("20140101")).set("DET", 1).set("COD_SPEC", 2491); }, {40}},
-      {"consultative centre of a children's МО", 1, "202405", [](RecordBuilder& b) { b.set("COD_SPEC", 100); },
+      {"consultative centre of a children's МО", 1, "202405",
+       [](RecordBuilder& b) {
+         b.set("COD_SPEC", 100).set("NPR_MO", testkit::federal_code(55)).set("NPR_DATE", stod("20240510"));
+       },
        {489}, [](LoopHarness& h) { h.ctx.file.lpu_age = 1; }},
   });
 }
@@ -108,7 +111,7 @@ TEST(DriverChecks, TreatmentPeriods) {
   auto march = [](RecordBuilder& b) {
     b.set("DATE_BEG", stod("20250310")).set("DATE_END", stod("20250310")).set("DATE_POST", stod("20250310"));
     b.set("DATE_VIPIS", stod("20250310")).set("VISIT_DATE", stod("20250310")).set("USL_OK", 2);
-    b.set("PLACE", 5).set("PURPOSE", cp("Д"_cp));
+    b.set("PLACE", 5).set("PURPOSE", cp("Д"_cp)).set("NPR_DATE", stod("20250310")).set("PODR", 0);
   };
   auto late_row = [](int usl_ok) {
     return [usl_ok](LoopHarness& h) {

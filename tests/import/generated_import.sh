@@ -155,6 +155,23 @@ check_removed_code act_number_missing:2 1356
 check_removed_code act_number_differs:2 1357
 check_removed_code act_date_differs:2 1358
 
+# kind_code KIND FAULT CODE: as check_code, in a file of that kind.
+kind_code() {
+  local verdict got
+  verdict=$(run "$1" "$2")
+  [[ $verdict == *"Файл не прошел проверку"* ]] || { echo "FAIL: $1 $2 passed"; fail=1; }
+  got=$(codes "$(ls "$report"/?1021.txt 2>/dev/null | head -1)")
+  [[ $got == "$3" ]] || { echo "FAIL: $1 $2 gave errors '$got', not $3"; fail=1; }
+}
+# Referring МО and departments.
+kind_code hospital referral_unknown:2 1915
+kind_code paraclinic referral_unknown:2 1915
+kind_code hospital referral_missing:2 1473
+kind_code daystay referral_missing:2 1473
+check_code department_outside:2 1159
+kind_code hospital department_unknown:2 1160
+kind_code hospital department_missing:2 1453
+
 # A fault of an earlier period: the spoiled records add exactly its code to
 # what the clean file of that period gives (the demo installation lacks the
 # financing keys of 2024, so every 2024 record carries 326).

@@ -99,7 +99,8 @@ void onko_classifiers(storage::Workspace& ws, const std::string& dir) {
   table(ws, dir, "V001", {{"KIND", 'C', 1, 0}, {"IDRB", 'C', 16, 0}}, {{Value("1"), Value("A06.09.007")}},
         {"KIND+PADR(IDRB,16)"});
   for (const char* reg : {"F003", "F032"})
-    table(ws, dir, reg, {{"MCOD", 'C', 6, 0}}, {{Value("550101")}}, {"MCOD+DTOS(D_BEGIN)"}, "D_BEGIN", "D_END");
+    table(ws, dir, reg, {{"MCOD", 'C', 6, 0}}, {{Value("550101")}, {Value(federal_code(55))}}, {"MCOD+DTOS(D_BEGIN)"},
+          "D_BEGIN", "D_END");
   // Drugs: 000074, 002120, 001235; schemes sh0001 (000074), sh0002 (002120),
   // gemop1 (001235) and gem, sh9003 without rows.
   table(ws, dir, "N020", {{"ID_LEKP", 'C', 6, 0}}, {{Value("000074")}, {Value("002120")}, {Value("001235")}},

@@ -130,6 +130,7 @@ BedRow bed(const char* name, int no, int ksg = 7) {
   b.ksg = ksg;
   b.guid1 = guid(name);
   b.place = 5;
+  b.podr = testkit::kKitDepartment;  // where the kit's stays lie
   return b;
 }
 auto stay_with(std::vector<BedRow> others, std::vector<std::pair<std::uint32_t, int>> groups = {}) {

@@ -105,6 +105,8 @@ std::vector<storage::FieldSpec> working_copy_fields() {
 // The federal service of the kit's paraclinic records.
 constexpr std::string_view kKitService = "A06.09.007";
 
+std::string federal_code(int mo) { return std::string(kKitRegion) + xbase::strzero(mo, 4); }
+
 RecordBuilder::RecordBuilder(int nvid, int mo, std::string_view yyyymm) {
   xbase::Date first = xbase::stod(std::string(yyyymm) + "01");
   xbase::Date day = xbase::add_days(first, 9);
@@ -140,6 +142,11 @@ RecordBuilder::RecordBuilder(int nvid, int mo, std::string_view yyyymm) {
       values_["TARIF"] = Value(25000.0);
       values_["GUID2"] = Value(std::string(kOwnGuid));
       values_["VISIT_DATE"] = Value(xbase::Date());  // beds and calls have no visit date
+      // A planned stay is referred (by the МО itself, the day before) and
+      // lies in the kit's department.
+      values_["NPR_MO"] = Value(federal_code(mo));
+      values_["NPR_DATE"] = Value(first);
+      values_["PODR"] = Value(kKitDepartment);
       break;
     case 4:
       values_["PLACE"] = Value(20);
@@ -179,6 +186,9 @@ RecordBuilder::RecordBuilder(int nvid, int mo, std::string_view yyyymm) {
       values_["FOR_POM"] = Value(3);
       values_["IDSP"] = Value(28);
       values_["VID_VME"] = Value(std::string(kKitService));
+      // An examination is referred, on its day.
+      values_["NPR_MO"] = Value(federal_code(mo));
+      values_["NPR_DATE"] = Value(day);
       break;
     default:
       values_["PLACE"] = Value(1);
@@ -306,15 +316,20 @@ ReferenceData small_reference(int mo) {
                                                 {s("20С "_cp), {Value(20), Value(s("С"_cp)), Value(s("выз."_cp))}},
                                                 {s("10Л "_cp), {Value(10), Value(s("Л"_cp)), Value(s("обсл."_cp))}}});
   // The МО of the file and 99 lie in territory 500.
-  r.LPU = keyed({"NPP", "NAME", "DATE_BEG", "DATE_END", "OKFS", "MASTER", "NPPPREV", "FOMC", "FIN_END", "SKOR_MP"},
+  // The МО of the file and 99 lie in territory 500; they give outpatient
+  // and 24-hour care.
+  r.LPU = keyed({"NPP", "NAME", "DATE_BEG", "DATE_END", "OKFS", "MASTER", "NPPPREV", "FOMC", "FIN_END", "SKOR_MP", "TYPE1",
+                 "TYPE2"},
                 {{xbase::str(mo, 4, 0), {Value(mo), Value(s("Больница"_cp)), Value(xbase::stod("20100101")), Value(xbase::Date()),
-                                          Value("14"), Value(true), Value(500), Value(true), Value(xbase::Date()), Value(2)}},
+                                          Value("14"), Value(true), Value(500), Value(true), Value(xbase::Date()), Value(2),
+                                          Value(true), Value(true)}},
                  {"  99", {Value(99), Value(s("Другая"_cp)), Value(xbase::stod("20100101")), Value(xbase::Date()), Value("12"),
-                           Value(false), Value(500), Value(true), Value(xbase::Date()), Value(0)}},
+                           Value(false), Value(500), Value(true), Value(xbase::Date()), Value(0), Value(true), Value(true)}},
                  {"  77", {Value(77), Value(s("Фондодержатель"_cp)), Value(xbase::stod("20100101")), Value(xbase::Date()),
-                           Value("12"), Value(true), Value(500), Value(true), Value(xbase::Date()), Value(0)}},
+                           Value("12"), Value(true), Value(500), Value(true), Value(xbase::Date()), Value(0), Value(true),
+                           Value(true)}},
                  {" 500", {Value(500), Value(s("Район"_cp)), Value(xbase::stod("20100101")), Value(xbase::Date()), Value(""),
-                           Value(false), Value(0), Value(false), Value(xbase::Date()), Value(0)}}});
+                           Value(false), Value(0), Value(false), Value(xbase::Date()), Value(0), Value(false), Value(false)}}});
   r.lpu_parents = lpu_parent_codes(r.LPU);
   r.SMO = keyed({"NPP", "NAME"}, {{" 0", {Value(0), Value(s("Незастрахованные"_cp))}},
                                   {" 1", {Value(1), Value(s("Первая СМО"_cp))}},
@@ -503,6 +518,7 @@ LoopHarness::LoopHarness(int nvid, int mo, std::string_view yyyymm)
   ctx.run.NVID = nvid;
   ctx.run.mo = mo;
   ctx.run.import_mode = "0";
+  ctx.run.home_region = std::string(kKitRegion);
   ctx.file.LPF_SP = nvid == 4;  // ambulance care financed per capita
   env.today = [d = ctx.run.last_day] { return xbase::add_days(d, 5); };
   ref = small_reference(mo);
@@ -532,6 +548,70 @@ Status open_kit_v001(storage::Workspace& ws, const std::string& dir) {
   return (*a)->set_order(1);
 }
 
+// A table of the harness's folder with its rows, open exclusively under
+// `alias` with one index.
+Result<storage::WorkArea*> kit_table(storage::Workspace& ws, const std::string& dir, const std::string& alias,
+                                     const std::vector<storage::FieldSpec>& fields, const std::vector<V>& rows,
+                                     const std::string& key) {
+  const std::string path = dir + "/" + alias + ".DBF";
+  {
+    auto t = storage::DbfTable::create(path, fields);
+    if (!t) return t.take_error();
+    for (const V& row : rows) {
+      LORGIS_TRY((*t)->append());
+      for (std::size_t i = 0; i < row.size(); ++i) LORGIS_TRY((*t)->put(fields[i].name, row[i]));
+      LORGIS_TRY((*t)->commit());
+    }
+    LORGIS_TRY((*t)->close());
+  }
+  auto a = ws.use(path, alias, storage::ShareMode::kExclusive);
+  if (!a) return a.take_error();
+  LORGIS_TRY((*a)->create_index(dir + "/" + alias + "1.NTX", key));
+  LORGIS_TRY((*a)->set_order(1));
+  return *a;
+}
+
+// The federal registers of МО (the kit's МО, 99, 77, the territory 500
+// and 1234, which LPU lacks, of the home region; 770001 of another region
+// and 770009, closed at the end of 2015), unless the test opened its own,
+// and the departments of the kit's МО: department 1 with the bed profiles
+// of adults and children, 2 closed at the end of 2020, 3 without beds.
+Status open_kit_mo_tables(LoopHarness& h, int mo) {
+  const xbase::Date since = xbase::stod("20100101");
+  for (const char* reg : {"F032", "F003"}) {
+    if (h.ws.find(reg) != nullptr) continue;
+    std::vector<V> rows;
+    for (const std::string& code : {federal_code(mo), federal_code(99), federal_code(77), federal_code(500),
+                                    federal_code(1234), std::string("770001")})
+      rows.push_back({Value(code), Value(since), Value(xbase::Date())});
+    rows.push_back({Value("770009"), Value(since), Value(xbase::stod("20151231"))});
+    auto t = kit_table(h.ws, h.dir.path(), reg, {{"MCOD", 'C', 6, 0}, {"D_BEGIN", 'D', 8, 0}, {"D_END", 'D', 8, 0}}, rows,
+                       "MCOD+DTOS(D_BEGIN)");
+    if (!t) return t.take_error();
+  }
+  if (h.ref.OTD == nullptr) {
+    auto t = kit_table(h.ws, h.dir.path(), "OTD",
+                       {{"LPU", 'N', 4, 0}, {"IDOTD", 'N', 10, 0}, {"DATEBEG", 'D', 8, 0}, {"DATEEND", 'D', 8, 0}},
+                       {{Value(mo), Value(kKitDepartment), Value(since), Value(xbase::Date())},
+                        {Value(mo), Value(2), Value(since), Value(xbase::stod("20201231"))},
+                        {Value(mo), Value(3), Value(since), Value(xbase::Date())}},
+                       "STR(LPU,4)+STR(IDOTD,10)+DTOS(DATEBEG)");
+    if (!t) return t.take_error();
+    h.ref.OTD = *t;
+  }
+  if (h.ref.PROTD == nullptr) {
+    std::vector<V> rows;
+    for (int typed : {0, 1}) rows.push_back({Value(kKitDepartment), Value(0), Value(typed), Value(since), Value(xbase::Date())});
+    auto t = kit_table(h.ws, h.dir.path(), "PROTD",
+                       {{"IDOTD", 'N', 10, 0}, {"IDK_PR", 'N', 3, 0}, {"TYPED", 'N', 1, 0}, {"DATEBEG", 'D', 8, 0},
+                        {"DATEEND", 'D', 8, 0}},
+                       rows, "STR(IDOTD,10)+STR(IDK_PR,3)+STR(TYPED,1)+DTOS(DATEBEG)");
+    if (!t) return t.take_error();
+    h.ref.PROTD = *t;
+  }
+  return ok_status();
+}
+
 }  // namespace
 
 Status LoopHarness::prepare(const std::vector<RecordBuilder>& records,
@@ -543,6 +623,7 @@ Status LoopHarness::prepare(const std::vector<RecordBuilder>& records,
     LORGIS_TRY(open_kit_v001(ws, dir.path()));
     ref.classifiers = &ws;
   }
+  LORGIS_TRY(open_kit_mo_tables(*this, ctx.run.mo));
   if (before_loop) LORGIS_TRY(before_loop(*src));
   auto m = PCREATEMEK(ws, dir.path() + "/");
   if (!m) return m.take_error();

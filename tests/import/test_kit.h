@@ -34,6 +34,13 @@ std::string guid(std::string_view name);
 // hospital records, which open their case).
 inline constexpr std::string_view kOwnGuid = "=GUID1";
 
+// The kit's home region, and the department of its МО whose beds take
+// every specialty.
+inline constexpr std::string_view kKitRegion = "55";
+inline constexpr int kKitDepartment = 1;
+// The federal code of a local МO of the kit's region.
+std::string federal_code(int mo);
+
 class RecordBuilder {
  public:
   // A clean record of the file kind (1 polyclinic, 2 hospital, 3
