@@ -46,6 +46,10 @@ struct CareCase {
   bool oncology = false;  // a cancer case (oncology_case.h)
   int rslt = 0;  // result of the case; 0: the kind's
   bool referred = false;  // its records name the referring МО
+  // How its records link: to the closing bed (stays), to themselves (a
+  // record stated as the main one of its case), or not at all.
+  enum class Link : std::uint8_t { kUsual, kSelf, kNone } link = Link::kUsual;
+  int appeal = 0;  // OBR_VIS of its records
 };
 
 // The next case of a file of that kind ending in the report month;

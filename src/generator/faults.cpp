@@ -192,6 +192,30 @@ const std::vector<FaultInfo>& fault_table() {
        "stays (not the first) in department 999, which the МО does not have (PODR; hospital files)"},
       {FaultId::kDepartmentMissing, "department_missing", FaultScope::kCases, false, "", 1453, "",
        "stays (not the first) whose beds name no department (PODR; hospital files)"},
+      {FaultId::kGuid1Lowercase, "guid1_lowercase", FaultScope::kCases, false, "", 734, "",
+       "cases (not the first) whose identifiers are written in lower-case hexadecimal digits (GUID1)"},
+      {FaultId::kGuid2Stray, "guid2_stray", FaultScope::kCases, false, "", 873, "",
+       "single visits (not the first) naming themselves as the main record of a case (GUID2; polyclinic files)"},
+      {FaultId::kGuid2Refused, "guid2_refused", FaultScope::kCases, false, "", 874, "",
+       "examinations or calls (not the first) naming themselves as the main record of a case (GUID2; paraclinic "
+       "and ambulance files)"},
+      {FaultId::kGuid2Missing, "guid2_missing", FaultScope::kCases, false, "", 1206, "",
+       "stays (not the first) whose beds name no closing bed (GUID2; hospital and day-stay files)"},
+      {FaultId::kGuid3Misplaced, "guid3_misplaced", FaultScope::kCases, false, "", 1204, "",
+       "cases (not the first) outside hospital files naming a bed (GUID3)"},
+      {FaultId::kAppealKindValue, "appeal_kind_value", FaultScope::kCases, false, "", 895, "",
+       "calls (not the first) with appeal kind 3 (OBR_VIS; ambulance files)"},
+      {FaultId::kAppealKindMisplaced, "appeal_kind_misplaced", FaultScope::kCases, false, "", 896, "",
+       "calls (not the first) stated as appeals (OBR_VIS 1; ambulance files)"},
+      {FaultId::kAppealWithoutVisits, "appeal_without_visits", FaultScope::kCases, false, "", 907, "",
+       "visits (not the first) stated as appeals (OBR_VIS 1, GUID2 their own) that have no visits (polyclinic "
+       "files)"},
+      {FaultId::kNextVisitMisplaced, "next_visit_misplaced", FaultScope::kCases, false, "", 1523, "",
+       "examinations or calls (not the first) with a planned next visit (VISIT_NXT; paraclinic and ambulance "
+       "files)"},
+      {FaultId::kVisitDateMisplaced, "visit_date_misplaced", FaultScope::kCases, false, "", 287, "",
+       "stays or calls (not the first) with a visit date (VISIT_DATE; hospital and ambulance files, periods "
+       "before 202308)"},
   };
   return table;
 }
@@ -305,6 +329,11 @@ const std::vector<FieldSpoil>& spoil_rows() {
       {FaultId::kDepartmentOutside, "PODR", "5", "200001"},
       {FaultId::kDepartmentUnknown, "PODR", "999", "200001"},
       {FaultId::kDepartmentMissing, "PODR", "0", "200001"},
+      {FaultId::kGuid3Misplaced, "GUID3", "00000000000000000000000000000001", "200001"},
+      {FaultId::kAppealKindValue, "OBR_VIS", "3", "200001"},
+      {FaultId::kAppealKindMisplaced, "OBR_VIS", "1", "200001"},
+      {FaultId::kNextVisitMisplaced, "VISIT_NXT", "20000101", "200001"},
+      {FaultId::kVisitDateMisplaced, "VISIT_DATE", "20000101", "200001", "202307"},
   };
   return kSpoils;
 }

@@ -109,6 +109,17 @@ enum class FaultId : std::uint8_t {
   kDepartmentOutside,      // a department on care outside 24-hour beds (PODR)
   kDepartmentUnknown,      // a 24-hour bed in a department the МО does not have (PODR)
   kDepartmentMissing,      // a 24-hour bed without its department (PODR)
+  // Cases whose identifiers, links or appeal fields are wrong.
+  kGuid1Lowercase,         // a record identifier in lower-case hexadecimal digits (GUID1)
+  kGuid2Stray,             // a single visit naming itself as the main record of a case (GUID2)
+  kGuid2Refused,           // a paraclinic or ambulance record naming a main record (GUID2)
+  kGuid2Missing,           // the beds of a stay naming no closing bed (GUID2)
+  kGuid3Misplaced,         // a record outside hospital files naming a bed (GUID3)
+  kAppealKindValue,        // an appeal kind outside 0-2 (OBR_VIS)
+  kAppealKindMisplaced,    // an appeal outside polyclinic outpatient care (OBR_VIS)
+  kAppealWithoutVisits,    // a summary appeal record with no visits (OBR_VIS, GUID2)
+  kNextVisitMisplaced,     // a planned next visit outside polyclinic outpatient care (VISIT_NXT)
+  kVisitDateMisplaced,     // a visit date on a stay or call (VISIT_DATE, periods before 202308)
 };
 
 // Where a fault acts.

@@ -66,6 +66,15 @@ std::vector<CareKind> fault_kinds(FaultId id) {
     case FaultId::kDepartmentOutside: return {K::kPolyclinic, K::kDayStay, K::kParaclinic, K::kAmbulance};
     case FaultId::kDepartmentUnknown:
     case FaultId::kDepartmentMissing: return {K::kHospital};
+    case FaultId::kGuid2Stray:
+    case FaultId::kAppealWithoutVisits: return {K::kPolyclinic};
+    case FaultId::kGuid2Refused:
+    case FaultId::kNextVisitMisplaced: return {K::kParaclinic, K::kAmbulance};
+    case FaultId::kAppealKindValue:
+    case FaultId::kAppealKindMisplaced: return {K::kAmbulance};
+    case FaultId::kGuid2Missing: return {K::kHospital, K::kDayStay};
+    case FaultId::kGuid3Misplaced: return {K::kPolyclinic, K::kDayStay, K::kParaclinic, K::kAmbulance};
+    case FaultId::kVisitDateMisplaced: return {K::kHospital, K::kAmbulance};
     default: return {};
   }
 }

@@ -1,6 +1,7 @@
 #include "generator/patient_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <optional>
 #include <unordered_set>
@@ -34,7 +35,7 @@ struct NativeFields {
       *DATE_VIPIS, *VISIT_DATE, *TIME_BEG, *TIME_END, *SP_DATE, *SP_TIME, *SP_DT1, *SP_DT2, *SP_DT3, *SP_DT4, *ISHOD,
       *RSLT, *BED_DAY, *P_PER, *VB_P, *TARIF, *SUM_K, *SUMV, *GUID1, *GUID2, *SP_SPEC, *SP_BRIG, *SP_REAS, *SP_VID,
       *SP_FROM, *SP_KM, *KPG, *KSG, *MODEL_ID, *KOEFD, *KOEF_U, *VID_VME, *KZ, *KOEF_UP, *K_ZP, *ONK_SL, *CONS, *PR_D_N, *NAZ, *MR_USL_N,
-      *NPR_MO, *NPR_DATE, *PODR;
+      *NPR_MO, *NPR_DATE, *PODR, *OBR_VIS;
 
  private:
   using Slot = const DbfField* NativeFields::*;
@@ -51,7 +52,7 @@ struct NativeFields {
         F(SP_REAS),  F(SP_VID),   F(SP_FROM),  F(SP_KM),    F(KPG),      F(KSG),        F(MODEL_ID), F(KOEFD),  F(KOEF_U), F(VID_VME),
         F(KZ),       F(KOEF_UP),  F(K_ZP),     F(ONK_SL),   F(CONS),
         F(PR_D_N),   F(NAZ),      F(MR_USL_N),
-        F(NPR_MO),   F(NPR_DATE), F(PODR)};
+        F(NPR_MO),   F(NPR_DATE), F(PODR),     F(OBR_VIS)};
 #undef F
     return t;
   }
@@ -251,8 +252,16 @@ class FileWriter {
     w_.put_text(f_.GUID1, b.guid);
     // Only the beds of a stay belong to a case: they name the bed that
     // closes it. A visit or a call stands alone.
-    if (kind_.usl_ok == 1 || kind_.usl_ok == 2 || kind_.kind == CareKind::kDispensary)
+    if (c.link == CareCase::Link::kSelf)
+      w_.put_text(f_.GUID2, b.guid);
+    else if (c.link == CareCase::Link::kUsual &&
+             (kind_.usl_ok == 1 || kind_.usl_ok == 2 || kind_.kind == CareKind::kDispensary))
       w_.put_text(f_.GUID2, c.beds.back().guid);
+    if (c.appeal != 0) {
+      // An appeal about a disease states its purpose so.
+      w_.put_int(f_.OBR_VIS, c.appeal);
+      w_.put_text(f_.P_CEL, "3.0");
+    }
     if (kind_.kind == CareKind::kAmbulance) call(c, b);
     if (c.oncology) {
       w_.put_text(f_.ONK_SL, oncology_case_fragment());
@@ -400,6 +409,24 @@ void spoil_newborn_code(FaultId id, std::string& code) {
   }
 }
 
+// The identifiers and links of a case a fault spoils.
+void spoil_links(FaultId id, CareCase& c) {
+  switch (id) {
+    case FaultId::kGuid1Lowercase:
+      for (Bed& b : c.beds)
+        for (char& ch : b.guid) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      break;
+    case FaultId::kGuid2Stray:
+    case FaultId::kGuid2Refused: c.link = CareCase::Link::kSelf; break;
+    case FaultId::kGuid2Missing: c.link = CareCase::Link::kNone; break;
+    case FaultId::kAppealWithoutVisits:
+      c.link = CareCase::Link::kSelf;
+      c.appeal = 1;
+      break;
+    default: break;
+  }
+}
+
 Result<GeneratedFile> write_patient_file(const FilePlan& plan, const Structures& clean, const std::string& folder) {
   LORGIS_TRY(check_plan(plan));
   GeneratedFile out;
@@ -466,6 +493,7 @@ Result<GeneratedFile> write_patient_file(const FilePlan& plan, const Structures&
         spoil_newborn_code(fault->id, c.newborn->code);
       }
       if (fault->id == FaultId::kReferralMissing) c.referred = false;
+      spoil_links(fault->id, c);
       for (std::uint32_t r = 0; r < c.beds.size(); ++r)
         for (Expectation& e : out.expectations)
           if (e.fault.id == fault->id) e.records.push_back(first_record + r);

@@ -198,6 +198,10 @@ TEST(PatientFile, EachFaultChangesExactlyWhatItSays) {
       {"referral_unknown:2", "202501", CareKind::kHospital},     {"referral_missing:2", "202412", CareKind::kDayStay},
       {"department_outside:2", "202501", CareKind::kPolyclinic}, {"department_unknown:2", "202501", CareKind::kHospital},
       {"department_missing", "202306", CareKind::kHospital},
+      {"guid1_lowercase:2", "202501", CareKind::kHospital},      {"guid2_stray:2", "202501", CareKind::kPolyclinic},
+      {"guid2_missing:2", "202412", CareKind::kDayStay},         {"appeal_without_visits", "202501", CareKind::kPolyclinic},
+      {"guid3_misplaced:2", "202501", CareKind::kParaclinic},    {"next_visit_misplaced:2", "202501", CareKind::kAmbulance},
+      {"visit_date_misplaced", "202306", CareKind::kHospital},
       {"act_date_alone:2", "202412", CareKind::kParaclinic},
       {"crime_value:2", "202501", CareKind::kPolyclinic},          {"drug_modes_unpaid", "202406", CareKind::kPolyclinic},
       {"criterion_unpaid:3", "202412", CareKind::kParaclinic},     {"follow_up_twice:2", "202412", CareKind::kPolyclinic},
@@ -299,6 +303,16 @@ TEST(PatientFile, EachFaultChangesExactlyWhatItSays) {
             else if (hit && name == "CONS") EXPECT_EQ(trimmed(now), oncology_board_fragment());
             else if (hit && name == "COD_MKB" && now != value) EXPECT_EQ(trimmed(now), kOncologyDiagnosis);
             else EXPECT_EQ(now, value) << name << " record " << r + 1;
+            break;
+          case FaultId::kGuid1Lowercase:
+          case FaultId::kGuid2Stray:
+          case FaultId::kGuid2Missing:
+          case FaultId::kAppealWithoutVisits:
+            if (hit && name == "GUID1") {
+              EXPECT_EQ(now, f.id == FaultId::kGuid1Lowercase ? xbase::lower(value) : value);
+            } else if (!(hit && (name == "GUID2" || name == "OBR_VIS" || name == "P_CEL"))) {
+              EXPECT_EQ(now, value) << name;
+            }
             break;
           case FaultId::kReferralMissing:
             if (hit && (name == "NPR_MO" || name == "NPR_DATE")) EXPECT_EQ(trimmed(now), "") << name;

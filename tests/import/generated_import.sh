@@ -156,9 +156,9 @@ check_removed_code act_number_differs:2 1357
 check_removed_code act_date_differs:2 1358
 
 # kind_code KIND FAULT CODE: as check_code, in a file of that kind.
-kind_code() {
+kind_code() {  # kind fault code [period]
   local verdict got
-  verdict=$(run "$1" "$2")
+  verdict=$(run "$1" "$2" "${4:-202501}")
   [[ $verdict == *"Файл не прошел проверку"* ]] || { echo "FAIL: $1 $2 passed"; fail=1; }
   got=$(codes "$(ls "$report"/?1021.txt 2>/dev/null | head -1)")
   [[ $got == "$3" ]] || { echo "FAIL: $1 $2 gave errors '$got', not $3"; fail=1; }
@@ -171,6 +171,17 @@ kind_code daystay referral_missing:2 1473
 check_code department_outside:2 1159
 kind_code hospital department_unknown:2 1160
 kind_code hospital department_missing:2 1453
+# Identifiers, links and appeals.
+check_code guid1_lowercase:2 734
+check_code guid2_stray:2 873
+kind_code paraclinic guid2_refused:2 874
+kind_code hospital guid2_missing:2 1206
+check_code guid3_misplaced:2 1204
+kind_code ambulance appeal_kind_value:2 895
+kind_code ambulance appeal_kind_misplaced:2 896
+check_code appeal_without_visits:2 907
+kind_code paraclinic next_visit_misplaced:2 1523
+kind_code hospital visit_date_misplaced:2 287 202306
 
 # A fault of an earlier period: the spoiled records add exactly its code to
 # what the clean file of that period gives (the demo installation lacks the
