@@ -2,6 +2,7 @@
 
 #include "editors/coefficient_screens.h"
 #include "editors/plan_screens.h"
+#include "editors/withheld_editor.h"
 
 namespace lorgis::editors {
 
@@ -11,6 +12,8 @@ void install_editor_hooks(app::Road& road) {
     VIEWKOEF(road, code, year, name, mode);
   };
   road.hooks.plan_menu = [&road] { run_plan_menu(road); };
+  road.hooks.withheld_sums = [&road](int item) { run_withheld_item(road, item); };
+  road.hooks.modernisation = [&road] { run_modernisation_sums(road); };
 }
 
 }  // namespace lorgis::editors

@@ -60,6 +60,8 @@ ParsedPlatformSettings parse_platform_settings(std::string_view text) {
       drives.push_back({key[6], value});
       continue;
     }
+    // The reconciliation's extraction program reads its own lines.
+    if (key.compare(0, 8, "EXTRACT.") == 0) continue;
     if (key.size() > 5 && key.compare(0, 3, "LPT") == 0 && key[3] >= '1' && key[3] <= '4' && key[4] == '.') {
       auto n = static_cast<std::size_t>(key[3] - '1');
       PrinterSink& sink = out.settings.printers.lpt[n];

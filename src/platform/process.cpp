@@ -49,6 +49,9 @@ Result<int> spawn(const std::string& program, const std::vector<std::string>& ar
       posix_spawn_file_actions_addopen(fa.get(), 1, "/dev/null", O_WRONLY, 0) != 0 ||
       posix_spawn_file_actions_adddup2(fa.get(), 1, 2) != 0)
     return os_error(ErrorKind::kInternal, ENOMEM, program, "spawn");
+  const std::string folder = options.working_folder.empty() ? std::string() : os_name(options.working_folder);
+  if (!folder.empty() && posix_spawn_file_actions_addchdir_np(fa.get(), folder.c_str()) != 0)
+    return os_error(ErrorKind::kInternal, ENOMEM, program, "spawn");
 
   std::vector<char*> argv;
   argv.reserve(args.size() + 2);

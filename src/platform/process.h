@@ -18,6 +18,8 @@ namespace lorgis::platform {
 struct ProcessOptions {
   // File read as the program's standard input; empty: /dev/null.
   std::string stdin_path;
+  // Folder the program starts in; empty: the caller's.
+  std::string working_folder;
 };
 
 // Runs `program` (an absolute path) with `args` (argv[1] on), waits for it

@@ -87,7 +87,8 @@ TEST(PlatformSettings, PortsAndDrives) {
       "lpt1.arg=Office printer \n"
       "LPT2.device=/dev/usb/lp0\r\n"
       "DRIVE.D=/srv/data\n"
-      "DRIVE.C=/home/fund\n");
+      "DRIVE.C=/home/fund\n"
+      "EXTRACT.command=/opt/fund/ora2dbf\n");
   EXPECT_TRUE(parsed.problems.empty());
   const PrinterPorts& p = parsed.settings.printers;
   EXPECT_EQ(p.lpt[0].kind, PrinterSink::Kind::kCommand);

@@ -52,6 +52,16 @@ TEST(RunProgram, ExitCodeAndStandardInput) {
   EXPECT_EQ(*code, 7);
 }
 
+TEST(RunProgram, StartsInTheWorkingFolderGiven) {
+  TempDir dir;
+  ProcessOptions options;
+  options.working_folder = dir.path();
+  auto code = run_program("/bin/sh", {"-c", "echo here > left.txt"}, options);
+  ASSERT_TRUE(code.ok());
+  EXPECT_EQ(*code, 0);
+  EXPECT_EQ(slurp(dir.file("left.txt")), "here\n");
+}
+
 TEST(RunProgram, RefusesRelativeAndMissingPrograms) {
   auto relative = run_program("touch", {"x"});
   ASSERT_FALSE(relative.ok());

@@ -1,0 +1,355 @@
+// The withheld sums: the column table by year, the type menus, the editor
+// on a small SUMSMO (F2, edit, duplicates, rows emptied, closing a month,
+// no right), and the reconciliation against a fake extraction program.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/column_editor.h"
+#include "editors/withheld_editor.h"
+#include "editors/withheld_reconcile.h"
+#include "editors/withheld_sums.h"
+#include "editors_fixture.h"
+#include "reports/report_files.h"
+#include "screen/keys.h"
+#include "storage/dbf.h"
+#include "xbase/numbers.h"
+
+namespace lorgis::editors {
+namespace {
+
+using testing::Row;
+using xbase::Value;
+
+std::string cp(const char* utf8) { return text::from_utf8(utf8); }
+std::string u8(const std::string& s) { return text::to_utf8(s); }
+
+std::string fields_of(int year, int scope, int type) {
+  std::string s;
+  for (const auto* c : app::visible_columns(sumsmo_columns(), {year, scope, type}))
+    s += (s.empty() ? "" : " ") + (c->field.empty() ? std::string("FLOW") : c->field);
+  return s;
+}
+
+TEST(WithheldColumns, ShownByYearScopeAndType) {
+  struct Case {
+    int year, scope, type;
+    const char* fields;
+  } cases[] = {
+      {2008, 0, 0, "AVANS DOLGPREV MEE NOPURP FSS FONDODER NOLICEN"},
+      {2008, 1, 0, "AVANS DOLGPREV MEE NOPURP FSS DOPFIN"},
+      {2009, 1, 0, "AVANS DOLGPREV DOLGPREVFD MEE NOPURP FSS NOLICEN"},
+      {2012, 1, 0, "AVANS MEE NOPURP FSS NOLICEN"},
+      {2014, 0, 0, "DOLGPREVFD MEE"},
+      {2016, 9, 0, "DOLGPREVFD MEE DELDOLGFD"},
+      {2016, 2, 0, "DOLGPREPAR MEE"},
+      {2020, 2, 2, "MEE"},
+      {2024, 9, 2, "FLOW MEE"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fields_of(c.year, c.scope, c.type), c.fields) << c.year << "/" << c.scope;
+  auto caption = [](int year) {
+    for (const auto* c : app::visible_columns(sumsmo_columns(), {year, 9, 0}))
+      if (c->field == "MEE") return u8(c->caption);
+    return std::string();
+  };
+  EXPECT_EQ(caption(2014), "ВККМП");
+  EXPECT_EQ(caption(2018), "Снятие по|пр.№230");
+  EXPECT_EQ(caption(2019), "Снятие по|пр.№36");
+  // NOPURP and FSS are editable only for type 0.
+  const auto& t = sumsmo_columns();
+  for (const auto& c : t)
+    if (c.field == "NOPURP") {
+      EXPECT_TRUE(app::column_editable(c, {2013, 1, 0}, true));
+      EXPECT_FALSE(app::column_editable(c, {2013, 1, 1}, true));
+    }
+}
+
+TEST(WithheldColumns, TypeMenusByYear) {
+  struct Case {
+    int item, year;
+    std::vector<std::pair<int, int>> types;  // type, scope
+  } cases[] = {
+      {6, 2014, {{0, 1}, {1, 1}, {2, 1}}},
+      {6, 2013, {{0, 1}}},
+      {16, 2016, {{0, 9}, {2, 9}}},
+      {16, 2021, {{0, 9}, {2, 9}, {2, 2}}},
+      {17, 2016, {{0, 2}}},
+      {8, 2013, {{0, 3}}},
+      {3, 2010, {{0, 0}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::pair<int, int>> got;
+    for (const auto& t : type_choices(c.item, c.year)) got.push_back({t.type, t.scope});
+    EXPECT_EQ(got, c.types) << c.item << " " << c.year;
+  }
+  EXPECT_EQ(u8(type_choices(16, 2021)[2].caption), "МП сверх БП ОМС по пар-ке");
+}
+
+TEST(WithheldColumns, KindNamesQueriesAndCopyNames) {
+  struct Case {
+    int stac, typ;
+    const char* name;
+  } cases[] = {{9, 0, "МП за искл. МП сверх БП ОМС"}, {9, 2, "МП сверх БП ОМС"}, {1, 1, "стац, ВМП"},
+               {0, 0, "пол-ка"},                      {3, 0, "ск.пом."},         {7, 0, "7"}};
+  for (const auto& c : cases) EXPECT_EQ(u8(FNAMEMP(c.stac, c.typ)), c.name);
+  EXPECT_EQ(row_query(2024, 3, 5, 12, 9, 0), "year=2024&month= 3&cod_smo= 5&cod_lpu=  12&stac=9&typ_stac=0");
+  EXPECT_EQ(month_query(2024, 11, 15), "year=2024&month=11&cod_smo=15");
+  EXPECT_EQ(protocol_copy_name('E', 5, 2024, 3), "E052403.TXT");
+  EXPECT_EQ(protocol_copy_name('M', 15, 2009, 12), "M150912.TXT");
+  const ExtractProgram p = parse_extract_program("LPT1.device=/dev/lp0\nEXTRACT.command=/opt/f/ora2dbf\r\n"
+                                                 "extract.folder=/opt/f/ini\nEXTRACT.command=relative\n");
+  EXPECT_EQ(p.command, "/opt/f/ora2dbf");
+  EXPECT_EQ(p.folder, "/opt/f/ini");
+}
+
+TEST(WithheldColumns, RowProtocolWrapsAt75) {
+  RowProtocol p{cp("Больница"), cp("СК Медицина"), 2024, 3, 9, 0, 12345, 12000, "01.04.2024"};
+  auto lines = row_protocol_lines(p);
+  ASSERT_GE(lines.size(), 14u);
+  EXPECT_EQ(u8(lines[3]), "Март 2024 г.");
+  EXPECT_EQ(u8(lines[4]), "МП за искл. МП сверх БП ОМС");
+  std::string body;
+  for (std::size_t i = 10; i + 3 < lines.size(); ++i) {
+    EXPECT_LE(lines[i].size(), 75u);
+    body += lines[i] + "\n";
+  }
+  EXPECT_EQ(u8(body),
+            "  Сумма, введенная оператором со справки об оплате услуг, 123.45 не соот-\n"
+            "ветствует фактически удержанной сумме с МО, поданной СМО в отдел медицинс-\n"
+            "кой экспертизы, 120.00\n");
+  EXPECT_EQ(lines.back(), std::string(65, ' ') + "01.04.2024");
+}
+
+TEST(WithheldColumns, DiscrepancyProtocolGolden) {
+  std::vector<Discrepancy> rows = {
+      {cp("Поликлиника №2"), cp("МП за искл. МП сверх БП ОМС"), 10000, 9050, {}, cp("Южный район")},
+      {cp("Больница №1"), cp("МП сверх БП ОМС"), 0, 2500, {}, cp("Город")},
+      {cp("Поликлиника №1"), cp("МП за искл. МП сверх БП ОМС"), 5000, 0, {}, cp("Южный район")},
+  };
+  auto doc = discrepancy_protocol(cp("СК Медицина"), 2024, 3, rows, cp("Исп. Оператор|01.04.2024, 10:00:00"));
+  ASSERT_TRUE(doc.ok()) << doc.error().describe();
+  std::string tmp = ::testing::TempDir() + "/fact4smo_golden.txt";
+  ASSERT_TRUE(reports::write_report_file(tmp, *doc, reports::BoxScheme::kBoxDrawing).ok());
+  std::ifstream in(tmp, std::ios::binary);
+  testing::expect_golden(std::string(std::istreambuf_iterator<char>(in), {}), "withheld_discrepancy.txt");
+}
+
+// --- the editor -----------------------------------------------------------------
+
+class WithheldEditorTest : public testing::EditorsFixture {
+ protected:
+  void SetUp() override {
+    editor_operator();
+    dict_table("SMO", {{3, cp("СК Медицина")}, {5, cp("СК Здоровье")}});
+    settings.AVIDSMP = {cp("финанс.СМО"), cp("всех СМО"), cp("всех СМО+незастрах."), cp("недейств.СМО+незастр."),
+                        cp("действ.СМО")};
+  }
+  // A SUMSMO row of МО 12, March 2024, scope 9 type 0 (the fields up to MEE).
+  static Row row(int mo, int smofin, int smo, int pop, double mee, int stac = 9) {
+    return {2024, mo, 3, stac, 0, pop, smofin, smo, 0, 0, 0, 0, 0, 0, 0, mee};
+  }
+  storage::WorkArea& sums(const std::vector<Row>& rows) { return dict_table("SUMSMO", rows); }
+  WithheldView view(app::Road& r, bool may_edit = true) {
+    r.browser_env.workspace = &ws;
+    WithheldView v{r};
+    v.mo = 12;
+    v.mo_name = cp("Больница");
+    v.year = 2024;
+    v.month = 3;
+    v.scope = 9;
+    v.type = 0;
+    v.may_edit = may_edit;
+    v.extract = extract;
+    return v;
+  }
+  ExtractProgram extract;
+  // Live rows as "MO:SMOFIN:SMO:POP:MEE".
+  std::vector<std::string> live() {
+    storage::WorkArea& a = *ws.find("SUMSMO");
+    std::vector<std::string> out;
+    const int order = a.order();
+    (void)a.set_order(0);
+    for (std::uint32_t r = 1; r <= *a.last_rec(); ++r) {
+      EXPECT_TRUE(a.go_to(r).ok());
+      if (a.deleted()) continue;
+      out.push_back(std::to_string(app::field_num(a, "NPPLPU")) + ":" + std::to_string(app::field_num(a, "SMOFIN")) +
+                    ":" + std::to_string(app::field_num(a, "SMO")) + ":" + std::to_string(app::field_num(a, "POP")) +
+                    ":" + std::string(xbase::alltrim(xbase::str(a.get("MEE")->num(), 14, 2))));
+    }
+    (void)a.set_order(order);
+    return out;
+  }
+  // The keys of the form of a 2024 scope-9 type-0 row: button, group,
+  // population, then DOLGPREVFD, MEE, DELDOLGFD.
+  void to_mee() { keys({screen::K_DOWN, screen::K_DOWN, screen::K_DOWN, screen::K_DOWN}); }
+  void type_mee(const char* digits) {
+    to_mee();
+    keys({screen::K_CTRL_Y});
+    keys_text(digits);
+    keys({screen::K_F10});
+  }
+};
+
+TEST_F(WithheldEditorTest, F2AddsARowWithItsSums) {
+  sums({});
+  screen::RecordingDialog d;
+  app::Road r = road(d);
+  WithheldView v = view(r);
+  keys({screen::K_F2});
+  type_mee("150");
+  keys({screen::K_ESC});
+  run_withheld_browser(v);
+  EXPECT_EQ(live(), (std::vector<std::string>{"12:3:3:2:150.00"}));
+}
+
+TEST_F(WithheldEditorTest, ARowWhoseSumsBecomeZeroIsDeleted) {
+  sums({row(12, 3, 3, 2, 100)});
+  screen::RecordingDialog d;
+  app::Road r = road(d);
+  WithheldView v = view(r);
+  keys({screen::K_F4});
+  type_mee("0");
+  keys({screen::K_ESC});
+  run_withheld_browser(v);
+  EXPECT_TRUE(live().empty());
+  // F2 and Esc: the blank row goes again.
+  keys({screen::K_F2, screen::K_ESC, screen::K_ESC});
+  run_withheld_browser(v);
+  EXPECT_TRUE(live().empty());
+}
+
+TEST_F(WithheldEditorTest, DuplicateAddedIsDeletedDuplicateEditedKeepsItsOldValues) {
+  sums({row(12, 3, 3, 2, 100), row(12, 5, 5, 2, 40)});
+  screen::RecordingDialog d;
+  app::Road r = road(d);
+  WithheldView v = view(r);
+  // F2 gives insurer 3, group 1, both populations: the first row's key.
+  keys({screen::K_F2});
+  type_mee("7");
+  keys({screen::K_ESC});
+  run_withheld_browser(v);
+  EXPECT_EQ(live(), (std::vector<std::string>{"12:3:3:2:100.00", "12:5:5:2:40.00"}));
+  ASSERT_FALSE(d.transcript().empty());
+  EXPECT_NE(u8(d.transcript().back()).find("Добавленная запись по финанс.СМО 'СК Медицина'"), std::string::npos);
+  // The second row edited to insurer 3 (the picker, "С" "К" " " "М"): its
+  // old insurer and sums stay.
+  keys({screen::K_DOWN, screen::K_F4, screen::K_ENTER});
+  keys_text(cp("СК М"));
+  keys({screen::K_ENTER});
+  type_mee("55");
+  keys({screen::K_ESC});
+  run_withheld_browser(v);
+  EXPECT_EQ(live(), (std::vector<std::string>{"12:3:3:2:100.00", "12:5:5:2:40.00"}));
+  EXPECT_NE(u8(d.transcript().back()).find("Отредактированная запись по финанс.СМО 'СК Медицина'"), std::string::npos);
+}
+
+TEST_F(WithheldEditorTest, WithoutTheRightNothingChanges) {
+  sums({row(12, 3, 3, 2, 100)});
+  screen::RecordingDialog d;
+  app::Road r = road(d);
+  WithheldView v = view(r, false);
+  keys({screen::K_F2, screen::K_F3, screen::K_F4, screen::K_F5, screen::K_ESC});
+  run_withheld_browser(v);
+  EXPECT_EQ(live(), (std::vector<std::string>{"12:3:3:2:100.00"}));
+  EXPECT_TRUE(d.transcript().empty());
+}
+
+TEST_F(WithheldEditorTest, F3DeletesAtOnce) {
+  sums({row(12, 3, 3, 2, 100), row(12, 5, 5, 2, 40)});
+  screen::RecordingDialog d;
+  app::Road r = road(d);
+  WithheldView v = view(r);
+  keys({screen::K_F3, screen::K_ESC});
+  run_withheld_browser(v);
+  EXPECT_EQ(live(), (std::vector<std::string>{"12:5:5:2:40.00"}));
+}
+
+// --- reconciliation -------------------------------------------------------------
+
+class ReconcileTest : public WithheldEditorTest {
+ protected:
+  // A fake extraction program: logs its arguments and leaves the prepared
+  // extract in its working folder.
+  void fake_program(const std::vector<Row>& rows,
+                    std::vector<storage::FieldSpec> fields = {{"YEAR", 'N', 4, 0},    {"MONTH", 'N', 2, 0},
+                                                              {"COD_SMO", 'N', 2, 0}, {"COD_LPU", 'N', 4, 0},
+                                                              {"STAC", 'N', 1, 0},    {"TYP_STAC", 'N', 1, 0},
+                                                              {"S_FACT", 'N', 14, 2}}) {
+    const std::string prepared = dir + "/prepared.dbf";
+    {
+      auto t = storage::DbfTable::create(prepared, fields);
+      ASSERT_TRUE(t.ok());
+      for (const auto& row : rows) {
+        ASSERT_TRUE((*t)->append().ok());
+        for (std::size_t i = 0; i < row.size(); ++i) ASSERT_TRUE((*t)->put(static_cast<int>(i), row[i]).ok());
+      }
+      ASSERT_TRUE((*t)->close().ok());
+    }
+    std::filesystem::create_directories(dir + "/ini");
+    std::ofstream(dir + "/ini/fact4ved.ini") << "[db]\n";
+    std::ofstream(dir + "/ini/fact4smo.ini") << "[db]\n";
+    const std::string script = dir + "/ora2dbf";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s|' \"$@\" >> " << dir << "/calls.log\necho >> " << dir
+                          << "/calls.log\ncp " << prepared << " ORA2DBF.DBF\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    extract.command = script;
+    extract.folder = dir + "/ini";
+  }
+  std::vector<std::string> calls() {
+    std::ifstream in(dir + "/calls.log");
+    std::vector<std::string> out;
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+  }
+  double s_fact(std::uint32_t n) {
+    storage::WorkArea& a = *ws.find("SUMSMO");
+    EXPECT_TRUE(a.go_to(n).ok());
+    return a.get("S_FACT")->num();
+  }
+  void at_first_row_of_mo12() {
+    storage::WorkArea& a = *ws.find("SUMSMO");
+    ASSERT_TRUE(a.set_order(1).ok());
+    ASSERT_TRUE(a.go_to(1).ok());
+  }
+};
+
+TEST_F(ReconcileTest, NothingConfiguredSkipsQuietly) {
+  sums({row(12, 3, 3, 2, 100)});
+  screen::RecordingDialog d;
+  app::Road r = road(d);
+  WithheldView v = view(r);
+  at_first_row_of_mo12();
+  EXPECT_FALSE(PCMPFACT(v));
+  EXPECT_FALSE(PFACT4SMO(v));
+  EXPECT_TRUE(d.transcript().empty());
+  // A program without its ini file is skipped too.
+  fake_program({});
+  std::filesystem::remove(dir + "/ini/fact4smo.ini");
+  EXPECT_FALSE(PFACT4SMO(v));
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(ReconcileTest, RowReconciliationStoresTheAmountAndShowsTheProtocol) {
+  sums({row(12, 3, 3, 2, 100)});
+  fake_program({{2024, 3, 3, 12, 9, 0, 90.5}});
+  screen::RecordingDialog d;
+  app::Road r = road(d);
+  std::vector<std::string> shown;
+  r.hooks.VIEWDOC = [&](const std::string& title, const std::string& file, int, int format) {
+    shown.push_back(u8(title) + "|" + std::to_string(format));
+    EXPECT_EQ(file, settings.CPATHTMP + "FACT4VED.TXT");
+    EXPECT_NE(u8(file_bytes(file)).find("100.00 не соот"), std::string::npos);
+  };
+  WithheldView v = view(r);
+  at_first_row_of_mo12();
+  ASSERT_TRUE(ws.find("SUMSMO")->lock_record(1).ok());
+  EXPECT_TRUE(PCMPFACT(v));
+  EXPECT_DOUBLE_EQ(s_fact(1), 90.5);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Просмотр протокола|17"}));
+  EXPECT_EQ(calls(), (std::vector<std::string>{dir + "/ini/fact4ved.ini|year=2024&month= 3&cod_smo= 3&cod_lpu=  12&"
+                                               "stac=9&typ_stac=0|hide|"}));
+  EXPECT_FALSE(std::filesystem::exists(settings.CPATHTMP + "ORA2DBF.DBF"));
+}
+
+}  // namespace
+}  // namespace lorgis::editors
