@@ -68,6 +68,8 @@ CheckRules default_check_rules() {
   for (int spc : {2364, 2365, 3283}) v.push_back(row("OTK2_SPC", spc));
   v.push_back(row("OUT_NO_SPC", 2346));
   v.push_back(row("OUT9_SPC", 2967));
+  v.push_back(row("WIN36_SPC", 2365, 0, 8));
+  v.push_back(row("WINYR_SPC", 2353));
   return c;
 }
 

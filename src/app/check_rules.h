@@ -31,6 +31,9 @@
 //   OTK2_SPC    specialty              a dispensary examination it makes may be refused in part (P_OTK 2)
 //   OUT_NO_SPC  specialty              its examination is never "done earlier" (DISP_OUT)
 //   OUT9_SPC    specialty              the one type 9 examination that may be "done earlier"
+//   WIN36_SPC   specialty, VALUE DISP_TYP  an examination done up to 36 months before the case counts
+//                                      for a patient under 40 (else 1427)
+//   WINYR_SPC   specialty              an examination of the previous calendar year counts (else 1428)
 #pragma once
 
 #include <string>

@@ -81,6 +81,8 @@ enum class FaultId : std::uint8_t {
   kDiagnosisUnknown,       // a main diagnosis that ICD-10 does not hold
   kDiseaseCharacter,       // a character of disease outside V027
   kFederalSection,         // a section code of the federal nomenclature as a service (VID_VME)
+  kBedDayStray,            // a procedure count (BED_DAY) on a record of neither dialysis nor IVF
+  kDopTariffStray,         // an additional dialysis tariff (TARIF_DOP) on a record of no haemodialysis service
   kCareConditions,         // conditions of care 1 (round the clock) on a polyclinic visit
   kPaymentMethod,          // a payment method other than the one the record calls for
   kCareKindEmpty,          // no kind of care

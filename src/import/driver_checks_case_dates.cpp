@@ -33,10 +33,12 @@ bool polyclinic_scope(const CheckArgs& a) {
 bool old_examination(CheckArgs& a, const CaseDates& d) {
   if (a.loop.exam_class != 1 || !(d.end < xbase::add_months(xbase::bom(d.vipis), -12))) return false;
   const int specialty = a.loop.cod_spec;
-  if (a.loop.disp_typ == 8 && specialty == 2365) {
+  app::CheckRuleQuery of_type;
+  of_type.value = a.loop.disp_typ;
+  if (a.ref.rules.holds("WIN36_SPC", specialty, of_type)) {
     if (xbase::year(d.vipis) - xbase::year(d.birth) < 40 && d.end < xbase::add_months(d.vipis, -36))
       report(a, Finding::error(1427));
-  } else if (specialty == 2353) {
+  } else if (a.ref.rules.holds("WINYR_SPC", specialty)) {
     if (xbase::year(d.end) < xbase::year(d.vipis) - 1) report(a, Finding::error(1428));
   } else {
     report(a, Finding::error(1429));

@@ -95,6 +95,8 @@ check_code resubmission_sign:2 1683
 check_code diagnosis_unknown:2 286
 check_code disease_character:2 1345
 check_code federal_section:2 1398
+check_code bed_day_stray:2 809
+check_code dop_tariff_stray:2 1424
 check_code sanction_type:2 1031
 check_code resubmitted_current:2 1884
 check_code removal_reason:2 1699

@@ -203,6 +203,25 @@ TEST(Visits, VisitDatesBefore202308) {
       {"specialty 2353 in the previous year", CHVISIT_DATE, 1,
        on({{"VISIT_DATE", Value(stod("20220110"))}, {"COD_SPEC", Value(2353)}}),
        [](CheckArgs& a) { a.loop.disp_typ = 1; a.loop.disp_role = 1; a.loop.cod_spec = 2353; }, {}},
+      {"specialty 2353 two years before", CHVISIT_DATE, 1,
+       on({{"VISIT_DATE", Value(stod("20210110"))}, {"COD_SPEC", Value(2353)}}),
+       [](CheckArgs& a) { a.loop.disp_typ = 1; a.loop.disp_role = 1; a.loop.cod_spec = 2353; }, {{1428, ""}}},
+      // The windows of particular specialties are rows of the check rules.
+      {"specialty 2353 without its rule", CHVISIT_DATE, 1,
+       on({{"VISIT_DATE", Value(stod("20220110"))}, {"COD_SPEC", Value(2353)}}),
+       [](CheckArgs& a) {
+         a.loop.disp_typ = 1; a.loop.disp_role = 1; a.loop.cod_spec = 2353;
+         a.ref.rules = {};
+       }, {{1429, ""}}},
+      {"specialty 2365 of type 8 over 36 months before, under 40", CHVISIT_DATE, 1,
+       on({{"VISIT_DATE", Value(stod("20200110"))}, {"COD_SPEC", Value(2365)}, {"DATE", Value(stod("19900101"))}}),
+       [](CheckArgs& a) { a.loop.disp_typ = 8; a.loop.disp_role = 1; a.loop.cod_spec = 2365; }, {{1427, ""}}},
+      {"specialty 2365 of type 8 within 36 months, under 40", CHVISIT_DATE, 1,
+       on({{"VISIT_DATE", Value(stod("20210110"))}, {"COD_SPEC", Value(2365)}, {"DATE", Value(stod("19900101"))}}),
+       [](CheckArgs& a) { a.loop.disp_typ = 8; a.loop.disp_role = 1; a.loop.cod_spec = 2365; }, {}},
+      {"specialty 2365 of another type", CHVISIT_DATE, 1,
+       on({{"VISIT_DATE", Value(stod("20210110"))}, {"COD_SPEC", Value(2365)}, {"DATE", Value(stod("19900101"))}}),
+       [](CheckArgs& a) { a.loop.disp_typ = 1; a.loop.disp_role = 1; a.loop.cod_spec = 2365; }, {{1429, ""}}},
   }, p);
   run_probes({
       {"before 202205: end as the next visit", CHVISIT_DATE, 1,
