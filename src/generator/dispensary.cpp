@@ -42,6 +42,42 @@ std::string_view referrals_of(std::string_view period) {
   return period >= "202204" ? "N=1~R=1~IDDOKT=76_N=2~R=4~IDDOKT=76~PMP=97" : "N=1~R=1~IDDOKT=76_N=2~R=4~PMP=97";
 }
 
+bool plays(const Bed& b, CaseRecords role) {
+  switch (role) {
+    case CaseRecords::kAll: return true;
+    case CaseRecords::kFinal: return b.discharge;
+    case CaseRecords::kConcluding: return b.specialty == kDispensaryTherapist;
+    case CaseRecords::kQuestionnaire: return b.specialty == kDispensaryQuestionnaire;
+  }
+  return false;
+}
+
+CaseRecords answered_records(FaultId id) {
+  const FieldSpoil* sp = field_spoil(id);
+  return sp != nullptr ? sp->answered : CaseRecords::kAll;
+}
+
+void spoil_examination(CareCase& c, FaultId id) {
+  switch (id) {
+    case FaultId::kDispAgeOffCycle: {
+      // 25 by years: the birthday kept, Feb 29 made the 28th.
+      const xbase::Date b = c.person.birth;
+      const int year = c.vipis.year() - 25;
+      set_birth(c.person, xbase::Date::from_ymd(year, b.month(), std::min(b.day(), xbase::days_in_month(year, b.month()))));
+      break;
+    }
+    case FaultId::kDispUnplanned: c.beds.back().specialty = kDispensaryUnplanned; break;
+    case FaultId::kNazNumber:
+    case FaultId::kNazKind:
+    case FaultId::kNazWorker:
+    case FaultId::kNazMissing:
+      for (const HealthResult& h : health_results())
+        if (h.referrals) c.rslt = h.rslt;
+      break;
+    default: break;
+  }
+}
+
 xbase::Date examination_birth(Prng& rng, xbase::Date end) {
   // Ages 21, 24 .. 39 and 40 .. 75 by years, one draw each.
   const int every_third = static_cast<int>(rng.between(0, 6 + 36 - 1));

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "generator/faults.h"
 #include "generator/prng.h"
 #include "xbase/value.h"
 
@@ -24,6 +25,9 @@ inline constexpr int kDispensaryHead = 1601;
 inline constexpr int kDispensaryType = 1;
 inline constexpr int kDispensaryTherapist = 1602;
 inline constexpr int kDispensaryQuestionnaire = 2346;
+// An examination specialty the plan leaves out (its type's plan has no row
+// of it), for the fault of an unplanned examination.
+inline constexpr int kDispensaryUnplanned = 1605;
 
 // A specialty of the examination and its row of the plan (DISPSPC).
 struct ExamSpecialty {
@@ -65,6 +69,16 @@ inline constexpr std::uint32_t kExamLeastRecords = 3;
 // record last; `room` (>= 3) is the most records it may take, and a case
 // never leaves fewer than three records of room behind.
 void make_examination(Prng& rng, CareCase& c, xbase::Date last, std::uint32_t room);
+
+struct Bed;
+// Whether the record plays the role in its case (kAll: any record).
+bool plays(const Bed& b, CaseRecords role);
+// The records of a spoiled case the import answers a fault on.
+CaseRecords answered_records(FaultId id);
+// What a fault changes in the whole case before its records are written:
+// the patient's age, the final record's specialty, a health group that
+// gives referrals.
+void spoil_examination(CareCase& c, FaultId id);
 
 // A birth date whose age by years at `end` is one the examination takes
 // (every third year from 21 to 39, each year from 40).

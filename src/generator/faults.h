@@ -104,6 +104,25 @@ enum class FaultId : std::uint8_t {
   kExamCareForm,           // form of care 1 on a paraclinic examination
   kCallCareKind,           // kind of care 13 on an ambulance call
   kCallCareForm,           // form of care 3 on an ambulance call
+  // Dispensary examinations (files of kind dispensary) and their referrals.
+  kDispAgeOffCycle,        // a type 1 examination at 25 by years, off the every-third-year rule
+  kDispGroupValue,         // group attribute SG 3 on an examination
+  kDispMobileTeam,         // mobile team VBR 2 on an examination
+  kDispDoneEarlierFinal,   // done earlier DISP_OUT 1 on the final record
+  kDispDoneEarlierValue,   // done earlier DISP_OUT 2 on the questionnaire
+  kDispOrganisedForm,      // organised form DISP_ORG 1 on an examination of adults
+  kDispObservationValue,   // dispensary observation PR_D_N 5 on the final record
+  kDispObservationTest,    // dispensary observation PR_D_N 3 on the questionnaire (a test)
+  kDispResultDosm,         // result of observation RES_DOSM 1 on an examination
+  kDispFinalDoctor,        // the final record's doctor is not the concluding examination's
+  kDispFinalWorkers,       // the final record's workers are not the concluding examination's
+  kDispUnplanned,          // the final record of a specialty outside the plan of its type
+  kNazNumber,              // the first referral numbered 2
+  kNazKind,                // a referral of kind 7
+  kNazWorker,              // a referral by a worker's specialty outside V021
+  kNazMissing,             // a patient of health group 3 without referrals
+  kNazOnFinal,             // referrals on the final record
+  kPhoneOrdinary,          // a phone number on an ordinary visit
   kGarbageFields,          // random bytes in every field of the patient, policy, document and sanctions
   // Cases naming a wrong referring МО or department.
   kReferralUnknown,        // a referring МО the federal register does not hold (NPR_MO)
@@ -144,6 +163,10 @@ const std::vector<FaultInfo>& fault_table();
 // spoiled cases (code page 866; a number for numeric fields), and the first
 // report period whose files carry the field and its check. A fault may
 // write several fields; its first row holds the periods.
+// The records of a spoiled case a fault writes, or the import answers on:
+// all of them, or one record of an examination.
+enum class CaseRecords : std::uint8_t { kAll, kFinal, kConcluding, kQuestionnaire };
+
 struct FieldSpoil {
   FaultId id;
   std::string_view field;
@@ -154,6 +177,8 @@ struct FieldSpoil {
   // more case than the fault's count, the first in the file, carries it and
   // no error; every spoiled case then names one insurer.
   std::string_view earlier = {};
+  CaseRecords written = CaseRecords::kAll;
+  CaseRecords answered = CaseRecords::kAll;
 };
 // The first row of the fault; null for faults of other kinds.
 const FieldSpoil* field_spoil(FaultId id);

@@ -75,6 +75,24 @@ std::vector<CareKind> fault_kinds(FaultId id) {
     case FaultId::kGuid2Missing: return {K::kHospital, K::kDayStay};
     case FaultId::kGuid3Misplaced: return {K::kPolyclinic, K::kDayStay, K::kParaclinic, K::kAmbulance};
     case FaultId::kVisitDateMisplaced: return {K::kHospital, K::kAmbulance};
+    case FaultId::kDispAgeOffCycle:
+    case FaultId::kDispGroupValue:
+    case FaultId::kDispMobileTeam:
+    case FaultId::kDispDoneEarlierFinal:
+    case FaultId::kDispDoneEarlierValue:
+    case FaultId::kDispOrganisedForm:
+    case FaultId::kDispObservationValue:
+    case FaultId::kDispObservationTest:
+    case FaultId::kDispResultDosm:
+    case FaultId::kDispFinalDoctor:
+    case FaultId::kDispFinalWorkers:
+    case FaultId::kDispUnplanned:
+    case FaultId::kNazNumber:
+    case FaultId::kNazKind:
+    case FaultId::kNazWorker:
+    case FaultId::kNazMissing:
+    case FaultId::kNazOnFinal: return {K::kDispensary};
+    case FaultId::kPhoneOrdinary: return {K::kPolyclinic};
     default: return {};
   }
 }

@@ -111,7 +111,8 @@ class FileWriter {
       if (c.newborn) newborn(c.person, *c.newborn);
       if (i == 0 && first.cod_lpu != 0) w_.put_int(f_.COD_LPU, first.cod_lpu);
       if (i == 0 && first.place != 0) w_.put_int(f_.PLACE, first.place);
-      for (const FieldSpoil& sp : spoils) spoil(sp);
+      for (const FieldSpoil& sp : spoils)
+        if (plays(c.beds[i], sp.written)) spoil(sp);
       if (garbage != nullptr) fill_garbage(*garbage);
       LORGIS_TRY(w_.end_record());
     }
@@ -275,7 +276,8 @@ class FileWriter {
   // observation (3); a patient of health group 3 gets referrals, on the
   // concluding examination (on the final record before July 2022).
   void examination(const CareCase& c, const Bed& b) {
-    const ExamSpecialty* spec = exam_specialty(b.specialty);
+    // The final record of an unplanned specialty acts as the planned one.
+    const ExamSpecialty* spec = b.discharge ? &exam_specialties().front() : exam_specialty(b.specialty);
     if (spec == nullptr) return;
     if (spec->detail != 2) w_.put_int(f_.PR_D_N, 3);
     // A test has no kind of care of its own.
@@ -488,6 +490,7 @@ Result<GeneratedFile> write_patient_file(const FilePlan& plan, const Structures&
       if (fault->id == FaultId::kLaterPeriod) shift_case(c, dim);
       if (fault->id == FaultId::kPolicyCheckDigit) spoil_check_digit(c.person.policy);
       if (fault->id == FaultId::kPolicyBirthDay) spoil_birth_day(c.person.policy);
+      spoil_examination(c, fault->id);
       if (newborn_fault(fault->id)) {
         make_newborn(c, case_no);
         spoil_newborn_code(fault->id, c.newborn->code);
@@ -496,7 +499,7 @@ Result<GeneratedFile> write_patient_file(const FilePlan& plan, const Structures&
       spoil_links(fault->id, c);
       for (std::uint32_t r = 0; r < c.beds.size(); ++r)
         for (Expectation& e : out.expectations)
-          if (e.fault.id == fault->id) e.records.push_back(first_record + r);
+          if (e.fault.id == fault->id && plays(c.beds[r], answered_records(fault->id))) e.records.push_back(first_record + r);
     }
     if (case_no == 1) {
       if (find_fault(plan, FaultId::kForeignOwner)) first.cod_lpu = foreign_mo(plan.mo);

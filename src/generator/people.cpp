@@ -57,6 +57,14 @@ std::string make_snils(Prng& rng) {
   return d + tail;
 }
 
+void set_birth(Person& p, xbase::Date birth) {
+  p.birth = birth;
+  const app::UipBirthDigits coded = app::uip_birth_digits(birth, p.sex);
+  p.policy = p.policy.substr(0, 2) + coded.month + coded.year + coded.day + p.policy.substr(p.policy.size() - 6, 5);
+  p.policy += app::FUIPCALCKR(p.policy);
+  p.doc_date = xbase::add_days(birth, 14 * 366 + 30);
+}
+
 Person make_person(Prng& rng, xbase::Date on, xbase::Date birth) {
   Person p;
   p.sex = static_cast<int>(rng.below(2));

@@ -23,6 +23,9 @@ struct Person {
 
 // An adult patient, 18 to 90 years old on `on`, or born on `birth` when given.
 Person make_person(Prng& rng, xbase::Date on, xbase::Date birth = {});
+// Gives the person another birth date, with the unified policy number
+// coding it and an identity document issued after the 14th birthday.
+void set_birth(Person& p, xbase::Date birth);
 // A personal insurance number: nine digits and their two-digit check number.
 std::string make_snils(Prng& rng);
 

@@ -483,6 +483,21 @@ Status examination_rows(storage::Workspace& ws, const FilePlan& fp, const KindPr
     LORGIS_TRY(ensure(**lic, num(fp.mo, 4) + num(e.code, 4) + padr("", 2) + dtos(kSince),
                       {{"NPPLPU", fp.mo}, {"NPPDOCTOR", e.code}, {"PURPOSE", Value("  ")}, {"DTBEGIN", kSince}}));
   }
+  // A specialty of the examination its plan leaves out, with the tariff
+  // of the final record, for the fault of an unplanned examination.
+  const ExamSpecialty& head = exam_specialties().front();
+  LORGIS_TRY(ensure(**doc, num(kDispensaryUnplanned, 4),
+                    {{"NPP", kDispensaryUnplanned}, {"NAME", Value("Диспансеризация (вне плана)"_cp)}, {"TYPED", 0},
+                     {"FUNICUM", 1}, {"SEX", 2}, {"PRMP2", 97}, {"PURPOSE", Value(kind.purpose)},
+                     {"PARAM_EX", Value(head.tags)}}));
+  auto tar = area(ws, "TAR");
+  if (!tar.ok()) return tar.take_error();
+  const int year = std::stoi(fp.period.substr(0, 4));
+  const Date from = Date::from_ymd(year, 1, 1);
+  LORGIS_TRY(ensure(**tar, num(kDispensaryUnplanned, 4) + dtos(from),
+                    {{"COD_SPEC", kDispensaryUnplanned}, {"MUT_FD", year < 2023 ? 2 : 0}, {"PLACE", kind.place},
+                     {"PURPOSE", Value(kind.purpose)}, {"DATE_TAR", from}, {"DATE_END", Date::from_ymd(year, 12, 31)},
+                     {"TARIF", Value::number(static_cast<double>(kind.tariff_kopecks) / 100.0, 12, 2)}}));
   auto v009 = area(ws, "V009");
   if (!v009.ok()) return v009.take_error();
   for (const HealthResult& h : health_results())

@@ -119,6 +119,25 @@ check_code_in paraclinic exam_care_form:2 1563
 check_code_in ambulance call_care_kind:2 1475
 check_code_in ambulance call_care_form:2 1500
 check_code_in ambulance payment_method:2 1411
+check_code_in polyclinic phone_ordinary:2 1005
+# Dispensary examinations: attributes, the case as a whole and referrals.
+check_code_in dispensary disp_age_off_cycle:2 1425
+check_code_in dispensary disp_group_value:2 1630
+check_code_in dispensary disp_mobile_team:2 1007
+check_code_in dispensary disp_done_earlier_final:2 1788
+check_code_in dispensary disp_done_earlier_value:2 1432
+check_code_in dispensary disp_organised_form:2 1216
+check_code_in dispensary disp_observation_value:2 962
+check_code_in dispensary disp_observation_test:2 1445
+check_code_in dispensary disp_result_dosm:2 1307
+check_code_in dispensary disp_final_doctor:2 438
+check_code_in dispensary disp_final_workers:2 2111
+check_code_in dispensary disp_unplanned:2 656
+check_code_in dispensary naz_number:2 1210
+check_code_in dispensary naz_kind:2 1210
+check_code_in dispensary naz_worker:2 1210
+check_code_in dispensary naz_missing:2 2131
+check_code_in dispensary naz_on_final:2 1896
 check_item hospital service_section:2 230 "указан код раздела (MedUs_Id='A16')"
 check_item hospital service_unknown:2 230 "не найден в справочнике USLUGI.DBF или является недействующим"
 check_item hospital service_quantity:2 230 "некорректно указана кратность услуги (MedUs_Id='A16.30.099~07')"
