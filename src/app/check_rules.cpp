@@ -70,6 +70,10 @@ CheckRules default_check_rules() {
   v.push_back(row("OUT9_SPC", 2967));
   v.push_back(row("WIN36_SPC", 2365, 0, 8));
   v.push_back(row("WINYR_SPC", 2353));
+  for (int mo : {76, 552, 420}) v.push_back(row("TAREX_PL1", mo, 0, 0, 0, 0, 'R', "202412", "202412"));
+  for (int mo : {183, 133, 203}) v.push_back(row("TAREX_DNT", mo, 0, 0, 0, 0, 'R', "202412", "202412"));
+  for (int mo : {165, 62, 55}) v.push_back(row("TAREX_HSP", mo, 0, 0, 0, 0, 'R', "202412", "202412"));
+  for (int mo : {468, 734}) v.push_back(row("TAREX_RHB", mo, 0, 0, 0, 0, 'R', "", "202212"));
   return c;
 }
 

@@ -34,6 +34,10 @@
 //   WIN36_SPC   specialty, VALUE DISP_TYP  an examination done up to 36 months before the case counts
 //                                      for a patient under 40 (else 1427)
 //   WINYR_SPC   specialty              an examination of the previous calendar year counts (else 1428)
+//   TAREX_PL1   МО                     bills additional tariff 1 on single visits at place 1
+//   TAREX_DNT   МО                     bills additional tariff 1 at the dental place 7
+//   TAREX_HSP   МО                     bills additional tariff 1 on round-the-clock beds
+//   TAREX_RHB   МО                     bills additional tariff 1 on rehabilitation billing-group beds
 #pragma once
 
 #include <string>

@@ -228,9 +228,12 @@ class FileWriter {
     const std::int64_t units = b.bed_days > 0 ? b.bed_days : 1;
     // A stay paid by billing group states its tariff on the bed that pays:
     // its beds form one case of one group, which the discharge bed pays.
-    // An examination is paid by its final record, from 2023 only.
+    // An examination is paid by its final record, from 2023 only. Care
+    // financed per capita states none: ambulance calls of the МО's own
+    // territory and the visits of a fund holder's own attached patients.
     const bool exam_paid = kind_.kind != CareKind::kDispensary || (b.discharge && plan_.period >= "202301");
-    if (exam_paid && (!(paid_by_group(kind_) || kind_.kind == CareKind::kDispensary) || b.discharge)) {
+    if (exam_paid && (!(paid_by_group(kind_) || kind_.kind == CareKind::kDispensary) || b.discharge) &&
+        !per_capita(cod_lpu)) {
       w_.put_fixed(f_.TARIF, kind_.tariff_kopecks, 2);
       w_.put_fixed(f_.SUMV, kind_.tariff_kopecks * units, 2);
       w_.put_fixed(f_.SUM_K, kind_.tariff_kopecks * units, 2);
@@ -294,6 +297,11 @@ class FileWriter {
                                        [&](const HealthResult& h) { return h.rslt == c.rslt && h.referrals; });
     const int giver = plan_.period >= "202207" ? kDispensaryTherapist : kDispensaryHead;
     if (referrals && b.specialty == giver) w_.put_text(f_.NAZ, referrals_of(plan_.period));
+  }
+
+  bool per_capita(int cod_lpu) const {
+    if (kind_.kind == CareKind::kAmbulance) return true;
+    return kind_.kind == CareKind::kPolyclinic && plan_.fund_holder && plan_.attach.value_or(plan_.mo) == cod_lpu;
   }
 
   void call(const CareCase& c, const Bed& b) {

@@ -34,6 +34,26 @@ std::string num_text(double n, int width, int decimals) { return xbase::str(n, w
 
 std::string num_trim(double n) { return std::string(xbase::alltrim(xbase::str(n, 10, 0))); }
 
+std::string money_trim(double n) { return std::string(xbase::alltrim(xbase::str(n, 12, 2))); }
+
+Status correct_fields(CheckArgs& a, std::initializer_list<std::pair<std::string_view, xbase::Value>> fields,
+                      std::string line) {
+  for (const auto& [field, value] : fields) LORGIS_TRY(a.rec.put(field, value));
+  report(a, Finding::correction(std::move(line)));
+  return ok_status();
+}
+
+Status clear_field_noted(CheckArgs& a, std::string_view field) {
+  if (a.rec.empty(field)) return ok_status();
+  const std::string old(xbase::alltrim(a.rec.shown(field)));
+  const char type = a.rec.type(field);
+  const xbase::Value blank = type == 'N' ? xbase::Value(0) : type == 'D' ? xbase::Value(xbase::Date()) : xbase::Value("");
+  LORGIS_TRY(a.rec.put(field, blank));
+  std::string line = cleared_line("", field, old);
+  report(a, Finding::correction(std::move(line)));
+  return ok_status();
+}
+
 app::RecordCorrection record_correction(CheckArgs& a) {
   return {a.rec.area(), a.ctx.run.CYEARMONTH, a.ctx.record.CERREDIT, a.ctx.record.AERR};
 }

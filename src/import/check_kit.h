@@ -14,6 +14,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <string_view>
 
@@ -101,6 +103,14 @@ struct Finding {
 void report(ImportContext& ctx, Finding f);
 inline void report(CheckArgs& a, Finding f) { report(a.ctx, std::move(f)); }
 
+// Fields written back together with the correction line that tells it, in
+// one call, so that no field changes without its note (CREDSTR is added).
+Status correct_fields(CheckArgs& a, std::initializer_list<std::pair<std::string_view, xbase::Value>> fields,
+                      std::string line);
+// A field cleared (blank, 0 or the empty date) with the standard line
+// "Очищено поле F (было F=value)"; nothing when it is empty already.
+Status clear_field_noted(CheckArgs& a, std::string_view field);
+
 // The record under check as the list readers of the lookups see it
 // (FSTR2MAS, FSTR2MAS3: corrections and errors of the record).
 app::RecordCorrection record_correction(CheckArgs& a);
@@ -109,6 +119,7 @@ app::RecordCorrection record_correction(CheckArgs& a);
 std::string dmy(xbase::Date d);                  // dd.mm.yyyy, blanks for the empty date
 std::string num_text(double n, int width, int decimals = 0);  // STR(n, width, decimals)
 std::string num_trim(double n);                  // LTRIM(STR(n))
+std::string money_trim(double n);                // ALLTRIM(STR(n, 12, 2))
 // A tag test on specialty and other parameter texts ("{KDC=1}" ...).
 inline bool has_tag(std::string_view tags, std::string_view tag) { return tags.find(tag) != std::string_view::npos; }
 // The numeric value of a tag ("{OVER_BASE" in "{OVER_BASE=10}" gives 10); 0 without it.

@@ -2,6 +2,7 @@
 // its sex, the doctor.
 #include "app/validators.h"
 #include "import/driver_checks.h"
+#include "import/tariff_checks.h"
 #include "text/cp866.h"
 #include "xbase/numbers.h"
 #include "xbase/strings.h"
@@ -32,6 +33,10 @@ Status check_hmp_fields(CheckArgs& a) {
     report(a, Finding::error(546, t));
   else if (rec.n("METOD_HMP") != hmp.n("METOD_HMP"))
     report(a, Finding::error(547, t));
+  else if (!a.ctx.record.DDATE_END.empty()) {
+    SEEKHMP_MKB(a, a.loop.period);
+    if (a.loop.stac_id != 0) SEEKHMP_SPC(a, a.loop.period, a.loop.stac_id);
+  }
   return ok_status();
 }
 

@@ -2,6 +2,7 @@
 
 #include "import/policy_text.h"
 #include "import/sex_check.h"
+#include "import/tariff_checks.h"
 #include "text/cp866.h"
 #include "xbase/numbers.h"
 #include "xbase/strings.h"
@@ -100,7 +101,9 @@ std::string notes(CheckArgs& a) {
   if (s.disp_role == 1) {
     int disp_spec = rec.n("DISP_SPEC");
     note(t, a, xbase::str(disp_spec, 4, 0) + " " + a.ref.DOC.find(xbase::str(disp_spec, 4, 0)).text("NAME"));
-  } else if (!rec.empty("KSG") && !r.LHMP) {
+  } else if (r.LHMP) {
+    t += FERRHMP(a);
+  } else if (!rec.empty("KSG")) {
     note(t, a, std::string("КСГ"_cp) + xbase::str(rec.num("KSG"), 3, 0));
   }
   const int deleted = rec.n("DELETED");

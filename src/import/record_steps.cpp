@@ -31,6 +31,7 @@
 #include "import/result_checks.h"
 #include "import/stay_checks.h"
 #include "import/stay_history.h"
+#include "import/tariff_checks.h"
 #include "import/tariff_size.h"
 #include "import/visits.h"
 
@@ -49,6 +50,21 @@ Status age_of_examination(CheckArgs& a) {
 Status oncology_followup(CheckArgs& a) {
   if (a.report_period() >= "202501") return ok_status();
   return PCHSTIMULZR(a, a.loop.period);
+}
+
+// Step 52: the base tariff of records not paid by billing group, on a
+// usable period and place.
+Status base_tariff(CheckArgs& a) {
+  const ImportRecord& r = a.ctx.record;
+  if (!a.ref.tariffs_loaded || !a.loop.period_usable || !a.loop.place_usable || r.LHMP || r.LKSG || r.LDIALKSG || a.loop.disp_typ != 0)
+    return ok_status();
+  return PTARIF(a);
+}
+
+// Step 59: the drug administration mode, report periods before 202501.
+Status drug_mode(CheckArgs& a) {
+  if (a.report_period() >= "202501") return ok_status();
+  return PDRUG_MODE(a);
 }
 
 // Steps 1 to 8, every record.
@@ -89,7 +105,7 @@ const RecordStep kOwnRecord[] = {
     {17, "dispensary role, kind and class", derive_dispensary},
     {17, "dispensary kinds of a non-fund-holder MO (449, 1690, 2055, 1668, 1691)", check_dispensary_kind},
     {17, "PCHDISPSPC", [](CheckArgs& a) { return PCHDISPSPC(a, a.loop.period); }},
-    {18, "PCHKVAL", nullptr},
+    {18, "PCHKVAL", PCHKVAL},
     {18, "LMASTER2", derive_master},
     {19, "MUT_FD", derive_mut_fd},
     {20, "CHOKATOG", CHOKATOG},
@@ -102,7 +118,7 @@ const RecordStep kOwnRecord[] = {
     {21, "PDEFUSLDIAL", dialysis_services},
     {21, "PDEFSPEC1", case_specialty},
     {21, "PDEFVISOBR", appeal_visits},
-    {22, "FCHECKPLAC", nullptr},
+    {22, "FCHECKPLAC", FCHECKPLAC},
     {22, "place and purpose (75)", check_place_purpose},
     {23, "CHECKMKB", check_diagnoses},
     {23, "CHCROSSMKB", CHCROSSMKB},
@@ -123,9 +139,7 @@ const RecordStep kOwnRecord[] = {
     {29, "_CHECKCDOC, _CHECKSDOC, _CHECKNDOC, _CHDOCDATE, _CHDOCORG", check_document},
     {30, "insurance number (60, 61)", check_snils},
     {31, "history number (272, 402)", check_history_number},
-    {32, "high-tech fields (537, 545, 546, 547, 1968, 544)", check_hmp_fields},
-    {32, "SEEKHMP_MKB", nullptr},
-    {32, "SEEKHMP_SPC", nullptr},
+    {32, "high-tech fields (537, 545, 546, 547, 1968, 544); SEEKHMP_MKB, SEEKHMP_SPC", check_hmp_fields},
     {33, "PCHNPR_MO", PCHNPR_MO},
     {33, "PCHNPR_DATE", PCHNPR_DATE},
     {33, "PCHLPU_TO", PCHLPU_TO},
@@ -151,7 +165,7 @@ const RecordStep kOwnRecord[] = {
     {47, "care bed days, FBED_SLUCH (2102, 644, 2101, 130)", check_care_days},
     {49, "PCHATTACH", PCHATTACH},
     {50, "CHLPUFROM2: referrals and fund holders (486, 1636, 491, 1933, 2043, 2068)", check_referral},
-    {52, "PTARIF", nullptr},
+    {52, "PTARIF", base_tariff},
     {52, "PHMPTARIF", PHMPTARIF},
     {52, "billing group by specialty (611)", check_ksg_specialty},
     {52, "PKSGTARIF", PKSGTARIF},
@@ -168,8 +182,8 @@ const RecordStep kOwnRecord[] = {
     {58, "CHOKATO_OMS", nullptr},
     {59, "PCHPR_NOV", PCHPR_NOV},
     {59, "PCHDEL_PREV", PCHDEL_PREV},
-    {59, "PCHTAREX (1)", nullptr},
-    {59, "PCHTAREX (2)", nullptr},
+    {59, "PCHTAREX (1)", [](CheckArgs& a) { return PCHTAREX(a, 1); }},
+    {59, "PCHTAREX (2)", [](CheckArgs& a) { return PCHTAREX(a, 2); }},
     {59, "PCHGUID1", PCHGUID1},
     {59, "PCHUIP", PCHUIP},
     {59, "PCHGUID2", PCHGUID2},
@@ -204,7 +218,7 @@ const RecordStep kOwnRecord[] = {
     {59, "CHNUM_ACT", CHNUM_ACT},
     {59, "PCHUSL_OK", PCHUSL_OK},
     {59, "PCHIDSP", PCHIDSP},
-    {59, "PDRUG_MODE", nullptr},
+    {59, "PDRUG_MODE", drug_mode},
     {59, "PCHMR_USL_N", PCHMR_USL_N},
     {59, "PCHSTIMULZR", oncology_followup},
     {59, "PCHWEI", PCHWEI},

@@ -149,12 +149,48 @@ Status load_grouper_tables(const TableSource& tables, ReferenceData& r) {
   return ok_status();
 }
 
+// TAR in its key order and in the order of evacuation tariffs; the
+// additional tariffs and their kinds; the high-tech lookups.
+Status load_tariffs(const TableSource& tables, ReferenceData& r) {
+  const app::DatedSpec by_tariff_date{"DATE_TAR", "DATE_END", app::Window::kDay};
+  auto tar = tables("TAR");
+  if (!tar) return tar.take_error();
+  {
+    {
+      app::PositionGuard by_key(**tar, 2);
+      LORGIS_TRY(by_key.status());
+      auto copy = DatedCopy::build(**tar, 16, by_tariff_date);
+      if (!copy) return copy.take_error();
+      r.TAR = std::move(*copy);
+    }
+    app::PositionGuard by_evacuation(**tar, 3);
+    LORGIS_TRY(by_evacuation.status());
+    auto copy = DatedCopy::build(**tar, 20, by_tariff_date);
+    if (!copy) return copy.take_error();
+    r.TAR_EVAC = std::move(*copy);
+    r.tariffs_loaded = true;
+  }
+  auto tarex = tables("TAREX");
+  if (!tarex) return tarex.take_error();
+  {
+    app::PositionGuard by_key(**tarex, 1);
+    LORGIS_TRY(by_key.status());
+    auto copy = TableCopy::build(**tarex);
+    if (!copy) return copy.take_error();
+    r.TAREX = AdditionalTariffs(std::move(*copy));
+  }
+  LORGIS_TRY(copy_into(tables, "TAR_TYP", r.TAR_TYP));
+  const app::DatedSpec by_begin{"DATE_BEG", "DATE_END", app::Window::kDay};
+  LORGIS_TRY(copy_into(tables, "HMP_MKB", r.HMP_MKB, 12, by_begin));
+  return copy_into(tables, "HMP_SPC", r.HMP_SPC, 10, by_begin);
+}
+
 Status load_billing_tables(const TableSource& tables, ReferenceData& r) {
   const app::DatedSpec by_begin{"DATE_BEG", "DATE_END", app::Window::kDay};
   LORGIS_TRY(optional_dated(tables, "KSG_AR", r.KSG_AR, 10, by_begin));
   LORGIS_TRY(optional_dated(tables, "KSG_BS", r.KSG_BS, 6, by_begin));
   LORGIS_TRY(optional_dated(tables, "KSG_STP", r.KSG_STP, 40, by_begin));
-  LORGIS_TRY(optional_dated(tables, "TAR", r.TAR, 16, app::DatedSpec{"DATE_TAR", "DATE_END", app::Window::kDay}));
+  LORGIS_TRY(load_tariffs(tables, r));
   LORGIS_TRY(optional_dated(tables, "HMP_TAR", r.HMP_TAR, 10, app::DatedSpec{"DATE_TAR", "DATE_END", app::Window::kDay}));
   LORGIS_TRY(copy_into(tables, "DTAR", r.DTAR, 8, app::DatedSpec{"DATE_TAR", "DATE_END", app::Window::kDay}));
   auto koefcnd = optional_area(tables, "KOEFCND");
@@ -250,7 +286,7 @@ Result<ReferenceData> load_reference_data(const TableSource& tables, int mo) {
   LORGIS_TRY(copy_into(tables, "RSLTVLD", r.RSLTVLD));
   LORGIS_TRY(copy_into(tables, "USLUGI", r.USLUGI, 16, app::DatedSpec{"DATE_BEG", "DATE_END", app::Window::kDay},
                        std::vector<std::string>{"MEDUS_ID", "MEDUS_NAME", "PARAM_EX", "DATE_BEG", "DATE_END"}));
-  LORGIS_TRY(copy_into(tables, "V019", r.V019, std::vector<std::string>{"IDHM", "DATEBEG", "DATEEND"}));
+  LORGIS_TRY(copy_into(tables, "V019", r.V019, std::vector<std::string>{"IDHM", "HVID", "HMNAME", "DATEBEG", "DATEEND"}));
   LORGIS_TRY(copy_into(tables, "V009", r.V009, std::vector<std::string>{"USL_OK", "RSLT", "RMPNAME"}));
   LORGIS_TRY(copy_into(tables, "SP_SPEC", r.SP_SPEC, 3, app::DatedSpec{"DATE_BEG", "DATE_END", app::Window::kDay}));
   for (auto [alias, slot] : {std::pair{"SP_REAS", &r.SP_REAS}, std::pair{"SP_VID", &r.SP_VID},

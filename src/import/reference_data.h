@@ -20,6 +20,7 @@
 #include "app/check_rules.h"
 #include "app/reference_lookups.h"
 #include "app/validators.h"
+#include "import/additional_tariff_table.h"
 #include "import/scheme_drugs.h"
 #include "import/table_copy.h"
 #include "import/case_coefficients.h"
@@ -49,7 +50,7 @@ struct ReferenceData {
   KeyedCopy PRER;     // interruption reasons, STR(CODE,2)
   KeyedCopy V009;     // results of care, STR(USL_OK,2) + STR(RSLT,3)
   DatedCopy USLUGI;   // regional services, MEDUS_ID + DTOS(DATE_BEG)
-  TableCopy V019;     // high-tech methods, STR(IDHM,4) + HVID + DTOS(DATEBEG), in key order
+  TableCopy V019;     // high-tech methods, STR(IDHM,4) + HVID + DTOS(DATEBEG), in key order (with HVID, HMNAME)
   TableCopy RSLTVLD;  // allowed results of polyclinic visits, in the order of their rule kind
   DatedCopy SP_SPEC;  // ambulance crews, STR(CODE,3) + DTOS(DATE_BEG)
   // Code tables of ambulance calls, STR(CODE,2): reasons, kinds, origins,
@@ -82,6 +83,23 @@ struct ReferenceData {
   // STR(CATEGORY,1) + STR(PLACE,2) + PURPOSE + STR(OBR_VIS,1) + STR(CNT_VIS,2)
   // + DTOS(DATE_TAR); empty when the table is not there.
   DatedCopy TAR;
+  // The evacuation tariffs, the same table in its third order:
+  // STR(COD_SPEC,4) + STR(PLACE,2) + PURPOSE + STR(COD_LPU,4) +
+  // STR(LPU_FROM,4) + STR(LPU_TO,4) + DTOS(DATE_TAR).
+  DatedCopy TAR_EVAC;
+  // TAR was read for this import: the base tariffs are tested against it
+  // (reference data made without it, as in tests of other checks, skip
+  // that test).
+  bool tariffs_loaded = false;
+  // Additional tariffs (TAREX, its 13 text key parts) and their kinds by
+  // position (TAR_TYP, STR(TAR_TYP,2) + STR(POS,1)).
+  AdditionalTariffs TAREX;
+  KeyedCopy TAR_TYP;
+  // High-tech care: diagnoses of a patient model, STR(MODEL_HMP,5) +
+  // COD_MKB + DTOS(DATE_BEG); methods by specialty and hospital kind,
+  // STR(HMP_ID,4) + STR(COD_SPEC,4) + STR(STAC_ID,2) + DTOS(DATE_BEG).
+  DatedCopy HMP_MKB;
+  DatedCopy HMP_SPC;
   GrouperTables grouper;  // KSG_MAP, KSG_SEL and the second order of KSG_SPC
   DatedCopy HMP_TAR;  // high-tech tariffs, STR(HMP_ID,4) + STR(COD_LPU,4) + STR(STAC_ID,2) + DTOS(DATE_TAR)
   DatedCopy DTAR;     // additional dialysis tariffs, STR(COD_LPU,4) + STR(COD_SPEC,4) + DTOS(DATE_TAR)

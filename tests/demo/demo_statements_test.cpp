@@ -125,9 +125,11 @@ TEST_F(DemoInstallationTest, EachFileIsJournaledWithAllItsRecordsAndItsMonthHold
     ASSERT_EQ(journal.count(k), 1u) << what;
     EXPECT_EQ(journal[k].first, static_cast<int>(p.records)) << what;
     EXPECT_GT(counts[k], 0) << what;
-    // Visits and examinations are paid by tariff; the stays and calls of
-    // the demo are paid otherwise and give no sum in the rows.
-    if (p.kind == generator::CareKind::kPolyclinic || p.kind == generator::CareKind::kParaclinic) {
+    // Examinations are paid by tariff; the stays and calls of the demo are
+    // paid otherwise and give no sum in the rows, and so are the visits of
+    // its polyclinics, fund holders whose patients are their own attached
+    // ones (financed per capita).
+    if (p.kind == generator::CareKind::kParaclinic) {
       EXPECT_GT(sums[k], 0) << what;
     }
     EXPECT_EQ(sums[k], journal[k].second) << what;

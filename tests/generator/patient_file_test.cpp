@@ -108,9 +108,11 @@ TEST(PatientFile, ReadableWithTheStructureOfItsPeriod) {
         EXPECT_LT(value("DATE").date(), value("DATE_POST").date());
         // A stay paid by billing group states the tariff on its discharge
         // bed only, and the neutral coefficients on every bed; an
-        // examination on its final record.
+        // examination on its final record; an ambulance call, financed per
+        // capita, states none.
         const bool group = paid_by_group(k);
-        const bool pays = !(group || k.kind == CareKind::kDispensary) || value("ISHOD").num() != 0;
+        const bool pays =
+            (!(group || k.kind == CareKind::kDispensary) || value("ISHOD").num() != 0) && k.kind != CareKind::kAmbulance;
         EXPECT_EQ(value("TARIF").num(), pays ? static_cast<double>(k.tariff_kopecks) / 100.0 : 0.0);
         EXPECT_EQ(value("KOEFD").num(), group ? 1.0 : 0.0);
         guids.insert(value("GUID1").str());

@@ -80,7 +80,8 @@ TEST(PermittedTariffCodes, OneRecord) {
       {"paraclinic code permitted", 3, 5, "", {{27, "  ", d("20200101"), open}}, {}, {}},
       {"paraclinic code not permitted", 3, 5, "", {}, {1778}, {s("Терапевт(взр) (код 27), Май, 2024"_cp)}},
       {"ambulance files are not tested", 4, 6, "", {}, {}, {}},
-      {"specialty and place of different kinds", 1, 4, "", {}, {}, {}},
+      // The place check refuses the pair before (1702); the licence is not tested.
+      {"specialty and place of different kinds", 1, 4, "", {}, {1702}, {}},
   };
   for (const LicenceCase& c : cases) run(c, {RecordBuilder(c.nvid, 55, "202405")});
 }

@@ -309,6 +309,7 @@ ReferenceData small_reference(int mo) {
   r.PLAC = keyed({"PLACE", "COMMENT", "SOKR"}, {{" 1", {Value(1), Value(s("Поликлиника"_cp)), Value(s("пол."_cp))}},
                                                 {" 5", {Value(5), Value(s("Стационар"_cp)), Value(s("стац."_cp))}},
                                                 {" 7", {Value(7), Value(s("Стоматология"_cp)), Value(s("стом."_cp))}},
+                                                {"10", {Value(10), Value(s("Параклиника"_cp)), Value(s("паракл."_cp))}},
                                                 {"20", {Value(20), Value(s("Скорая"_cp)), Value(s("СМП"_cp))}}});
   r.PURP = keyed({"PLACE", "PURPOSE", "SOKR"}, {{s(" 5К "_cp), {Value(5), Value(s("К"_cp)), Value(s("кругл"_cp))}},
                                                 {s(" 5Д "_cp), {Value(5), Value(s("Д"_cp)), Value(s("дн.ст"_cp))}},
