@@ -51,15 +51,7 @@ void run(const std::vector<Probe>& probes) {
     }
     ASSERT_TRUE(h.src->go_to(1).ok());
     RecordView rec(*h.src);
-    LoopState loop;
-    loop.recno = 1;
-    loop.usl_ok = rec.n("USL_OK");
-    loop.place = rec.n("PLACE");
-    loop.cod_spec = rec.n("COD_SPEC");
-    loop.detail = rec.n("DETAIL");
-    loop.obr_vis = rec.n("OBR_VIS");
-    loop.period = p.period;
-    loop.purpose = rec.raw("PURPOSE");
+    LoopState loop = testkit::probe_state(rec, p.period);
     loop.doc = h.ref.DOC.find(xbase::str(loop.cod_spec, 4, 0));
     h.ctx.record = {};
     h.ctx.record.DDATE_END = rec.date("DATE_VIPIS");

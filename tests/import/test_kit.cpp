@@ -722,6 +722,20 @@ void run_cases(const std::vector<GroupCase>& cases) {
   }
 }
 
+LoopState probe_state(RecordView& rec, std::string_view period) {
+  LoopState loop;
+  loop.recno = rec.recno();
+  loop.usl_ok = rec.n("USL_OK");
+  loop.place = rec.n("PLACE");
+  loop.cod_spec = rec.n("COD_SPEC");
+  loop.detail = rec.n("DETAIL");
+  loop.obr_vis = rec.n("OBR_VIS");
+  loop.disp_typ = rec.n("DISP_TYP");
+  loop.period = std::string(period);
+  loop.purpose = rec.raw("PURPOSE");
+  return loop;
+}
+
 void run_probes(const std::vector<Probe>& probes, const char* period) {
   for (const Probe& p : probes) {
     SCOPED_TRACE(p.name);
@@ -733,16 +747,7 @@ void run_probes(const std::vector<Probe>& probes, const char* period) {
     ASSERT_TRUE(h.prepare(records).ok());
     ASSERT_TRUE(h.src->go_to(1).ok());
     RecordView rec(*h.src);
-    LoopState loop;
-    loop.recno = 1;
-    loop.usl_ok = rec.n("USL_OK");
-    loop.place = rec.n("PLACE");
-    loop.cod_spec = rec.n("COD_SPEC");
-    loop.detail = rec.n("DETAIL");
-    loop.obr_vis = rec.n("OBR_VIS");
-    loop.disp_typ = rec.n("DISP_TYP");
-    loop.period = period;
-    loop.purpose = rec.raw("PURPOSE");
+    LoopState loop = probe_state(rec, period);
     h.ctx.record = {};
     h.ctx.record.NRECBEDFIRST = 1;
     CheckArgs a{h.ctx, rec, h.ref, loop, xbase::stod("20240610")};

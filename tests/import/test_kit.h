@@ -156,6 +156,9 @@ struct Probe {
   std::vector<RecordBuilder> more = {};
 };
 void run_probes(const std::vector<Probe>& probes, const char* period = "202405");
+// What the loop derives for a probed record from its own fields: place,
+// specialty, kinds and the effective purpose as stated.
+LoopState probe_state(RecordView& rec, std::string_view period);
 
 // A change of a case's record: these fields set to these values.
 std::function<void(RecordBuilder&)> with(std::vector<std::pair<std::string, xbase::Value>> fields);
