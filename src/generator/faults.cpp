@@ -220,6 +220,16 @@ const std::vector<FaultInfo>& fault_table() {
        "examinations (not the first) whose final record carries referrals (NAZ; periods from 202207)"},
       {FaultId::kPhoneOrdinary, "phone_ordinary", FaultScope::kCases, false, "", 1005, "",
        "cases (not the first) of ordinary visits with a phone number (TEL)"},
+      {FaultId::kPlaceUnknown, "place_unknown", FaultScope::kCases, false, "", 53, "",
+       "cases (not the first) at place of care 3, which the places (PLAC) do not hold"},
+      {FaultId::kTariffOnCall, "tariff_on_call", FaultScope::kCases, false, "", 1641, "",
+       "cases (not the first) of an ambulance call of the МО's territory stating a tariff 100.00 (TARIF); "
+       "ambulance files"},
+      {FaultId::kTariffWrong, "tariff_wrong", FaultScope::kCases, false, "", 128, "",
+       "cases (not the first) stating a tariff 1.00 (TARIF) other than the tariff table's; paraclinic files"},
+      {FaultId::kDrugModeUnpaid, "drug_mode_unpaid", FaultScope::kCases, false, "", 1412, "",
+       "cases (not the first) of care without billing group stating drug administration mode 1 (DRUG_MODE) "
+       "(periods before 202501)"},
       {FaultId::kGarbageFields, "garbage_fields", FaultScope::kCases, false, "", 261, "",
        "cases (not the first) with random bytes in every field of the patient, representative, policy, "
        "document and sanctions"},
@@ -390,6 +400,10 @@ const std::vector<FieldSpoil>& spoil_rows() {
       {FaultId::kDrugModesUnpaid, "NAT_ADD", "<DRUG_MODE2><ITEM><CRIT>sh9003</CRIT><MODE>1</MODE></ITEM></DRUG_MODE2>",
        "202404"},
       {FaultId::kCriterionUnpaid, "CRIT_EX", "it1", "200001"},
+      {FaultId::kPlaceUnknown, "PLACE", "3", "200001"},
+      {FaultId::kTariffOnCall, "TARIF", "100", "200001"},
+      {FaultId::kTariffWrong, "TARIF", "1", "200001"},
+      {FaultId::kDrugModeUnpaid, "DRUG_MODE", "1", "200001", "202412"},
       {FaultId::kFollowUpTwice, "STIMULZR", "<STIMULZR><STIMULZR><MKB_O>8140</MKB_O></STIMULZR>", "200001", "202412"},
       {FaultId::kReferralUnknown, "NPR_MO", "770001", "202211"},
       {FaultId::kDepartmentOutside, "PODR", "5", "200001"},

@@ -123,6 +123,11 @@ enum class FaultId : std::uint8_t {
   kNazMissing,             // a patient of health group 3 without referrals
   kNazOnFinal,             // referrals on the final record
   kPhoneOrdinary,          // a phone number on an ordinary visit
+  // Cases carrying a wrong place, tariff or drug administration mode.
+  kPlaceUnknown,           // a place of care PLAC does not hold
+  kTariffOnCall,           // a tariff on an ambulance call of the МО's own territory
+  kTariffWrong,            // a tariff other than the tariff table's
+  kDrugModeUnpaid,         // a drug administration mode on a record without billing group (periods before 2025)
   kGarbageFields,          // random bytes in every field of the patient, policy, document and sanctions
   // Cases naming a wrong referring МО or department.
   kReferralUnknown,        // a referring МО the federal register does not hold (NPR_MO)

@@ -51,7 +51,9 @@ std::vector<CareKind> fault_kinds(FaultId id) {
     case FaultId::kExamResult:
     case FaultId::kExamCareForm: return {K::kParaclinic};
     case FaultId::kCallCareKind:
-    case FaultId::kCallCareForm: return {K::kAmbulance};
+    case FaultId::kCallCareForm:
+    case FaultId::kTariffOnCall: return {K::kAmbulance};
+    case FaultId::kTariffWrong: return {K::kParaclinic};
     case FaultId::kCareConditions:
     case FaultId::kCareKindOther:
     case FaultId::kCareFormOther:

@@ -119,6 +119,8 @@ check_code_in paraclinic exam_care_form:2 1563
 check_code_in ambulance call_care_kind:2 1475
 check_code_in ambulance call_care_form:2 1500
 check_code_in ambulance payment_method:2 1411
+check_code_in ambulance tariff_on_call:2 1641
+check_code_in paraclinic tariff_wrong:2 128
 check_code_in polyclinic phone_ordinary:2 1005
 # Dispensary examinations: attributes, the case as a whole and referrals.
 check_code_in dispensary disp_age_off_cycle:2 1425
@@ -175,6 +177,8 @@ check_removed_code act_number_zeros:2 1354
 check_removed_code act_number_missing:2 1356
 check_removed_code act_number_differs:2 1357
 check_removed_code act_date_differs:2 1358
+check_code place_unknown:2 53
+
 
 # kind_code KIND FAULT CODE: as check_code, in a file of that kind.
 kind_code() {  # kind fault code [period]
@@ -219,6 +223,7 @@ check_code_over_clean() {  # fault code period
 check_code_over_clean follow_up_twice:2 1758 202412
 check_code_over_clean removal_repeated:2 2179 202411
 check_code_over_clean removal_unknown:2 2180 202411
+check_code_over_clean drug_mode_unpaid:2 1412 202412
 
 # Random bytes in every field of the patient, policy, document and
 # sanctions: the import completes (in the sanitizer build too) and rejects
