@@ -14,8 +14,6 @@ namespace {
 
 using S = std::string;
 
-S money_trim(double v) { return S(xbase::alltrim(num_text(v, 14, 2))); }
-
 S detail(double tarif_dop, const S& suffix = {}) { return "(TARIF_DOP=" + money_trim(tarif_dop) + suffix + ")"; }
 
 bool haemodialysis_service(const CheckArgs& a) {
