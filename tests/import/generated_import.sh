@@ -179,7 +179,6 @@ check_removed_code act_number_differs:2 1357
 check_removed_code act_date_differs:2 1358
 check_code place_unknown:2 53
 
-
 # kind_code KIND FAULT CODE: as check_code, in a file of that kind.
 kind_code() {  # kind fault code [period]
   local verdict got
