@@ -40,8 +40,8 @@ Status put_fields(WorkArea& a, std::initializer_list<Field> fields) {
 }
 
 // Appends the row unless order 1 already has the key.
-Status ensure(WorkArea& a, const std::string& key, std::initializer_list<Field> fields) {
-  LORGIS_TRY(a.set_order(1));
+Status ensure(WorkArea& a, const std::string& key, std::initializer_list<Field> fields, int order = 1) {
+  LORGIS_TRY(a.set_order(order));
   LORGIS_TRY(a.seek_key(key));
   if (a.found()) return ok_status();
   LORGIS_TRY(a.append());
@@ -212,6 +212,22 @@ Status specialty_and_tariff(storage::Workspace& ws, const KindProfile& kind, int
                        {"DATE_TAR", from},
                        {"DATE_END", Date::from_ymd(year, 12, 31)},
                        {"TARIF", Value::number(static_cast<double>(kind.tariff_kopecks) / 100.0, 12, 2)}}));
+    // Visits and calls stated as appeals are paid by the appeal tariff of
+    // the same size (the tariff table's second order holds OBR_VIS).
+    if (kind.kind != CareKind::kPolyclinic && kind.kind != CareKind::kAmbulance) continue;
+    const int mut_fd = 0;
+    LORGIS_TRY(ensure(**tar,
+                      num(specialty, 4) + num(mut_fd, 1) + num(0, 2) + num(0, 1) + num(0, 1) + num(kind.place, 2) +
+                          xbase::padr(kind.purpose, 2) + num(1, 1) + num(0, 2) + dtos(from),
+                      {{"COD_SPEC", specialty},
+                       {"MUT_FD", mut_fd},
+                       {"PLACE", kind.place},
+                       {"PURPOSE", Value(kind.purpose)},
+                       {"OBR_VIS", 1},
+                       {"DATE_TAR", from},
+                       {"DATE_END", Date::from_ymd(year, 12, 31)},
+                       {"TARIF", Value::number(static_cast<double>(kind.tariff_kopecks) / 100.0, 12, 2)}},
+                      2));
   }
   return ok_status();
 }
