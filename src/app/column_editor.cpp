@@ -97,14 +97,14 @@ sc::TabCol column_tab(ColumnView& view, const ColumnSpec& c) {
   const std::string field = c.field;
   const int width = c.width, dec = c.decimals;
   t.get = [&area, field, width, dec] { return Value::number(num_of(area.get(field)), width, dec); };
-  const ColumnSpec* spec = &c;
-  t.set = [&view, &area, field, spec](const Value& v) {
+  const ColumnSpec* column = &c;
+  t.set = [&view, &area, field, column](const Value& v) {
     const double was = num_of(area.get(field));
     const double now = v.is_number() ? v.num() : 0.0;
-    if (to_minor(was, spec->decimals) == to_minor(now, spec->decimals)) return;
-    (void)area.put(field, Value::number(now, spec->width, spec->decimals));
+    if (to_minor(was, column->decimals) == to_minor(now, column->decimals)) return;
+    (void)area.put(field, Value::number(now, column->width, column->decimals));
     if (view.after_edit && view.browser != nullptr)
-      view.after_edit(*spec, Value::number(was, spec->width, spec->decimals), *view.browser);
+      view.after_edit(*column, Value::number(was, column->width, column->decimals), *view.browser);
   };
   const bool editable = column_editable(c, view.scope, view.may_edit);
   t.editable = [editable] { return editable; };
@@ -128,25 +128,25 @@ void show_totals(ColumnView& view, const std::vector<const ColumnSpec*>& specs, 
       FOOTCOL(view.area, b, specs[i]->field, at[i], specs[i]->width, specs[i]->decimals);
 }
 
-int run_column_browser(Road& road, ColumnView& view, ColumnBrowser spec) {
+int run_column_browser(Road& road, ColumnView& view, ColumnBrowser setup) {
   sc::WorkAreaCursor cursor(view.area);
   sc::BrowserSpec desc;
-  desc.columns = std::move(spec.leading);
-  const std::vector<int> at = add_column_tabs(view, spec.specs, desc.columns);
+  desc.columns = std::move(setup.leading);
+  const std::vector<int> at = add_column_tabs(view, setup.specs, desc.columns);
   int width = 1;
   for (const auto& c : desc.columns) width += c.width + 1;
-  desc.window.height = spec.height;
+  desc.window.height = setup.height;
   desc.window.width = std::min(width + 2, road.wm.settings().PNCOLS);
-  desc.window.title = spec.title;
+  desc.window.title = setup.title;
   desc.window.frame = true;
   desc.window.shadow = true;
   desc.window.dim_previous = true;
   desc.window.position_mode = sc::WPOS_CENTER;
-  desc.status = spec.key_bar;
+  desc.status = setup.key_bar;
   desc.alias = view.area.alias();
-  desc.keys = spec.keys;
-  const std::vector<const ColumnSpec*> specs = spec.specs;
-  auto handler = spec.event;
+  desc.keys = setup.keys;
+  const std::vector<const ColumnSpec*> specs = setup.specs;
+  auto handler = setup.event;
   desc.event = [&view, specs, at, handler](int event, sc::TableBrowser& b) {
     if (event == sc::PTE_STABLE) show_totals(view, specs, at, b);
     if (handler && handler(event, b)) return;
@@ -155,7 +155,7 @@ int run_column_browser(Road& road, ColumnView& view, ColumnBrowser spec) {
   const int saved_area = road.ws.selected();
   auto b = sc::XPTNEW(road.browser_env, cursor, std::move(desc));
   view.browser = b.get();
-  sc::XPTRUN(*b, false, !(spec.cell_edit && view.may_edit));
+  sc::XPTRUN(*b, false, !(setup.cell_edit && view.may_edit));
   const int last = b->last_command;
   view.browser = nullptr;
   sc::XPTKILL(*b);
@@ -175,9 +175,9 @@ bool write_form_values(storage::WorkArea& area, const std::vector<FormValue>& va
   bool changed = false;
   for (const auto& v : values) {
     const double now = v.value.is_number() ? v.value.num() : 0.0;
-    const double was = num_of(area.get(v.spec->field));
-    if (to_minor(now, v.spec->decimals) == to_minor(was, v.spec->decimals)) continue;
-    (void)area.put(v.spec->field, Value::number(now, v.spec->width, v.spec->decimals));
+    const double was = num_of(area.get(v.column->field));
+    if (to_minor(now, v.column->decimals) == to_minor(was, v.column->decimals)) continue;
+    (void)area.put(v.column->field, Value::number(now, v.column->width, v.column->decimals));
     changed = true;
   }
   return changed;
@@ -194,14 +194,14 @@ std::vector<sc::GetField> column_form_fields(std::vector<FormValue>& values, int
   std::vector<sc::GetField> out;
   int row = first_row;
   for (auto& v : values) {
-    if (v.spec->label.empty()) continue;
+    if (v.column->label.empty()) continue;
     sc::GetField f;
     f.label_row = row++;
     f.label_col = label_col;
-    f.label = v.spec->label;
+    f.label = v.column->label;
     f.var = sc::bind_value(v.value);
-    f.picture = number_picture(v.spec->width, v.spec->decimals);
-    const bool editable = column_editable(*v.spec, s, may_edit);
+    f.picture = number_picture(v.column->width, v.column->decimals);
+    const bool editable = column_editable(*v.column, s, may_edit);
     f.when = editable;
     out.push_back(std::move(f));
   }

@@ -90,7 +90,7 @@ struct ColumnView {
 // width and decimals (or the display text), stored back as a number.
 screen::TabCol column_tab(ColumnView& view, const ColumnSpec& c);
 // Columns of all visible specs, appended to `columns`; returns for every
-// visible spec its browser column number (1-based) in the same order.
+// visible column its browser column number (1-based) in the same order.
 std::vector<int> add_column_tabs(ColumnView& view, const std::vector<const ColumnSpec*>& specs,
                                  std::vector<screen::TabCol>& columns);
 // Shows the totals of the totalled specs under their columns.
@@ -114,11 +114,11 @@ struct ColumnBrowser {
 };
 // Runs it over view.area (scoped by the caller) and returns the last
 // command of the browser.
-int run_column_browser(Road& road, ColumnView& view, ColumnBrowser spec);
+int run_column_browser(Road& road, ColumnView& view, ColumnBrowser setup);
 
-// The edit form's values of a record: one per spec with a field.
+// The edit form's values of a record: one per column with a field.
 struct FormValue {
-  const ColumnSpec* spec = nullptr;
+  const ColumnSpec* column = nullptr;
   xbase::Value value;
 };
 std::vector<FormValue> read_form_values(storage::WorkArea& area, const std::vector<const ColumnSpec*>& specs);

@@ -204,10 +204,10 @@ void VIEWKOEFTAR(app::Road& road, int nMO, const std::string& cTitle) {
   desc.columns.push_back(month_column(copy, 8));
   for (const KoefColumn& k : set.shown) {
     sc::TabCol c = number_column(copy, work_field(k.number), k.caption, k.width);
-    const KoefColumn* spec = &k;
-    c.editable = [&road, &copy, spec, nMO, may_edit, year] {
+    const KoefColumn* column = &k;
+    c.editable = [&road, &copy, column, nMO, may_edit, year] {
       return nMO != 0 && may_edit &&
-             koef_cell_editable(*spec, period_of(year, app::field_num(copy, "MONTH")), road.settings.CBEG15K,
+             koef_cell_editable(*column, period_of(year, app::field_num(copy, "MONTH")), road.settings.CBEG15K,
                                 road.settings.CBEG9K);
     };
     if (k.copied_to != 0) {

@@ -45,13 +45,13 @@ void run_month_editor(app::Road& road, const MonthTable& table, const std::vecto
   month.header = s("Месяц"_cp);
   month.editable = [] { return false; };
   app::ColumnView view{copy, {year, 0, 0}, may_edit, {}, nullptr};
-  app::ColumnBrowser spec;
-  spec.title = mo.name;
-  spec.height = height;
-  spec.leading = {std::move(month)};
-  for (const app::ColumnSpec& c : columns) spec.specs.push_back(&c);
+  app::ColumnBrowser setup;
+  setup.title = mo.name;
+  setup.height = height;
+  setup.leading = {std::move(month)};
+  for (const app::ColumnSpec& c : columns) setup.specs.push_back(&c);
   (void)copy.go_top();
-  (void)app::run_column_browser(road, view, std::move(spec));
+  (void)app::run_column_browser(road, view, std::move(setup));
   if (may_edit) {
     auto refused = save_month_copy(road.ws, table, year, mo.code);
     if (refused) tell_refused_months(road, *refused);

@@ -418,7 +418,7 @@ void run_withheld_browser(WithheldView& v) {
   (void)area->go_top();
   app::ColumnView view{*area, v.column_scope(), v.may_edit, {}};
   view.after_edit = [&v](const ColumnSpec& c, const Value&, sc::TableBrowser& b) { FOOTCOL1_after(v, c, b); };
-  app::ColumnBrowser spec;
+  app::ColumnBrowser setup;
   sc::TabCol insurer, population;
   insurer.get = [&road, area, &v] {
     const std::size_t w = v.modernisation ? 10 : 15;
@@ -434,26 +434,26 @@ void run_withheld_browser(WithheldView& v) {
   population.width = v.modernisation ? 3 : 5;
   population.header = v.modernisation ? cp("Население") : cp("Стат.|насел");
   population.editable = [] { return false; };
-  spec.leading = {insurer, population};
-  spec.specs = app::visible_columns(table_of(v), v.column_scope());
-  spec.height = 18;
+  setup.leading = {insurer, population};
+  setup.specs = app::visible_columns(table_of(v), v.column_scope());
+  setup.height = 18;
   if (v.modernisation)
-    spec.title = cp("ПрМодерн., ") + (v.scope == 0 ? cp("пол-ка") : cp("стац.")) + ", " + app::month_name(v.month) +
+    setup.title = cp("ПрМодерн., ") + (v.scope == 0 ? cp("пол-ка") : cp("стац.")) + ", " + app::month_name(v.month) +
                  ", " + v.mo_name;
   else
-    spec.title = (scope_title(v.scope).empty() ? std::string() : scope_title(v.scope) + " ") +
+    setup.title = (scope_title(v.scope).empty() ? std::string() : scope_title(v.scope) + " ") +
                  app::month_name(v.month) + ", " + v.mo_name;
   if (v.may_edit)
-    spec.key_bar = v.modernisation ? cp("2Добавит 3Удалить 4Редакт")
+    setup.key_bar = v.modernisation ? cp("2Добавит 3Удалить 4Редакт")
                                    : cp("2Добавит 3Удалить 4Редакт 5ЗакрВвод 9Сверка");
-  spec.keys = [&v](int key, sc::TableBrowser& b) { EDITSUMSMO(v, key, b); };
+  setup.keys = [&v](int key, sc::TableBrowser& b) { EDITSUMSMO(v, key, b); };
   // MYEVSUMSMO: the group of the current row under column 1.
-  spec.event = [&road, area](int event, sc::TableBrowser& b) {
+  setup.event = [&road, area](int event, sc::TableBrowser& b) {
     if (event != sc::PTE_STABLE || b.empty) return false;
     sc::PTFOOT(b, cp("СМП:") + group_text(road, app::field_num(*area, "SMO")), 1, false);
     return true;
   };
-  app::run_column_browser(road, view, std::move(spec));
+  app::run_column_browser(road, view, std::move(setup));
   area->set_scope(std::nullopt);
   (void)area->set_order(saved_order);
 }

@@ -280,14 +280,14 @@ class FileWriter {
   // concluding examination (on the final record before July 2022).
   void examination(const CareCase& c, const Bed& b) {
     // The final record of an unplanned specialty acts as the planned one.
-    const ExamSpecialty* spec = b.discharge ? &exam_specialties().front() : exam_specialty(b.specialty);
-    if (spec == nullptr) return;
-    if (spec->detail != 2) w_.put_int(f_.PR_D_N, 3);
+    const ExamSpecialty* specialty = b.discharge ? &exam_specialties().front() : exam_specialty(b.specialty);
+    if (specialty == nullptr) return;
+    if (specialty->detail != 2) w_.put_int(f_.PR_D_N, 3);
     // A test has no kind of care of its own.
-    if (spec->detail == 2) w_.put_int(f_.VIDPOM, 0);
+    if (specialty->detail == 2) w_.put_int(f_.VIDPOM, 0);
     // The concluding examination names its doctor among the workers, and
     // the final record repeats it.
-    if (spec->detail == 0 || spec->terap == 1) {
+    if (specialty->detail == 0 || specialty->terap == 1) {
       const std::string& snils = doctors_[static_cast<std::size_t>(c.doctor)].iddoct.substr(1);
       const std::string code = plan_.period >= "202205" ? snils : "s" + snils;
       w_.put_text(f_.MR_USL_N, "<MR_USL_N><MR_N>1</MR_N><PRVS>" + std::to_string(kReferralWorker) + "</PRVS><CODE_MD>" +

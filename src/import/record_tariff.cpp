@@ -18,16 +18,16 @@ struct TariffKey {
 TariffKey tariff_key(const CheckArgs& a) {
   const RecordView& rec = a.rec;
   TariffKey k;
-  const std::string spec = xbase::str(a.loop.cod_spec, 4, 0), place = xbase::str(a.loop.place, 2, 0);
+  const std::string specialty = xbase::str(a.loop.cod_spec, 4, 0), place = xbase::str(a.loop.place, 2, 0);
   const std::string purpose = xbase::padr(a.loop.purpose, 2);
   if (a.ctx.record.LEVAC) {
     k.evacuation = true;
-    k.key = spec + place + purpose + xbase::str(rec.num("COD_LPU"), 4, 0) + xbase::str(rec.num("LPU_FROM"), 4, 0) +
+    k.key = specialty + place + purpose + xbase::str(rec.num("COD_LPU"), 4, 0) + xbase::str(rec.num("LPU_FROM"), 4, 0) +
             xbase::str(0, 4, 0);
     return k;
   }
   k.obr_vis = a.loop.obr_vis == 0 ? 0 : 1;
-  k.key = spec + "0" + " 0" + "0" + "0" + place + purpose + std::to_string(k.obr_vis) + " 0";
+  k.key = specialty + "0" + " 0" + "0" + "0" + place + purpose + std::to_string(k.obr_vis) + " 0";
   return k;
 }
 

@@ -101,11 +101,11 @@ TEST_F(ColumnBrowserTest, TotalsUnderTheColumnsAndTheEditHook) {
   view.after_edit = [&](const ColumnSpec& c, const Value& before, screen::TableBrowser&) {
     edits.push_back(c.field + ":" + std::string(xbase::alltrim(xbase::str(before.num(), 10, 2))));
   };
-  ColumnBrowser spec;
-  spec.title = "T";
-  spec.specs = visible_columns(t, view.scope);
+  ColumnBrowser setup;
+  setup.title = "T";
+  setup.specs = visible_columns(t, view.scope);
   std::string footer;
-  spec.event = [&](int event, screen::TableBrowser& b) {
+  setup.event = [&](int event, screen::TableBrowser& b) {
     if (event == screen::PTE_STABLE) footer = b.footer;
     return false;
   };
@@ -114,7 +114,7 @@ TEST_F(ColumnBrowserTest, TotalsUnderTheColumnsAndTheEditHook) {
   keys({screen::K_ENTER});
   keys_text("5");
   keys({screen::K_ENTER, screen::K_ESC});
-  run_column_browser(r, view, spec);
+  run_column_browser(r, view, setup);
   EXPECT_EQ(edits, (std::vector<std::string>{"A:0.10"}));
   EXPECT_NE(footer.find("5.20"), std::string::npos) << footer;
   a.set_scope(std::nullopt);

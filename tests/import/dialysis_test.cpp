@@ -30,11 +30,11 @@ void specialties(CheckArgs& a) {
   testkit::add_specialty(a.ref, 310, "{EKO=1}");
 }
 
-// What the loop derives for a record of specialty `spec`, its case ending on its DATE_END.
-auto derived(int spec) {
-  return [spec](CheckArgs& a) {
+// What the loop derives for a record of the specialty, its case ending on its DATE_END.
+auto derived(int specialty) {
+  return [specialty](CheckArgs& a) {
     specialties(a);
-    a.loop.doc = a.ref.DOC.find(xbase::str(spec, 4, 0));
+    a.loop.doc = a.ref.DOC.find(xbase::str(specialty, 4, 0));
     a.ctx.record.CPARAM_EX = S(xbase::alltrim(a.loop.doc.raw("PARAM_EX")));
     a.ctx.record.LDIAL = has_tag(a.ctx.record.CPARAM_EX, "{DIAL=");
     a.ctx.record.DDATE_END = a.rec.date("DATE_END");
@@ -42,12 +42,12 @@ auto derived(int spec) {
   };
 }
 
-// A record of specialty `spec` from `beg` to `end` with `procedures`.
-auto dated(int spec, const char* beg, const char* end, int procedures, int usl_ok, const char* purpose, int place) {
+// A record of the specialty from `beg` to `end` with `procedures`.
+auto dated(int specialty, const char* beg, const char* end, int procedures, int usl_ok, const char* purpose, int place) {
   return [=](RecordBuilder& b) {
-    b.set("COD_SPEC", Value(spec)).set("USL_OK", Value(usl_ok)).set("PURPOSE", Value(text::from_utf8(purpose))).set("PLACE", Value(place));
+    b.set("COD_SPEC", Value(specialty)).set("USL_OK", Value(usl_ok)).set("PURPOSE", Value(text::from_utf8(purpose))).set("PLACE", Value(place));
     b.set("DATE_BEG", Value(stod(beg))).set("DATE_END", Value(stod(end))).set("BED_DAY", Value(procedures));
-    b.set("DETAIL", Value(spec == 300 || spec == 310 ? 0 : 3)).set("DIAL", Value(spec == 302 ? 2 : spec == 310 ? 0 : 1));
+    b.set("DETAIL", Value(specialty == 300 || specialty == 310 ? 0 : 3)).set("DIAL", Value(specialty == 302 ? 2 : specialty == 310 ? 0 : 1));
   };
 }
 
@@ -112,10 +112,10 @@ void dialysis_case(RecordBuilder& b) {
   b.set("GUID1", Value(guid("C"))).set("GUID2", Value(guid("C"))).set("DATE_POST", Value(stod("20240501")));
   b.set("DATE_VIPIS", Value(stod("20240510")));
 }
-RecordBuilder service(const char* beg, const char* end, int procedures, int spec = 301) {
+RecordBuilder service(const char* beg, const char* end, int procedures, int specialty = 301) {
   RecordBuilder b(1, 55, "202405");
   outpatient(beg, end, procedures)(b);
-  b.set("COD_SPEC", Value(spec)).set("GUID2", Value(guid("C")));
+  b.set("COD_SPEC", Value(specialty)).set("GUID2", Value(guid("C")));
   b.set("DATE_POST", Value(stod("20240501"))).set("DATE_VIPIS", Value(stod("20240510")));
   return b;
 }

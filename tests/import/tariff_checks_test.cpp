@@ -168,8 +168,8 @@ TEST(Qualification, TeamCodeOfDoctorAndFeldsherTeams) {
 // 20.05.2024; an evacuation of МО 55 from МО 99.
 void tariffs(CheckArgs& a) {
   const std::vector<std::string> fields{"COD_SPEC", "DATE_TAR", "DATE_END", "TARIF"};
-  auto row = [](int spec, const char* begin, double tariff) {
-    return std::vector<Value>{Value(spec), Value(d(begin)), Value(xbase::Date()), Value::number(tariff, 12, 2)};
+  auto row = [](int specialty, const char* begin, double tariff) {
+    return std::vector<Value>{Value(specialty), Value(d(begin)), Value(xbase::Date()), Value::number(tariff, 12, 2)};
   };
   a.ref.tariffs_loaded = true;
   a.ref.TAR = DatedCopy(TableCopy(fields,
@@ -240,8 +240,8 @@ void additional(CheckArgs& a, bool exact_place) {
   a.ref.TAR_TYP = KeyedCopy(TableCopy({"TAR_TYP", "POS", "NAMESHORT"},
                                       {{Value(6), Value(1), Value(s("Пилот"_cp))}, {Value(3), Value(1), Value(s("Реабилит."_cp))}},
                                       {" 61", " 31"}));
-  auto key = [](const char* type, const char* mo, const char* spec, const char* place, const char* purpose) {
-    return std::string(type) + "10 " + mo + spec + place + purpose + "0 " + "   " + "    " + "0 " + " ";
+  auto key = [](const char* type, const char* mo, const char* specialty, const char* place, const char* purpose) {
+    return std::string(type) + "10 " + mo + specialty + place + purpose + "0 " + "   " + "    " + "0 " + " ";
   };
   std::vector<std::vector<Value>> rows;
   std::vector<std::string> keys;
