@@ -8,10 +8,6 @@
 
 namespace lorgis::import {
 
-namespace {
-const xbase::Value kBlank;
-}
-
 const xbase::Value* RowRef::value(std::string_view field) const {
   if (!t_) return nullptr;
   int s = t_->slot(field);
