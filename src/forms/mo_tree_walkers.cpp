@@ -221,6 +221,19 @@ Result<bool> leaf_has_kind(TreeTables& t, const DataQuestion& q, int code) {
 
 Result<int> current_code(storage::WorkArea& lpu) { return app::read_int(lpu, "NPP"); }
 
+// The codes of the rows under a parent, in LPU's current order.
+Result<std::vector<int>> rows_of(storage::WorkArea& lpu, int parent) {
+  std::vector<int> rows;
+  auto listed = each_row(lpu, str_n(parent, 4), [&](storage::WorkArea& row) -> Result<bool> {
+    auto c = current_code(row);
+    if (!c) return c.take_error();
+    rows.push_back(*c);
+    return false;
+  });
+  if (!listed) return listed.take_error();
+  return rows;
+}
+
 }  // namespace
 
 Status GODOWN1(TreeTables& t, int node, const std::function<Status()>& action) {
@@ -297,15 +310,9 @@ Result<bool> FVIEWDLO17(TreeTables& t, int nTyp, const DataQuestion& q) {
   } else if (nTyp == 0) {
     return GODOWN5(t, *code, q);
   }
-  std::vector<int> rows;
-  auto listed = each_row(lpu, str_n(list, 4), [&](storage::WorkArea& row) -> Result<bool> {
-    auto c = current_code(row);
-    if (!c) return c.take_error();
-    rows.push_back(*c);
-    return false;
-  });
-  if (!listed) return listed.take_error();
-  for (int row : rows) {
+  auto rows = rows_of(lpu, list);
+  if (!rows) return rows.take_error();
+  for (int row : *rows) {
     // Each row's subtree from the row itself, as the browser shows it.
     app::PositionGuard at(lpu, 1);
     LORGIS_TRY(at.status());
@@ -315,6 +322,33 @@ Result<bool> FVIEWDLO17(TreeTables& t, int nTyp, const DataQuestion& q) {
     if (!r || *r) return r;
   }
   return false;
+}
+
+Result<std::vector<int>> selection_rows(TreeTables& t, int nTyp) {
+  storage::WorkArea& lpu = t.LPU;
+  app::ScopeOff unscoped(lpu);
+  app::PositionGuard guard(lpu, 2);
+  LORGIS_TRY(guard.status());
+  auto code = current_code(lpu);
+  if (!code) return code.take_error();
+  if (nTyp == 0) return std::vector<int>{*code};
+  auto parent = app::read_int(lpu, "NPPPREV");
+  if (!parent) return parent.take_error();
+  return rows_of(lpu, *parent);
+}
+
+Status selection_leaves(TreeTables& t, int nTyp, std::vector<Leaf>& out, const LeafDataTest& test) {
+  auto rows = selection_rows(t, nTyp);
+  if (!rows) return rows.take_error();
+  for (int row : *rows) {
+    // Each row's subtree from the row itself, as the browser shows it.
+    app::PositionGuard at(t.LPU, 1);
+    LORGIS_TRY(at.status());
+    LORGIS_TRY(t.LPU.seek_key(str_n(row, 4)));
+    LORGIS_TRY(t.LPU.set_order(2));
+    LORGIS_TRY(GODOWN3(t, row, out, test));
+  }
+  return ok_status();
 }
 
 }  // namespace lorgis::forms

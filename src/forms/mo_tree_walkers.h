@@ -70,6 +70,13 @@ struct DataQuestion {
   std::vector<int> places;
   int vid_stac = 0;
 };
+// The browser rows a report covers: the highlighted row (nTyp 0) or every
+// row of the browser's list, the rows of the highlighted row's parent from
+// the first (other nTyp).
+Result<std::vector<int>> selection_rows(TreeTables& t, int nTyp);
+// GODOWN3 over each row of the selection.
+Status selection_leaves(TreeTables& t, int nTyp, std::vector<Leaf>& out, const LeafDataTest& test);
+
 // Depth first, stopping at the first leaf that has such data.
 Result<bool> GODOWN5(TreeTables& t, int node, const DataQuestion& q);
 // The same question over the whole selection of the browser row: form 10

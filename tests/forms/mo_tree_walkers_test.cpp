@@ -143,3 +143,39 @@ TEST_F(Walkers, TheWholeSelectionOfTheBrowser) {
 
 }  // namespace
 }  // namespace lorgis::forms
+
+namespace lorgis::forms {
+namespace {
+
+class Selection : public testing::FormsFixture {};
+
+TEST_F(Selection, TheHighlightedRowOrEveryRowOfTheList) {
+  statements({{201, 1, 1, 0, 0, 0, 0}, {102, 1, 1, 0, 0, 0, 0}});
+  struct Case {
+    int row, typ;
+    std::vector<int> rows;
+    std::vector<std::string> leaves;
+  } cases[] = {
+      {101, 0, {101}, {}},
+      {101, 1, {102, 101}, {"102"}},
+      {2, 0, {2}, {"201"}},
+      {1, 1, {1, 2}, {"102", "201"}},
+  };
+  for (const Case& c : cases) {
+    on(c.row);
+    const std::uint32_t at = lpu->recno();
+    TreeTables t = tree();
+    t.VED = ws.find("VED");
+    auto rows = selection_rows(t, c.typ);
+    ASSERT_TRUE(rows.ok());
+    EXPECT_EQ(*rows, c.rows) << c.row << " " << c.typ;
+    std::vector<Leaf> leaves;
+    ASSERT_TRUE(selection_leaves(t, c.typ, leaves, {}).ok());
+    EXPECT_EQ(codes_of(leaves), c.leaves) << c.row << " " << c.typ;
+    EXPECT_EQ(lpu->recno(), at);
+    EXPECT_EQ(lpu->order(), 2);
+  }
+}
+
+}  // namespace
+}  // namespace lorgis::forms
