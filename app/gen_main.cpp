@@ -7,7 +7,7 @@
 //              [--dictionary FILE]
 //   lorgis-gen --faults        lists the faults
 //
-// KIND: polyclinic, hospital, daystay, paraclinic, ambulance. --oncology N
+// KIND: polyclinic, hospital, daystay, paraclinic, ambulance, dispensary, dental. --oncology N
 // makes cases 2 .. N+1 of a polyclinic file cancer cases. --install
 // puts the reference rows the file needs into that installation and, unless
 // --out is given, writes the file into its import folder. The report lists
@@ -39,7 +39,7 @@ int usage(const char* why) {
       "usage: lorgis-gen --period YYYYMM --mo N --kind KIND --records N [--seed N]\n"
       "                  [--oncology N] [--fault NAME[:ARG]]... [--out DIR] [--install DIR] [--dictionary FILE]\n"
       "       lorgis-gen --faults\n"
-      "KIND: polyclinic hospital daystay paraclinic ambulance\n",
+      "KIND: polyclinic hospital daystay paraclinic ambulance dispensary dental\n",
       why != nullptr ? stderr : stdout);
   return why != nullptr ? 2 : 0;
 }

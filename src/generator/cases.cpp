@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "generator/dental.h"
 #include "generator/dispensary.h"
 #include "xbase/dates.h"
 
@@ -15,6 +16,7 @@ constexpr std::string_view kDayStayDiagnoses[] = {"I11.9", "M42.1", "E11.9", "K2
 constexpr std::string_view kParaclinicDiagnoses[] = {"Z01.7", "R50.9", "E11.9", "D50.9"};
 constexpr std::string_view kAmbulanceDiagnoses[] = {"I11.0", "J06.9", "S06.0", "R10.4", "T78.3"};
 constexpr std::string_view kDispensaryDiagnoses[] = {kExamDiagnosis};
+constexpr std::string_view kDentalDiagnoses[] = {"K02.1", "K04.0", "K05.1", "K03.6"};
 
 template <std::size_t N>
 std::vector<std::string_view> all(const std::string_view (&codes)[N]) {
@@ -29,6 +31,7 @@ std::string_view diagnosis(Prng& rng, CareKind kind) {
     case CareKind::kParaclinic: return rng.pick(kParaclinicDiagnoses);
     case CareKind::kAmbulance: return rng.pick(kAmbulanceDiagnoses);
     case CareKind::kDispensary: return rng.pick(kDispensaryDiagnoses);
+    case CareKind::kDental: return rng.pick(kDentalDiagnoses);
   }
   return kPolyclinicDiagnoses[0];
 }
@@ -53,6 +56,7 @@ std::vector<std::string_view> diagnoses_of(CareKind kind) {
     case CareKind::kParaclinic: return all(kParaclinicDiagnoses);
     case CareKind::kAmbulance: return all(kAmbulanceDiagnoses);
     case CareKind::kDispensary: return all(kDispensaryDiagnoses);
+    case CareKind::kDental: return all(kDentalDiagnoses);
   }
   return {};
 }
@@ -122,6 +126,7 @@ CareCase make_case(Prng& rng, const KindProfile& kind, int year, int month, std:
   c.person = make_person(rng, c.post);
   c.referred = referred(kind);
   for (Bed& b : c.beds) b.guid = make_guid(rng);
+  if (kind.kind == CareKind::kDental) make_dental_visit(rng, c);
   return c;
 }
 

@@ -50,6 +50,11 @@ struct CareCase {
   // record stated as the main one of its case), or not at all.
   enum class Link : std::uint8_t { kUsual, kSelf, kNone } link = Link::kUsual;
   int appeal = 0;  // OBR_VIS of its records
+  // A dental visit: its services (MEDUS_ID) and their units in hundredths
+  // (UET); a child's visit says so (DET).
+  std::string services;
+  std::int64_t uet = 0;
+  bool child = false;
 };
 
 // The next case of a file of that kind ending in the report month;

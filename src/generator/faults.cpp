@@ -268,6 +268,12 @@ const std::vector<FaultInfo>& fault_table() {
       {FaultId::kVisitDateMisplaced, "visit_date_misplaced", FaultScope::kCases, false, "", 287, "",
        "stays or calls (not the first) with a visit date (VISIT_DATE; hospital and ambulance files, periods "
        "before 202308)"},
+      {FaultId::kDentalServicesEmpty, "dental_services_empty", FaultScope::kCases, false, "", 846, "",
+       "dental visits (not the first) without services (MEDUS_ID)"},
+      {FaultId::kDentalUnitsSum, "dental_units_sum", FaultScope::kCases, false, "", 858, "",
+       "dental visits (not the first) of a child, a service of 1.5 units given twice, whose units are 3.01 (UET)"},
+      {FaultId::kDentalServiceOther, "dental_service_other", FaultScope::kCases, false, "", 230, "",
+       "dental visits (not the first) naming the service A16.30.099 of no units beside one of 1.5 units (MEDUS_ID)"},
   };
   return table;
 }
@@ -414,6 +420,10 @@ const std::vector<FieldSpoil>& spoil_rows() {
       {FaultId::kAppealKindMisplaced, "OBR_VIS", "1", "200001"},
       {FaultId::kNextVisitMisplaced, "VISIT_NXT", "20000101", "200001"},
       {FaultId::kVisitDateMisplaced, "VISIT_DATE", "20000101", "200001", "202307"},
+      {FaultId::kDentalServicesEmpty, "MEDUS_ID", " ", "200001"},
+      {FaultId::kDentalUnitsSum, "UET", "3.01", "200001"},
+      {FaultId::kDentalServiceOther, "MEDUS_ID", "B01.065.007_A16.30.099", "200001"},
+      {FaultId::kDentalServiceOther, "UET", "1.50"},
   };
   return kSpoils;
 }

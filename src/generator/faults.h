@@ -146,6 +146,10 @@ enum class FaultId : std::uint8_t {
   kAppealWithoutVisits,    // a summary appeal record with no visits (OBR_VIS, GUID2)
   kNextVisitMisplaced,     // a planned next visit outside polyclinic outpatient care (VISIT_NXT)
   kVisitDateMisplaced,     // a visit date on a stay or call (VISIT_DATE, periods before 202308)
+  // Dental visits whose services or units are wrong.
+  kDentalServicesEmpty,    // a dental visit without services (MEDUS_ID)
+  kDentalUnitsSum,         // a child's visit whose units (UET) are not the sum of its services'
+  kDentalServiceOther,     // a service of no units among a dental visit's (MEDUS_ID)
 };
 
 // Where a fault acts.

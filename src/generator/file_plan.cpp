@@ -22,6 +22,7 @@ const std::vector<KindProfile>& kind_profiles() {
       // The final record of an examination pays the whole case; its
       // result is the health group the case gives.
       {CareKind::kDispensary, "dispensary", 'N', 1, "П "_cp, kDispensaryHead, 3, 12, 3, 30, "", 215000, 6, 17},
+      {CareKind::kDental, "dental", 'N', 7, "У "_cp, 1701, 3, 13, 3, 29, "1.0", 18000, 1, 1},
   };
   return profiles;
 }
@@ -95,6 +96,9 @@ std::vector<CareKind> fault_kinds(FaultId id) {
     case FaultId::kNazMissing:
     case FaultId::kNazOnFinal: return {K::kDispensary};
     case FaultId::kPhoneOrdinary: return {K::kPolyclinic};
+    case FaultId::kDentalServicesEmpty:
+    case FaultId::kDentalUnitsSum:
+    case FaultId::kDentalServiceOther: return {K::kDental};
     default: return {};
   }
 }

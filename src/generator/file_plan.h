@@ -17,7 +17,8 @@ namespace lorgis::generator {
 // The kinds of care a file is generated for. The file's kind letter and
 // the place of care of its records follow from it (kind_profile).
 // Dispensary examinations travel in the polyclinic file.
-enum class CareKind : std::uint8_t { kPolyclinic, kHospital, kDayStay, kParaclinic, kAmbulance, kDispensary };
+// Dental visits too, at their own place, paid by their units of labour.
+enum class CareKind : std::uint8_t { kPolyclinic, kHospital, kDayStay, kParaclinic, kAmbulance, kDispensary, kDental };
 
 struct KindProfile {
   CareKind kind;
@@ -31,7 +32,7 @@ struct KindProfile {
   int for_pom;
   int idsp;
   std::string_view p_cel;
-  std::int64_t tariff_kopecks;  // per visit, bed day or call
+  std::int64_t tariff_kopecks;  // per visit, bed day, call or dental unit
   int ishod;                    // outcome of a finished case
   int rslt;                     // result of a finished case
 };

@@ -10,6 +10,7 @@
 #include "app/validators.h"
 #include "generator/cases.h"
 #include "generator/dbf_stream.h"
+#include "generator/dental.h"
 #include "generator/dispensary.h"
 #include "generator/oncology_case.h"
 #include "generator/structure_faults.h"
@@ -179,7 +180,10 @@ class FileWriter {
     const DbfField* f = w_.field(sp.field);
     if (f == nullptr) return;
     const std::string value = spoil_value(sp.value, plan_.period);
-    if (f->type == 'N')
+    if (f->type == 'N' && value.find('.') != std::string::npos)
+      w_.put_fixed(f, std::stoll(value.substr(0, value.find('.')) + value.substr(value.find('.') + 1)),
+                   static_cast<int>(value.size() - value.find('.') - 1));
+    else if (f->type == 'N')
       w_.put_int(f, std::stoll(value));
     else
       w_.put_text(f, value);
@@ -193,7 +197,8 @@ class FileWriter {
     w_.put_int(f_.USL_OK, kind_.usl_ok);
     w_.put_int(f_.VIDPOM, kind_.vidpom);
     w_.put_int(f_.FOR_POM, kind_.for_pom);
-    const bool outpatient = kind_.kind == CareKind::kPolyclinic || kind_.kind == CareKind::kDispensary;
+    const bool outpatient =
+        kind_.kind == CareKind::kPolyclinic || kind_.kind == CareKind::kDispensary || kind_.kind == CareKind::kDental;
     w_.put_int(f_.IDSP, outpatient && plan_.fund_holder ? 25 : kind_.idsp);
     // Paraclinic visits carry their purpose from August 2024.
     const bool para_purpose = kind_.kind == CareKind::kParaclinic && plan_.period >= "202408";
@@ -232,11 +237,13 @@ class FileWriter {
     // financed per capita states none: ambulance calls of the МО's own
     // territory and the visits of a fund holder's own attached patients.
     const bool exam_paid = kind_.kind != CareKind::kDispensary || (b.discharge && plan_.period >= "202301");
+    // A dental visit pays the tariff of a unit times its units.
+    const std::int64_t sum = kind_.kind == CareKind::kDental ? kind_.tariff_kopecks * c.uet / 100 : kind_.tariff_kopecks * units;
     if (exam_paid && (!(paid_by_group(kind_) || kind_.kind == CareKind::kDispensary) || b.discharge) &&
         !per_capita(cod_lpu)) {
       w_.put_fixed(f_.TARIF, kind_.tariff_kopecks, 2);
-      w_.put_fixed(f_.SUMV, kind_.tariff_kopecks * units, 2);
-      w_.put_fixed(f_.SUM_K, kind_.tariff_kopecks * units, 2);
+      w_.put_fixed(f_.SUMV, sum, 2);
+      w_.put_fixed(f_.SUM_K, sum, 2);
     }
     if (paid_by_group(kind_)) {
       w_.put_int(f_.KPG, kStayKpg);
@@ -272,6 +279,11 @@ class FileWriter {
       w_.put_text(f_.CONS, oncology_board_fragment());
     }
     if (kind_.kind == CareKind::kDispensary) examination(c, b);
+    if (kind_.kind == CareKind::kDental) {
+      w_.put_text(w_.field("MEDUS_ID"), c.services);
+      w_.put_fixed(w_.field("UET"), c.uet, 2);
+      if (c.child) w_.put_text(w_.field("DET"), "1");
+    }
   }
 
   // The dispensary attributes of a record of an examination: the final
@@ -504,6 +516,7 @@ Result<GeneratedFile> write_patient_file(const FilePlan& plan, const Structures&
         spoil_newborn_code(fault->id, c.newborn->code);
       }
       if (fault->id == FaultId::kReferralMissing) c.referred = false;
+      if (fault->id == FaultId::kDentalUnitsSum) make_child_dental_visit(c);
       spoil_links(fault->id, c);
       for (std::uint32_t r = 0; r < c.beds.size(); ++r)
         for (Expectation& e : out.expectations)

@@ -9,6 +9,7 @@
 #include "expr/memvars.h"
 #include "platform/file.h"
 #include "generator/cases.h"
+#include "generator/dental.h"
 #include "generator/dispensary.h"
 #include "generator/faults.h"
 #include "generator/oncology_case.h"
@@ -91,7 +92,8 @@ Status places(storage::Workspace& ws, const KindProfile& kind) {
       {5, 4, "Стационар"_cp, "Стац."_cp, "Круглосуточный стационар"_cp},
       {6, 2, "Дневной стационар при поликлинике"_cp, "Дн.стац."_cp, "Дневной стационар"_cp},
       {10, 5, "Параклиника"_cp, "Паракл."_cp, "Лабораторные исследования"_cp},
-      {20, 6, "Скорая медицинская помощь"_cp, "СМП"_cp, "Вызов скорой помощи"_cp}};
+      {20, 6, "Скорая медицинская помощь"_cp, "СМП"_cp, "Вызов скорой помощи"_cp},
+      {7, 3, "Стоматология"_cp, "Стом."_cp, "Стоматология по УЕТ"_cp}};
   auto plac = area(ws, "PLAC");
   if (!plac.ok()) return plac.take_error();
   auto purp = area(ws, "PURP");
@@ -163,6 +165,12 @@ Status billing_group_rows(storage::Workspace& ws, const KindProfile& kind, int s
                 {{"ID", 1}, {"PR", 100}, {"DAY1", 0}, {"DAY2", 0}, {"DATE_BEG", kSince}});
 }
 
+// Polyclinic files care for newborns too, and dental visits for children,
+// each by a children's specialty.
+int child_specialty(CareKind kind) {
+  return kind == CareKind::kPolyclinic ? kNewbornSpecialty : kind == CareKind::kDental ? kDentalChildSpecialty : 0;
+}
+
 Status specialty_and_tariff(storage::Workspace& ws, const KindProfile& kind, int year) {
   struct Specialty {
     int npp, funicum, profile;
@@ -173,13 +181,14 @@ Status specialty_and_tariff(storage::Workspace& ws, const KindProfile& kind, int
                                            {1201, 4, 97, "Терапия (круглосуточный стационар)"_cp},
                                            {1202, 2, 97, "Терапия (дневной стационар)"_cp},
                                            {1401, 5, 34, "Клиническая лабораторная диагностика"_cp},
-                                           {1501, 6, 84, "Скорая медицинская помощь (фельдшерская бригада)"_cp}};
+                                           {1501, 6, 84, "Скорая медицинская помощь (фельдшерская бригада)"_cp},
+                                           {1701, 3, 86, "Стоматология терапевтическая"_cp},
+                                           {kDentalChildSpecialty, 3, 86, "Стоматология детская"_cp}};
   auto doc = area(ws, "DOC");
   if (!doc.ok()) return doc.take_error();
   auto tar = area(ws, "TAR");
   if (!tar.ok()) return tar.take_error();
-  // Polyclinic files care for newborns too, by a children's specialty.
-  const int child = kind.kind == CareKind::kPolyclinic ? kNewbornSpecialty : 0;
+  const int child = child_specialty(kind.kind);
   for (const Specialty& s : kSpecialties) {
     if (s.npp != kind.specialty && s.npp != child) continue;
     LORGIS_TRY(ensure(**doc, num(s.npp, 4),
@@ -233,13 +242,14 @@ Status specialty_and_tariff(storage::Workspace& ws, const KindProfile& kind, int
 }
 
 // The МО's licence permits the kind's tariff code: polyclinic and
-// paraclinic codes for any purpose, stays for the purpose of their records.
+// paraclinic and dental codes for any purpose, stays for the purpose of their records.
 Status licence_row(storage::Workspace& ws, const FilePlan& plan, const KindProfile& kind) {
   if (plan.kind == CareKind::kAmbulance) return ok_status();
   auto lic = area(ws, "LIC");
   if (!lic.ok()) return lic.take_error();
-  const std::string purpose = padr(kind.place == 1 || kind.place == 10 ? std::string_view() : kind.purpose, 2);
-  for (int specialty : {kind.specialty, plan.kind == CareKind::kPolyclinic ? kNewbornSpecialty : 0})
+  const std::string purpose =
+      padr(kind.place == 1 || kind.place == 7 || kind.place == 10 ? std::string_view() : kind.purpose, 2);
+  for (int specialty : {kind.specialty, child_specialty(plan.kind)})
     if (specialty != 0)
       LORGIS_TRY(ensure(**lic, num(plan.mo, 4) + num(specialty, 4) + purpose + dtos(kSince),
                         {{"NPPLPU", plan.mo}, {"NPPDOCTOR", specialty}, {"PURPOSE", Value(purpose)}, {"DTBEGIN", kSince}}));
@@ -411,6 +421,18 @@ Status plain_service(storage::Workspace& ws) {
                  {"DATE_BEG", kSince}});
 }
 
+// The dental services of the regional catalogue with their unit values.
+Status dental_service_rows(storage::Workspace& ws, const KindProfile& kind) {
+  if (kind.kind != CareKind::kDental) return ok_status();
+  auto uslugi = area(ws, "USLUGI");
+  if (!uslugi.ok()) return uslugi.take_error();
+  for (const DentalService& d : dental_services())
+    LORGIS_TRY(ensure(**uslugi, padr(d.code, 16) + dtos(kSince),
+                      {{"MEDUS_ID", Value(d.code)}, {"MEDUS_NAME", Value(d.name)}, {"PARAM_EX", Value(d.tags)},
+                       {"DATE_BEG", kSince}}));
+  return ok_status();
+}
+
 // The sanction reason the removed records of the faults name (F014).
 Status sanction_reason(storage::Workspace& ws) {
   auto f014 = area(ws, "F014");
@@ -558,6 +580,7 @@ Status install_reference_rows(const std::string& installation, const FilePlan& p
   if (s.ok()) s = federal_service(ws, settings, kind);
   if (s.ok()) s = sanction_reason(ws);
   if (s.ok()) s = plain_service(ws);
+  if (s.ok()) s = dental_service_rows(ws, kind);
   if (s.ok()) s = oncology_rows(ws, settings);
   if (s.ok()) s = examination_rows(ws, plan, kind);
   if (s.ok()) s = referral_and_department(ws, plan, kind);

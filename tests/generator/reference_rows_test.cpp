@@ -18,6 +18,7 @@
 #include "common/temp_dir.h"
 #include "expr/memvars.h"
 #include "generator/cases.h"
+#include "generator/dental.h"
 #include "generator/dispensary.h"
 #include "generator/faults.h"
 #include "generator/installed_file.h"
@@ -144,6 +145,17 @@ TEST_F(ReferenceRows, EveryKindFindsItsRowsAndASecondRunAddsNothing) {
         case CareKind::kHospital: EXPECT_EQ(funicum, 4); break;
         case CareKind::kParaclinic: EXPECT_EQ(funicum, 5); break;
         case CareKind::kAmbulance: EXPECT_EQ(funicum, 6); break;
+        case CareKind::kDental: EXPECT_EQ(funicum, 3); break;
+      }
+      // Dental visits: the services with their unit values, the children's
+      // specialty with its tariff and licence.
+      if (k.kind == CareKind::kDental) {
+        for (const DentalService& d : dental_services())
+          EXPECT_TRUE(o.has("USLUGI", xbase::padr(d.code, 16) + "20100101")) << d.code;
+        EXPECT_TRUE(o.has("DOC", num(kDentalChildSpecialty, 4)));
+        EXPECT_EQ(o.area("DOC").get("TYPED")->num(), 1.0);
+        EXPECT_TRUE(o.has("TAR", num(kDentalChildSpecialty, 4) + "20250101"));
+        EXPECT_TRUE(o.has("LIC", num(117, 4) + num(kDentalChildSpecialty, 4)));
       }
       // An examination: its specialties, plan rows and licences, the health
       // groups of its results and the classifier rows of its referrals.

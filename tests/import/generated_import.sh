@@ -37,7 +37,7 @@ found() {
   cat $1 2>/dev/null | iconv -f cp866 -t utf-8 | grep -F -- "$2" >/dev/null
 }
 
-for kind in polyclinic hospital daystay paraclinic ambulance dispensary; do
+for kind in polyclinic hospital daystay paraclinic ambulance dispensary dental; do
   verdict=$(run "$kind")
   [[ $verdict == *"Файл прошел проверку"* ]] || { echo "FAIL: clean $kind: $verdict"; fail=1; }
 done
@@ -140,10 +140,14 @@ check_code_in dispensary naz_kind:2 1210
 check_code_in dispensary naz_worker:2 1210
 check_code_in dispensary naz_missing:2 2131
 check_code_in dispensary naz_on_final:2 1896
+# Dental visits: their services and units.
+check_code_in dental dental_services_empty:2 846
+check_code_in dental dental_units_sum:2 858
 check_item hospital service_section:2 230 "указан код раздела (MedUs_Id='A16')"
 check_item hospital service_unknown:2 230 "не найден в справочнике USLUGI.DBF или является недействующим"
 check_item hospital service_quantity:2 230 "некорректно указана кратность услуги (MedUs_Id='A16.30.099~07')"
 check_item hospital service_quantity_over:2 230 "кратность услуги не должна превышать '99' (MedUs_Id='A16.30.099~100')"
+check_item dental dental_service_other:2 230 "мед.услуга не является стоматологической 'A16.30.099', MedUs_Id="
 # Conditions of care other than a visit's make the record one without a
 # visit purpose or character of disease: 1498 never comes alone.
 check_code care_conditions:2 "1498 1787 2169"
