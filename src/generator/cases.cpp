@@ -101,7 +101,7 @@ CareCase make_case(Prng& rng, const KindProfile& kind, int year, int month, std:
     case CareKind::kDayStay: {
       int days = static_cast<int>(rng.between(2, 14));
       c.post = xbase::add_days(last, -(days - 1));
-      c.beds.push_back({c.post, last, days, true, {}, {}});
+      c.beds.push_back(make_bed(c.post, last, days, true));
       break;
     }
     case CareKind::kAmbulance:
@@ -111,7 +111,7 @@ CareCase make_case(Prng& rng, const KindProfile& kind, int year, int month, std:
       c.crew = static_cast<int>(rng.between(1, 31));
       if ((c.crew & 6) == 6 || c.crew % 8 == 0) c.crew = 1 + c.crew % 4;
       c.post = last;
-      c.beds.push_back({last, last, 0, true, {}, {}});
+      c.beds.push_back(make_bed(last, last, 0, true));
       break;
     case CareKind::kDispensary:
       make_examination(rng, c, last, room);
@@ -120,7 +120,7 @@ CareCase make_case(Prng& rng, const KindProfile& kind, int year, int month, std:
       return c;
     default:
       c.post = last;
-      c.beds.push_back({last, last, 0, true, {}, {}});
+      c.beds.push_back(make_bed(last, last, 0, true));
       break;
   }
   c.person = make_person(rng, c.post);

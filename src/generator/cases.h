@@ -23,7 +23,19 @@ struct Bed {
   std::string guid;  // GUID1 of the record
   std::string_view diagnosis;  // of a transfer bed; empty: the case's
   int specialty = 0;           // the record's own specialty; 0: the kind's
+  xbase::Date next;            // the planned next visit (VISIT_NXT)
+  int doctor = -1;             // the record's own doctor; -1: the case's
 };
+
+// A record from `beg` to `end` of the case's own diagnosis, specialty and doctor.
+inline Bed make_bed(xbase::Date beg, xbase::Date end, int bed_days, bool discharge) {
+  Bed b;
+  b.beg = beg;
+  b.end = end;
+  b.bed_days = bed_days;
+  b.discharge = discharge;
+  return b;
+}
 
 // A newborn cared for under its representative's policy and document: the
 // case's person is then the representative.
@@ -49,7 +61,7 @@ struct CareCase {
   // How its records link: to the closing bed (stays), to themselves (a
   // record stated as the main one of its case), or not at all.
   enum class Link : std::uint8_t { kUsual, kSelf, kNone } link = Link::kUsual;
-  int appeal = 0;  // OBR_VIS of its records
+  int appeal = 0;  // OBR_VIS of its summary record; its other records are visits (2)
   // A dental visit: its services (MEDUS_ID) and their units in hundredths
   // (UET); a child's visit says so (DET).
   std::string services;

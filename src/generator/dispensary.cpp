@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "generator/appeal_case.h"
 #include "generator/cases.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"
@@ -53,6 +54,8 @@ bool plays(const Bed& b, CaseRecords role) {
 }
 
 CaseRecords answered_records(FaultId id) {
+  // An appeal is answered on its summary record, the last of the case.
+  if (appeal_fault(id)) return CaseRecords::kFinal;
   const FieldSpoil* sp = field_spoil(id);
   return sp != nullptr ? sp->answered : CaseRecords::kAll;
 }
@@ -98,7 +101,7 @@ void make_examination(Prng& rng, CareCase& c, xbase::Date last, std::uint32_t ro
   const int first_day = std::max(1, last.day() - static_cast<int>(rng.between(0, 6)));
   const xbase::Date start = xbase::Date::from_ymd(last.year(), last.month(), first_day);
   auto on = [](xbase::Date d, int specialty) {
-    Bed b{d, d, 0, false, {}, {}};
+    Bed b = make_bed(d, d, 0, false);
     b.specialty = specialty;
     return b;
   };
@@ -108,7 +111,7 @@ void make_examination(Prng& rng, CareCase& c, xbase::Date last, std::uint32_t ro
     c.beds.push_back(on(xbase::add_days(start, static_cast<int>(rng.between(0, span))), 1603 + static_cast<int>(t)));
   }
   c.beds.push_back(on(last, kDispensaryTherapist));
-  Bed head{start, last, 0, true, {}, {}};
+  Bed head = make_bed(start, last, 0, true);
   head.specialty = kDispensaryHead;
   c.beds.push_back(head);
   c.post = start;

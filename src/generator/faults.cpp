@@ -274,6 +274,32 @@ const std::vector<FaultInfo>& fault_table() {
        "dental visits (not the first) of a child, a service of 1.5 units given twice, whose units are 3.01 (UET)"},
       {FaultId::kDentalServiceOther, "dental_service_other", FaultScope::kCases, false, "", 230, "",
        "dental visits (not the first) naming the service A16.30.099 of no units beside one of 1.5 units (MEDUS_ID)"},
+      {FaultId::kAppealVisitGap, "appeal_visit_gap", FaultScope::kCases, false, "", 917, "",
+       "appeals (not the first case) whose second visit is more than three months after the first (polyclinic "
+       "files)"},
+      {FaultId::kAppealNextVisit, "appeal_next_visit", FaultScope::kCases, false, "", 1988, "",
+       "appeals (not the first case) whose first visit plans the next (VISIT_NXT) a day after the second took "
+       "place (polyclinic files; 918 before 202308)"},
+      {FaultId::kAppealDiagnosisPair, "appeal_diagnosis_pair", FaultScope::kCases, false, "", 1520, "",
+       "appeals (not the first case) whose two visits have diagnoses of different headings (COD_MKB; polyclinic "
+       "files)"},
+      {FaultId::kAppealOneVisit, "appeal_one_visit", FaultScope::kCases, false, "", 1701, "",
+       "appeals (not the first case) of a single visit (polyclinic files)"},
+      {FaultId::kAppealLastVisit, "appeal_last_visit", FaultScope::kCases, false, "", 1525, "",
+       "appeals (not the first case) whose last visit is by another doctor than the summary's (IDDOCT; "
+       "polyclinic files)"},
+      {FaultId::kAppealDiagnosis, "appeal_diagnosis", FaultScope::kCases, false, "", 1530, "",
+       "appeals (not the first case) none of whose visits has the summary's diagnosis (COD_MKB; polyclinic "
+       "files)"},
+      {FaultId::kAppealSummaryNext, "appeal_summary_next", FaultScope::kCases, false, "", 913, "",
+       "appeals (not the first case) whose summary plans a next visit (VISIT_NXT) the last visit does not "
+       "(polyclinic files)"},
+      {FaultId::kAppealSummaryBegin, "appeal_summary_begin", FaultScope::kCases, false, "", 1989, "",
+       "appeals (not the first case) whose summary begins (DATE_BEG) a day after the first visit (polyclinic "
+       "files; 909 before 202308)"},
+      {FaultId::kAppealSummaryEnd, "appeal_summary_end", FaultScope::kCases, false, "", 1991, "",
+       "appeals (not the first case) whose summary ends (DATE_END) a day before the last visit (polyclinic "
+       "files; 912 and 1879 before 202308)"},
   };
   return table;
 }

@@ -150,6 +150,16 @@ enum class FaultId : std::uint8_t {
   kDentalServicesEmpty,    // a dental visit without services (MEDUS_ID)
   kDentalUnitsSum,         // a child's visit whose units (UET) are not the sum of its services'
   kDentalServiceOther,     // a service of no units among a dental visit's (MEDUS_ID)
+  // Appeals with their visits (appeal_case.h) whose links or dates are wrong.
+  kAppealVisitGap,         // the second visit more than three months after the first
+  kAppealNextVisit,        // a visit planning the next one a day after it took place
+  kAppealDiagnosisPair,    // visits of diagnoses of two headings
+  kAppealOneVisit,         // an appeal of one visit
+  kAppealLastVisit,        // the last visit by another doctor than the summary's
+  kAppealDiagnosis,        // no visit of the summary's diagnosis
+  kAppealSummaryNext,      // a planned next visit on the summary the last visit lacks
+  kAppealSummaryBegin,     // the summary beginning a day after the first visit
+  kAppealSummaryEnd,       // the summary ending a day before the last visit
 };
 
 // Where a fault acts.

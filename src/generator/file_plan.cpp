@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/received_structures.h"
+#include "generator/appeal_case.h"
 #include "generator/dispensary.h"
 #include "text/cp866.h"
 
@@ -41,7 +42,7 @@ namespace {
 // is right, or unchecked, elsewhere.
 std::vector<CareKind> fault_kinds(FaultId id) {
   using K = CareKind;
-  if (newborn_fault(id)) return {K::kPolyclinic};
+  if (newborn_fault(id) || appeal_fault(id)) return {K::kPolyclinic};
   switch (id) {
     case FaultId::kServiceSection:
     case FaultId::kServiceUnknown:
@@ -128,6 +129,10 @@ Status check_plan(const FilePlan& plan) {
     return make_error(ErrorKind::kArgument, "cancer cases are made in polyclinic files only");
   if (plan.oncology != 0 && plan.oncology >= plan.records)
     return make_error(ErrorKind::kArgument, "too few records for " + std::to_string(plan.oncology) + " cancer cases");
+  if (plan.appeals != 0 && plan.kind != CareKind::kPolyclinic)
+    return make_error(ErrorKind::kArgument, "appeals are made in polyclinic files only");
+  if (plan.appeals != 0 && plan.oncology + plan.appeals * kAppealRecords >= plan.records)
+    return make_error(ErrorKind::kArgument, "too few records for " + std::to_string(plan.appeals) + " appeals");
   if (plan.kind == CareKind::kDispensary && !empty && plan.records < kExamLeastRecords)
     return make_error(ErrorKind::kArgument, "an examination takes at least three records");
   for (std::size_t i = 0; i < plan.faults.size(); ++i) {

@@ -72,6 +72,9 @@ struct FilePlan {
   // Cases 2 .. oncology + 1 of a polyclinic file are cancer cases
   // (oncology_case.h); faults of the oncology fragments spoil cancer cases.
   std::uint32_t oncology = 0;
+  // The next `appeals` cases of a polyclinic file (after the cancer cases)
+  // are appeals with their visits (appeal_case.h).
+  std::uint32_t appeals = 0;
   // The home region of the installation (two digits): referrals name the
   // МО by its federal code, the region followed by the local code.
   std::string home_region = "99";

@@ -8,6 +8,7 @@
 
 #include "app/received_structures.h"
 #include "app/validators.h"
+#include "generator/appeal_case.h"
 #include "generator/cases.h"
 #include "generator/dbf_stream.h"
 #include "generator/dental.h"
@@ -36,7 +37,7 @@ struct NativeFields {
       *DATE_VIPIS, *VISIT_DATE, *TIME_BEG, *TIME_END, *SP_DATE, *SP_TIME, *SP_DT1, *SP_DT2, *SP_DT3, *SP_DT4, *ISHOD,
       *RSLT, *BED_DAY, *P_PER, *VB_P, *TARIF, *SUM_K, *SUMV, *GUID1, *GUID2, *SP_SPEC, *SP_BRIG, *SP_REAS, *SP_VID,
       *SP_FROM, *SP_KM, *KPG, *KSG, *MODEL_ID, *KOEFD, *KOEF_U, *VID_VME, *KZ, *KOEF_UP, *K_ZP, *ONK_SL, *CONS, *PR_D_N, *NAZ, *MR_USL_N,
-      *NPR_MO, *NPR_DATE, *PODR, *OBR_VIS;
+      *NPR_MO, *NPR_DATE, *PODR, *OBR_VIS, *VISIT_NXT;
 
  private:
   using Slot = const DbfField* NativeFields::*;
@@ -53,7 +54,7 @@ struct NativeFields {
         F(SP_REAS),  F(SP_VID),   F(SP_FROM),  F(SP_KM),    F(KPG),      F(KSG),        F(MODEL_ID), F(KOEFD),  F(KOEF_U), F(VID_VME),
         F(KZ),       F(KOEF_UP),  F(K_ZP),     F(ONK_SL),   F(CONS),
         F(PR_D_N),   F(NAZ),      F(MR_USL_N),
-        F(NPR_MO),   F(NPR_DATE), F(PODR),     F(OBR_VIS)};
+        F(NPR_MO),   F(NPR_DATE), F(PODR),     F(OBR_VIS),  F(VISIT_NXT)};
 #undef F
     return t;
   }
@@ -203,7 +204,7 @@ class FileWriter {
     // Paraclinic visits carry their purpose from August 2024.
     const bool para_purpose = kind_.kind == CareKind::kParaclinic && plan_.period >= "202408";
     w_.put_text(f_.P_CEL, para_purpose ? std::string_view("1.0") : kind_.p_cel);
-    w_.put_text(f_.IDDOCT, doctors_[static_cast<std::size_t>(c.doctor)].iddoct);
+    w_.put_text(f_.IDDOCT, doctors_[static_cast<std::size_t>(b.doctor >= 0 ? b.doctor : c.doctor)].iddoct);
     w_.put_text(f_.NHISTORY, history);
     w_.put_text(f_.COD_MKB, b.diagnosis.empty() ? c.diagnosis : b.diagnosis);
     // A paraclinic examination names its federal service.
@@ -213,9 +214,11 @@ class FileWriter {
     w_.put_int(f_.C_ZAB, kind_.kind == CareKind::kAmbulance || kind_.kind == CareKind::kDispensary ? 0 : 1);
     // Before August 2023 every record of an examination spans the whole
     // case and its visit date is its own.
+    // So do the visits of an appeal, spanning the summary's dates.
     const bool whole = kind_.kind == CareKind::kDispensary && plan_.period < "202308";
-    w_.put_date(f_.DATE_BEG, whole ? c.post : b.beg);
-    w_.put_date(f_.DATE_END, whole ? c.vipis : b.end);
+    const bool appeal_span = c.appeal != 0 && plan_.period < "202308";
+    w_.put_date(f_.DATE_BEG, whole ? c.post : appeal_span ? c.beds.back().beg : b.beg);
+    w_.put_date(f_.DATE_END, whole ? c.vipis : appeal_span ? c.beds.back().end : b.end);
     w_.put_date(f_.DATE_POST, c.post);
     w_.put_date(f_.DATE_VIPIS, c.vipis);
     if (kind_.usl_ok == 3) w_.put_date(f_.VISIT_DATE, b.end);
@@ -236,10 +239,12 @@ class FileWriter {
     // An examination is paid by its final record, from 2023 only. Care
     // financed per capita states none: ambulance calls of the МО's own
     // territory and the visits of a fund holder's own attached patients.
+    // An appeal is paid by its summary.
     const bool exam_paid = kind_.kind != CareKind::kDispensary || (b.discharge && plan_.period >= "202301");
     // A dental visit pays the tariff of a unit times its units.
     const std::int64_t sum = kind_.kind == CareKind::kDental ? kind_.tariff_kopecks * c.uet / 100 : kind_.tariff_kopecks * units;
-    if (exam_paid && (!(paid_by_group(kind_) || kind_.kind == CareKind::kDispensary) || b.discharge) &&
+    const bool whole_case = paid_by_group(kind_) || kind_.kind == CareKind::kDispensary || c.appeal != 0;
+    if (exam_paid && (!whole_case || b.discharge) &&
         !per_capita(cod_lpu)) {
       w_.put_fixed(f_.TARIF, kind_.tariff_kopecks, 2);
       w_.put_fixed(f_.SUMV, sum, 2);
@@ -266,13 +271,15 @@ class FileWriter {
     if (c.link == CareCase::Link::kSelf)
       w_.put_text(f_.GUID2, b.guid);
     else if (c.link == CareCase::Link::kUsual &&
-             (kind_.usl_ok == 1 || kind_.usl_ok == 2 || kind_.kind == CareKind::kDispensary))
+             (kind_.usl_ok == 1 || kind_.usl_ok == 2 || kind_.kind == CareKind::kDispensary || c.appeal != 0))
       w_.put_text(f_.GUID2, c.beds.back().guid);
     if (c.appeal != 0) {
-      // An appeal about a disease states its purpose so.
-      w_.put_int(f_.OBR_VIS, c.appeal);
-      w_.put_text(f_.P_CEL, "3.0");
+      // An appeal about a disease states its purpose so; its visits are
+      // visits of a disease.
+      w_.put_int(f_.OBR_VIS, b.discharge ? c.appeal : 2);
+      w_.put_text(f_.P_CEL, b.discharge ? "3.0" : "1.0");
     }
+    if (!b.next.empty()) w_.put_date(f_.VISIT_NXT, b.next);
     if (kind_.kind == CareKind::kAmbulance) call(c, b);
     if (c.oncology) {
       w_.put_text(f_.ONK_SL, oncology_case_fragment());
@@ -370,9 +377,15 @@ xbase::Date header_stamp(int year, int month) {
 // The fewest cases `records` records make (round-the-clock stays take up to
 // three beds, examinations up to five records), so that chosen case
 // numbers always exist.
-std::uint32_t least_cases(CareKind kind, std::uint32_t records) {
-  if (kind == CareKind::kDispensary) return (records + 4) / 5;
-  return kind == CareKind::kHospital ? (records + 2) / 3 : records;
+std::uint32_t least_cases(const FilePlan& plan, std::uint32_t records) {
+  if (plan.kind == CareKind::kDispensary) return (records + 4) / 5;
+  if (plan.kind == CareKind::kHospital) return (records + 2) / 3;
+  // Appeals take up to three records.
+  std::uint32_t appeals = plan.appeals;
+  for (const Fault& f : plan.faults)
+    if (appeal_fault(f.id)) appeals += f.count;
+  const std::uint32_t extra = appeals * (kAppealRecords - 1);
+  return records > extra ? records - extra : 0;
 }
 
 // The fault breaks a fragment of a cancer case.
@@ -465,7 +478,7 @@ Result<GeneratedFile> write_patient_file(const FilePlan& plan, const Structures&
   std::vector<std::pair<const Fault*, std::unordered_set<std::uint32_t>>> spoiled;
   for (const Fault& f : plan.faults)
     if (fault_info(f.id).scope == FaultScope::kCases) {
-      auto chosen = choose_cases(plan.seed, f, least_cases(plan.kind, records));
+      auto chosen = choose_cases(plan.seed, f, least_cases(plan, records));
       if (!chosen.ok()) return chosen.take_error();
       spoiled.emplace_back(&f, std::move(*chosen));
     }
@@ -493,9 +506,17 @@ Result<GeneratedFile> write_patient_file(const FilePlan& plan, const Structures&
     FirstRecord first;
     std::vector<FieldSpoil> spoils;
     if (case_no >= 2 && case_no <= plan.oncology + 1) make_oncology(c);
+    // Appeals draw their own identifiers, so that the cases after them stay as they were.
+    Prng appeal_rng(Prng::derive(plan.seed, "appeal:" + std::to_string(case_no)));
+    const bool room = records - w.count() >= kAppealRecords;
+    if (room && case_no > plan.oncology + 1 && case_no <= plan.oncology + plan.appeals + 1) make_appeal(appeal_rng, c);
     for (auto& [fault, cases] : spoiled) {
       if (!cases.count(case_no)) continue;
       if (spoils_cancer_case(fault->id)) make_oncology(c);
+      if (appeal_fault(fault->id) && room) {
+        if (c.appeal == 0) make_appeal(appeal_rng, c);
+        spoil_appeal(c, fault->id, static_cast<int>(doctors.size()));
+      }
       // The first case of a fault contradicting an earlier act carries that
       // act and no error; all its cases name one insurer.
       const bool acts = spoils_earlier_act(fault->id);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "generator/appeal_case.h"
 #include "generator/dbf_stream.h"
 #include "generator/dispensary.h"
 #include "generator/oncology_case.h"
@@ -521,6 +522,85 @@ TEST(PatientFile, ExaminationsAreComponentsThenTheirFinalRecord) {
   FilePlan two = plan("202501", CareKind::kDispensary, 2);
   TempDir dir;
   EXPECT_FALSE(write_patient_file(two, structures("202501"), dir.path()).ok());
+}
+
+// An appeal is its visits, each planning the next and naming the summary,
+// then the summary spanning them and paying for them; the cases after the
+// appeals are the ones a file without appeals has.
+TEST(PatientFile, AppealsAreVisitsThenTheirSummary) {
+  const auto v = [](const auto& row, const char* name) { return std::string(xbase::alltrim(value_in(row, name))); };
+  for (const char* period : {"202501", "202306"}) {
+    SCOPED_TRACE(period);
+    TempDir plain_dir, dir;
+    FilePlan p = plan(period, CareKind::kPolyclinic, 30);
+    p.oncology = 1;
+    GeneratedFile plain = generate(p, plain_dir.path());
+    p.appeals = 4;
+    GeneratedFile g = generate(p, dir.path());
+    auto rows = rows_of(g.native_path), plain_rows = rows_of(plain.native_path);
+    ASSERT_EQ(rows.size(), 30u);
+    EXPECT_EQ(g.cases, plain.cases - 4 * (kAppealRecords - 1));
+    std::size_t first = 0, summaries = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const std::string obr = v(rows[i], "OBR_VIS");
+      if (obr == "2") continue;
+      if (obr == "1") {
+        ++summaries;
+        const auto& s = rows[i];
+        EXPECT_EQ(i, 2 + 3 * (summaries - 1) + 2) << "the appeals follow the cancer case";
+        EXPECT_EQ(v(s, "GUID2"), v(s, "GUID1"));
+        EXPECT_EQ(v(s, "P_CEL"), "3.0");
+        EXPECT_NE(v(s, "TARIF"), "0.00");
+        EXPECT_EQ(v(s, "VISIT_NXT"), "");
+        ASSERT_EQ(i - first, 2u);
+        const auto &a = rows[first], &b = rows[first + 1];
+        for (const auto* visit : {&a, &b}) {
+          EXPECT_EQ(v(*visit, "GUID2"), v(s, "GUID1"));
+          EXPECT_EQ(v(*visit, "P_CEL"), "1.0");
+          EXPECT_EQ(v(*visit, "TARIF"), "0.00");
+          EXPECT_EQ(v(*visit, "RSLT"), "0");
+          EXPECT_EQ(v(*visit, "NUMBER"), v(s, "NUMBER"));
+        }
+        const char* date = std::string(period) >= "202308" ? "DATE_END" : "VISIT_DATE";
+        EXPECT_EQ(v(a, "VISIT_NXT"), v(b, date));
+        EXPECT_EQ(v(b, "VISIT_NXT"), "");
+        EXPECT_LT(v(a, date), v(b, date));
+        EXPECT_EQ(v(s, "DATE_BEG"), v(a, date));
+        EXPECT_EQ(v(s, "DATE_POST"), v(a, date));
+        EXPECT_EQ(v(s, "DATE_END"), v(b, date));
+        EXPECT_EQ(v(s, "DATE_VIPIS"), v(b, date));
+        EXPECT_EQ(v(b, "IDDOCT"), v(s, "IDDOCT"));
+      }
+      first = i + 1;
+    }
+    EXPECT_EQ(summaries, 4u);
+    // After the appeals (records 2 .. 14) come the plain file's cases 6 on.
+    for (std::size_t i = 14; i < rows.size(); ++i) EXPECT_EQ(rows[i], plain_rows[i - 8]) << i;
+  }
+}
+
+// Each fault of an appeal is answered on the summaries of its spoiled
+// appeals only.
+TEST(PatientFile, AppealFaultsAreAnsweredOnTheSummary) {
+  for (const char* word : {"appeal_visit_gap:2", "appeal_next_visit:3", "appeal_diagnosis_pair", "appeal_one_visit:2",
+                           "appeal_last_visit:2", "appeal_diagnosis:2", "appeal_summary_next:2",
+                           "appeal_summary_begin", "appeal_summary_end:3"}) {
+    SCOPED_TRACE(word);
+    TempDir dir;
+    const Fault f = fault(word);
+    GeneratedFile g = generate(plan("202501", CareKind::kPolyclinic, 40, 11, {f}), dir.path());
+    auto rows = rows_of(g.native_path);
+    ASSERT_EQ(g.expectations.size(), 1u);
+    const std::vector<std::uint32_t>& records = g.expectations[0].records;
+    EXPECT_EQ(records.size(), f.count);
+    std::uint32_t summaries = 0;
+    for (std::uint32_t r = 1; r <= rows.size(); ++r) {
+      const bool summary = trimmed(value_in(rows[r - 1], "OBR_VIS")) == "1";
+      summaries += summary ? 1 : 0;
+      EXPECT_EQ(std::count(records.begin(), records.end(), r), summary ? 1 : 0) << r;
+    }
+    EXPECT_EQ(summaries, f.count);
+  }
 }
 
 TEST(PatientFile, RefusesPlansThatCannotMakeTheirFile) {

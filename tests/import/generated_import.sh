@@ -15,13 +15,14 @@ export LORGIS_HOME="$work/install"
 report="$work/install/REPORT"
 fail=0
 
-# run KIND [FAULT [PERIOD [CANCER]]]: generates the file of МО 102 for the
-# period (2025-01 unless given), CANCER of its cases cancer cases, and
-# imports it; prints the verdict line.
+# run KIND [FAULT [PERIOD [CANCER [APPEALS]]]]: generates the file of МО 102
+# for the period (2025-01 unless given), CANCER of its cases cancer cases and
+# APPEALS more appeals with their visits, and imports it; prints the verdict
+# line.
 run() {
-  local kind=$1 fault=${2:-} period=${3:-202501} cancer=${4:-0}
+  local kind=$1 fault=${2:-} period=${3:-202501} cancer=${4:-0} appeals=${5:-0}
   local args=(--install "$LORGIS_HOME" --period "$period" --mo 102 --kind "$kind" --records 40 --seed 5
-              --oncology "$cancer")
+              --oncology "$cancer" --appeals "$appeals")
   [[ -n $fault ]] && args+=(--fault "$fault")
   local out name
   out=$("$gen" "${args[@]}") || { echo "FAIL: lorgis-gen $kind $fault"; fail=1; return; }
@@ -54,6 +55,14 @@ for period in 202501 202406 202201; do
   # The demo installation lacks the financing keys of 2024 (error 326).
   [[ ($got == "" && $verdict == *"Файл прошел проверку"*) || ($period < 202501 && $got == 326) ]] ||
     { echo "FAIL: cancer cases $period: $got $verdict"; fail=1; }
+done
+
+# Appeals with their visits pass too.
+for period in 202501 202306; do
+  verdict=$(run polyclinic "" "$period" 2 3)
+  got=$(codes "$report/n1021.txt")
+  [[ ($got == "" && $verdict == *"Файл прошел проверку"*) || ($period < 202501 && $got == 326) ]] ||
+    { echo "FAIL: appeals $period: $got $verdict"; fail=1; }
 done
 
 # verdict_codes VERDICT FAULT CODES PERIOD [KIND]: the import of the spoiled
@@ -210,6 +219,22 @@ kind_code ambulance appeal_kind_misplaced:2 896
 check_code appeal_without_visits:2 907
 kind_code paraclinic next_visit_misplaced:2 1523
 kind_code hospital visit_date_misplaced:2 287 202306
+# Appeals whose visits or summary break a link or a date: the two summaries
+# alone carry the code.
+rejected() { cat "$(compgen -G "$report/?1021.txt" | head -1)" 2>/dev/null | iconv -f cp866 -t utf-8 | grep -c '^#'; }
+check_summaries() {  # fault code
+  check_code "$1:2" "$2"
+  [[ $(rejected) == 2 ]] || { echo "FAIL: $1 rejected $(rejected) records, not 2"; fail=1; }
+}
+check_summaries appeal_visit_gap 917
+check_summaries appeal_next_visit 1988
+check_summaries appeal_diagnosis_pair 1520
+check_summaries appeal_one_visit 1701
+check_summaries appeal_last_visit 1525
+check_summaries appeal_diagnosis 1530
+check_summaries appeal_summary_next 913
+check_summaries appeal_summary_begin 1989
+check_summaries appeal_summary_end 1991
 
 # A fault of an earlier period: the spoiled records add exactly its code to
 # what the clean file of that period gives (the demo installation lacks the
@@ -227,6 +252,8 @@ check_code_over_clean follow_up_twice:2 1758 202412
 check_code_over_clean removal_repeated:2 2179 202411
 check_code_over_clean removal_unknown:2 2180 202411
 check_code_over_clean drug_mode_unpaid:2 1412 202412
+check_code_over_clean appeal_next_visit:2 918 202306
+check_code_over_clean appeal_summary_begin:2 909 202306
 
 # Random bytes in every field of the patient, policy, document and
 # sanctions: the import completes (in the sanitizer build too) and rejects
