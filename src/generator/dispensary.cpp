@@ -14,12 +14,14 @@ const std::vector<ExamSpecialty>& exam_specialties() {
   // the examination; the tests weigh nothing, so a case with or without
   // them is whole.
   static const std::vector<ExamSpecialty> plan = {
-      {kDispensaryHead, "Диспансеризация взрослого населения (I этап)"_cp, "{DISP_TYP=1}{DISP_LEVEL=1}{AGE=18-99}", 0, 0,
-       0, 0},
-      {kDispensaryQuestionnaire, "Анкетирование (диспансеризация)"_cp, "{DISP_TYP=1}{DETAIL=2}", 2, 1, 0, 1},
-      {kDispensaryTherapist, "Терапевт (диспансеризация)"_cp, "{DISP_TYP=1}{DETAIL=1}{TERAP=1}", 1, 1, 1, 1},
-      {1603, "Измерение внутриглазного давления"_cp, "{DISP_TYP=1}{DETAIL=2}", 2, 0, 0, 0},
-      {1604, "Общий анализ крови (диспансеризация)"_cp, "{DISP_TYP=1}{DETAIL=2}", 2, 0, 0, 0},
+      {kDispensaryHead, "Диспансеризация взрослого населения (I этап)"_cp, "{DISP_TYP=1}{DISP_LEVEL=1}{AGE=18-99}", "",
+       0, 0, 0, 0},
+      {kDispensaryQuestionnaire, "Анкетирование (диспансеризация)"_cp,
+       "{DISP_TYP=1}{DETAIL=2}{MEDUS2=B04.070.002,A02.07.004}", "B04.070.002_A02.07.004", 2, 1, 0, 1},
+      {kDispensaryTherapist, "Терапевт (диспансеризация)"_cp, "{DISP_TYP=1}{DETAIL=1}{TERAP=1}{MEDUS=B04.047.002}",
+       "B04.047.002", 1, 1, 1, 1},
+      {1603, "Измерение внутриглазного давления"_cp, "{DISP_TYP=1}{DETAIL=2}", "", 2, 0, 0, 0},
+      {1604, "Общий анализ крови (диспансеризация)"_cp, "{DISP_TYP=1}{DETAIL=2}", "", 2, 0, 0, 0},
   };
   return plan;
 }
@@ -28,6 +30,15 @@ const ExamSpecialty* exam_specialty(int code) {
   for (const ExamSpecialty& s : exam_specialties())
     if (s.code == code) return &s;
   return nullptr;
+}
+
+const std::vector<ExamService>& exam_services() {
+  static const std::vector<ExamService> services = {
+      {"B04.070.002", "Анкетирование в рамках диспансеризации"_cp},
+      {"A02.07.004", "Антропометрические исследования"_cp},
+      {"B04.047.002", "Профилактический прием врача-терапевта"_cp},
+  };
+  return services;
 }
 
 const std::vector<HealthResult>& health_results() {

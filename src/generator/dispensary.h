@@ -30,10 +30,13 @@ inline constexpr int kDispensaryQuestionnaire = 2346;
 inline constexpr int kDispensaryUnplanned = 1605;
 
 // A specialty of the examination and its row of the plan (DISPSPC).
+// Its tags may name the services its records state (from March 2024): one
+// of a list ({MEDUS=}), or all of a list ({MEDUS2=}).
 struct ExamSpecialty {
   int code;
   std::string_view name;  // code page 866
   std::string_view tags;  // PARAM_EX
+  std::string_view services;  // MEDUS_ID of its records, from 202403
   int detail;             // 0 the final record, 1 examination, 2 test
   int must;               // 1 mandatory
   int terap;              // 1 the concluding examination
@@ -43,6 +46,16 @@ struct ExamSpecialty {
 const std::vector<ExamSpecialty>& exam_specialties();
 // Null for a specialty outside the examination.
 const ExamSpecialty* exam_specialty(int code);
+// The report period from which examination records state their services.
+inline constexpr std::string_view kExamServicesSince = "202403";
+
+// The services the examination's specialties list, as the regional
+// catalogue (USLUGI) holds them.
+struct ExamService {
+  std::string_view code;
+  std::string_view name;  // code page 866
+};
+const std::vector<ExamService>& exam_services();
 
 // Results of the final record by health group (V009 codes of conditions 3).
 struct HealthResult {
@@ -51,6 +64,9 @@ struct HealthResult {
   bool referrals;         // group 3: the concluding examination gives referrals
 };
 const std::vector<HealthResult>& health_results();
+// A result of conditions 3 that gives a health group of another type of
+// examination (V009), for the fault of a result outside the type.
+inline constexpr std::string_view kOtherExamResult = "21";
 
 // The referrals a patient of group 3 gets in a report period (the worker
 // who gives a referral to a profile is named from April 2022), and the

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "generator/dispensary.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"
 #include "xbase/strings.h"
@@ -268,6 +269,29 @@ const std::vector<FaultInfo>& fault_table() {
       {FaultId::kVisitDateMisplaced, "visit_date_misplaced", FaultScope::kCases, false, "", 287, "",
        "stays or calls (not the first) with a visit date (VISIT_DATE; hospital and ambulance files, periods "
        "before 202308)"},
+      {FaultId::kDispServicesUnlisted, "disp_services_unlisted", FaultScope::kCases, false, "", 2051, "",
+       "examinations (not the first) whose final record states a service B04.047.002 its specialty does not list "
+       "(MEDUS_ID; periods from 202404)"},
+      {FaultId::kDispServicesTwo, "disp_services_two", FaultScope::kCases, false, "", 2052, "",
+       "examinations (not the first) whose concluding examination states two services, its list ({MEDUS=}) "
+       "allowing one (MEDUS_ID; periods from 202404)"},
+      {FaultId::kDispServicesPartial, "disp_services_partial", FaultScope::kCases, false, "", 2053, "",
+       "examinations (not the first) whose questionnaire states one of the two services its list ({MEDUS2=}) "
+       "asks for (MEDUS_ID; periods from 202404)"},
+      {FaultId::kDispServicesMissing, "disp_services_missing", FaultScope::kCases, false, "", 2072, "",
+       "examinations (not the first) whose concluding examination states no service, its list ({MEDUS=}) naming "
+       "one (MEDUS_ID; periods from 202404)"},
+      {FaultId::kDispServicesNone, "disp_services_none", FaultScope::kCases, false, "", 2073, "",
+       "examinations (not the first) whose questionnaire states no service, its list ({MEDUS2=}) naming two "
+       "(MEDUS_ID; periods from 202404)"},
+      {FaultId::kDispResultComponent, "disp_result_component", FaultScope::kCases, false, "", 421, "",
+       "examinations (not the first) whose concluding examination states result 17 (RSLT)"},
+      {FaultId::kDispCancerGroup1, "disp_cancer_group1", FaultScope::kCases, false, "", 2123, "",
+       "examinations (not the first) whose final record states a suspicion of cancer (DS_ONK 1) and health group 1 "
+       "(RSLT 17; periods from 202405)"},
+      {FaultId::kDispResultOtherType, "disp_result_other_type", FaultScope::kCases, false, "", 1179, "",
+       "examinations (not the first) whose final record states result 21 (health group 1 of the examination of "
+       "orphans, RSLT)"},
       {FaultId::kDentalServicesEmpty, "dental_services_empty", FaultScope::kCases, false, "", 846, "",
        "dental visits (not the first) without services (MEDUS_ID)"},
       {FaultId::kDentalUnitsSum, "dental_units_sum", FaultScope::kCases, false, "", 858, "",
@@ -446,6 +470,21 @@ const std::vector<FieldSpoil>& spoil_rows() {
       {FaultId::kAppealKindMisplaced, "OBR_VIS", "1", "200001"},
       {FaultId::kNextVisitMisplaced, "VISIT_NXT", "20000101", "200001"},
       {FaultId::kVisitDateMisplaced, "VISIT_DATE", "20000101", "200001", "202307"},
+      {FaultId::kDispServicesUnlisted, "MEDUS_ID", "B04.047.002", "202404", {}, {}, CaseRecords::kFinal,
+       CaseRecords::kFinal},
+      {FaultId::kDispServicesTwo, "MEDUS_ID", "B04.047.002_A02.07.004", "202404", {}, {}, CaseRecords::kConcluding,
+       CaseRecords::kConcluding},
+      {FaultId::kDispServicesPartial, "MEDUS_ID", "B04.070.002", "202404", {}, {}, CaseRecords::kQuestionnaire,
+       CaseRecords::kQuestionnaire},
+      {FaultId::kDispServicesMissing, "MEDUS_ID", " ", "202404", {}, {}, CaseRecords::kConcluding,
+       CaseRecords::kConcluding},
+      {FaultId::kDispServicesNone, "MEDUS_ID", " ", "202404", {}, {}, CaseRecords::kQuestionnaire,
+       CaseRecords::kQuestionnaire},
+      {FaultId::kDispResultComponent, "RSLT", "17", "202201", {}, {}, CaseRecords::kConcluding,
+       CaseRecords::kConcluding},
+      {FaultId::kDispCancerGroup1, "DS_ONK", "1", "202405", {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
+      {FaultId::kDispCancerGroup1, "RSLT", "17", {}, {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
+      {FaultId::kDispResultOtherType, "RSLT", kOtherExamResult, "202201", {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
       {FaultId::kDentalServicesEmpty, "MEDUS_ID", " ", "200001"},
       {FaultId::kDentalUnitsSum, "UET", "3.01", "200001"},
       {FaultId::kDentalServiceOther, "MEDUS_ID", "B01.065.007_A16.30.099", "200001"},

@@ -123,6 +123,16 @@ enum class FaultId : std::uint8_t {
   kNazMissing,             // a patient of health group 3 without referrals
   kNazOnFinal,             // referrals on the final record
   kPhoneOrdinary,          // a phone number on an ordinary visit
+  // Services of the examination's records against their specialty's list.
+  kDispServicesUnlisted,   // a service on the final record, whose specialty lists none
+  kDispServicesTwo,        // two services on the concluding examination, whose list allows one
+  kDispServicesPartial,    // one of the two listed services on the questionnaire
+  kDispServicesMissing,    // no service on the concluding examination, which lists one
+  kDispServicesNone,       // no service on the questionnaire, which lists two
+  // Results of an examination's records.
+  kDispResultComponent,    // a result on the concluding examination
+  kDispCancerGroup1,       // a suspicion of cancer (DS_ONK 1) with health group 1 on the final record
+  kDispResultOtherType,    // a result of another type of examination on the final record
   // Cases carrying a wrong place, tariff or drug administration mode.
   kPlaceUnknown,           // a place of care PLAC does not hold
   kTariffOnCall,           // a tariff on an ambulance call of the МО's own territory

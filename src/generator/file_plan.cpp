@@ -95,7 +95,15 @@ std::vector<CareKind> fault_kinds(FaultId id) {
     case FaultId::kNazKind:
     case FaultId::kNazWorker:
     case FaultId::kNazMissing:
-    case FaultId::kNazOnFinal: return {K::kDispensary};
+    case FaultId::kNazOnFinal:
+    case FaultId::kDispServicesUnlisted:
+    case FaultId::kDispServicesTwo:
+    case FaultId::kDispServicesPartial:
+    case FaultId::kDispServicesMissing:
+    case FaultId::kDispServicesNone:
+    case FaultId::kDispResultComponent:
+    case FaultId::kDispCancerGroup1:
+    case FaultId::kDispResultOtherType: return {K::kDispensary};
     case FaultId::kPhoneOrdinary: return {K::kPolyclinic};
     case FaultId::kDentalServicesEmpty:
     case FaultId::kDentalUnitsSum:

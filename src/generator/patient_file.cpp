@@ -302,6 +302,7 @@ class FileWriter {
     const ExamSpecialty* specialty = b.discharge ? &exam_specialties().front() : exam_specialty(b.specialty);
     if (specialty == nullptr) return;
     if (specialty->detail != 2) w_.put_int(f_.PR_D_N, 3);
+    if (plan_.period >= kExamServicesSince && !b.discharge) w_.put_text(w_.field("MEDUS_ID"), specialty->services);
     // A test has no kind of care of its own.
     if (specialty->detail == 2) w_.put_int(f_.VIDPOM, 0);
     // The concluding examination names its doctor among the workers, and

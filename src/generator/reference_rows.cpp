@@ -499,6 +499,7 @@ Status allowed_results(storage::Workspace& ws, const KindProfile& kind) {
 }
 
 // The dispensary examination: its specialties with their tags, its plan,
+// the services they list,
 // the outcome and results of the final record, and the classifier rows the
 // referrals of group 3 name.
 Status examination_rows(storage::Workspace& ws, const FilePlan& fp, const KindProfile& kind) {
@@ -521,6 +522,11 @@ Status examination_rows(storage::Workspace& ws, const FilePlan& fp, const KindPr
     LORGIS_TRY(ensure(**lic, num(fp.mo, 4) + num(e.code, 4) + padr("", 2) + dtos(kSince),
                       {{"NPPLPU", fp.mo}, {"NPPDOCTOR", e.code}, {"PURPOSE", Value("  ")}, {"DTBEGIN", kSince}}));
   }
+  auto uslugi = area(ws, "USLUGI");
+  if (!uslugi.ok()) return uslugi.take_error();
+  for (const ExamService& e : exam_services())
+    LORGIS_TRY(ensure(**uslugi, padr(e.code, 16) + dtos(kSince),
+                      {{"MEDUS_ID", Value(e.code)}, {"MEDUS_NAME", Value(e.name)}, {"DATE_BEG", kSince}}));
   // A specialty of the examination its plan leaves out, with the tariff
   // of the final record, for the fault of an unplanned examination.
   const ExamSpecialty& head = exam_specialties().front();
@@ -541,6 +547,11 @@ Status examination_rows(storage::Workspace& ws, const FilePlan& fp, const KindPr
   for (const HealthResult& h : health_results())
     LORGIS_TRY(ensure(**v009, num(kind.usl_ok, 2) + num(h.rslt, 3),
                       {{"USL_OK", kind.usl_ok}, {"RSLT", h.rslt}, {"RMPNAME", Value(h.name)}, {"DATEBEG", kSince}}));
+  const int other = std::stoi(std::string(kOtherExamResult));
+  LORGIS_TRY(ensure(**v009, num(kind.usl_ok, 2) + num(other, 3),
+                    {{"USL_OK", kind.usl_ok}, {"RSLT", other},
+                     {"RMPNAME", Value("Присвоена I группа здоровья (дети-сироты)"_cp)},
+                     {"DATEBEG", kSince}}));
   auto v021 = area(ws, "V021");
   if (!v021.ok()) return v021.take_error();
   LORGIS_TRY(ensure(**v021, num(kReferralWorker, 4) + dtos(kSince),

@@ -490,6 +490,7 @@ TEST(PatientFile, ExaminationsAreComponentsThenTheirFinalRecord) {
         ++cases;
         const auto& head = rows[i];
         EXPECT_EQ(v(head, "COD_SPEC"), std::to_string(kDispensaryHead));
+        EXPECT_EQ(v(head, "MEDUS_ID"), "");
         EXPECT_GE(i - first, 2u);
         std::set<std::string> specialties;
         for (std::size_t j = first; j < i; ++j) {
@@ -497,6 +498,11 @@ TEST(PatientFile, ExaminationsAreComponentsThenTheirFinalRecord) {
           EXPECT_TRUE(zero(v(rows[j], "RSLT")));
           EXPECT_TRUE(zero(v(rows[j], "TARIF")));
           specialties.insert(v(rows[j], "COD_SPEC"));
+          // From March 2024 a record states the services its specialty lists.
+          const ExamSpecialty* specialty = exam_specialty(std::stoi(v(rows[j], "COD_SPEC")));
+          ASSERT_NE(specialty, nullptr);
+          EXPECT_EQ(v(rows[j], "MEDUS_ID"),
+                    std::string(period) >= kExamServicesSince ? std::string(specialty->services) : "");
           if (v(rows[j], "COD_SPEC") != std::to_string(kDispensaryTherapist) || std::string(period) < "202207") {
             EXPECT_TRUE(v(rows[j], "NAZ").empty());
           }

@@ -166,6 +166,9 @@ TEST_F(ReferenceRows, EveryKindFindsItsRowsAndASecondRunAddsNothing) {
           EXPECT_TRUE(o.has("LIC", num(117, 4) + num(e.code, 4))) << e.code;
         }
         for (const HealthResult& h : health_results()) EXPECT_TRUE(o.has("V009", num(3, 2) + num(h.rslt, 3)));
+        EXPECT_TRUE(o.has("V009", num(3, 2) + num(std::stoi(std::string(kOtherExamResult)), 3)));
+        for (const ExamService& e : exam_services())
+          EXPECT_TRUE(o.has("USLUGI", xbase::padr(e.code, 16) + "20100101")) << e.code;
         EXPECT_TRUE(o.has("V021", num(kReferralWorker, 4) + "20100101"));
         EXPECT_TRUE(o.has("V002", num(kReferralProfile, 3) + "20100101"));
       }

@@ -149,6 +149,16 @@ check_code_in dispensary naz_kind:2 1210
 check_code_in dispensary naz_worker:2 1210
 check_code_in dispensary naz_missing:2 2131
 check_code_in dispensary naz_on_final:2 1896
+# The services of the examination's records against their specialty's
+# list, and the results of its records.
+check_code_in dispensary disp_services_unlisted:2 2051
+check_code_in dispensary disp_services_two:2 2052
+check_code_in dispensary disp_services_partial:2 2053
+check_code_in dispensary disp_services_missing:2 2072
+check_code_in dispensary disp_services_none:2 2073
+check_code_in dispensary disp_result_component:2 421
+check_code_in dispensary disp_cancer_group1:2 2123
+check_code_in dispensary disp_result_other_type:2 1179
 # Dental visits: their services and units.
 check_code_in dental dental_services_empty:2 846
 check_code_in dental dental_units_sum:2 858
