@@ -2,13 +2,26 @@
 
 #include <cstdlib>
 
+#include "app/reference_lookups.h"
 #include "app/statement_views.h"
 #include "screen/menu.h"
 #include "text/cp866.h"
+#include "xbase/strings.h"
 
 namespace lorgis::editors {
 
 int year_of_work(const app::Road& road) { return std::atoi(road.settings.CFILEYEAR.c_str()); }
+
+std::string mo_name_of(app::Road& road, int mo) {
+  storage::WorkArea* lpu = road.ws.find("LPU");
+  if (lpu == nullptr) return std::to_string(mo);
+  const std::uint32_t back = lpu->recno();
+  const int order = lpu->order();
+  auto name = app::SEEKLPU(*lpu, mo);
+  (void)lpu->set_order(order);
+  (void)lpu->go_to(back);
+  return name.ok() ? std::string(xbase::alltrim(*name)) : std::to_string(mo);
+}
 
 screen::GetMenu month_menu() {
   screen::GetMenu m;

@@ -14,6 +14,10 @@ namespace lorgis::editors {
 
 int year_of_work(const app::Road& road);
 
+// The trimmed name of an МО (its code when it is not in LPU); the LPU
+// record and order are kept.
+std::string mo_name_of(app::Road& road, int mo);
+
 // A month and year chosen in a form.
 struct MonthYear {
   int month = 1;

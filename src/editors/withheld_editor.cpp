@@ -85,7 +85,10 @@ bool has_duplicate(storage::WorkArea& a) {
   const int flow = app::field_num(a, "FIN_FLOW");
   bool dup = false;
   (void)a.set_order(1);
-  for (auto st = a.seek_key(*key); st.ok() && a.found() && !a.eof(); st = a.skip(1)) {
+  // A seek finds the first row of the key; the rows after it are read
+  // while their key begins with it (found() speaks of the seek only).
+  const bool hit = a.seek_key(*key).ok() && a.found();
+  for (bool go = hit; go && !a.eof(); go = a.skip(1).ok()) {
     auto k = a.current_key(1);
     if (!k.ok() || *k != *key) break;
     if (a.recno() != self && app::field_num(a, "FIN_FLOW") == flow) {
@@ -310,7 +313,10 @@ bool close_month(WithheldView& v) {
   const std::string key = n(v.year, 4) + n(smofin, 2) + n(v.month, 2) + n(v.scope, 1) + n(v.type, 1) + n(pop, 1);
   std::vector<std::uint32_t> rows;
   std::vector<std::string> held_by_others;
-  for (auto st = a.seek_key(key); st.ok() && a.found() && !a.eof(); st = a.skip(1)) {
+  // A seek finds the first row of the key; the rows after it are read
+  // while their key begins with it (found() speaks of the seek only).
+  const bool hit = a.seek_key(key).ok() && a.found();
+  for (bool go = hit; go && !a.eof(); go = a.skip(1).ok()) {
     auto k = a.current_key(2);
     if (!k.ok() || k->compare(0, key.size(), key) != 0) break;
     rows.push_back(a.recno());

@@ -103,17 +103,6 @@ std::optional<std::vector<ExtractRow>> read_extract(app::Road& road) {
 
 std::string today_text() { return xbase::dtoc(app::stamp_now().date); }
 
-std::string mo_name_of(app::Road& road, int mo) {
-  storage::WorkArea* lpu = road.ws.find("LPU");
-  if (lpu == nullptr) return std::to_string(mo);
-  const std::uint32_t back = lpu->recno();
-  const int order = lpu->order();
-  auto name = app::SEEKLPU(*lpu, mo);
-  (void)lpu->set_order(order);
-  (void)lpu->go_to(back);
-  return name.ok() ? std::string(xbase::alltrim(*name)) : std::to_string(mo);
-}
-
 std::string territory_of(app::Road& road, int mo) {
   storage::WorkArea* lpu = road.ws.find("LPU");
   if (lpu == nullptr) return {};
@@ -268,7 +257,10 @@ struct MonthRow {
 std::vector<MonthRow> month_rows(storage::WorkArea& a, int year, int smofin, int month) {
   std::vector<MonthRow> out;
   const std::string key = n(year, 4) + n(smofin, 2) + n(month, 2);
-  for (auto st = a.seek_key(key); st.ok() && a.found() && !a.eof(); st = a.skip(1)) {
+  // A seek finds the first row of the key; the rows after it are read
+  // while their key begins with it (found() speaks of the seek only).
+  const bool hit = a.seek_key(key).ok() && a.found();
+  for (bool go = hit; go && !a.eof(); go = a.skip(1).ok()) {
     auto k = a.current_key(2);
     if (!k.ok() || k->compare(0, key.size(), key) != 0) break;
     out.push_back({a.recno(), app::field_num(a, "NPPLPU"), app::field_num(a, "STAC"), app::field_num(a, "TYP_STAC"),

@@ -1,6 +1,9 @@
 // Another process holds a row lock while the editors save: the row's key
 // stays whole, the refusal is reported, nothing is half done. Run by the
 // ctest entry editors.RowLocksOfAnotherProcess (label slow).
+//
+// The holder is a forked child that opens the table itself: a lock taken
+// through the parent's own open file would not conflict with the parent.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +13,7 @@
 #include "editors/licences.h"
 #include "editors/plan_tables.h"
 #include "editors/tariff_coefficients.h"
+#include "editors/withheld_editor.h"
 #include "editors_fixture.h"
 
 namespace lorgis::editors {
@@ -121,6 +125,51 @@ TEST_F(EditorsProcessTest, DISABLED_APlanMonthHeldElsewhereIsReported) {
   ASSERT_TRUE(t.go_to(1).ok());
   EXPECT_FALSE(t.deleted());
   EXPECT_EQ(app::field_num(t, "VISPOL"), 100);
+}
+
+// The month of insurer 3 is closed for all МО at once: while another
+// process holds the row of МО 14 no row is closed and the МО is named;
+// once it lets go every row is closed.
+TEST_F(EditorsProcessTest, DISABLED_AMonthWithARowHeldElsewhereStaysOpen) {
+  auto row = [](int mo, int smofin) -> testing::Row { return {2024, mo, 3, 9, 0, 2, smofin, smofin, 0, 0, 0, 0, 0, 0, 0, 10}; };
+  dict_table("SMO", {{3, cp("СК Медицина"_cp)}});
+  storage::WorkArea& sums = dict_table("SUMSMO", {row(12, 3), row(14, 3), row(15, 3), row(12, 5)});
+  auto closed_rows = [&sums] {
+    std::vector<int> out;
+    for (std::uint32_t r = 1; r <= 4; ++r) {
+      EXPECT_TRUE(sums.go_to(r).ok());
+      if (app::field_num(sums, "PR_FINISH") == 1) out.push_back(static_cast<int>(r));
+    }
+    return out;
+  };
+  auto close = [&](screen::RecordingDialog& d) {
+    app::Road r = road(d);
+    WithheldView v{r};
+    v.mo = 12;
+    v.year = 2024;
+    v.month = 3;
+    v.scope = 9;
+    v.may_edit = true;
+    EXPECT_TRUE(sums.set_order(1).ok());
+    EXPECT_TRUE(sums.go_to(1).ok());
+    return close_month(v);
+  };
+  {
+    HeldRow held(dir + "/SUMSMO.dbf", 2);
+    ASSERT_TRUE(held.locked());
+    screen::RecordingDialog d({1});  // "Да"
+    EXPECT_FALSE(close(d));
+    EXPECT_TRUE(closed_rows().empty()) << "nothing half closed";
+    const auto said = lines(d);
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_NE(said[0].find("Подтверждаете, что ввод справок по| СМО 'СК Медицина'"), std::string::npos) << said[0];
+    EXPECT_NE(said[1].find("Данные захвачены другим пользователем !|Ввод справок не завершен, записи МО:|14"),
+              std::string::npos)
+        << said[1];
+  }
+  screen::RecordingDialog d({1});
+  EXPECT_TRUE(close(d));
+  EXPECT_EQ(closed_rows(), (std::vector<int>{1, 2, 3})) << "insurer 5's row stays open";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "app/column_editor.h"
 #include "editors/withheld_editor.h"
@@ -349,6 +350,172 @@ TEST_F(ReconcileTest, RowReconciliationStoresTheAmountAndShowsTheProtocol) {
   EXPECT_EQ(calls(), (std::vector<std::string>{dir + "/ini/fact4ved.ini|year=2024&month= 3&cod_smo= 3&cod_lpu=  12&"
                                                "stac=9&typ_stac=0|hide|"}));
   EXPECT_FALSE(std::filesystem::exists(settings.CPATHTMP + "ORA2DBF.DBF"));
+}
+
+// The month of insurer 3, March 2024, all care: МО 12 matches, МО 14
+// differs, МО 15 has no extract row, МО 16 has no SUMSMO row.
+class MonthReconcileTest : public ReconcileTest {
+ protected:
+  void SetUp() override {
+    ReconcileTest::SetUp();
+    sums({row(12, 3, 3, 2, 100), row(14, 3, 3, 2, 50), row(15, 3, 3, 2, 30), row(12, 5, 5, 2, 70)});
+  }
+  static Row extract_row(int mo, double fact, int month = 3) { return {2024, month, 3, mo, 9, 0, fact}; }
+  // Runs PFACT4SMO on the first row (insurer 3); the protocol's text when
+  // one is shown.
+  bool run(screen::RecordingDialog& d, std::string* protocol = nullptr) {
+    app::Road r = road(d);
+    r.hooks.VIEWDOC = [&](const std::string& title, const std::string& file, int, int format) {
+      EXPECT_EQ(u8(title), "Просмотр протокола разногласий");
+      EXPECT_EQ(format, 18);
+      EXPECT_EQ(file, settings.CPATHTMP + "FACT4SMO.TXT");
+      if (protocol != nullptr) *protocol = u8(file_bytes(file));
+    };
+    WithheldView v = view(r);
+    at_first_row_of_mo12();
+    const bool done = PFACT4SMO(v);
+    EXPECT_EQ(d.open_notices(), 0);
+    EXPECT_FALSE(std::filesystem::exists(settings.CPATHTMP + "ORA2DBF.DBF"));
+    return done;
+  }
+  static bool has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+  // Whether a line of the dialog's transcript holds the text.
+  static bool said(const screen::RecordingDialog& d, const std::string& what) {
+    for (const auto& l : lines(d))
+      if (has(l, what)) return true;
+    return false;
+  }
+};
+
+TEST_F(MonthReconcileTest, DiscrepanciesAreListedAndTheAmountsStored) {
+  fake_program({extract_row(12, 100), extract_row(14, 45.5), extract_row(16, 20)});
+  screen::RecordingDialog d;
+  std::string protocol;
+  ASSERT_TRUE(run(d, &protocol));
+  EXPECT_EQ(calls(), (std::vector<std::string>{dir + "/ini/fact4smo.ini|year=2024&month= 3&cod_smo= 3|hide|"}));
+  EXPECT_DOUBLE_EQ(s_fact(1), 100);
+  EXPECT_DOUBLE_EQ(s_fact(2), 45.5);
+  EXPECT_DOUBLE_EQ(s_fact(3), 0);
+  EXPECT_DOUBLE_EQ(s_fact(4), 0) << "another insurer's row";
+  // МО 14: 50 entered, 45.50 withheld; МО 15: 30 entered, none withheld;
+  // МО 16: nothing entered, 20 withheld. МО 12 agrees and is not listed.
+  EXPECT_TRUE(has(protocol, "Протокол разногласий мужду данными справки и фактическим удержанием,")) << protocol;
+  EXPECT_TRUE(has(protocol, "50.00")) << protocol;
+  EXPECT_TRUE(has(protocol, "45.50")) << protocol;
+  EXPECT_TRUE(has(protocol, "30.00")) << protocol;
+  EXPECT_TRUE(has(protocol, "20.00")) << protocol;
+  EXPECT_FALSE(has(protocol, "100.00")) << protocol;
+  EXPECT_FALSE(has(protocol, "Комментарий")) << protocol;
+  // The question to send it was answered "Нет": nothing copied.
+  EXPECT_TRUE(said(d, "Отправить протокол разногласий в СМО ?"));
+}
+
+TEST_F(MonthReconcileTest, NoDiscrepancyIsSaid) {
+  fake_program({extract_row(12, 100), extract_row(14, 50), extract_row(15, 30)});
+  screen::RecordingDialog d;
+  std::string protocol;
+  ASSERT_TRUE(run(d, &protocol));
+  EXPECT_TRUE(protocol.empty()) << "no protocol is shown";
+  EXPECT_TRUE(said(d, "Данные справки совпадают с фактическим удержанием!"));
+  EXPECT_DOUBLE_EQ(s_fact(3), 30);
+}
+
+TEST_F(MonthReconcileTest, RowsOfAnotherMonthAreEachReportedWithTheComment) {
+  fake_program({extract_row(12, 100, 2), extract_row(14, 50, 2)});
+  screen::RecordingDialog d;
+  std::string protocol;
+  ASSERT_TRUE(run(d, &protocol));
+  EXPECT_DOUBLE_EQ(s_fact(1), 0) << "nothing stored from another month";
+  EXPECT_DOUBLE_EQ(s_fact(2), 0);
+  EXPECT_TRUE(has(protocol, "Комментарий")) << protocol;
+  std::size_t comments = 0;
+  for (std::size_t at = protocol.find("Данные из ORACLE не"); at != std::string::npos;
+       at = protocol.find("Данные из ORACLE не", at + 1))
+    ++comments;
+  EXPECT_EQ(comments, 2u) << protocol;
+  EXPECT_TRUE(has(protocol, "Month=2")) << protocol;
+}
+
+TEST_F(MonthReconcileTest, TheProtocolIsSentOnlyToAConfiguredFolder) {
+  fake_program({extract_row(14, 45)});
+  {
+    screen::RecordingDialog d({2});  // "Да"
+    ASSERT_TRUE(run(d));
+    EXPECT_TRUE(said(d, "Папка обмена протоколами не задана"));
+  }
+  settings.reconcile_folder = dir + "/exchange/";
+  std::filesystem::create_directories(settings.reconcile_folder);
+  screen::RecordingDialog d({2});
+  ASSERT_TRUE(run(d));
+  EXPECT_TRUE(std::filesystem::exists(settings.reconcile_folder + "E032403.TXT"));
+  EXPECT_TRUE(std::filesystem::exists(settings.reconcile_folder + "M032403.TXT"));
+}
+
+TEST_F(MonthReconcileTest, AnExtractLackingAFieldIsToldAndChangesNothing) {
+  fake_program({{2024, 3, 3, 12, 9, 0}}, {{"YEAR", 'N', 4, 0},
+                                          {"MONTH", 'N', 2, 0},
+                                          {"COD_SMO", 'N', 2, 0},
+                                          {"COD_LPU", 'N', 4, 0},
+                                          {"STAC", 'N', 1, 0},
+                                          {"TYP_STAC", 'N', 1, 0}});
+  screen::RecordingDialog d;
+  EXPECT_FALSE(run(d));
+  EXPECT_TRUE(said(d, "В файле ORA2DBF.DBF нет поля S_FACT !"));
+  EXPECT_DOUBLE_EQ(s_fact(1), 0);
+  // The row reconciliation says the same.
+  screen::RecordingDialog d2;
+  app::Road r = road(d2);
+  WithheldView v = view(r);
+  at_first_row_of_mo12();
+  EXPECT_FALSE(PCMPFACT(v));
+  EXPECT_TRUE(said(d2, "В файле ORA2DBF.DBF нет поля S_FACT !"));
+}
+
+TEST_F(MonthReconcileTest, AProgramLeavingNoExtractIsTold) {
+  fake_program({});
+  std::ofstream(dir + "/ora2dbf") << "#!/bin/sh\nexit 3\n";
+  screen::RecordingDialog d;
+  EXPECT_FALSE(run(d));
+  EXPECT_TRUE(said(d, "Не удалось получить файл с фактическим удержанием ORA2DBF.DBF !"));
+}
+
+// MEE changed in a cell or in the form runs the row reconciliation; left
+// as it was, it does not.
+TEST_F(ReconcileTest, ChangedMeeRunsTheRowReconciliation) {
+  sums({row(12, 3, 3, 2, 100)});
+  fake_program({{2024, 3, 3, 12, 9, 0, 90.5}});
+  screen::RecordingDialog d;
+  app::Road r = road(d);
+  int shown = 0;
+  r.hooks.VIEWDOC = [&](const std::string&, const std::string&, int, int) { ++shown; };
+  WithheldView v = view(r);
+  const auto cell = [this](const char* digits) {
+    keys({screen::K_RIGHT, screen::K_RIGHT, screen::K_RIGHT});  // insurer, population, DOLGPREVFD, MEE
+    keys_text(digits);
+    keys({screen::K_ENTER});
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> press;
+    std::size_t runs;  // extraction runs so far
+    double mee;
+  } steps[] = {
+      {"cell changed", [&] { cell("120"); }, 1, 120},
+      {"cell unchanged", [&] { cell("120"); }, 1, 120},
+      {"form changed", [&] { keys({screen::K_F4}); type_mee("130"); }, 2, 130},
+      {"form unchanged", [&] { keys({screen::K_F4, screen::K_F10}); }, 2, 130},
+  };
+  for (const Step& c : steps) {
+    c.press();
+    keys({screen::K_ESC});
+    run_withheld_browser(v);
+    EXPECT_EQ(calls().size(), c.runs) << c.what;
+    EXPECT_EQ(shown, static_cast<int>(c.runs)) << c.what;
+    storage::WorkArea& a = *ws.find("SUMSMO");
+    ASSERT_TRUE(a.go_to(1).ok());
+    EXPECT_DOUBLE_EQ(a.get("MEE")->num(), c.mee) << c.what;
+    EXPECT_DOUBLE_EQ(a.get("S_FACT")->num(), 90.5) << c.what;
+  }
 }
 
 }  // namespace
