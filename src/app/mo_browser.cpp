@@ -314,7 +314,8 @@ std::vector<std::string> contract_row(Road& road) {
   return row;
 }
 
-void show_contracts(Road& road, int mo_code, const std::string& title) {
+void show_contracts(Road& road, int mo_code, const std::string& title,
+                    std::function<void(int key, sc::TableBrowser& b)> keys) {
   storage::WorkArea* fns = road.ws.find("FNS");
   if (fns == nullptr) return;
   storage::WorkArea* smo = road.ws.find("SMO");
@@ -340,6 +341,7 @@ void show_contracts(Road& road, int mo_code, const std::string& title) {
     desc.columns.push_back(c);
   }
   desc.read_only = [] { return true; };
+  desc.keys = std::move(keys);
   desc.window.height = 15;
   desc.window.title = title;
   desc.window.frame = true;

@@ -2,6 +2,7 @@
 // its key handler VEDLPU and footer, and the financing contract view.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "app/territory_browser.h"
@@ -34,8 +35,11 @@ CertificateMenu certificate_menu(int year);
 // is kept up in the reference data; the editor serves screens that edit it.
 bool EDITCAT(Road& road, int row, int col);
 
-// The financing contracts of an МО (0: of all МО), read-only.
-void show_contracts(Road& road, int mo_code, const std::string& title);
+// The financing contracts of an МО (0: of all МО), read-only; with `keys`
+// the key handler of the contract editor (which no key of the program
+// opens) gets the keys.
+void show_contracts(Road& road, int mo_code, const std::string& title,
+                    std::function<void(int key, screen::TableBrowser& b)> keys = {});
 
 // The row of the contract view: the texts of its eight columns.
 std::vector<std::string> contract_row(Road& road);

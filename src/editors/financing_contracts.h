@@ -1,7 +1,8 @@
-// Financing contracts FNS of an МО (the contract editor EDITFNS, which no
-// key reaches, checks them with POSTBEG): a contract may not begin inside
-// the period of another contract of the same МО and financing insurer for
-// the same insurer, with the same or an all-covering scope and population.
+// Financing contracts FNS of an МО: the contract editor EDITFNS (a key
+// handler of the contract view which no key of the program reaches) and its
+// overlap test POSTBEG: a contract may not begin inside the period of
+// another contract of the same МО and financing insurer for the same
+// insurer, with the same or an all-covering scope and population.
 //
 // FNS order 2: STR(NPPLPU,4) + STR(SMOFIN,2).
 #pragma once
@@ -13,6 +14,7 @@
 
 #include "app/login.h"
 #include "platform/result.h"
+#include "screen/table_browser.h"
 
 namespace lorgis::editors {
 
@@ -34,5 +36,19 @@ Result<std::vector<Contract>> contracts_of(storage::WorkArea& fns, int mo, int s
 // POSTBEG: the message about the contract that covers the begin of `c`;
 // empty when there is none.
 Result<std::string> POSTBEG(app::Road& road, const Contract& c);
+
+// The contract the current FNS record holds.
+Contract current_contract(storage::WorkArea& fns);
+
+// The form "Финансирование" over the current FNS record (locked by the
+// caller) until it holds no overlap: with `added` a contract that overlaps
+// another is deleted, an edited one is shown again (Esc there puts its
+// values of before the edit back). True when the record stays.
+bool edit_contract(app::Road& road, int nMO, bool added);
+
+// EDITFNS: F2 appends a contract of the МО and edits it, F4 and Enter edit
+// the current one, F3 deletes it under its lock; other keys go to the
+// browser. Without the edit right FEDIT("FNS") every key goes there.
+void EDITFNS(app::Road& road, int nMO, int key, screen::TableBrowser& b);
 
 }  // namespace lorgis::editors
