@@ -241,6 +241,13 @@ std::optional<Contract> run_contract_form(app::Road& road, int nMO, storage::Wor
   return out;
 }
 
+// The current contract's lock; a refusal is told.
+bool lock_contract(app::Road& road, storage::WorkArea& fns) {
+  if (fns.lock_record(fns.recno()).ok()) return true;
+  road.dialog.ask(std::string("Сообщение|Кто-то редактирует эту запись ..."_cp), std::string("Немного подожду"_cp));
+  return false;
+}
+
 }  // namespace
 
 bool edit_contract(app::Road& road, int nMO, bool added) {
@@ -300,11 +307,7 @@ void EDITFNS(app::Road& road, int nMO, int key, sc::TableBrowser& b) {
     case sc::K_ENTER: {
       if (b.empty) return;
       const std::uint32_t r = fns->recno();
-      if (!fns->lock_record(r).ok()) {
-        road.dialog.ask(std::string("Сообщение|Кто-то редактирует эту запись ..."_cp),
-                        std::string("Немного подожду"_cp));
-        return;
-      }
+      if (!lock_contract(road, *fns)) return;
       (void)edit_contract(road, nMO, false);
       (void)fns->unlock_record(r);
       sc::PTCOMMAND(b, sc::PTC_RESYNC);
@@ -313,11 +316,7 @@ void EDITFNS(app::Road& road, int nMO, int key, sc::TableBrowser& b) {
     case sc::K_F3: {
       if (b.empty) return;
       const std::uint32_t r = fns->recno();
-      if (!fns->lock_record(r).ok()) {
-        road.dialog.ask(std::string("Сообщение|Кто-то редактирует эту запись ..."_cp),
-                        std::string("Немного подожду"_cp));
-        return;
-      }
+      if (!lock_contract(road, *fns)) return;
       (void)app::PEDITZAP(road.ws, "FNS");
       (void)fns->remove();
       (void)fns->commit();

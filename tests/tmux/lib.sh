@@ -32,6 +32,22 @@ wait_for() {
   return 1
 }
 
+# Starts the program of $program on the installation in $work/install in
+# the pane, which shows its exit code when it ends.
+start_program() {
+  tm new-session -d -s show -x 80 -y 25 \
+    "env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 HOME='$work/home' LORGIS_HOME='$work/install' '$program'; echo \"exit=\$?\"; sleep 600"
+}
+
+# From the territory list down to the МО list of the second district.
+to_district_mo_list() {
+  key Enter
+  wait_for "Центральный район"
+  key Down
+  key Enter
+  wait_for "Городская поликлиника"
+}
+
 # The first start of a fresh installation: the demo operator logs in (the
 # password is stored) and picks the previous year, down to the territories.
 first_login_previous_year() {

@@ -19,15 +19,10 @@ year=$(( $(date +%Y) - 1 ))
 rm -f "$work/install/IMPORT/"*
 "$gen" --install "$work/install" --period "${year}01" --mo 102 --kind polyclinic --records 30 --seed 5 >/dev/null ||
   { echo "FAIL: lorgis-gen"; exit 1; }
-tm new-session -d -s show -x 80 -y 25 \
-  "env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 HOME='$work/home' LORGIS_HOME='$work/install' '$program'; echo \"exit=\$?\"; sleep 600"
+start_program
 
 first_login_previous_year
-key Enter
-wait_for "Центральный район"
-key Down
-key Enter
-wait_for "Городская поликлиника"
+to_district_mo_list
 key Enter
 wait_for "выбери место посещений"
 key Enter

@@ -12,15 +12,10 @@ source "$(dirname "$0")/lib.sh"
 
 "$setup" "$work/install" >/dev/null || { echo "FAIL: lorgis-setup"; exit 1; }
 mkdir -p "$work/home"
-tm new-session -d -s show -x 80 -y 25 \
-  "env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 HOME='$work/home' LORGIS_HOME='$work/install' '$program'; echo \"exit=\$?\"; sleep 600"
+start_program
 
 first_login_previous_year
-key Enter
-wait_for "Центральный район"
-key Down
-key Enter
-wait_for "Городская поликлиника"
+to_district_mo_list
 wait_for "6Справки"
 key F5
 wait_for "Снятие по пр.№36 по СМО и долг пред.периода ФД"
@@ -56,13 +51,7 @@ wait_for "99.00"
 screen | grep -qF "1234.50" && fail "the cell edit did not replace the sum"
 key Escape
 wait_for "Снятие по пр.№36 по СМО и долг пред.периода ФД"
-key Escape
-wait_for "6Справки"
-key Escape
-wait_for "Центральный район"
-key Escape
-wait_for "Города и районы области"
-leave_from_territories
+leave_from_statements
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
