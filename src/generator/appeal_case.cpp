@@ -34,7 +34,9 @@ bool appeal_fault(FaultId id) {
     case FaultId::kAppealDiagnosis:
     case FaultId::kAppealSummaryNext:
     case FaultId::kAppealSummaryBegin:
-    case FaultId::kAppealSummaryEnd: return true;
+    case FaultId::kAppealSummaryEnd:
+    case FaultId::kAppealSummaryLink:
+    case FaultId::kAppealSummaryUnlinked: return true;
     default: return false;
   }
 }
@@ -75,6 +77,8 @@ void spoil_appeal(CareCase& c, FaultId id, int doctors) {
     case FaultId::kAppealSummaryNext: summary.next = second.end; break;
     case FaultId::kAppealSummaryBegin: summary.beg = xbase::add_days(first.end, 1); break;
     case FaultId::kAppealSummaryEnd: summary.end = xbase::add_days(second.end, -1); break;
+    case FaultId::kAppealSummaryLink: summary.guid2 = first.guid; break;
+    case FaultId::kAppealSummaryUnlinked: summary.guid2 = ""; break;
     default: break;
   }
 }

@@ -139,6 +139,16 @@ void make_newborn(CareCase& c, std::uint32_t case_no) {
   c.newborn = std::move(n);
 }
 
+void split_stay(Prng& rng, CareCase& c) {
+  if (c.beds.size() != 1) return;
+  const xbase::Date admitted = c.beds.front().beg;
+  Bed transfer = make_bed(xbase::add_days(admitted, -1), admitted, 1, false);
+  transfer.diagnosis = next_diagnosis(c.diagnosis, 1);
+  transfer.guid = make_guid(rng);
+  c.beds.insert(c.beds.begin(), std::move(transfer));
+  c.post = c.beds.front().beg;
+}
+
 void shift_case(CareCase& c, int days) {
   c.post = xbase::add_days(c.post, days);
   c.vipis = xbase::add_days(c.vipis, days);

@@ -25,6 +25,10 @@ struct Bed {
   int specialty = 0;           // the record's own specialty; 0: the kind's
   xbase::Date next;            // the planned next visit (VISIT_NXT)
   int doctor = -1;             // the record's own doctor; -1: the case's
+  // Set: the main record the record names (GUID2; empty, none) instead of
+  // the case's usual link.
+  std::optional<std::string> guid2;
+  std::string guid3;  // the bed it names (GUID3)
 };
 
 // A record from `beg` to `end` of the case's own diagnosis, specialty and doctor.
@@ -77,6 +81,10 @@ CareCase make_case(Prng& rng, const KindProfile& kind, int year, int month, std:
 // the case number, so that the cases after it stay as they were), its
 // person the representative.
 void make_newborn(CareCase& c, std::uint32_t case_no);
+
+// Gives a stay of one bed a transfer bed of one day before it (its
+// identifier from `rng`); a stay of more beds stays as it is.
+void split_stay(Prng& rng, CareCase& c);
 
 // Moves every date of the case by `days`.
 void shift_case(CareCase& c, int days);

@@ -60,13 +60,17 @@ bool plays(const Bed& b, CaseRecords role) {
     case CaseRecords::kFinal: return b.discharge;
     case CaseRecords::kConcluding: return b.specialty == kDispensaryTherapist;
     case CaseRecords::kQuestionnaire: return b.specialty == kDispensaryQuestionnaire;
+    case CaseRecords::kLinking: return !b.guid3.empty();
   }
   return false;
 }
 
 CaseRecords answered_records(FaultId id) {
-  // An appeal is answered on its summary record, the last of the case.
-  if (appeal_fault(id)) return CaseRecords::kFinal;
+  // An appeal is answered on its summary record, a stay on its discharge
+  // bed, the last of the case; a bed link on the bed naming another.
+  if (appeal_fault(id) || id == FaultId::kStayClosingLink) return CaseRecords::kFinal;
+  if (id == FaultId::kGuid3Self || id == FaultId::kGuid3Unknown || id == FaultId::kGuid3Later)
+    return CaseRecords::kLinking;
   const FieldSpoil* sp = field_spoil(id);
   return sp != nullptr ? sp->answered : CaseRecords::kAll;
 }

@@ -324,6 +324,21 @@ const std::vector<FaultInfo>& fault_table() {
       {FaultId::kAppealSummaryEnd, "appeal_summary_end", FaultScope::kCases, false, "", 1991, "",
        "appeals (not the first case) whose summary ends (DATE_END) a day before the last visit (polyclinic "
        "files; 912 and 1879 before 202308)"},
+      {FaultId::kAppealSummaryLink, "appeal_summary_link", FaultScope::kCases, false, "", 886, "",
+       "appeals (not the first case) whose summary names its first visit as the main record (GUID2; polyclinic "
+       "files)"},
+      {FaultId::kAppealSummaryUnlinked, "appeal_summary_unlinked", FaultScope::kCases, false, "", 876, "",
+       "appeals (not the first case) whose summary names no main record (GUID2; polyclinic files)"},
+      {FaultId::kStayClosingLink, "stay_closing_link", FaultScope::kCases, false, "", 1205, "",
+       "stays (not the first; one of one bed gets a transfer bed before it) whose beds name the first bed, not "
+       "the discharge bed, as the closing one (GUID2; hospital files)"},
+      {FaultId::kGuid3Self, "guid3_self", FaultScope::kCases, false, "", 1189, "",
+       "stays (not the first) whose first bed names itself as its bed (GUID3; hospital files)"},
+      {FaultId::kGuid3Unknown, "guid3_unknown", FaultScope::kCases, false, "", 1198, "",
+       "stays (not the first) whose first bed names a bed the file does not hold (GUID3; hospital files)"},
+      {FaultId::kGuid3Later, "guid3_later", FaultScope::kCases, false, "", 796, "",
+       "stays (not the first; one of one bed gets a transfer bed before it) whose first bed names the discharge "
+       "bed after it (GUID3; hospital files)"},
   };
   return table;
 }

@@ -170,6 +170,13 @@ enum class FaultId : std::uint8_t {
   kAppealSummaryNext,      // a planned next visit on the summary the last visit lacks
   kAppealSummaryBegin,     // the summary beginning a day after the first visit
   kAppealSummaryEnd,       // the summary ending a day before the last visit
+  kAppealSummaryLink,      // the summary naming its first visit as the main record (GUID2)
+  kAppealSummaryUnlinked,  // the summary naming no main record (GUID2)
+  // Stays whose beds name a wrong closing bed or a wrong bed (GUID3).
+  kStayClosingLink,        // the beds naming the stay's first bed, not the discharge bed (GUID2)
+  kGuid3Self,              // the first bed naming itself (GUID3)
+  kGuid3Unknown,           // the first bed naming a bed the file does not hold (GUID3)
+  kGuid3Later,             // a transfer bed naming the discharge bed after it (GUID3)
 };
 
 // Where a fault acts.
@@ -194,7 +201,8 @@ const std::vector<FaultInfo>& fault_table();
 // write several fields; its first row holds the periods.
 // The records of a spoiled case a fault writes, or the import answers on:
 // all of them, or one record of an examination.
-enum class CaseRecords : std::uint8_t { kAll, kFinal, kConcluding, kQuestionnaire };
+// kLinking: the record naming a bed (GUID3).
+enum class CaseRecords : std::uint8_t { kAll, kFinal, kConcluding, kQuestionnaire, kLinking };
 
 struct FieldSpoil {
   FaultId id;

@@ -77,6 +77,10 @@ std::vector<CareKind> fault_kinds(FaultId id) {
     case FaultId::kAppealKindValue:
     case FaultId::kAppealKindMisplaced: return {K::kAmbulance};
     case FaultId::kGuid2Missing: return {K::kHospital, K::kDayStay};
+    case FaultId::kStayClosingLink:
+    case FaultId::kGuid3Self:
+    case FaultId::kGuid3Unknown:
+    case FaultId::kGuid3Later: return {K::kHospital};
     case FaultId::kGuid3Misplaced: return {K::kPolyclinic, K::kDayStay, K::kParaclinic, K::kAmbulance};
     case FaultId::kVisitDateMisplaced: return {K::kHospital, K::kAmbulance};
     case FaultId::kDispAgeOffCycle:

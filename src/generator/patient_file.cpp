@@ -37,7 +37,7 @@ struct NativeFields {
       *DATE_VIPIS, *VISIT_DATE, *TIME_BEG, *TIME_END, *SP_DATE, *SP_TIME, *SP_DT1, *SP_DT2, *SP_DT3, *SP_DT4, *ISHOD,
       *RSLT, *BED_DAY, *P_PER, *VB_P, *TARIF, *SUM_K, *SUMV, *GUID1, *GUID2, *SP_SPEC, *SP_BRIG, *SP_REAS, *SP_VID,
       *SP_FROM, *SP_KM, *KPG, *KSG, *MODEL_ID, *KOEFD, *KOEF_U, *VID_VME, *KZ, *KOEF_UP, *K_ZP, *ONK_SL, *CONS, *PR_D_N, *NAZ, *MR_USL_N,
-      *NPR_MO, *NPR_DATE, *PODR, *OBR_VIS, *VISIT_NXT;
+      *NPR_MO, *NPR_DATE, *PODR, *OBR_VIS, *VISIT_NXT, *GUID3;
 
  private:
   using Slot = const DbfField* NativeFields::*;
@@ -54,7 +54,7 @@ struct NativeFields {
         F(SP_REAS),  F(SP_VID),   F(SP_FROM),  F(SP_KM),    F(KPG),      F(KSG),        F(MODEL_ID), F(KOEFD),  F(KOEF_U), F(VID_VME),
         F(KZ),       F(KOEF_UP),  F(K_ZP),     F(ONK_SL),   F(CONS),
         F(PR_D_N),   F(NAZ),      F(MR_USL_N),
-        F(NPR_MO),   F(NPR_DATE), F(PODR),     F(OBR_VIS),  F(VISIT_NXT)};
+        F(NPR_MO),   F(NPR_DATE), F(PODR),     F(OBR_VIS),  F(VISIT_NXT), F(GUID3)};
 #undef F
     return t;
   }
@@ -268,7 +268,9 @@ class FileWriter {
     w_.put_text(f_.GUID1, b.guid);
     // Only the beds of a stay belong to a case: they name the bed that
     // closes it. A visit or a call stands alone.
-    if (c.link == CareCase::Link::kSelf)
+    if (b.guid2)
+      w_.put_text(f_.GUID2, *b.guid2);
+    else if (c.link == CareCase::Link::kSelf)
       w_.put_text(f_.GUID2, b.guid);
     else if (c.link == CareCase::Link::kUsual &&
              (kind_.usl_ok == 1 || kind_.usl_ok == 2 || kind_.kind == CareKind::kDispensary || c.appeal != 0))
@@ -280,6 +282,7 @@ class FileWriter {
       w_.put_text(f_.P_CEL, b.discharge ? "3.0" : "1.0");
     }
     if (!b.next.empty()) w_.put_date(f_.VISIT_NXT, b.next);
+    if (!b.guid3.empty()) w_.put_text(f_.GUID3, b.guid3);
     if (kind_.kind == CareKind::kAmbulance) call(c, b);
     if (c.oncology) {
       w_.put_text(f_.ONK_SL, oncology_case_fragment());
@@ -380,7 +383,14 @@ xbase::Date header_stamp(int year, int month) {
 // numbers always exist.
 std::uint32_t least_cases(const FilePlan& plan, std::uint32_t records) {
   if (plan.kind == CareKind::kDispensary) return (records + 4) / 5;
-  if (plan.kind == CareKind::kHospital) return (records + 2) / 3;
+  // A stay takes up to three beds; one given a transfer bed needs room
+  // for two.
+  if (plan.kind == CareKind::kHospital) {
+    const bool splits = std::any_of(plan.faults.begin(), plan.faults.end(), [](const Fault& f) {
+      return f.id == FaultId::kStayClosingLink || f.id == FaultId::kGuid3Later;
+    });
+    return splits ? (records + 1) / 3 : (records + 2) / 3;
+  }
   // Appeals take up to three records.
   std::uint32_t appeals = plan.appeals;
   for (const Fault& f : plan.faults)
@@ -445,8 +455,9 @@ void spoil_newborn_code(FaultId id, std::string& code) {
   }
 }
 
-// The identifiers and links of a case a fault spoils.
-void spoil_links(FaultId id, CareCase& c) {
+// The identifiers and links of a case a fault spoils; `rng` gives a stay
+// that needs one a transfer bed.
+void spoil_links(FaultId id, CareCase& c, Prng& rng) {
   switch (id) {
     case FaultId::kGuid1Lowercase:
       for (Bed& b : c.beds)
@@ -458,6 +469,17 @@ void spoil_links(FaultId id, CareCase& c) {
     case FaultId::kAppealWithoutVisits:
       c.link = CareCase::Link::kSelf;
       c.appeal = 1;
+      break;
+    case FaultId::kStayClosingLink:
+      // Every bed names the first, so the beds still agree.
+      split_stay(rng, c);
+      for (Bed& b : c.beds) b.guid2 = c.beds.front().guid;
+      break;
+    case FaultId::kGuid3Self: c.beds.front().guid3 = c.beds.front().guid; break;
+    case FaultId::kGuid3Unknown: c.beds.front().guid3 = field_spoil(FaultId::kGuid3Misplaced)->value; break;
+    case FaultId::kGuid3Later:
+      split_stay(rng, c);
+      c.beds.front().guid3 = c.beds.back().guid;
       break;
     default: break;
   }
@@ -507,15 +529,16 @@ Result<GeneratedFile> write_patient_file(const FilePlan& plan, const Structures&
     FirstRecord first;
     std::vector<FieldSpoil> spoils;
     if (case_no >= 2 && case_no <= plan.oncology + 1) make_oncology(c);
-    // Appeals draw their own identifiers, so that the cases after them stay as they were.
-    Prng appeal_rng(Prng::derive(plan.seed, "appeal:" + std::to_string(case_no)));
+    // Appeals and transfer beds draw their own identifiers, so that the
+    // cases after them stay as they were.
+    Prng own_ids(Prng::derive(plan.seed, "appeal:" + std::to_string(case_no)));
     const bool room = records - w.count() >= kAppealRecords;
-    if (room && case_no > plan.oncology + 1 && case_no <= plan.oncology + plan.appeals + 1) make_appeal(appeal_rng, c);
+    if (room && case_no > plan.oncology + 1 && case_no <= plan.oncology + plan.appeals + 1) make_appeal(own_ids, c);
     for (auto& [fault, cases] : spoiled) {
       if (!cases.count(case_no)) continue;
       if (spoils_cancer_case(fault->id)) make_oncology(c);
       if (appeal_fault(fault->id) && room) {
-        if (c.appeal == 0) make_appeal(appeal_rng, c);
+        if (c.appeal == 0) make_appeal(own_ids, c);
         spoil_appeal(c, fault->id, static_cast<int>(doctors.size()));
       }
       // The first case of a fault contradicting an earlier act carries that
@@ -539,7 +562,7 @@ Result<GeneratedFile> write_patient_file(const FilePlan& plan, const Structures&
       }
       if (fault->id == FaultId::kReferralMissing) c.referred = false;
       if (fault->id == FaultId::kDentalUnitsSum) make_child_dental_visit(c);
-      spoil_links(fault->id, c);
+      spoil_links(fault->id, c, own_ids);
       for (std::uint32_t r = 0; r < c.beds.size(); ++r)
         for (Expectation& e : out.expectations)
           if (e.fault.id == fault->id && plays(c.beds[r], answered_records(fault->id))) e.records.push_back(first_record + r);

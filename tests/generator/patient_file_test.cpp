@@ -590,7 +590,8 @@ TEST(PatientFile, AppealsAreVisitsThenTheirSummary) {
 TEST(PatientFile, AppealFaultsAreAnsweredOnTheSummary) {
   for (const char* word : {"appeal_visit_gap:2", "appeal_next_visit:3", "appeal_diagnosis_pair", "appeal_one_visit:2",
                            "appeal_last_visit:2", "appeal_diagnosis:2", "appeal_summary_next:2",
-                           "appeal_summary_begin", "appeal_summary_end:3"}) {
+                           "appeal_summary_begin", "appeal_summary_end:3", "appeal_summary_link:2",
+                           "appeal_summary_unlinked"}) {
     SCOPED_TRACE(word);
     TempDir dir;
     const Fault f = fault(word);
@@ -606,6 +607,51 @@ TEST(PatientFile, AppealFaultsAreAnsweredOnTheSummary) {
       EXPECT_EQ(std::count(records.begin(), records.end(), r), summary ? 1 : 0) << r;
     }
     EXPECT_EQ(summaries, f.count);
+  }
+}
+
+// A fault of a stay's links is answered on the bed that carries the wrong
+// link: the discharge bed naming the first bed, or the bed naming another
+// through GUID3; the beds of the stay keep agreeing with one another.
+TEST(PatientFile, StayLinkFaultsAreAnsweredOnTheBedCarryingTheLink) {
+  for (const char* word : {"stay_closing_link:3", "guid3_self:2", "guid3_unknown", "guid3_later:3"}) {
+    SCOPED_TRACE(word);
+    TempDir dir;
+    const Fault f = fault(word);
+    GeneratedFile g = generate(plan("202501", CareKind::kHospital, 30, 11, {f}), dir.path());
+    auto rows = rows_of(g.native_path);
+    ASSERT_EQ(rows.size(), 30u);
+    ASSERT_EQ(g.expectations.size(), 1u);
+    const std::vector<std::uint32_t>& records = g.expectations[0].records;
+    ASSERT_EQ(records.size(), f.count);
+    const auto v = [&](std::uint32_t r, const char* name) { return trimmed(value_in(rows[r - 1], name)); };
+    for (std::uint32_t r : records) {
+      if (f.id == FaultId::kStayClosingLink) {
+        // The discharge bed and the transfer beds before it name the first bed.
+        EXPECT_NE(v(r, "RSLT"), "0");
+        std::uint32_t first = r - 1;
+        while (first > 1 && v(first - 1, "GUID2") == v(r, "GUID2")) --first;
+        ASSERT_GE(first, 1u);
+        EXPECT_EQ(v(first, "GUID1"), v(r, "GUID2"));
+        EXPECT_LE(r - first, 2u);
+        continue;
+      }
+      const std::string guid3 = v(r, "GUID3");
+      EXPECT_EQ(v(r, "GUID2"), v(r, "RSLT") == "0" ? v(r + 1, "GUID2") : v(r, "GUID1"));
+      if (f.id == FaultId::kGuid3Self) {
+        EXPECT_EQ(guid3, v(r, "GUID1"));
+      }
+      if (f.id == FaultId::kGuid3Later) {
+        EXPECT_EQ(v(r, "RSLT"), "0");
+        EXPECT_EQ(guid3, v(r, "GUID2"));
+      }
+      if (f.id == FaultId::kGuid3Unknown) {
+        for (std::uint32_t q = 1; q <= rows.size(); ++q) EXPECT_NE(guid3, v(q, "GUID1"));
+      }
+    }
+    std::uint32_t linking = 0;
+    for (std::uint32_t q = 1; q <= rows.size(); ++q) linking += v(q, "GUID3").empty() ? 0 : 1;
+    EXPECT_EQ(linking, f.id == FaultId::kStayClosingLink ? 0u : f.count);
   }
 }
 

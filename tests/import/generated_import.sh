@@ -229,22 +229,29 @@ kind_code ambulance appeal_kind_misplaced:2 896
 check_code appeal_without_visits:2 907
 kind_code paraclinic next_visit_misplaced:2 1523
 kind_code hospital visit_date_misplaced:2 287 202306
-# Appeals whose visits or summary break a link or a date: the two summaries
-# alone carry the code.
+# Appeals and stays whose records break a link or a date: the two records
+# answering for the spoiled cases (an appeal's summary, a stay's discharge
+# bed or the bed naming another) alone carry the code.
 rejected() { cat "$(compgen -G "$report/?1021.txt" | head -1)" 2>/dev/null | iconv -f cp866 -t utf-8 | grep -c '^#'; }
-check_summaries() {  # fault code
-  check_code "$1:2" "$2"
-  [[ $(rejected) == 2 ]] || { echo "FAIL: $1 rejected $(rejected) records, not 2"; fail=1; }
+check_two() {  # kind fault code
+  kind_code "$1" "$2:2" "$3"
+  [[ $(rejected) == 2 ]] || { echo "FAIL: $2 rejected $(rejected) records, not 2"; fail=1; }
 }
-check_summaries appeal_visit_gap 917
-check_summaries appeal_next_visit 1988
-check_summaries appeal_diagnosis_pair 1520
-check_summaries appeal_one_visit 1701
-check_summaries appeal_last_visit 1525
-check_summaries appeal_diagnosis 1530
-check_summaries appeal_summary_next 913
-check_summaries appeal_summary_begin 1989
-check_summaries appeal_summary_end 1991
+check_two polyclinic appeal_visit_gap 917
+check_two polyclinic appeal_next_visit 1988
+check_two polyclinic appeal_diagnosis_pair 1520
+check_two polyclinic appeal_one_visit 1701
+check_two polyclinic appeal_last_visit 1525
+check_two polyclinic appeal_diagnosis 1530
+check_two polyclinic appeal_summary_next 913
+check_two polyclinic appeal_summary_begin 1989
+check_two polyclinic appeal_summary_end 1991
+check_two polyclinic appeal_summary_link 886
+check_two polyclinic appeal_summary_unlinked 876
+check_two hospital stay_closing_link 1205
+check_two hospital guid3_self 1189
+check_two hospital guid3_unknown 1198
+check_two hospital guid3_later 796
 
 # A fault of an earlier period: the spoiled records add exactly its code to
 # what the clean file of that period gives (the demo installation lacks the
