@@ -11,6 +11,14 @@
 
 namespace lorgis::forms {
 
+// A tariff-payment kind offered by the dialog: its label, code, and whether
+// it can be chosen in the year of work.
+struct PaymentKind {
+  std::string label;
+  int code = 0;
+  bool enabled = true;
+};
+
 // One sheet of the report text: its lines, line 1 of sheet 1 the title.
 using Sheet = std::vector<std::string>;
 
@@ -25,7 +33,7 @@ struct ReportContext {
   bool LIDENT = false;
   // Tariff-payment kind chosen and the menu of the kinds offered.
   int NVIDPF = 0;
-  std::vector<std::string> AVIDPF;
+  std::vector<PaymentKind> AVIDPF;
   // Population slots per month: [month - 1][0] the working-population
   // fields (names with "1"), [1] the plain ones; the slots visited run from
   // NPOP1 to NPOP2.
