@@ -98,6 +98,24 @@ void start_state(DialogState& s, const DialogEnv& env, DialogMemory& memory) {
   PVIDPF(s.r, c.VID, s.year);
 }
 
+// A month of the free period on row 1: label at `col`, the two digits
+// after it.
+sc::GetField month_field(std::string_view label, int col, int& month, std::function<bool()> when,
+                         std::function<bool()> valid) {
+  sc::GetField f;
+  f.label_row = 1;
+  f.label_col = col;
+  f.label = std::string(label);
+  f.input_row = 1;
+  f.input_col = col + static_cast<int>(label.size());
+  f.var = bind_int(month);
+  f.picture = "99";
+  f.when = [when = std::move(when)](sc::EditField&) { return when(); };
+  f.valid = [valid = std::move(valid)](sc::EditField&) { return valid(); };
+  f.refresh = true;
+  return f;
+}
+
 // Row 1: the quarter and a free period, or for form 8 the month.
 void add_period(std::vector<sc::GetField>& out, DialogState& s) {
   static const char* const kMonths[] = {"Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
@@ -142,30 +160,10 @@ void add_period(std::vector<sc::GetField>& out, DialogState& s) {
                    11);
   q.refresh = true;
   out.push_back(std::move(q));
-  sc::GetField from;
-  from.label_row = 1;
-  from.label_col = 24;
-  from.label = "~С "_cp;
-  from.input_row = 1;
-  from.input_col = 27;
-  from.var = bind_int(s.r.NBEG);
-  from.picture = "99";
-  from.when = [&s](sc::EditField&) { return s.c.KVART == 0; };
-  from.valid = [&s](sc::EditField&) { return s.r.NBEG > 0 && s.r.NBEG < 13; };
-  from.refresh = true;
-  out.push_back(std::move(from));
-  sc::GetField to;
-  to.label_row = 1;
-  to.label_col = 31;
-  to.label = "~По "_cp;
-  to.input_row = 1;
-  to.input_col = 35;
-  to.var = bind_int(s.r.NEND);
-  to.picture = "99";
-  to.when = [&s](sc::EditField&) { return s.c.KVART == 0 && s.r.NBEG > 0; };
-  to.valid = [&s](sc::EditField&) { return s.r.NBEG <= s.r.NEND && s.r.NEND < 13; };
-  to.refresh = true;
-  out.push_back(std::move(to));
+  out.push_back(month_field("~С "_cp, 24, s.r.NBEG, [&s] { return s.c.KVART == 0; },
+                            [&s] { return s.r.NBEG > 0 && s.r.NBEG < 13; }));
+  out.push_back(month_field("~По "_cp, 31, s.r.NEND, [&s] { return s.c.KVART == 0 && s.r.NBEG > 0; },
+                            [&s] { return s.r.NBEG <= s.r.NEND && s.r.NEND < 13; }));
 }
 
 // One field of the table at `row`; returns the rows it took.
