@@ -45,7 +45,7 @@ std::vector<const ColumnSpec*> visible_columns(const std::vector<ColumnSpec>& ta
 }
 
 bool column_editable(const ColumnSpec& c, const ColumnScope& s, bool may_edit) {
-  return may_edit && c.editable && !c.field.empty() && any_holds(c.edit_when, s);
+  return may_edit && c.editable && (!c.field.empty() || c.toggle) && any_holds(c.edit_when, s);
 }
 
 std::int64_t to_minor(double value, int decimals) {
@@ -91,7 +91,13 @@ sc::TabCol column_tab(ColumnView& view, const ColumnSpec& c) {
     t.get = [&area, text, width] {
       return Value(xbase::padr(text ? text(area) : std::string(), static_cast<std::size_t>(width)));
     };
-    t.editable = [] { return false; };
+    const bool editable = column_editable(c, view.scope, view.may_edit);
+    t.editable = [&area, editable, row = c.row_editable] { return editable && (!row || row(area)); };
+    if (c.toggle)
+      t.editor = [&area, toggle = c.toggle](int, int, int, const Value&) -> std::optional<Value> {
+        toggle(area);
+        return std::nullopt;
+      };
     return t;
   }
   const std::string field = c.field;
@@ -103,11 +109,13 @@ sc::TabCol column_tab(ColumnView& view, const ColumnSpec& c) {
     const double now = v.is_number() ? v.num() : 0.0;
     if (to_minor(was, column->decimals) == to_minor(now, column->decimals)) return;
     (void)area.put(field, Value::number(now, column->width, column->decimals));
+    for (const std::string& other : column->copied_to)
+      (void)area.put(other, Value::number(now, column->width, column->decimals));
     if (view.after_edit && view.browser != nullptr)
       view.after_edit(*column, Value::number(was, column->width, column->decimals), *view.browser);
   };
   const bool editable = column_editable(c, view.scope, view.may_edit);
-  t.editable = [editable] { return editable; };
+  t.editable = [&area, editable, row = c.row_editable] { return editable && (!row || row(area)); };
   return t;
 }
 
@@ -138,10 +146,17 @@ int run_column_browser(Road& road, ColumnView& view, ColumnBrowser setup) {
   desc.window.height = setup.height;
   desc.window.width = std::min(width + 2, road.wm.settings().PNCOLS);
   desc.window.title = setup.title;
+  desc.window.footer = setup.footer;
   desc.window.frame = true;
   desc.window.shadow = true;
   desc.window.dim_previous = true;
-  desc.window.position_mode = sc::WPOS_CENTER;
+  if (setup.top && setup.left) {
+    desc.window.top = *setup.top;
+    desc.window.left = *setup.left;
+  } else {
+    desc.window.position_mode = sc::WPOS_CENTER;
+  }
+  desc.bold = setup.bold;
   desc.status = setup.key_bar;
   desc.alias = view.area.alias();
   desc.keys = setup.keys;

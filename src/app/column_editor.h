@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,13 @@ struct ColumnSpec {
   bool totalled = false;
   // A display column's text of the area's current record (field empty).
   std::function<std::string(storage::WorkArea& area)> display;
+  // A display column edited as a switch: the edit calls this on the
+  // current record (locked) instead of asking for a value.
+  std::function<void(storage::WorkArea& area)> toggle;
+  // Whether the current record's cell may be edited (empty: every record).
+  std::function<bool(storage::WorkArea& area)> row_editable;
+  // Fields that take the same value when the column's field is edited.
+  std::vector<std::string> copied_to;
 };
 
 // The columns of a table shown for a view, in table order.
@@ -104,7 +112,10 @@ void show_totals(ColumnView& view, const std::vector<const ColumnSpec*>& specs, 
 // handled it.
 struct ColumnBrowser {
   std::string title;
+  std::string footer;                        // the window's footer text
   int height = 18;
+  std::optional<int> top, left;              // empty: centred
+  std::function<bool()> bold;                // rows shown bold (empty: none)
   std::string key_bar;                       // empty: none
   std::vector<screen::TabCol> leading;
   std::vector<const ColumnSpec*> specs;

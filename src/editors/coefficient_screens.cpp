@@ -1,5 +1,6 @@
 #include "editors/coefficient_screens.h"
 
+#include "app/column_editor.h"
 #include "app/lookup_fields.h"
 #include "app/operators.h"
 #include "app/statement_views.h"
@@ -23,39 +24,6 @@ using xbase::Value;
 namespace {
 
 std::string period_of(int year, int month) { return xbase::strzero(year, 4) + xbase::strzero(month, 2); }
-
-sc::TabCol month_column(storage::WorkArea& copy, int width) {
-  sc::TabCol c;
-  c.get = [&copy] { return Value(app::month_name(app::field_num(copy, "MONTH"))); };
-  c.width = width;
-  c.header = std::string("Месяц"_cp);
-  c.editable = [] { return false; };
-  return c;
-}
-
-sc::TabCol number_column(storage::WorkArea& copy, std::string field, std::string header, int width) {
-  sc::TabCol c;
-  c.get = [&copy, field, width] {
-    auto v = copy.get(field);
-    return v.ok() && v->is_number() ? Value::number(v->num(), width, 3) : Value();
-  };
-  c.set = [&copy, field](const Value& v) { (void)copy.put(field, v); };
-  c.width = width;
-  c.header = std::move(header);
-  return c;
-}
-
-sc::WinElem window_at(int height, int top, int left, std::string title) {
-  sc::WinElem w;
-  w.height = height;
-  w.top = top;
-  w.left = left;
-  w.title = std::move(title);
-  w.frame = true;
-  w.shadow = true;
-  w.dim_previous = true;
-  return w;
-}
 
 // --- the copy form ---
 
@@ -193,40 +161,89 @@ void copy_tariff_dialog(app::Road& road, int nMO, int current_month) {
   if (copy != nullptr && to.year == year_of_work(road)) (void)take_copied_values(*copy, to.month, nMO, copied->rows);
 }
 
+namespace {
+
+// The browser columns of the tariff coefficients of a year: a cell may be
+// edited for a single МО and in the column's periods; an edit of a column
+// with a hidden twin goes to the twin too.
+std::vector<app::ColumnSpec> tariff_specs(app::Road& road, const KoefColumnYears& set, int nMO, int year) {
+  std::vector<app::ColumnSpec> out;
+  for (const KoefColumn& k : set.shown) {
+    app::ColumnSpec c;
+    c.caption = k.caption;
+    c.field = work_field(k.number);
+    c.width = k.width;
+    c.decimals = 3;
+    c.row_editable = [&road, column = &k, nMO, year](storage::WorkArea& copy) {
+      return nMO != 0 && koef_cell_editable(*column, period_of(year, app::field_num(copy, "MONTH")),
+                                            road.settings.CBEG15K, road.settings.CBEG9K);
+    };
+    if (k.copied_to != 0) c.copied_to = {work_field(k.copied_to)};
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+// The columns of the territorial coefficients of a year.
+std::vector<app::ColumnSpec> territorial_specs(app::Road& road, int nYear) {
+  auto number = [](std::string caption, std::string field) {
+    app::ColumnSpec c;
+    c.caption = std::move(caption);
+    c.field = std::move(field);
+    c.width = 6;
+    c.decimals = 3;
+    return c;
+  };
+  std::vector<app::ColumnSpec> out = {number(std::string("По|пол-ке"_cp), "KOEFF"),
+                                      number(std::string("По|стац."_cp), "KOEFFS"),
+                                      number(std::string("По|реан."_cp), "KOEFFR")};
+  out.back().row_editable = [&road, nYear](storage::WorkArea& copy) {
+    return !road.settings.CBEG9K.empty() && period_of(nYear, app::field_num(copy, "MONTH")) < road.settings.CBEG9K;
+  };
+  app::ColumnSpec lowering;
+  lowering.caption = std::string("Примен|пониж.|по|метод?"_cp);
+  lowering.width = 6;
+  lowering.display = [](storage::WorkArea& copy) {
+    return app::field_bool(copy, "KOEFLOWS") ? std::string("Да"_cp) : std::string("Нет"_cp);
+  };
+  lowering.toggle = [](storage::WorkArea& copy) {
+    (void)copy.put("KOEFLOWS", Value(!app::field_bool(copy, "KOEFLOWS")));
+  };
+  lowering.edit_when = {app::ShowWhen{0, 2008, {}, {}}};
+  out.push_back(std::move(lowering));
+  return out;
+}
+
+// The browser of a work copy of twelve months: "Месяц", then the columns.
+void run_month_copy(app::Road& road, app::ColumnView& view, app::ColumnBrowser setup, int month_width,
+                    const std::vector<app::ColumnSpec>& specs) {
+  setup.leading = {month_column(view.area, month_width)};
+  for (const app::ColumnSpec& c : specs) setup.specs.push_back(&c);
+  (void)view.area.go_top();
+  (void)app::run_column_browser(road, view, std::move(setup));
+}
+
+}  // namespace
+
 void VIEWKOEFTAR(app::Road& road, int nMO, const std::string& cTitle) {
   const int year = year_of_work(road);
   const bool may_edit = app::FEDIT(road.ws, "KFT");
   auto opened = open_tariff_copy(road.ws, road.settings.CPATHTMP, year, nMO);
   if (!opened) return;
   storage::WorkArea& copy = **opened;
-  const KoefColumnYears& set = tariff_coefficient_columns(year);
-  sc::BrowserSpec desc;
-  desc.columns.push_back(month_column(copy, 8));
-  for (const KoefColumn& k : set.shown) {
-    sc::TabCol c = number_column(copy, work_field(k.number), k.caption, k.width);
-    const KoefColumn* column = &k;
-    c.editable = [&road, &copy, column, nMO, may_edit, year] {
-      return nMO != 0 && may_edit &&
-             koef_cell_editable(*column, period_of(year, app::field_num(copy, "MONTH")), road.settings.CBEG15K,
-                                road.settings.CBEG9K);
-    };
-    if (k.copied_to != 0) {
-      const std::string own = work_field(k.number), other = work_field(k.copied_to);
-      c.set = [&copy, own, other](const Value& v) {
-        (void)copy.put(own, v);
-        (void)copy.put(other, v);
-      };
-    }
-    desc.columns.push_back(std::move(c));
-  }
-  desc.window = window_at(20, 3, 18, std::string("Коэффициенты на тариф"_cp));
-  desc.alias = "TKOEFF";
+  const std::vector<app::ColumnSpec> specs = tariff_specs(road, tariff_coefficient_columns(year), nMO, year);
+  app::ColumnView view{copy, {year, 0, 0}, may_edit, {}, nullptr};
+  app::ColumnBrowser setup;
+  setup.title = std::string("Коэффициенты на тариф"_cp);
+  setup.footer = cTitle;
+  setup.height = 20;
+  setup.top = 3;
+  setup.left = 18;
   if (may_edit) {
-    desc.status = std::string("5Копир 9Отчет"_cp);
-    desc.keys = [&road, nMO](int key, sc::TableBrowser& b) { EDITTKOEF(road, nMO, key, b); };
+    setup.key_bar = std::string("5Копир 9Отчет"_cp);
+    setup.keys = [&road, nMO](int key, sc::TableBrowser& b) { EDITTKOEF(road, nMO, key, b); };
   }
-  desc.window.footer = cTitle;
-  run_copy_browser(road, copy, std::move(desc), may_edit);
+  run_month_copy(road, view, std::move(setup), 8, specs);
   if (may_edit) {
     road.dialog.notice_open(std::string("Ждите... |Идет сохранение данных"_cp));
     auto refused = PSAVEKFT(road.ws, year, nMO);
@@ -241,28 +258,15 @@ void VIEWKOEF(app::Road& road, int nCode, int nYear, const std::string& cName, i
   auto opened = open_territorial_copy(road.ws, road.settings.CPATHTMP, nCode, nYear);
   if (!opened) return;
   storage::WorkArea& copy = **opened;
-  sc::BrowserSpec desc;
-  desc.columns.push_back(month_column(copy, 9));
-  const auto period = [&copy, nYear] { return period_of(nYear, app::field_num(copy, "MONTH")); };
-  desc.columns.push_back(number_column(copy, "KOEFF", std::string("По|пол-ке"_cp), 6));
-  desc.columns.push_back(number_column(copy, "KOEFFS", std::string("По|стац."_cp), 6));
-  sc::TabCol reanimation = number_column(copy, "KOEFFR", std::string("По|реан."_cp), 6);
-  reanimation.editable = [&road, period] { return !road.settings.CBEG9K.empty() && period() < road.settings.CBEG9K; };
-  desc.columns.push_back(std::move(reanimation));
-  sc::TabCol lowering;
-  lowering.get = [&copy] { return Value(app::field_bool(copy, "KOEFLOWS") ? std::string("Да"_cp) : std::string("Нет"_cp)); };
-  lowering.width = 6;
-  lowering.header = std::string("Примен|пониж.|по|метод?"_cp);
-  lowering.editable = [nYear] { return nYear <= 2008; };
-  lowering.editor = [&copy](int, int, int, const Value&) -> std::optional<Value> {
-    (void)copy.put("KOEFLOWS", Value(!app::field_bool(copy, "KOEFLOWS")));
-    return std::nullopt;
-  };
-  desc.columns.push_back(std::move(lowering));
-  desc.window = window_at(19, 3, 39, std::string("Коэффициенты терр.(ЛПУ)"_cp));
-  desc.alias = std::string(kTerritorialCopy);
-  desc.window.footer = cName;
-  run_copy_browser(road, copy, std::move(desc), may_edit);
+  const std::vector<app::ColumnSpec> specs = territorial_specs(road, nYear);
+  app::ColumnView view{copy, {nYear, 0, 0}, may_edit, {}, nullptr};
+  app::ColumnBrowser setup;
+  setup.title = std::string("Коэффициенты терр.(ЛПУ)"_cp);
+  setup.footer = cName;
+  setup.height = 19;
+  setup.top = 3;
+  setup.left = 39;
+  run_month_copy(road, view, std::move(setup), 9, specs);
   if (may_edit) {
     auto refused = save_territorial_copy(road.ws, nCode, nYear);
     if (refused) tell_refused_months(road, *refused);

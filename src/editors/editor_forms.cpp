@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/lookup_fields.h"
 #include "app/reference_lookups.h"
 #include "app/statement_views.h"
 #include "screen/menu.h"
@@ -46,14 +47,13 @@ void tell_refused_months(app::Road& road, const std::vector<int>& months) {
   tell_refused(road, std::string("Не сохранены месяцы:"_cp), names);
 }
 
-void run_copy_browser(app::Road& road, storage::WorkArea& copy, screen::BrowserSpec desc, bool may_edit) {
-  (void)copy.go_top();
-  screen::WorkAreaCursor cursor(copy);
-  const int saved_area = road.ws.selected();
-  auto b = screen::XPTNEW(road.browser_env, cursor, std::move(desc));
-  screen::XPTRUN(*b, false, !may_edit);
-  screen::XPTKILL(*b);
-  road.ws.select(saved_area);
+screen::TabCol month_column(storage::WorkArea& copy, int width) {
+  screen::TabCol c;
+  c.get = [&copy] { return xbase::Value(app::month_name(app::field_num(copy, "MONTH"))); };
+  c.width = width;
+  c.header = std::string("Месяц"_cp);
+  c.editable = [] { return false; };
+  return c;
 }
 
 int choose_month(app::Road& road, int first) {

@@ -36,9 +36,9 @@ void tell_refused(app::Road& road, const std::string& what, const std::vector<st
 // The same for months that could not be saved.
 void tell_refused_months(app::Road& road, const std::vector<int>& months);
 
-// Runs a browser over a work copy from its top (cells edited only with
-// `may_edit`); the selected work area is kept.
-void run_copy_browser(app::Road& road, storage::WorkArea& copy, screen::BrowserSpec desc, bool may_edit);
+// The column "Месяц" of a work copy of twelve months: the month name of
+// its field MONTH, not editable.
+screen::TabCol month_column(storage::WorkArea& copy, int width);
 
 // A menu of the twelve month names at the centre, preselected on `first`;
 // 0 when escaped.

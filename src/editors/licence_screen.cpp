@@ -1,5 +1,6 @@
 #include "editors/licence_screen.h"
 
+#include "app/column_editor.h"
 #include "app/lookup_fields.h"
 #include "app/operators.h"
 #include "app/statement_views.h"
@@ -67,29 +68,42 @@ void footer(LicenceView& lv, sc::TableBrowser& b) {
   sc::PTFOOT(b, text);
 }
 
-sc::TabCol text_column(std::function<std::string()> get, int width, std::string header) {
-  sc::TabCol c;
-  c.get = [get = std::move(get)] { return Value(get()); };
-  c.width = width;
-  c.header = std::move(header);
-  c.editable = [] { return false; };
-  return c;
-}
-
-sc::TabCol tick_column(LicenceView& lv, int column) {
-  const auto c = static_cast<std::size_t>(column - 1);
-  sc::TabCol t = text_column([&lv, c] { return app::field_bool(lv.view, kTick[c]) ? std::string("  √"_cp) : std::string(); },
-                             6, licence_tick_caption(lv.kind, column));
-  t.editable = [&lv, column] {
-    return lv.may_edit && licence_tick_switchable(lv.road, lv.view, lv.kind, column, lv.year, lv.month);
+// The licence columns of a kind, as data for the column browser: name,
+// type and code, the two ticks (switched with EDITST where the rights and
+// the interval allow) and the special-tariff sign.
+std::vector<app::ColumnSpec> licence_columns(LicenceView& lv) {
+  auto shown = [](std::string caption, int width, std::function<std::string(storage::WorkArea&)> text) {
+    app::ColumnSpec c;
+    c.caption = std::move(caption);
+    c.width = width;
+    c.display = std::move(text);
+    return c;
   };
-  t.editor = [&lv, c](int, int, int, const Value&) -> std::optional<Value> {
-    if (EDITST(lv.road, lv.view, kTick[c]) &&
-        app::field_bool(lv.view, kTick[c]) != app::field_bool(lv.view, kWas[c]))
-      lv.changed = true;
-    return std::nullopt;
-  };
-  return t;
+  std::vector<app::ColumnSpec> out;
+  out.push_back(shown(licence_name_caption(lv.kind), kNameWidth,
+                      [](storage::WorkArea& v) { return xbase::padr(app::field_text(v, "NAME"), kNameWidth); }));
+  out.push_back(shown(std::string("Тип"_cp), 3, [](storage::WorkArea& v) {
+    return app::field_num(v, "TYPED") == 0 ? std::string("взр"_cp) : std::string("дет"_cp);
+  }));
+  out.push_back(shown(std::string("Код"_cp), 4, [](storage::WorkArea& v) { return xbase::str(app::field_num(v, "NPP"), 4); }));
+  for (int column = 1; column <= 2; ++column) {
+    const auto c = static_cast<std::size_t>(column - 1);
+    app::ColumnSpec tick = shown(licence_tick_caption(lv.kind, column), 6, [c](storage::WorkArea& v) {
+      return app::field_bool(v, kTick[c]) ? std::string("  √"_cp) : std::string();
+    });
+    tick.row_editable = [&lv, column](storage::WorkArea&) {
+      return licence_tick_switchable(lv.road, lv.view, lv.kind, column, lv.year, lv.month);
+    };
+    tick.toggle = [&lv, c](storage::WorkArea& v) {
+      if (EDITST(lv.road, v, kTick[c]) && app::field_bool(v, kTick[c]) != app::field_bool(v, kWas[c]))
+        lv.changed = true;
+    };
+    out.push_back(std::move(tick));
+  }
+  out.push_back(shown(std::string("Спец.|тар.?"_cp), 5, [](storage::WorkArea& v) {
+    return app::field_bool(v, "SPEC_TAR") ? std::string(" да"_cp) : std::string();
+  }));
+  return out;
 }
 
 void show_register(LicenceView& lv) {
@@ -191,39 +205,22 @@ void VIEWLICENZ(app::Road& road, int nKind, int nMonth) {
   road.dialog.notice_close();
   if (!loaded) return;
   LicenceView lv{road, **loaded, nKind, mo, mo_name, year, nMonth, app::FEDIT(road.ws, "LIC"), false, {}};
-  sc::BrowserSpec desc;
   storage::WorkArea& v = lv.view;
-  desc.columns.push_back(text_column([&v] { return xbase::padr(app::field_text(v, "NAME"), kNameWidth); }, kNameWidth,
-                                     licence_name_caption(nKind)));
-  desc.columns.push_back(text_column(
-      [&v] { return app::field_num(v, "TYPED") == 0 ? std::string("взр"_cp) : std::string("дет"_cp); }, 3,
-      std::string("Тип"_cp)));
-  desc.columns.push_back(
-      text_column([&v] { return xbase::str(app::field_num(v, "NPP"), 4); }, 4, std::string("Код"_cp)));
-  desc.columns.push_back(tick_column(lv, 1));
-  desc.columns.push_back(tick_column(lv, 2));
-  desc.columns.push_back(text_column(
-      [&v] { return app::field_bool(v, "SPEC_TAR") ? std::string(" да"_cp) : std::string(); }, 5,
-      std::string("Спец.|тар.?"_cp)));
-  desc.window.height = 18;
-  desc.window.title = app::month_name(nMonth) + "," + std::to_string(year) + "," + mo_name;
-  desc.window.frame = true;
-  desc.window.shadow = true;
-  desc.window.dim_previous = true;
-  desc.window.position_mode = sc::WPOS_CENTER;
-  desc.status = std::string("5Порядок 9Отчет"_cp);
-  desc.alias = std::string(kLicenceView);
-  desc.bold = [&v] { return app::field_bool(v, "PRIZN") || app::field_bool(v, "PRIZN2"); };
-  desc.keys = [&lv](int key, sc::TableBrowser& b) { EDITTDOC(lv, key, b); };
-  desc.event = [&lv](int event, sc::TableBrowser& b) {
+  const std::vector<app::ColumnSpec> columns = licence_columns(lv);
+  app::ColumnView view{v, {year, nKind, 0}, lv.may_edit, {}, nullptr};
+  app::ColumnBrowser setup;
+  for (const app::ColumnSpec& c : columns) setup.specs.push_back(&c);
+  setup.height = 18;
+  setup.title = app::month_name(nMonth) + "," + std::to_string(year) + "," + mo_name;
+  setup.key_bar = std::string("5Порядок 9Отчет"_cp);
+  setup.bold = [&v] { return app::field_bool(v, "PRIZN") || app::field_bool(v, "PRIZN2"); };
+  setup.keys = [&lv](int key, sc::TableBrowser& b) { EDITTDOC(lv, key, b); };
+  setup.event = [&lv](int event, sc::TableBrowser& b) {
     if (event == sc::PTE_STABLE && !b.empty) footer(lv, b);
-    sc::PTEVENT(event, b);
+    return false;
   };
-  sc::WorkAreaCursor cursor(v);
   const int saved_area = road.ws.selected();
-  auto b = sc::XPTNEW(road.browser_env, cursor, std::move(desc));
-  sc::XPTRUN(*b, false, !lv.may_edit);
-  sc::XPTKILL(*b);
+  (void)app::run_column_browser(road, view, std::move(setup));
   if (lv.may_edit && lv.changed) {
     road.dialog.notice_open(std::string("Ждите... |Идет сохранение данных"_cp));
     auto refused = SVLICENZ(road.ws, nKind, mo, year, nMonth);

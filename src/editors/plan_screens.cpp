@@ -39,16 +39,11 @@ void run_month_editor(app::Road& road, const MonthTable& table, const std::vecto
   auto opened = open_month_copy(road.ws, road.settings.CPATHTMP, table, year, mo.code);
   if (!opened) return;
   storage::WorkArea& copy = **opened;
-  sc::TabCol month;
-  month.get = [&copy] { return Value(app::month_name(app::field_num(copy, "MONTH"))); };
-  month.width = 10;
-  month.header = s("Месяц"_cp);
-  month.editable = [] { return false; };
   app::ColumnView view{copy, {year, 0, 0}, may_edit, {}, nullptr};
   app::ColumnBrowser setup;
   setup.title = mo.name;
   setup.height = height;
-  setup.leading = {std::move(month)};
+  setup.leading = {month_column(copy, 10)};
   for (const app::ColumnSpec& c : columns) setup.specs.push_back(&c);
   (void)copy.go_top();
   (void)app::run_column_browser(road, view, std::move(setup));
@@ -114,21 +109,23 @@ void VIEWPLANY(app::Road& road) {
   if (!read) return;
   std::vector<Value> values = *read;
   values.resize(4, Value(0));
+  // The form's four figures are the fields from the 3rd on, as the data
+  // dictionary orders them.
   static const std::string_view labels[] = {"~Посещения в поликлинике                          "_cp,
                                             "~Пролеченные больные в дневном стационаре         "_cp,
                                             "~Пролеченные больные в стационаре на дому         "_cp,
                                             "~Посещения в стоматологии                         "_cp};
-  std::vector<sc::GetField> fields;
-  for (int i = 0; i < 4; ++i) {
-    sc::GetField f;
-    f.label_row = 3 + i;
-    f.label_col = 1;
-    f.label = std::string(labels[i]);
-    f.var = sc::bind_value(values[static_cast<std::size_t>(i)]);
-    f.picture = "999999999";
-    if (!may_edit) f.when = false;
-    fields.push_back(std::move(f));
+  storage::WorkArea* plany = road.ws.find("PLANY");
+  const std::vector<std::string> names = plany != nullptr ? app::data_fields_from(*plany, 3) : std::vector<std::string>{};
+  std::vector<app::ColumnSpec> specs(4);
+  std::vector<app::FormValue> figures;
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    specs[i].label = std::string(labels[i]);
+    specs[i].field = i < names.size() ? names[i] : std::string();
+    specs[i].width = 9;
+    figures.push_back({&specs[i], values[i]});
   }
+  std::vector<sc::GetField> fields = app::column_form_fields(figures, 3, 1, may_edit, {year, 0, 0});
   sc::GetField exit;
   const std::string caption = s("~Выход из карточки"_cp);
   exit.label_row = 8;
@@ -155,6 +152,7 @@ void VIEWPLANY(app::Road& road) {
   if (road.wm.PWCURWIN() != handle) road.wm.PWSELECT(handle, true);
   road.wm.XPWCLOSE();
   if (!may_edit) return;
+  for (std::size_t i = 0; i < figures.size(); ++i) values[i] = figures[i].value;
   auto saved = save_year_plan(road.ws, year, mo.code, values);
   if (saved && !*saved) road.dialog.tell(sc::kRecordBusyMsg);
 }

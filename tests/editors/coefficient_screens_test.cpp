@@ -96,5 +96,25 @@ TEST_F(CoefficientScreensTest, TheTerritorialScreenSavesTheMonthEdited) {
   EXPECT_DOUBLE_EQ(k.get("KOEFF")->num(), 2.0);
 }
 
+// The lowering sign is switched with Enter up to 2008 only; a switched
+// month is saved.
+TEST_F(CoefficientScreensTest, TheLoweringSignIsSwitchedUpTo2008) {
+  editor_operator(1);
+  screen::RecordingDialog d;
+  app::Road r = road(d);
+  storage::WorkArea& k = *ws.find("KOEFF");
+  auto lowered = [&k](int year) {
+    EXPECT_TRUE(k.seek_key(xbase::str(10, 4) + xbase::str(year, 4) + xbase::str(4, 2)).ok());
+    return k.found() && !k.deleted() && app::field_bool(k, "KOEFLOWS");
+  };
+  for (const int year : {2008, 2009}) {
+    // April, the fifth column.
+    keys({screen::K_DOWN, screen::K_DOWN, screen::K_DOWN});
+    keys({screen::K_RIGHT, screen::K_RIGHT, screen::K_RIGHT, screen::K_RIGHT, screen::K_ENTER, screen::K_ESC});
+    VIEWKOEF(r, 10, year, cp("Северная территория"_cp), 1);
+    EXPECT_EQ(lowered(year), year == 2008) << year;
+  }
+}
+
 }  // namespace
 }  // namespace lorgis::editors

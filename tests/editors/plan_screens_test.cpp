@@ -69,6 +69,35 @@ TEST_F(PlanScreensTest, AnEditedMonthIsSavedAndAZeroedMonthDeleted) {
   EXPECT_EQ(visits(3), -1);
 }
 
+// The yearly plan form: a figure typed is saved on leaving through the
+// button; all figures 0 delete the row.
+TEST_F(PlanScreensTest, TheYearlyPlanFormSavesItsFigures) {
+  editor_operator(1);
+  storage::WorkArea& plan = dict_table("PLANY", {{2011, 101, 10, 0, 0, 5}});
+  auto figures = [&plan] {
+    std::vector<int> out;
+    EXPECT_TRUE(plan.go_to(1).ok());
+    if (plan.deleted()) return out;
+    for (const char* f : {"VISPOL", "VISSTPOLD", "VISSTPOLN", "VISUET"}) out.push_back(app::field_num(plan, f));
+    return out;
+  };
+  screen::RecordingDialog d;
+  app::Road r = road(d);
+  keys({screen::K_DOWN, screen::K_CTRL_Y});  // the day hospital
+  keys_text("7");
+  keys({screen::K_F10});
+  VIEWPLANY(r);
+  EXPECT_EQ(figures(), (std::vector<int>{10, 7, 0, 5}));
+  for (const int move : {0, 1, 2}) {  // to the 1st, 2nd and 4th figure
+    for (int i = 0; i < move; ++i) keys({screen::K_DOWN});
+    keys({screen::K_CTRL_Y});
+    keys_text("0");
+  }
+  keys({screen::K_DOWN, screen::K_ENTER});  // "Выход из карточки"
+  VIEWPLANY(r);
+  EXPECT_TRUE(figures().empty()) << "all figures 0: the row goes";
+}
+
 TEST_F(PlanScreensTest, WithoutTheEditRightNothingChanges) {
   editor_operator(0);
   screen::RecordingDialog d;
