@@ -313,6 +313,8 @@ bool PFACT4SMO(WithheldView& v) {
     road.dialog.notice_close();
     return false;
   }
+  // The extract is walked in the order of year, insurer, month, МО, scope
+  // and type; its few rows are sorted in memory, no index file is needed.
   std::sort(rows->begin(), rows->end(), [](const ExtractRow& x, const ExtractRow& y) {
     return std::tie(x.year, x.smo, x.month, x.mo, x.stac, x.typ) < std::tie(y.year, y.smo, y.month, y.mo, y.stac, y.typ);
   });
