@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "generator/dispensary.h"
+#include "generator/file_plan.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"
 #include "xbase/strings.h"
@@ -110,6 +111,17 @@ const std::vector<FaultInfo>& fault_table() {
        "cases (not the first) of an ambulance file with kind of care 13 (VIDPOM)"},
       {FaultId::kCallCareForm, "call_care_form", FaultScope::kCases, false, "", 1500, "",
        "cases (not the first) of an ambulance file with form of care 3 (FOR_POM)"},
+      {FaultId::kCallResultDead, "call_result_dead", FaultScope::kCases, false, "", 772, "",
+       "calls (not the first) with result 16 (RSLT; ambulance files)"},
+      {FaultId::kThrombolysisResult, "thrombolysis_result", FaultScope::kCases, false, "", 773, "",
+       "calls (not the first) of the thrombolysis team (COD_SPEC 1502, MEDUS_ID A11.12.003.002) with result 1 (RSLT; "
+       "ambulance files)"},
+      {FaultId::kThrombolysisService, "thrombolysis_service", FaultScope::kCases, false, "", 774, "",
+       "calls (not the first) of the thrombolysis team (COD_SPEC 1502, RSLT 17) without its service A11.12.003.002 "
+       "(MEDUS_ID; ambulance files)"},
+      {FaultId::kTherapeuticCareKind, "therapeutic_care_kind", FaultScope::kCases, false, "", 1476, "",
+       "calls (not the first) of the therapeutic team (COD_SPEC 1504) with kind of care 21, not 2 (VIDPOM; "
+       "ambulance files)"},
       {FaultId::kBedDayStray, "bed_day_stray", FaultScope::kCases, false, "", 809, "",
        "cases (not the first) with a procedure count 3 (BED_DAY) though they are neither dialysis nor IVF"},
       {FaultId::kDopTariffStray, "dop_tariff_stray", FaultScope::kCases, false, "", 1424, "",
@@ -384,6 +396,18 @@ const std::vector<FieldSpoil>& spoil_rows() {
       {FaultId::kExamCareForm, "FOR_POM", "1", "200001"},
       {FaultId::kCallCareKind, "VIDPOM", "13", "200001"},
       {FaultId::kCallCareForm, "FOR_POM", "3", "200001"},
+      {FaultId::kCallResultDead, "RSLT", kCallResultDead, "200001"},
+      {FaultId::kThrombolysisResult, "COD_SPEC", kThrombolysisTeam, "200001"},
+      {FaultId::kThrombolysisResult, "TARIF", kThrombolysisTariff},
+      {FaultId::kThrombolysisResult, "SUMV", kThrombolysisTariff},
+      {FaultId::kThrombolysisResult, "SUM_K", kThrombolysisTariff},
+      {FaultId::kThrombolysisResult, "MEDUS_ID", kThrombolysisService},
+      {FaultId::kThrombolysisService, "COD_SPEC", kThrombolysisTeam, "200001"},
+      {FaultId::kThrombolysisService, "TARIF", kThrombolysisTariff},
+      {FaultId::kThrombolysisService, "SUMV", kThrombolysisTariff},
+      {FaultId::kThrombolysisService, "SUM_K", kThrombolysisTariff},
+      {FaultId::kThrombolysisService, "RSLT", kCallResultOther},
+      {FaultId::kTherapeuticCareKind, "COD_SPEC", kTherapeuticTeam, "200001"},
       {FaultId::kServiceQuantity, "MEDUS_ID", "A16.30.099~07", "200001"},
       {FaultId::kServiceQuantityOver, "MEDUS_ID", "A16.30.099~100", "200001"},
       {FaultId::kResubmittedCurrent, "PR_NOV", "1", "200001"},

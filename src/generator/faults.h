@@ -104,6 +104,10 @@ enum class FaultId : std::uint8_t {
   kExamCareForm,           // form of care 1 on a paraclinic examination
   kCallCareKind,           // kind of care 13 on an ambulance call
   kCallCareForm,           // form of care 3 on an ambulance call
+  kCallResultDead,         // result 16 on an ambulance call
+  kThrombolysisResult,     // a call of the thrombolysis team with result 1
+  kThrombolysisService,    // a call of the thrombolysis team without its service
+  kTherapeuticCareKind,    // a call of the therapeutic team with the kind of care of other teams
   // Dispensary examinations (files of kind dispensary) and their referrals.
   kDispAgeOffCycle,        // a type 1 examination at 25 by years, off the every-third-year rule
   kDispGroupValue,         // group attribute SG 3 on an examination

@@ -54,6 +54,10 @@ std::vector<CareKind> fault_kinds(FaultId id) {
     case FaultId::kExamCareForm: return {K::kParaclinic};
     case FaultId::kCallCareKind:
     case FaultId::kCallCareForm:
+    case FaultId::kCallResultDead:
+    case FaultId::kThrombolysisResult:
+    case FaultId::kThrombolysisService:
+    case FaultId::kTherapeuticCareKind:
     case FaultId::kTariffOnCall: return {K::kAmbulance};
     case FaultId::kTariffWrong: return {K::kParaclinic};
     case FaultId::kCareConditions:

@@ -47,6 +47,17 @@ inline constexpr int kStayKsg = 901;
 // Newborns are cared for in polyclinic files only, by a children's
 // specialty of the same place, purpose and tariff as the kind's.
 inline constexpr int kNewbornSpecialty = 1128;
+// Ambulance teams of their own specialty, for faults of their calls: the
+// thrombolysis team and its one service, the therapeutic team; and results
+// of calls outside the kind's.
+inline constexpr std::string_view kThrombolysisTeam = "1502";
+inline constexpr std::string_view kThrombolysisService = "A11.12.003.002";
+// A thrombolysis call is paid by its own tariff, outside the capitation of
+// the МО's calls: the ambulance kind's tariff of a call, as text.
+inline constexpr std::string_view kThrombolysisTariff = "3210.00";
+inline constexpr std::string_view kTherapeuticTeam = "1504";
+inline constexpr std::string_view kCallResultDead = "16";
+inline constexpr std::string_view kCallResultOther = "17";
 inline int stay_payment_model(int year) { return year >= 2025 ? 13 : year - 2012; }
 inline bool paid_by_group(const KindProfile& k) { return k.usl_ok == 1 || k.usl_ok == 2; }
 std::optional<CareKind> parse_care_kind(std::string_view word);

@@ -171,6 +171,20 @@ int child_specialty(CareKind kind) {
   return kind == CareKind::kPolyclinic ? kNewbornSpecialty : kind == CareKind::kDental ? kDentalChildSpecialty : 0;
 }
 
+// The specialty's tariff of the kind in the year.
+Status tariff_row(WorkArea& tar, int specialty, const KindProfile& kind, int year) {
+  const Date from = Date::from_ymd(year, 1, 1);
+  return ensure(tar, num(specialty, 4) + dtos(from),
+                {{"COD_SPEC", specialty},
+                 // Dispensary tariffs before 2023 were mutual settlements of fund holding.
+                 {"MUT_FD", kind.kind == CareKind::kDispensary && year < 2023 ? 2 : 0},
+                 {"PLACE", kind.place},
+                 {"PURPOSE", Value(kind.purpose)},
+                 {"DATE_TAR", from},
+                 {"DATE_END", Date::from_ymd(year, 12, 31)},
+                 {"TARIF", Value::number(static_cast<double>(kind.tariff_kopecks) / 100.0, 12, 2)}});
+}
+
 Status specialty_and_tariff(storage::Workspace& ws, const KindProfile& kind, int year) {
   struct Specialty {
     int npp, funicum, profile;
@@ -212,15 +226,7 @@ Status specialty_and_tariff(storage::Workspace& ws, const KindProfile& kind, int
   }
   for (int specialty : {kind.specialty, child}) {
     if (specialty == 0) continue;
-    LORGIS_TRY(ensure(**tar, num(specialty, 4) + dtos(from),
-                      {{"COD_SPEC", specialty},
-                       // Dispensary tariffs before 2023 were mutual settlements of fund holding.
-                       {"MUT_FD", kind.kind == CareKind::kDispensary && year < 2023 ? 2 : 0},
-                       {"PLACE", kind.place},
-                       {"PURPOSE", Value(kind.purpose)},
-                       {"DATE_TAR", from},
-                       {"DATE_END", Date::from_ymd(year, 12, 31)},
-                       {"TARIF", Value::number(static_cast<double>(kind.tariff_kopecks) / 100.0, 12, 2)}}));
+    LORGIS_TRY(tariff_row(**tar, specialty, kind, year));
     // Visits and calls stated as appeals are paid by the appeal tariff of
     // the same size (the tariff table's second order holds OBR_VIS).
     if (kind.kind != CareKind::kPolyclinic && kind.kind != CareKind::kAmbulance) continue;
@@ -297,12 +303,59 @@ Status diagnosis_row(WorkArea& mkb, std::string_view code, int idc) {
                  {"BASE_USE", Value("1")}});
 }
 
+// The ambulance teams of their own specialty with their tariffs, the
+// thrombolysis team's diagnoses (the kind's) and service, and the results
+// of calls the faults name.
+Status team_rows(storage::Workspace& ws, int year) {
+  struct Team {
+    std::string_view code, name, tags;
+  };
+  const Team teams[] = {
+      {kThrombolysisTeam, "Бригада тромболизиса"_cp, "{TLT=1}"},
+      {kTherapeuticTeam, "Терапевтическая бригада"_cp, "{TERAP=1}"},
+  };
+  auto doc = area(ws, "DOC");
+  if (!doc.ok()) return doc.take_error();
+  auto tar = area(ws, "TAR");
+  if (!tar.ok()) return tar.take_error();
+  const KindProfile& kind = kind_profile(CareKind::kAmbulance);
+  for (const Team& t : teams) {
+    const int code = std::stoi(std::string(t.code));
+    LORGIS_TRY(ensure(**doc, num(code, 4),
+                      {{"NPP", code}, {"NAME", Value(t.name)}, {"TYPED", 0}, {"FUNICUM", 6}, {"SEX", 2}, {"PRMP2", 84},
+                       {"PURPOSE", Value(kind.purpose)}, {"PARAM_EX", Value(t.tags)}}));
+    LORGIS_TRY(tariff_row(**tar, code, kind, year));
+  }
+  auto pairs = area(ws, "SPECMKB");
+  if (!pairs.ok()) return pairs.take_error();
+  const int tlt = std::stoi(std::string(kThrombolysisTeam));
+  for (std::string_view d : diagnoses_of(CareKind::kAmbulance))
+    LORGIS_TRY(ensure(**pairs, num(tlt, 4) + padr(d, 7) + dtos(kSince),
+                      {{"COD_SPEC", tlt}, {"COD_MKB", Value(d)}, {"DATE_BEG", kSince}}));
+  auto uslugi = area(ws, "USLUGI");
+  if (!uslugi.ok()) return uslugi.take_error();
+  LORGIS_TRY(ensure(**uslugi, padr(kThrombolysisService, 16) + dtos(kSince),
+                    {{"MEDUS_ID", Value(kThrombolysisService)}, {"MEDUS_NAME", Value("Тромболитическая терапия"_cp)},
+                     {"DATE_BEG", kSince}}));
+  auto v009 = area(ws, "V009");
+  if (!v009.ok()) return v009.take_error();
+  for (std::string_view r : {kCallResultDead, kCallResultOther}) {
+    const int rslt = std::stoi(std::string(r));
+    LORGIS_TRY(ensure(**v009, num(kind.usl_ok, 2) + num(rslt, 3),
+                      {{"USL_OK", kind.usl_ok}, {"RSLT", rslt},
+                       {"RMPNAME", Value(rslt == 16 ? "Смерть в присутствии бригады"_cp : "Оказана помощь на месте"_cp)},
+                       {"DATEBEG", kSince}}));
+  }
+  return ok_status();
+}
+
 Status crew_outcomes_and_diagnoses(storage::Workspace& ws, const FilePlan& plan) {
   if (plan.kind == CareKind::kAmbulance) {
     auto crew = area(ws, "SP_SPEC");
     if (!crew.ok()) return crew.take_error();
     LORGIS_TRY(ensure(**crew, num(1, 3) + dtos(kSince),
                       {{"CODE", 1}, {"NAME", Value("Общепрофильная фельдшерская бригада"_cp)}, {"DATE_BEG", kSince}}));
+    LORGIS_TRY(team_rows(ws, std::stoi(plan.period.substr(0, 4))));
     // The call's reason, kind and origin, and the МО's ambulance care
     // financed per capita.
     for (auto [alias, code] : {std::pair{"SP_REAS", 2}, std::pair{"SP_VID", 1}, std::pair{"SP_FROM", 1}}) {

@@ -4,6 +4,7 @@
 // nothing.
 #include "generator/reference_rows.h"
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -110,6 +111,18 @@ TEST_F(ReferenceRows, EveryKindFindsItsRowsAndASecondRunAddsNothing) {
       for (std::string_view d : diagnoses_of(k.kind)) EXPECT_TRUE(o.has("MKB", xbase::padr(d, 7) + "20100101"));
       if (k.kind == CareKind::kAmbulance) {
         EXPECT_TRUE(o.has("SP_SPEC", num(1, 3) + "20100101"));
+        // The teams of their own specialty with their tariffs, the
+        // thrombolysis service and team diagnoses, the results of the faults.
+        for (std::string_view team : {kThrombolysisTeam, kTherapeuticTeam}) {
+          EXPECT_TRUE(o.has("DOC", num(std::stoi(std::string(team)), 4))) << team;
+          EXPECT_TRUE(o.has("TAR", num(std::stoi(std::string(team)), 4) + "20250101")) << team;
+        }
+        EXPECT_EQ(std::llround(std::stod(std::string(kThrombolysisTariff)) * 100), k.tariff_kopecks);
+        EXPECT_TRUE(o.has("USLUGI", xbase::padr(kThrombolysisService, 16) + "20100101"));
+        for (std::string_view d : diagnoses_of(k.kind))
+          EXPECT_TRUE(o.has("SPECMKB", std::string(kThrombolysisTeam) + xbase::padr(d, 7) + "20100101")) << d;
+        for (std::string_view r : {kCallResultDead, kCallResultOther})
+          EXPECT_TRUE(o.has("V009", num(k.usl_ok, 2) + num(std::stoi(std::string(r)), 3))) << r;
       }
       // Polyclinic files care for newborns by a children's specialty.
       if (k.kind == CareKind::kPolyclinic) {

@@ -127,6 +127,10 @@ check_code_in paraclinic exam_result:2 1539
 check_code_in paraclinic exam_care_form:2 1563
 check_code_in ambulance call_care_kind:2 1475
 check_code_in ambulance call_care_form:2 1500
+check_code_in ambulance call_result_dead:2 772
+check_code_in ambulance thrombolysis_result:2 773
+check_code_in ambulance thrombolysis_service:2 774
+check_code_in ambulance therapeutic_care_kind:2 1476
 check_code_in ambulance payment_method:2 1411
 check_code_in ambulance tariff_on_call:2 1641
 check_code_in paraclinic tariff_wrong:2 128
