@@ -20,6 +20,7 @@
 #include "app/unattended_run.h"
 #include "app/year_menu.h"
 #include "editors/editor_hooks.h"
+#include "forms/average_cost_view.h"
 #include "expr/memvars.h"
 #include "import/routines.h"
 #include "platform/terminal_headless.h"
@@ -178,9 +179,25 @@ void main_routine(screen::Shell& shell, screen::WindowManager& wm, const std::ve
   road.hooks.PFILEMAN = [&chooser](const std::string& mask, const std::string& folder) {
     return reports::PFILEMAN(chooser, mask, folder);
   };
-  road.hooks.VIEWDOC = [&viewer, &settings](const std::string& title, const std::string& file, int,
-                                            int print_format) {
-    reports::VIEWDOC(viewer, title, file, {}, reports::bsetprn(settings), print_format);
+  // A report of a form is made by the viewer's create callback through the
+  // report dialog; only the file it wrote is deleted afterwards.
+  road.hooks.VIEWDOC = [&viewer, &settings, &workspace, &dialog](const std::string& title, const std::string& file,
+                                                                 int form, int print_format) {
+    const app::ReportRoutine* gettime = app::named_routines().report(app::kGetTime);
+    if (form <= 0 || gettime == nullptr) {
+      reports::VIEWDOC(viewer, title, file, {}, reports::bsetprn(settings), print_format);
+      return;
+    }
+    forms::AverageCostView v;
+    v.folder = settings.CPATHTMP;
+    v.make_text = [&](int f) {
+      app::RoutineEnv env(settings, workspace, dialog);
+      return (*gettime)(env, f);
+    };
+    v.view = [&](const std::string& t, const std::string& path, reports::CreateDocument create, int format) {
+      reports::VIEWDOC(viewer, t, path, std::move(create), reports::bsetprn(settings), format);
+    };
+    forms::view_average_cost(v, form, title);
   };
   // The editors the МО and territory lists open.
   editors::install_editor_hooks(road);

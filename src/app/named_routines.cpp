@@ -13,6 +13,15 @@ const ImportRoutine* NamedRoutines::import(std::string_view name) const {
   return it == imports_.end() || !it->second ? nullptr : &it->second;
 }
 
+void NamedRoutines::add_report(std::string name, ReportRoutine routine) {
+  reports_.insert_or_assign(std::move(name), std::move(routine));
+}
+
+const ReportRoutine* NamedRoutines::report(std::string_view name) const {
+  auto it = reports_.find(name);
+  return it == reports_.end() || !it->second ? nullptr : &it->second;
+}
+
 NamedRoutines& named_routines() {
   static NamedRoutines registry;
   return registry;

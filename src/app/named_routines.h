@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/app_settings.h"
 #include "screen/user_dialog.h"
@@ -48,16 +49,30 @@ struct ImportArgs {
 
 using ImportRoutine = std::function<bool(RoutineEnv& env, const ImportArgs& args)>;
 
+// A report reached by name, for a report form number. It returns the
+// report text (sheets of lines, line 1 of sheet 1 the title) when the
+// caller shows it (forms 1 and 2); the other forms show their own output
+// and return nothing.
+using ReportText = std::vector<std::vector<std::string>>;
+using ReportRoutine = std::function<ReportText(RoutineEnv& env, int form)>;
+
 class NamedRoutines {
  public:
   // Registers (or replaces) the import routine of the name.
   void add_import(std::string name, ImportRoutine routine);
   // The routine of the name, or null when none is registered.
   const ImportRoutine* import(std::string_view name) const;
-  void clear() { imports_.clear(); }
+  // Registers (or replaces) the report routine of the name.
+  void add_report(std::string name, ReportRoutine routine);
+  const ReportRoutine* report(std::string_view name) const;
+  void clear() {
+    imports_.clear();
+    reports_.clear();
+  }
 
  private:
   std::map<std::string, ImportRoutine, std::less<>> imports_;
+  std::map<std::string, ReportRoutine, std::less<>> reports_;
 };
 
 // The program's registry, filled once at start.
@@ -65,5 +80,7 @@ NamedRoutines& named_routines();
 
 // The import driver's registered name.
 inline constexpr std::string_view kLoadData = "LOADDATA";
+// The report dialog's registered name (the report keys of the lists).
+inline constexpr std::string_view kGetTime = "GETTIME";
 
 }  // namespace lorgis::app

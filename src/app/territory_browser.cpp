@@ -1,7 +1,5 @@
 #include "app/territory_browser.h"
 
-#include <filesystem>
-
 #include "app/lookup_fields.h"
 #include "app/mo_browser.h"
 #include "platform/file.h"
@@ -38,15 +36,6 @@ bool is_parent_code(Road& road, int code) {
   scope_lpu(road, -1);
   (void)lpu->set_order(2);
   return lpu->seek_key(str_n(code, 4)).ok() && lpu->found();
-}
-
-void delete_report_files(const std::string& folder) {
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(platform::os_name(folder), ec)) {
-    std::string name = platform::program_name(e.path().filename().string());
-    std::string up = xbase::upper(name);
-    if (up.rfind("SVOD", 0) == 0) std::filesystem::remove(e.path(), ec);
-  }
 }
 
 }  // namespace
@@ -342,8 +331,9 @@ void f5_average_cost(Road& road) {
   const int chosen = sc::PMENU(road.wm, std::nullopt, std::nullopt, items);
   if (chosen < 1) return;
   const std::string title = sc::strip_tilde(items[static_cast<std::size_t>(chosen - 1)].caption).substr(2);
+  // The viewer's owner deletes the report file it wrote, and only that:
+  // the folder may hold another run's reports.
   if (road.hooks.VIEWDOC) road.hooks.VIEWDOC(title, road.settings.CPATHTMP + "SVOD.TXT", chosen, chosen);
-  delete_report_files(road.settings.CPATHTMP);
 }
 
 void report(Road& road, int form, storage::WorkArea* lpu, std::uint32_t recno) {

@@ -274,6 +274,11 @@ bool file_exists(const std::string& path) {
   return ::stat(os_name(path).c_str(), &st) == 0;
 }
 
+bool is_regular_file(const std::string& path) {
+  struct stat st;
+  return ::lstat(os_name(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 Status remove_file(const std::string& path) {
   if (::unlink(os_name(path).c_str()) != 0) return os_error(ErrorKind::kWrite, errno, path, "remove");
   return ok_status();

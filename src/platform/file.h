@@ -97,6 +97,9 @@ struct FileOpener {
 };
 
 bool file_exists(const std::string& path);
+// Whether the path names a regular file itself (a symbolic link is not
+// followed and is not one).
+bool is_regular_file(const std::string& path);
 Status remove_file(const std::string& path);
 // Replaces `to` if it exists.
 Status rename_file(const std::string& from, const std::string& to);

@@ -1,5 +1,7 @@
 #include "reports/column_set.h"
 
+#include <cassert>
+
 namespace lorgis::reports {
 
 VariantText always(std::string text) { return {PeriodText{"", std::move(text)}}; }
@@ -31,11 +33,22 @@ std::vector<REPGRP> kept_groups(const std::vector<GroupDef>& groups, const std::
 
 }  // namespace
 
-Result<REPDOC> generate_table(std::string_view title, const ColumnSet& set, const ColumnConditions& c,
-                              std::vector<Row> rows, const GeneratorOptions& options) {
+int column_index(const ColumnSet& set, std::string_view id) {
+  for (std::size_t i = 0; i < set.columns.size(); ++i)
+    if (!id.empty() && set.columns[i].id == id) return static_cast<int>(i);
+  return -1;
+}
+
+RowCells& RowCells::put(std::string_view id, xbase::Value value) {
+  const int i = column_index(*set_, id);
+  assert(i >= 0 && "unknown column id");
+  if (i >= 0) row_[static_cast<std::size_t>(i)] = std::move(value);
+  return *this;
+}
+
+ResolvedColumns resolve_columns(const ColumnSet& set, const ColumnConditions& c) {
+  ResolvedColumns out;
   std::vector<int> new_number(set.columns.size() + 1, 0);
-  std::vector<REPCOL> columns;
-  std::vector<std::size_t> taken;
   for (std::size_t i = 0; i < set.columns.size(); ++i) {
     const ColumnDef& d = set.columns[i];
     if (!c.holds(d.present_when)) continue;
@@ -45,28 +58,36 @@ Result<REPDOC> generate_table(std::string_view title, const ColumnSet& set, cons
     col.decimals = d.decimals;
     col.show_zero = d.show_zero;
     col.total = d.total;
-    col.drop_empty = !d.fixed && !(!d.kept_when.empty() && c.holds(d.kept_when));
-    columns.push_back(std::move(col));
-    taken.push_back(i);
-    new_number[i + 1] = static_cast<int>(columns.size());
+    const bool kept = !d.kept_when.empty() && c.holds(d.kept_when);
+    col.drop_empty = !d.fixed && !kept && c.holds(d.droppable_when);
+    out.columns.push_back(std::move(col));
+    out.taken.push_back(i);
+    new_number[i + 1] = static_cast<int>(out.columns.size());
   }
-  for (std::size_t k = 0; k < taken.size(); ++k) {
-    const auto& ratio = set.columns[taken[k]].ratio;
+  auto renumber = [&](int n) { return n >= 1 && n < static_cast<int>(new_number.size()) ? new_number[n] : 0; };
+  for (std::size_t k = 0; k < out.taken.size(); ++k) {
+    const auto& ratio = set.columns[out.taken[k]].ratio;
     if (!ratio) continue;
     Ratio r = *ratio;
-    auto renumber = [&](int n) { return n >= 1 && n < static_cast<int>(new_number.size()) ? new_number[n] : 0; };
     r.numerator = renumber(r.numerator);
     r.denominator = renumber(r.denominator);
-    columns[k].ratio = r;
+    out.columns[k].ratio = r;
   }
+  out.top = kept_groups(set.top, new_number, c);
+  out.second = kept_groups(set.second, new_number, c);
+  return out;
+}
+
+Result<REPDOC> generate_table(std::string_view title, const ColumnSet& set, const ColumnConditions& c,
+                              std::vector<Row> rows, const GeneratorOptions& options) {
+  ResolvedColumns r = resolve_columns(set, c);
   for (Row& row : rows) {
     Row kept;
-    kept.reserve(taken.size());
-    for (std::size_t i : taken) kept.push_back(i < row.size() ? row[i] : xbase::Value());
+    kept.reserve(r.taken.size());
+    for (std::size_t i : r.taken) kept.push_back(i < row.size() ? row[i] : xbase::Value());
     row = std::move(kept);
   }
-  return MYGENER1(title, kept_groups(set.top, new_number, c), kept_groups(set.second, new_number, c),
-                  std::move(columns), std::move(rows), options);
+  return MYGENER1(title, std::move(r.top), std::move(r.second), std::move(r.columns), std::move(rows), options);
 }
 
 }  // namespace lorgis::reports

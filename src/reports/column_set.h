@@ -44,15 +44,17 @@ struct ColumnConditions {
 };
 
 struct ColumnDef {
+  std::string id{};           // the name the code that fills rows uses (empty: none)
   VariantText caption;
   int width = 0;
   int decimals = 0;
   bool fixed = false;         // never dropped
   bool total = true;          // totalled
   bool show_zero = true;      // zeros printed
-  std::string present_when;   // the column exists only when this flag holds (empty: always)
-  std::string kept_when;      // the column stays even when empty when this flag holds
-  std::optional<Ratio> ratio; // column numbers of the full set
+  std::string present_when{}; // the column exists only when this flag holds (empty: always)
+  std::string kept_when{};    // the column stays even when empty when this flag holds
+  std::string droppable_when{}; // an empty column is dropped only when this flag holds (empty: always)
+  std::optional<Ratio> ratio{}; // column numbers of the full set
 };
 
 struct GroupDef {
@@ -67,6 +69,36 @@ struct ColumnSet {
   std::vector<GroupDef> second;
   std::vector<ColumnDef> columns;
 };
+
+// Index of the column with the id in the full set; -1 when none has it.
+int column_index(const ColumnSet& set, std::string_view id);
+
+// A row in the full order of a set, filled by column id; cells not put
+// stay empty (they print blank).
+class RowCells {
+ public:
+  explicit RowCells(const ColumnSet& set) : set_(&set), row_(set.columns.size()) {}
+  // An id the set does not know is a fault of the caller: it fails the
+  // debug build and is ignored otherwise.
+  RowCells& put(std::string_view id, xbase::Value value);
+  RowCells& put(std::string_view id, double number, int width, int decimals) {
+    return put(id, xbase::Value::number(number, width, decimals));
+  }
+  Row take() { return std::move(row_); }
+
+ private:
+  const ColumnSet* set_;
+  Row row_;
+};
+
+// The set resolved for one run: the generator's column descriptors and
+// groups of the columns that exist, and the full-set index of each.
+struct ResolvedColumns {
+  std::vector<REPCOL> columns;
+  std::vector<REPGRP> top, second;
+  std::vector<std::size_t> taken;
+};
+ResolvedColumns resolve_columns(const ColumnSet& set, const ColumnConditions& conditions);
 
 // Lays out a table of the set: rows hold one cell per column of the full
 // set (missing cells print blank).
