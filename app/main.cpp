@@ -21,6 +21,7 @@
 #include "app/year_menu.h"
 #include "editors/editor_hooks.h"
 #include "forms/average_cost_view.h"
+#include "forms/report_entry.h"
 #include "expr/memvars.h"
 #include "import/routines.h"
 #include "platform/terminal_headless.h"
@@ -213,6 +214,7 @@ void main_routine(screen::Shell& shell, screen::WindowManager& wm, const std::ve
 
 int main(int argc, char** argv) {
   lorgis::import::register_import_routines(lorgis::app::named_routines());
+  lorgis::forms::register_report_forms();
   lorgis::screen::ScreenSettings settings;
   lorgis::screen::ShellStart start;
   for (int i = 1; i < argc; ++i) start.args.push_back(lorgis::text::from_utf8(argv[i]));

@@ -109,6 +109,7 @@ Status MAKEDOC(ReportRun& run, int nForm, const ReportChoices& choices) {
     const FormBuilder* builder = form_builder(d.builder);
     if (builder == nullptr) break;  // not built: the form does nothing
     ReportChoices passed = choices;
+    run.form = nForm;
     if (d.adjust) d.adjust(run, passed);
     result = (*builder)(run, passed);
     break;

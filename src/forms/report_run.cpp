@@ -1,9 +1,25 @@
 #include "forms/report_run.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace lorgis::forms {
 
 int ReportRun::year() const { return std::atoi(settings.CSETYEAR.c_str()); }
+
+Result<int> append_table(Sheet& sheet, int width, std::string_view title, const reports::ColumnSet& set,
+                         const std::string& name_caption, const reports::ColumnConditions& conditions,
+                         std::vector<reports::Row> rows) {
+  if (rows.empty()) return width;
+  reports::ColumnSet named = set;
+  if (!named.columns.empty()) named.columns.front().caption = reports::always(name_caption);
+  auto doc = reports::generate_table(title, named, conditions, std::move(rows));
+  if (!doc) return doc.take_error();
+  reports::TEXTDOC text;
+  reports::FAADDTEXT(text, *doc);
+  sheet.insert(sheet.end(), text.lines.begin(), text.lines.end());
+  const int first = doc->head.empty() ? 0 : static_cast<int>(doc->head.front().size());
+  return std::max(width, first);
+}
 
 }  // namespace lorgis::forms

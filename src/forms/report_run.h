@@ -6,6 +6,9 @@
 
 #include <functional>
 #include <string_view>
+#include <vector>
+
+#include "reports/column_set.h"
 
 #include "app/app_settings.h"
 #include "app/insurers.h"
@@ -24,10 +27,18 @@ struct ReportRun {
   screen::UserDialog& dialog;
   ReportContext& report;
   ReportSink& sink;
+  int form = 0;  // the report form number being built (set by the dispatcher)
   // A progress line (the leaf МО a walker visits); none: not shown.
   std::function<void(std::string_view line)> progress;
   // The year of work as a number.
   int year() const;
 };
+
+// Lays out a table of a column set (the name column captioned for the
+// run) and appends it to the sheet; returns the larger of `width` and the
+// table's first line. No rows: nothing is appended.
+Result<int> append_table(Sheet& sheet, int width, std::string_view title, const reports::ColumnSet& set,
+                         const std::string& name_caption, const reports::ColumnConditions& conditions,
+                         std::vector<reports::Row> rows);
 
 }  // namespace lorgis::forms

@@ -1,0 +1,20 @@
+// The report engine over the program's road: the form dispatcher as the
+// report dialog calls it, with a sink in the temporary folder whose views
+// are chosen from a menu and shown in the program's text viewer, and the
+// registration of the form builders this layer holds.
+#pragma once
+
+#include "app/login.h"
+#include "forms/report_dialog.h"
+
+namespace lorgis::forms {
+
+// MAKEDOC over the road's settings, tables and dialog. A form that fails
+// tells the user why (the file it could not read is named).
+MakeDoc road_makedoc(app::Road& road);
+
+// Registers the builders of the forms built so far (forms 1 and 2, and
+// whatever the other form files register here).
+void register_report_forms();
+
+}  // namespace lorgis::forms
