@@ -213,6 +213,13 @@ TEST_F(AverageCostDemo, Form1ByTerritory) {
   run_form(1, choices(0, 1, 1), 1, 2, "form1_polyclinic_insured_one_territory.txt");
   run_form(1, choices(1, 1), 10, 12, "form1_no_data.txt");
   run_form(1, choices(1, 2), 10, 12, "form1_hospital_no_data.txt");
+  // The working population is no longer told apart from October 2020 on:
+  // asking for it sums nothing.
+  ReportChoices working = choices(1, 1);
+  working.VIDPOP = 1;
+  run_form(1, working, 1, 2, "form1_working_population_no_data.txt");
+  // Every statement row of the installation is financed through an insurer.
+  run_form(1, choices(1, 1, 2), 1, 2, "form1_uninsured_no_data.txt");
 }
 
 TEST_F(AverageCostDemo, Form2BySpeciality) {
