@@ -132,6 +132,15 @@ class AverageCostDemo : public ::testing::Test {
                 {"SMOFIN", key}, {"VISIT", 2}, {"SUM_K", 410.5}});
     add("VED", {{"NPPLPU", 102}, {"MONTH", 2}, {"PLACE", 1}, {"PURPOSE", cp("П ")}, {"NPPDOCTOR", 1127},
                 {"SMOFIN", key}, {"DETAIL", 3}, {"VISIT", 1}, {"BED_DAY", 4}, {"SUM_K", 400.0}});
+    // Treated with reanimation, in reanimation and in a day stay of the
+    // central hospital, and care bed-days.
+    add("VED", {{"NPPLPU", 101}, {"MONTH", 2}, {"PLACE", 9}, {"PURPOSE", cp("К ")}, {"NPPDOCTOR", 1201},
+                {"SMOFIN", key}, {"VISIT", 2}, {"BED_STAT", 10}, {"SUM_K", 5000.0}, {"BED_CARE", 4},
+                {"SUM_CARE_K", 800.0}});
+    add("VED", {{"NPPLPU", 101}, {"MONTH", 2}, {"PLACE", 4}, {"PURPOSE", cp("К ")}, {"NPPDOCTOR", 1201},
+                {"SMOFIN", key}, {"BED_DAY", 1}, {"VISIT", 3}, {"SUM_K", 1500.0}});
+    add("VED", {{"NPPLPU", 101}, {"MONTH", 1}, {"PLACE", 15}, {"PURPOSE", cp("Д ")}, {"NPPDOCTOR", 1201},
+                {"SMOFIN", key}, {"BED_DAY", 2}, {"VISIT", 7}, {"SUM_K", 2100.0}});
     add("VED", {{"NPPLPU", 102}, {"MONTH", 1}, {"PLACE", 1}, {"PURPOSE", cp("Л ")}, {"NPPDOCTOR", 1127},
                 {"SMOFIN", key}, {"DATE_LECH", xbase::Date::from_ymd(2024, 12, 1)}, {"VISIT", 99}, {"SUM_K", 9900.0}});
   }
