@@ -2,6 +2,7 @@
 // the product of real imports of generated files, accepted month by month.
 #include "demo/demo_statements.h"
 #include "demo/demo_error_texts.h"
+#include "demo_with_statements.h"
 
 #include <stdlib.h>
 
@@ -48,18 +49,8 @@ class DemoInstallationTest : public ::testing::Test {
   static void SetUpTestSuite() {
     std::string tmpl = (fs::temp_directory_path() / "lorgis-demo-XXXXXX").string();
     root_ = mkdtemp(tmpl.data()) ? tmpl + "/" : std::string();
-    app::InstallOptions o;
-    o.folder = home();
-    o.dictionary_source = std::string(LORGIS_SOURCE_DIR) + "/data/dictionary.txt";
-    o.year = 2025;
-    o.month = 3;
-    o.extra_content = [&o](const std::string& built) -> Status {
-      auto defs = app::load_dictionary_source(o.dictionary_source);
-      if (!defs.ok()) return defs.take_error();
-      return import_demo_statements(built, *defs, o.year, o.month);
-    };
-    auto r = app::set_up_installation(o);
-    ASSERT_TRUE(r.ok()) << text::to_utf8(r.error().describe());
+    Status made = demo::testing::make_demo_with_statements(home());
+    ASSERT_TRUE(made.ok()) << text::to_utf8(made.error().describe());
   }
   static void TearDownTestSuite() {
     std::error_code ec;

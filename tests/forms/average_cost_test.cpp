@@ -28,6 +28,7 @@
 #include "storage/workspace.h"
 #include "text/cp866.h"
 #include "xbase/numbers.h"
+#include "../demo/demo_with_statements.h"
 #include "../reports/golden.h"
 
 namespace lorgis::forms {
@@ -47,18 +48,8 @@ class AverageCostDemo : public ::testing::Test {
   static void SetUpTestSuite() {
     std::string tmpl = (fs::temp_directory_path() / "lorgis-cost-XXXXXX").string();
     root_ = mkdtemp(tmpl.data()) ? tmpl + "/" : std::string();
-    app::InstallOptions o;
-    o.folder = root_ + "inst/";
-    o.dictionary_source = std::string(LORGIS_SOURCE_DIR) + "/data/dictionary.txt";
-    o.year = 2025;
-    o.month = 3;
-    o.extra_content = [&o](const std::string& built) -> Status {
-      auto defs = app::load_dictionary_source(o.dictionary_source);
-      if (!defs.ok()) return defs.take_error();
-      return demo::import_demo_statements(built, *defs, o.year, o.month);
-    };
-    auto r = app::set_up_installation(o);
-    ASSERT_TRUE(r.ok()) << text::to_utf8(r.error().describe());
+    Status made = demo::testing::make_demo_with_statements(root_ + "inst/");
+    ASSERT_TRUE(made.ok()) << text::to_utf8(made.error().describe());
   }
   static void TearDownTestSuite() {
     std::error_code ec;
