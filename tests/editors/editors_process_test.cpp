@@ -1,12 +1,6 @@
 // Another process holds a row lock while the editors save: the row's key
 // stays whole, the refusal is reported, nothing is half done. Run by the
 // ctest entry editors.RowLocksOfAnotherProcess (label slow).
-//
-// The holder is a forked child that opens the table itself: a lock taken
-// through the parent's own open file would not conflict with the parent.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "editors/licence_rows.h"
@@ -15,53 +9,14 @@
 #include "editors/tariff_coefficients.h"
 #include "editors/withheld_editor.h"
 #include "editors_fixture.h"
+#include "held_row.h"
 
 namespace lorgis::editors {
 namespace {
 
+using testing::HeldRow;
+
 std::string cp(std::string_view s) { return std::string(s); }
-
-// A child process that opens the table, locks one record and holds it
-// until the object goes.
-class HeldRow {
- public:
-  HeldRow(const std::string& path, std::uint32_t recno) {
-    int ready[2], release[2];
-    if (pipe(ready) != 0 || pipe(release) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      close(release[1]);
-      storage::Workspace ws;
-      auto a = ws.use(path, "HELD", storage::ShareMode::kShared);
-      const char ok = a.ok() && (*a)->lock_record(recno).ok() ? '1' : '0';
-      if (write(ready[1], &ok, 1) != 1) _exit(2);
-      char c;
-      if (read(release[0], &c, 1) < 0) _exit(2);
-      _exit(0);
-    }
-    close(ready[1]);
-    close(release[0]);
-    release_ = release[1];
-    char ok = '0';
-    locked_ = read(ready[0], &ok, 1) == 1 && ok == '1';
-    close(ready[0]);
-  }
-  ~HeldRow() {
-    if (pid_ <= 0) return;
-    const char c = 'x';
-    if (write(release_, &c, 1) != 1) {}
-    close(release_);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-  bool locked() const { return locked_; }
-
- private:
-  pid_t pid_ = -1;
-  int release_ = -1;
-  bool locked_ = false;
-};
 
 class EditorsProcessTest : public testing::EditorsFixture {
  protected:

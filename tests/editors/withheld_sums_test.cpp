@@ -11,6 +11,7 @@
 #include "editors/withheld_reconcile.h"
 #include "editors/withheld_sums.h"
 #include "editors_fixture.h"
+#include "held_row.h"
 #include "reports/report_files.h"
 #include "screen/keys.h"
 #include "storage/dbf.h"
@@ -477,6 +478,23 @@ TEST_F(MonthReconcileTest, AProgramLeavingNoExtractIsTold) {
   screen::RecordingDialog d;
   EXPECT_FALSE(run(d));
   EXPECT_TRUE(said(d, "Не удалось получить файл с фактическим удержанием ORA2DBF.DBF !"));
+}
+
+// Another process holds the row of МО 14: its amount stays as it was, but
+// the protocol still compares the entered sum with the extract's, and the
+// МО is named. Run by editors.RowLocksOfAnotherProcess (label slow).
+TEST_F(MonthReconcileTest, DISABLED_ARowHeldElsewhereKeepsItsAmountButIsCompared) {
+  fake_program({extract_row(12, 100), extract_row(14, 45.5), extract_row(15, 30)});
+  testing::HeldRow held(dir + "/SUMSMO.dbf", 2);
+  ASSERT_TRUE(held.locked());
+  screen::RecordingDialog d;
+  std::string protocol;
+  ASSERT_TRUE(run(d, &protocol));
+  EXPECT_DOUBLE_EQ(s_fact(1), 100);
+  EXPECT_DOUBLE_EQ(s_fact(2), 0) << "the held row is left alone";
+  EXPECT_TRUE(said(d, "Фактическое удержание не записано, записи МО:|14"));
+  EXPECT_TRUE(has(protocol, "45.50")) << protocol;
+  EXPECT_TRUE(has(protocol, "50.00")) << protocol;
 }
 
 // MEE changed in a cell or in the form runs the row reconciliation; left
