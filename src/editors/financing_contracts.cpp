@@ -147,8 +147,13 @@ std::vector<sc::GetField> contract_fields(app::Road& road, storage::WorkArea& fn
     return true;
   });
   insurer.action = [&road, &fns, &form]() -> std::optional<int> {
+    // The picker starts on the form's insurer; the record changes only
+    // when the form is saved.
+    auto read = fns.get("SMOFIN");
+    const Value was = read.ok() ? *read : Value::number(0, 2, 0);
     (void)fns.put("SMOFIN", Value::number(form.smofin, 2, 0));
     form.smofin = app::GETSMO(road, "FNS");
+    (void)fns.put("SMOFIN", was);
     app::SAY_SMO(road, form.smofin, 1, 20);
     return sc::GC_REFRESH;
   };
