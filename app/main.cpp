@@ -7,6 +7,7 @@
 // to standard output and the dated log.
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -31,6 +32,7 @@
 #include "reports/print_settings_hook.h"
 #include "reports/report_progress_window.h"
 #include "reports/text_viewer.h"
+#include "screen/calculator.h"
 #include "screen/error_handler.h"
 #include "screen/keys.h"
 #include "screen/palette.h"
@@ -222,14 +224,18 @@ int main(int argc, char** argv) {
   // windows at exit as the stored switches say.
   std::optional<lorgis::screen::WindowManager> windows;
   lorgis::screen::connect_windows(start.hooks, windows);
+  // The calculator of every screen, its state kept per user.
+  std::unique_ptr<lorgis::screen::Calculator> calculator;
   // The unattended run is started by a scheduler without a terminal.
   lorgis::platform::HeadlessTerminal no_terminal(settings.PNROWS, settings.PNCOLS);
   if (unattended_words(start.args)) start.terminal = &no_terminal;
+  else lorgis::screen::connect_calculator(start.hooks, windows, calculator, {});
   int code = lorgis::screen::XPMAIN(
       [&windows](lorgis::screen::Shell& shell, const std::vector<std::string>& words) {
         main_routine(shell, *windows, words);
       },
       std::move(start), settings);
+  calculator.reset();
   windows.reset();
   if (!g_error_copy.str().empty()) std::fprintf(stderr, "%s\n", lorgis::text::to_utf8(g_error_copy.str()).c_str());
   return code;

@@ -33,6 +33,10 @@ WorkstationSettings workstation_settings(const std::string& install_folder) {
     w.workstation_folder = home.empty() ? slash(install_folder) + "QTX1998" : home + "/.config/lorgis/QTX1998";
   w.workstation_folder = slash(w.workstation_folder);
   w.network_install = env("LORGIS_NETWORK_INSTALL") == "1";
+  w.user_state_folder = env("LORGIS_USER_STATE");
+  if (w.user_state_folder.empty())
+    w.user_state_folder = home.empty() ? slash(install_folder) + "USER" : home + "/.config/lorgis";
+  w.user_state_folder = slash(w.user_state_folder);
   return w;
 }
 

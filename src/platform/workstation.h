@@ -12,6 +12,9 @@
 //   LORGIS_NETWORK_INSTALL 1: the installation lies on a shared network
 //                          folder, so each workstation keeps its own copy
 //                          (default 0: the program copy serves)
+//   LORGIS_USER_STATE      folder of the user's own state files, such as the
+//                          calculator's (default $HOME/.config/lorgis, else
+//                          <installation>/USER)
 #pragma once
 
 #include <string>
@@ -23,6 +26,7 @@ struct WorkstationSettings {
   std::string temp_sub = "QTX1998D";
   std::string workstation_folder;   // absolute, trailing "/"
   bool network_install = false;
+  std::string user_state_folder;    // absolute, trailing "/"
 };
 
 // The settings from the environment; install_folder is the fallback root.

@@ -69,6 +69,13 @@ void ReadSystem::READMODAL(const std::vector<EditField*>& fields, ReadForm* form
   bool outermost = false;
   {
     StateGuard guard(*this);
+    // Key actions (the calculator) find the field being edited through it.
+    struct ActiveRead {
+      WindowManager& wm;
+      ReadSystem* outer;
+      ~ActiveRead() { wm.active_read = outer; }
+    } active_read{wm_, wm_.active_read};
+    wm_.active_read = this;
     outermost = state.outermost;
     state.form = form;
     state.fields = fields;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ using PaletteTable = std::vector<Palette>;
 struct InputForm;    // the running input form (owned by the form module)
 struct GetList;      // its fields
 struct TableBrowser; // the running table browser (owned by the browser)
+class EditField;     // a field of a read
 
 // The five built-in palettes (palette.cpp).
 const PaletteTable& builtin_palettes();
@@ -58,6 +60,10 @@ struct ScreenSettings {
   std::function<void(int event, TableBrowser& grid)> PTEVENT = [](int, TableBrowser&) {};
   // Help callback, run by F1, the file chooser and the text viewer.
   std::function<void()> PBHELP;
+  // The calculator opened on a field (the table browser's cell edit): 402
+  // (GC_REFRESH) after it wrote its result into the field. Set by the
+  // calculator while it is loaded.
+  std::function<std::optional<int>(EditField& field)> calc_on_field;
 
   GetList* AGETLIST = nullptr;
   InputForm* AGETELEM = nullptr;

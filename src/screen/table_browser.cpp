@@ -224,8 +224,13 @@ void run_cell_form(TableBrowser& b, TabCol& col) {
   KeyBlock keys = [&b](int key, EditField&) -> ReadAction {
     switch (PTGETSETKEY(b, key)) {
       case CellKeyAction::kSave: return [](ReadSystem&, EditField&) -> std::optional<int> { return GC_SAVE; };
-      // No calculator in this library: the key is swallowed.
-      case CellKeyAction::kCalc: return [](ReadSystem&, EditField&) -> std::optional<int> { return std::nullopt; };
+      // The calculator on the cell: its result goes into the edit's copy of
+      // the value, stored by the edit under the lock it holds.
+      case CellKeyAction::kCalc:
+        return [](ReadSystem& rs, EditField& f) -> std::optional<int> {
+          const auto& calc = rs.wm().settings().calc_on_field;
+          return calc ? calc(f) : std::nullopt;
+        };
       default: return {};
     }
   };

@@ -47,6 +47,7 @@
 namespace lorgis::screen {
 
 class WindowManager;
+class ReadSystem;
 struct ShellHooks;
 
 // Position modes for an empty top row or left column.
@@ -225,6 +226,9 @@ class WindowManager {
 
   // Help topics of the items being waited on (menus push and pop).
   std::vector<xbase::Value> help_topics;
+  // The read running now (the innermost), for what a key action does to
+  // its active field; null outside reads.
+  ReadSystem* active_read = nullptr;
 
  private:
   struct Window {
