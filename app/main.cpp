@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/app_settings.h"
+#include "app/help_window.h"
 #include "app/named_routines.h"
 #include "app/run_console.h"
 #include "app/startup.h"
@@ -226,16 +227,27 @@ int main(int argc, char** argv) {
   lorgis::screen::connect_windows(start.hooks, windows);
   // The calculator of every screen, its state kept per user.
   std::unique_ptr<lorgis::screen::Calculator> calculator;
+  // F1: the help window on the installation's help file.
+  lorgis::screen::Shell* running_shell = nullptr;
+  std::optional<lorgis::app::HelpEnv> help;
+  start.help = [&] {
+    if (!windows) return;
+    if (!help) help.emplace(*windows, running_shell, settings.PCEXEPATH);
+    help->shell = running_shell;
+    lorgis::app::HELP_(*help);
+  };
   // The unattended run is started by a scheduler without a terminal.
   lorgis::platform::HeadlessTerminal no_terminal(settings.PNROWS, settings.PNCOLS);
   if (unattended_words(start.args)) start.terminal = &no_terminal;
   else lorgis::screen::connect_calculator(start.hooks, windows, calculator, {});
   int code = lorgis::screen::XPMAIN(
-      [&windows](lorgis::screen::Shell& shell, const std::vector<std::string>& words) {
+      [&windows, &running_shell](lorgis::screen::Shell& shell, const std::vector<std::string>& words) {
+        running_shell = &shell;
         main_routine(shell, *windows, words);
       },
       std::move(start), settings);
   calculator.reset();
+  help.reset();
   windows.reset();
   if (!g_error_copy.str().empty()) std::fprintf(stderr, "%s\n", lorgis::text::to_utf8(g_error_copy.str()).c_str());
   return code;

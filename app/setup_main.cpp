@@ -57,6 +57,7 @@ int report(const lorgis::app::SetupResult& r, const std::string& folder, const s
 int main(int argc, char** argv) {
   lorgis::app::InstallOptions o;
   o.dictionary_source = LORGIS_DICTIONARY_SOURCE;
+  o.help_source = LORGIS_HELP_SOURCE;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--dictionary" && i + 1 < argc) {

@@ -9,11 +9,13 @@
 #include "app/app_settings.h"
 #include "app/dictionary.h"
 #include "app/dictionary_tables.h"
+#include "app/help_file.h"
 #include "app/insurers.h"
 #include "app/operators.h"
 #include "app/reference_lookups.h"
 #include "expr/memvars.h"
 #include "platform/file.h"
+#include "platform/file_replace.h"
 #include "screen/user_dialog.h"
 #include "storage/dbf.h"
 #include "storage/workspace.h"
@@ -294,6 +296,15 @@ Status demo_reference(storage::Workspace& ws, int year) {
   return ok_status();
 }
 
+// The help file of the installation, made from the delivered help text.
+Status write_delivered_help(const std::string& source, const std::string& root) {
+  auto text = platform::read_whole_file(source);
+  if (!text.ok()) return text.take_error();
+  auto help = help_from_source(*text);
+  if (!help) return make_error(ErrorKind::kCorrupt, "not a help export", source, "install");
+  return platform::replace_whole_file(platform::path_in_folder(root, kHelpFileName), help_file_bytes(*help));
+}
+
 }  // namespace
 
 AppSettings installation_settings(const std::string& folder) {
@@ -337,6 +348,7 @@ Status build_installation(const InstallOptions& o) {
   if (!defs.ok()) return defs.take_error();
   LORGIS_TRY(write_dictionary_tables(*defs, root + "PRJ/"));
   LORGIS_TRY(write_setup(root + "DAT/"));
+  if (!o.help_source.empty()) LORGIS_TRY(write_delivered_help(o.help_source, root));
 
   // Every table of the dictionary, then the year tables of this and the
   // previous year.

@@ -16,6 +16,7 @@ namespace lorgis::app {
 struct InstallOptions {
   std::string folder;             // installation folder (created)
   std::string dictionary_source;  // path of data/dictionary.txt
+  std::string help_source;        // path of data/help.txt (empty: no help file)
   int year = 0;                   // current year (0: today's)
   int month = 0;                  // current month (0: today's)
   // Further content written into a new installation while it is built

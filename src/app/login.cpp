@@ -5,6 +5,7 @@
 
 #include "app/operators.h"
 #include "app/password.h"
+#include "screen/help_topics.h"
 #include "screen/keys.h"
 #include "screen/menu.h"
 #include "screen/palette.h"
@@ -29,11 +30,9 @@ void Road::double_beep() { wm.screen().double_beep(); }
 
 void Road::tone(int frequency, double duration) { wm.screen().tone(frequency, duration); }
 
-void Road::push_help(const std::string& topic) { wm.help_topics.emplace_back(topic); }
+void Road::push_help(const std::string& topic) { screen::HLPPUSH(wm, xbase::Value(topic)); }
 
-void Road::pop_help() {
-  if (!wm.help_topics.empty()) wm.help_topics.pop_back();
-}
+void Road::pop_help() { screen::HLPPOP(wm); }
 
 Road::StatusGuard::~StatusGuard() {
   if (shell != nullptr) shell->PRESTSTAT(saved);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "screen/help_topics.h"
 #include "screen/keys.h"
 
 namespace lorgis::screen {
@@ -231,9 +232,9 @@ struct MenuRun {
     draw_item(current, true);
     for (;;) {
       const MenuItem& it = items[static_cast<std::size_t>(current)];
-      wm.help_topics.push_back(it.help);
+      HLPPUSH(wm, it.help);
       int key = INKEYTRAP(wm, 0);
-      wm.help_topics.pop_back();
+      HLPPOP(wm);
       switch (key) {
         case K_ESC:
         case K_F10:
@@ -445,9 +446,9 @@ int PMENULINE(WindowManager& wm, int row, int col, int width, const std::vector<
 
   int result = 0;
   for (;;) {
-    wm.help_topics.push_back(items[static_cast<std::size_t>(bar.current)].help);
+    HLPPUSH(wm, items[static_cast<std::size_t>(bar.current)].help);
     int key = INKEYTRAP(wm, 0);
-    wm.help_topics.pop_back();
+    HLPPOP(wm);
     std::optional<int> done;
     if (key == K_RIGHT) {
       bar.move_to(bar.current + 1, 1);
