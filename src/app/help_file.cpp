@@ -9,16 +9,11 @@ namespace lorgis::app {
 
 namespace {
 
+std::string alltrim_text(std::string_view t) { return std::string(xbase::alltrim(t)); }
+
 constexpr std::string_view kHeader = "TarvoHelp";
 constexpr std::size_t kMaxEntries = 100000;
 constexpr long kMaxNumber = 1000000000L;
-
-std::string trim(std::string_view t) {
-  const std::size_t b = t.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const std::size_t e = t.find_last_not_of(' ');
-  return std::string(t.substr(b, e - b + 1));
-}
 
 // A whole number of digits only, not too large.
 std::optional<long> number_of(std::string_view t) {
@@ -98,7 +93,7 @@ std::optional<HelpFile> parse_help_plain(std::string_view bytes) {
   std::size_t at = 0;
   auto header = next_line(bytes, at);
   if (!header || header->substr(0, kHeader.size()) != kHeader) return std::nullopt;
-  auto count = number_of(trim(header->substr(kHeader.size())));
+  auto count = number_of(alltrim_text(header->substr(kHeader.size())));
   if (!count || *count < 1 || static_cast<std::size_t>(*count) > kMaxEntries) return std::nullopt;
   HelpFile h;
   for (long i = 0; i < *count; ++i) {
@@ -196,10 +191,10 @@ std::optional<HelpFile> help_from_source(std::string_view utf8) {
 }
 
 const HelpEntry* find_help_entry(const HelpFile& help, std::string_view topic) {
-  const std::string want = text::upper(trim(topic));
+  const std::string want = text::upper(alltrim_text(topic));
   if (want.empty()) return nullptr;
   for (const HelpEntry& e : help.index)
-    if (!e.label.empty() && text::upper(trim(e.label)) == want) return &e;
+    if (!e.label.empty() && text::upper(alltrim_text(e.label)) == want) return &e;
   return nullptr;
 }
 

@@ -22,13 +22,9 @@ using xbase::Value;
 
 namespace {
 
-constexpr int kTextWidth = 70;
+std::string alltrim_text(std::string_view t) { return std::string(xbase::alltrim(t)); }
 
-std::string trim(std::string_view t) {
-  const std::size_t b = t.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(t.substr(b, t.find_last_not_of(' ') - b + 1));
-}
+constexpr int kTextWidth = 70;
 
 // The key bar while the window or the list is open; the shell's bar comes
 // back when it is closed.
@@ -119,9 +115,9 @@ void edit_entry(HelpEnv& env, HelpEntry& entry) {
   sc::XPRUNGET(*form);
   if (wm.PWCURWIN() != handle) wm.PWSELECT(handle, true);
   (void)wm.XPWCLOSE();
-  entry.title = trim(title.str());
+  entry.title = alltrim_text(title.str());
   // A label is one word: the index line separates its parts by blanks.
-  std::string l = trim(label.str());
+  std::string l = alltrim_text(label.str());
   entry.label = l.substr(0, l.find(' '));
 }
 
@@ -225,14 +221,14 @@ bool LOADTXT(HelpEnv& env, HelpFile& help) {
   field.color_normal = wm.role(sc::ROLE_BAR);
   field.color_focus = wm.role(sc::ROLE_FOCUS);
   field.valid = [](sc::EditField& e) {
-    const std::string n = trim(e.untransform().str());
+    const std::string n = alltrim_text(e.untransform().str());
     return n.empty() || platform::file_exists(n);
   };
   sc::ReadSystem rs(wm);
   rs.READMODAL({&field});
   if (wm.PWCURWIN() != handle) wm.PWSELECT(handle, true);
   (void)wm.XPWCLOSE();
-  const std::string file = trim(name.str());
+  const std::string file = alltrim_text(name.str());
   if (file.empty()) return false;
   if (sc::PMSG(wm, std::string("Сообщение|Записать данные `Помощь' из|текстового файла "_cp) + file, "~Да|~Нет"_cp) != 1)
     return false;

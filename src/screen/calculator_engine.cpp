@@ -13,15 +13,10 @@ namespace lorgis::screen {
 
 namespace {
 
+std::string alltrim_text(std::string_view t) { return std::string(xbase::alltrim(t)); }
+
 constexpr int kColumns = 31;
 constexpr int kMaxDecimals = 29;
-
-std::string trim(std::string_view t) {
-  const std::size_t b = t.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const std::size_t e = t.find_last_not_of(' ');
-  return std::string(t.substr(b, e - b + 1));
-}
 
 bool is_clear_key(int key) {
   // "c" and "C" in both layouts (the Cyrillic letters share the key).
@@ -33,10 +28,10 @@ bool is_clear_key(int key) {
 }  // namespace
 
 std::string calc_display(std::string_view input) {
-  std::string body = trim(input);
+  std::string body = alltrim_text(input);
   const bool negative = !body.empty() && body[0] == '-';
   if (negative) body.erase(0, 1);
-  body = trim(body);
+  body = alltrim_text(body);
   if (body.empty()) body = "0";
   const std::size_t dot = body.find('.');
   std::string whole = body.substr(0, dot);
@@ -51,7 +46,7 @@ std::string calc_display(std::string_view input) {
 }
 
 std::string calc_normalise(std::string_view input, int mode) {
-  std::string t = trim(input);
+  std::string t = alltrim_text(input);
   const std::size_t dot = t.find('.');
   if (mode == 0) {
     if (dot != std::string::npos) t.erase(dot);
@@ -79,7 +74,7 @@ std::optional<std::string> calc_value_text(double value) {
 }
 
 double calc_value_of(std::string_view input) {
-  const std::string t = trim(input);
+  const std::string t = alltrim_text(input);
   if (t.empty()) return 0;
   return std::strtod(t.c_str(), nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "screen/shell.h"
 #include "screen/window.h"
+#include "xbase/strings.h"
 
 namespace lorgis::screen {
 
@@ -18,9 +19,7 @@ std::string HLPGETMARK(const WindowManager& wm) {
   std::string t;
   if (top.is_string()) t = top.str();
   else if (top.is_number()) t = std::to_string(static_cast<long long>(top.num()));
-  const std::size_t b = t.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return t.substr(b, t.find_last_not_of(' ') - b + 1);
+  return std::string(xbase::alltrim(t));
 }
 
 bool HLPISEDIT(Shell& shell, std::optional<bool> flag) {
