@@ -29,6 +29,8 @@ struct Bed {
   // the case's usual link.
   std::optional<std::string> guid2;
   std::string guid3;  // the bed it names (GUID3)
+  std::int64_t extra_tariff = 0;  // a dialysis service's additional tariff (TARIF_DOP), kopecks
+  bool marked = false;            // the record a fault spoils (CaseRecords::kMarked)
 };
 
 // A record from `beg` to `end` of the case's own diagnosis, specialty and doctor.
@@ -66,6 +68,7 @@ struct CareCase {
   // record stated as the main one of its case), or not at all.
   enum class Link : std::uint8_t { kUsual, kSelf, kNone } link = Link::kUsual;
   int appeal = 0;  // OBR_VIS of its summary record; its other records are visits (2)
+  bool dialysis = false;  // a dialysis case: services, then the case record (dialysis_case.h)
   // A dental visit: its services (MEDUS_ID) and their units in hundredths
   // (UET); a child's visit says so (DET).
   std::string services;

@@ -4,6 +4,7 @@
 
 #include "generator/appeal_case.h"
 #include "generator/cases.h"
+#include "generator/dialysis_case.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"
 
@@ -61,6 +62,7 @@ bool plays(const Bed& b, CaseRecords role) {
     case CaseRecords::kConcluding: return b.specialty == kDispensaryTherapist;
     case CaseRecords::kQuestionnaire: return b.specialty == kDispensaryQuestionnaire;
     case CaseRecords::kLinking: return !b.guid3.empty();
+    case CaseRecords::kMarked: return b.marked;
   }
   return false;
 }
@@ -68,7 +70,10 @@ bool plays(const Bed& b, CaseRecords role) {
 CaseRecords answered_records(FaultId id) {
   // An appeal is answered on its summary record, a stay on its discharge
   // bed, the last of the case; a bed link on the bed naming another.
-  if (appeal_fault(id) || id == FaultId::kStayClosingLink) return CaseRecords::kFinal;
+  if (id == FaultId::kDialysisServiceCount || id == FaultId::kDialysisExtraTariff ||
+      id == FaultId::kDialysisExtraMissing)
+    return CaseRecords::kMarked;
+  if (appeal_fault(id) || dialysis_fault(id) || id == FaultId::kStayClosingLink) return CaseRecords::kFinal;
   if (id == FaultId::kGuid3Self || id == FaultId::kGuid3Unknown || id == FaultId::kGuid3Later)
     return CaseRecords::kLinking;
   const FieldSpoil* sp = field_spoil(id);

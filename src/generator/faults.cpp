@@ -351,6 +351,32 @@ const std::vector<FaultInfo>& fault_table() {
       {FaultId::kGuid3Later, "guid3_later", FaultScope::kCases, false, "", 796, "",
        "stays (not the first; one of one bed gets a transfer bed before it) whose first bed names the discharge "
        "bed after it (GUID3; hospital files)"},
+      {FaultId::kDialysisNoServices, "dialysis_no_services", FaultScope::kCases, false, "", 880, "",
+       "dialysis cases (not the first) without services (polyclinic files)"},
+      {FaultId::kDialysisCountSum, "dialysis_count_sum", FaultScope::kCases, false, "", 881, "",
+       "dialysis cases (not the first) counting a procedure more than their services (BED_DAY; polyclinic files)"},
+      {FaultId::kDialysisServiceEarly, "dialysis_service_early", FaultScope::kCases, false, "", 884, "",
+       "dialysis cases (not the first) whose first service begins the day before the case (DATE_BEG; polyclinic "
+       "files)"},
+      {FaultId::kDialysisServiceLate, "dialysis_service_late", FaultScope::kCases, false, "", 885, "",
+       "dialysis cases (not the first) whose last service ends the day after the case (DATE_END; polyclinic "
+       "files)"},
+      {FaultId::kDialysisOtherDoctor, "dialysis_other_doctor", FaultScope::kCases, false, "", 1376, "",
+       "dialysis cases (not the first) whose services are by another doctor than the case's (IDDOCT; polyclinic "
+       "files)"},
+      {FaultId::kDialysisPostDate, "dialysis_post_date", FaultScope::kCases, false, "", 1169, "",
+       "dialysis cases (not the first) admitted the day after the case begins (DATE_POST; polyclinic files)"},
+      {FaultId::kDialysisDischargeDate, "dialysis_discharge_date", FaultScope::kCases, false, "", 1171, "",
+       "dialysis cases (not the first) discharged the day before the case ends (DATE_VIPIS; polyclinic files)"},
+      {FaultId::kDialysisServiceCount, "dialysis_service_count", FaultScope::kCases, false, "", 1083, "",
+       "dialysis cases (not the first) whose last service counts more procedures than its days (BED_DAY; "
+       "polyclinic files)"},
+      {FaultId::kDialysisExtraTariff, "dialysis_extra_tariff", FaultScope::kCases, false, "", 652, "",
+       "dialysis cases (not the first) whose last service's additional tariff is 1.00 above DTAR's (TARIF_DOP; "
+       "polyclinic files)"},
+      {FaultId::kDialysisExtraMissing, "dialysis_extra_missing", FaultScope::kCases, false, "", 1648, "",
+       "dialysis cases (not the first) whose last service lacks its additional tariff (TARIF_DOP; polyclinic "
+       "files)"},
   };
   return table;
 }

@@ -181,6 +181,18 @@ enum class FaultId : std::uint8_t {
   kGuid3Self,              // the first bed naming itself (GUID3)
   kGuid3Unknown,           // the first bed naming a bed the file does not hold (GUID3)
   kGuid3Later,             // a transfer bed naming the discharge bed after it (GUID3)
+  // Dialysis cases with their services (dialysis_case.h) whose links, dates
+  // or counts are wrong.
+  kDialysisNoServices,     // a case record without services
+  kDialysisCountSum,       // the case counting a procedure more than its services
+  kDialysisServiceEarly,   // a service beginning the day before the case
+  kDialysisServiceLate,    // a service ending the day after the case
+  kDialysisOtherDoctor,    // services by another doctor than the case's
+  kDialysisPostDate,       // admitted (DATE_POST) the day after the case begins
+  kDialysisDischargeDate,  // discharged (DATE_VIPIS) the day before the case ends
+  kDialysisServiceCount,   // a service of more procedures than its days
+  kDialysisExtraTariff,    // a service whose additional tariff is not DTAR's
+  kDialysisExtraMissing,   // a service without its additional tariff
 };
 
 // Where a fault acts.
@@ -205,8 +217,9 @@ const std::vector<FaultInfo>& fault_table();
 // write several fields; its first row holds the periods.
 // The records of a spoiled case a fault writes, or the import answers on:
 // all of them, or one record of an examination.
-// kLinking: the record naming a bed (GUID3).
-enum class CaseRecords : std::uint8_t { kAll, kFinal, kConcluding, kQuestionnaire, kLinking };
+// kLinking: the record naming a bed (GUID3); kMarked: the record the fault
+// marks as the one it spoils.
+enum class CaseRecords : std::uint8_t { kAll, kFinal, kConcluding, kQuestionnaire, kLinking, kMarked };
 
 struct FieldSpoil {
   FaultId id;

@@ -4,6 +4,7 @@
 
 #include "app/received_structures.h"
 #include "generator/appeal_case.h"
+#include "generator/dialysis_case.h"
 #include "generator/dispensary.h"
 #include "text/cp866.h"
 
@@ -42,7 +43,7 @@ namespace {
 // is right, or unchecked, elsewhere.
 std::vector<CareKind> fault_kinds(FaultId id) {
   using K = CareKind;
-  if (newborn_fault(id) || appeal_fault(id)) return {K::kPolyclinic};
+  if (newborn_fault(id) || appeal_fault(id) || dialysis_fault(id)) return {K::kPolyclinic};
   switch (id) {
     case FaultId::kServiceSection:
     case FaultId::kServiceUnknown:
@@ -147,8 +148,12 @@ Status check_plan(const FilePlan& plan) {
     return make_error(ErrorKind::kArgument, "too few records for " + std::to_string(plan.oncology) + " cancer cases");
   if (plan.appeals != 0 && plan.kind != CareKind::kPolyclinic)
     return make_error(ErrorKind::kArgument, "appeals are made in polyclinic files only");
-  if (plan.appeals != 0 && plan.oncology + plan.appeals * kAppealRecords >= plan.records)
-    return make_error(ErrorKind::kArgument, "too few records for " + std::to_string(plan.appeals) + " appeals");
+  if (plan.dialysis != 0 && plan.kind != CareKind::kPolyclinic)
+    return make_error(ErrorKind::kArgument, "dialysis cases are made in polyclinic files only");
+  if (plan.oncology + plan.appeals * kAppealRecords + plan.dialysis * kDialysisRecords >= std::max(plan.records, 1u) &&
+      plan.appeals + plan.dialysis != 0)
+    return make_error(ErrorKind::kArgument, "too few records for " + std::to_string(plan.appeals) + " appeals and " +
+                                                std::to_string(plan.dialysis) + " dialysis cases");
   if (plan.kind == CareKind::kDispensary && !empty && plan.records < kExamLeastRecords)
     return make_error(ErrorKind::kArgument, "an examination takes at least three records");
   for (std::size_t i = 0; i < plan.faults.size(); ++i) {

@@ -86,6 +86,9 @@ struct FilePlan {
   // The next `appeals` cases of a polyclinic file (after the cancer cases)
   // are appeals with their visits (appeal_case.h).
   std::uint32_t appeals = 0;
+  // The next `dialysis` cases (after the appeals) are dialysis cases with
+  // their services (dialysis_case.h).
+  std::uint32_t dialysis = 0;
   // The home region of the installation (two digits): referrals name the
   // МО by its federal code, the region followed by the local code.
   std::string home_region = "99";

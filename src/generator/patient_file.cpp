@@ -12,6 +12,7 @@
 #include "generator/cases.h"
 #include "generator/dbf_stream.h"
 #include "generator/dental.h"
+#include "generator/dialysis_case.h"
 #include "generator/dispensary.h"
 #include "generator/oncology_case.h"
 #include "generator/structure_faults.h"
@@ -37,7 +38,7 @@ struct NativeFields {
       *DATE_VIPIS, *VISIT_DATE, *TIME_BEG, *TIME_END, *SP_DATE, *SP_TIME, *SP_DT1, *SP_DT2, *SP_DT3, *SP_DT4, *ISHOD,
       *RSLT, *BED_DAY, *P_PER, *VB_P, *TARIF, *SUM_K, *SUMV, *GUID1, *GUID2, *SP_SPEC, *SP_BRIG, *SP_REAS, *SP_VID,
       *SP_FROM, *SP_KM, *KPG, *KSG, *MODEL_ID, *KOEFD, *KOEF_U, *VID_VME, *KZ, *KOEF_UP, *K_ZP, *ONK_SL, *CONS, *PR_D_N, *NAZ, *MR_USL_N,
-      *NPR_MO, *NPR_DATE, *PODR, *OBR_VIS, *VISIT_NXT, *GUID3;
+      *NPR_MO, *NPR_DATE, *PODR, *OBR_VIS, *VISIT_NXT, *GUID3, *TARIF_DOP;
 
  private:
   using Slot = const DbfField* NativeFields::*;
@@ -54,7 +55,7 @@ struct NativeFields {
         F(SP_REAS),  F(SP_VID),   F(SP_FROM),  F(SP_KM),    F(KPG),      F(KSG),        F(MODEL_ID), F(KOEFD),  F(KOEF_U), F(VID_VME),
         F(KZ),       F(KOEF_UP),  F(K_ZP),     F(ONK_SL),   F(CONS),
         F(PR_D_N),   F(NAZ),      F(MR_USL_N),
-        F(NPR_MO),   F(NPR_DATE), F(PODR),     F(OBR_VIS),  F(VISIT_NXT), F(GUID3)};
+        F(NPR_MO),   F(NPR_DATE), F(PODR),     F(OBR_VIS),  F(VISIT_NXT), F(GUID3), F(TARIF_DOP)};
 #undef F
     return t;
   }
@@ -200,10 +201,12 @@ class FileWriter {
     w_.put_int(f_.FOR_POM, kind_.for_pom);
     const bool outpatient =
         kind_.kind == CareKind::kPolyclinic || kind_.kind == CareKind::kDispensary || kind_.kind == CareKind::kDental;
-    w_.put_int(f_.IDSP, outpatient && plan_.fund_holder ? 25 : kind_.idsp);
+    w_.put_int(f_.IDSP, outpatient && plan_.fund_holder ? 25 : c.dialysis ? kDialysisPayment : kind_.idsp);
     // Paraclinic visits carry their purpose from August 2024.
     const bool para_purpose = kind_.kind == CareKind::kParaclinic && plan_.period >= "202408";
-    w_.put_text(f_.P_CEL, para_purpose ? std::string_view("1.0") : kind_.p_cel);
+    // Dialysis states a visit purpose from August 2024 only.
+    const bool no_purpose = c.dialysis && plan_.period < "202408";
+    w_.put_text(f_.P_CEL, para_purpose ? std::string_view("1.0") : no_purpose ? std::string_view() : kind_.p_cel);
     w_.put_text(f_.IDDOCT, doctors_[static_cast<std::size_t>(b.doctor >= 0 ? b.doctor : c.doctor)].iddoct);
     w_.put_text(f_.NHISTORY, history);
     w_.put_text(f_.COD_MKB, b.diagnosis.empty() ? c.diagnosis : b.diagnosis);
@@ -221,7 +224,8 @@ class FileWriter {
     w_.put_date(f_.DATE_END, whole ? c.vipis : appeal_span ? c.beds.back().end : b.end);
     w_.put_date(f_.DATE_POST, c.post);
     w_.put_date(f_.DATE_VIPIS, c.vipis);
-    if (kind_.usl_ok == 3) w_.put_date(f_.VISIT_DATE, b.end);
+    // Dialysis has no visit date.
+    if (kind_.usl_ok == 3 && !c.dialysis) w_.put_date(f_.VISIT_DATE, b.end);
     if (b.discharge) {
       w_.put_int(f_.ISHOD, kind_.ishod);
       w_.put_int(f_.RSLT, c.rslt != 0 ? c.rslt : kind_.rslt);
@@ -244,8 +248,9 @@ class FileWriter {
     // A dental visit pays the tariff of a unit times its units.
     const std::int64_t sum = kind_.kind == CareKind::kDental ? kind_.tariff_kopecks * c.uet / 100 : kind_.tariff_kopecks * units;
     const bool whole_case = paid_by_group(kind_) || kind_.kind == CareKind::kDispensary || c.appeal != 0;
-    if (exam_paid && (!whole_case || b.discharge) &&
-        !per_capita(cod_lpu)) {
+    if (c.dialysis) {
+      dialysis(c, b);
+    } else if (exam_paid && (!whole_case || b.discharge) && !per_capita(cod_lpu)) {
       w_.put_fixed(f_.TARIF, kind_.tariff_kopecks, 2);
       w_.put_fixed(f_.SUMV, sum, 2);
       w_.put_fixed(f_.SUM_K, sum, 2);
@@ -273,7 +278,8 @@ class FileWriter {
     else if (c.link == CareCase::Link::kSelf)
       w_.put_text(f_.GUID2, b.guid);
     else if (c.link == CareCase::Link::kUsual &&
-             (kind_.usl_ok == 1 || kind_.usl_ok == 2 || kind_.kind == CareKind::kDispensary || c.appeal != 0))
+             (kind_.usl_ok == 1 || kind_.usl_ok == 2 || kind_.kind == CareKind::kDispensary || c.appeal != 0 ||
+              c.dialysis))
       w_.put_text(f_.GUID2, c.beds.back().guid);
     if (c.appeal != 0) {
       // An appeal about a disease states its purpose so; its visits are
@@ -320,6 +326,21 @@ class FileWriter {
                                        [&](const HealthResult& h) { return h.rslt == c.rslt && h.referrals; });
     const int giver = plan_.period >= "202207" ? kDispensaryTherapist : kDispensaryHead;
     if (referrals && b.specialty == giver) w_.put_text(f_.NAZ, referrals_of(plan_.period));
+  }
+
+  // A dialysis record counts its procedures; a service pays them at the
+  // tariff of a procedure and states the additional tariff, the case
+  // record pays nothing itself.
+  void dialysis(const CareCase& c, const Bed& b) {
+    w_.put_int(f_.BED_DAY, b.bed_days);
+    if (b.discharge) return;
+    // A service names its case as its bed too.
+    w_.put_text(f_.GUID3, c.beds.back().guid);
+    w_.put_text(w_.field("MEDUS_ID"), kDialysisService);
+    w_.put_fixed(f_.TARIF, kDialysisTariff, 2);
+    w_.put_fixed(f_.SUMV, kDialysisTariff * b.bed_days, 2);
+    w_.put_fixed(f_.SUM_K, kDialysisTariff * b.bed_days, 2);
+    if (b.extra_tariff > 0) w_.put_fixed(f_.TARIF_DOP, b.extra_tariff, 2);
   }
 
   bool per_capita(int cod_lpu) const {
@@ -391,11 +412,13 @@ std::uint32_t least_cases(const FilePlan& plan, std::uint32_t records) {
     });
     return splits ? (records + 1) / 3 : (records + 2) / 3;
   }
-  // Appeals take up to three records.
-  std::uint32_t appeals = plan.appeals;
-  for (const Fault& f : plan.faults)
+  // Appeals and dialysis cases take up to three records.
+  std::uint32_t appeals = plan.appeals, dialysis = plan.dialysis;
+  for (const Fault& f : plan.faults) {
     if (appeal_fault(f.id)) appeals += f.count;
-  const std::uint32_t extra = appeals * (kAppealRecords - 1);
+    if (dialysis_fault(f.id)) dialysis += f.count;
+  }
+  const std::uint32_t extra = appeals * (kAppealRecords - 1) + dialysis * (kDialysisRecords - 1);
   return records > extra ? records - extra : 0;
 }
 
@@ -532,14 +555,20 @@ Result<GeneratedFile> write_patient_file(const FilePlan& plan, const Structures&
     // Appeals and transfer beds draw their own identifiers, so that the
     // cases after them stay as they were.
     Prng own_ids(Prng::derive(plan.seed, "appeal:" + std::to_string(case_no)));
-    const bool room = records - w.count() >= kAppealRecords;
-    if (room && case_no > plan.oncology + 1 && case_no <= plan.oncology + plan.appeals + 1) make_appeal(own_ids, c);
+    const bool room = records - w.count() >= std::max(kAppealRecords, kDialysisRecords);
+    const std::uint32_t appeals_end = plan.oncology + plan.appeals + 1;
+    if (room && case_no > plan.oncology + 1 && case_no <= appeals_end) make_appeal(own_ids, c);
+    if (room && case_no > appeals_end && case_no <= appeals_end + plan.dialysis) make_dialysis(own_ids, c);
     for (auto& [fault, cases] : spoiled) {
       if (!cases.count(case_no)) continue;
       if (spoils_cancer_case(fault->id)) make_oncology(c);
       if (appeal_fault(fault->id) && room) {
         if (c.appeal == 0) make_appeal(own_ids, c);
         spoil_appeal(c, fault->id, static_cast<int>(doctors.size()));
+      }
+      if (dialysis_fault(fault->id) && room) {
+        if (!c.dialysis) make_dialysis(own_ids, c);
+        spoil_dialysis(c, fault->id, static_cast<int>(doctors.size()));
       }
       // The first case of a fault contradicting an earlier act carries that
       // act and no error; all its cases name one insurer.

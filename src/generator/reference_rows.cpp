@@ -10,6 +10,7 @@
 #include "platform/file.h"
 #include "generator/cases.h"
 #include "generator/dental.h"
+#include "generator/dialysis_case.h"
 #include "generator/dispensary.h"
 #include "generator/faults.h"
 #include "generator/oncology_case.h"
@@ -615,6 +616,52 @@ Status examination_rows(storage::Workspace& ws, const FilePlan& fp, const KindPr
                 {{"IDPR", kReferralProfile}, {"PRNAME", Value("терапии"_cp)}, {"DATEBEG", kSince}});
 }
 
+// The dialysis case and service specialties of a polyclinic file with their
+// tags, the service's tariff of a procedure and its additional tariff
+// (DTAR) at the МО for the year, the МО's licence and the diagnosis.
+Status dialysis_rows(storage::Workspace& ws, const FilePlan& plan, const KindProfile& kind) {
+  if (kind.kind != CareKind::kPolyclinic) return ok_status();
+  auto doc = area(ws, "DOC");
+  if (!doc.ok()) return doc.take_error();
+  auto lic = area(ws, "LIC");
+  if (!lic.ok()) return lic.take_error();
+  struct Specialty {
+    int npp;
+    std::string_view name, tags;
+  };
+  const std::string service_tags = "{DIAL=1}{DETAIL=3}{MEDUS=" + std::string(kDialysisService) + "}";
+  const Specialty specialties[] = {{kDialysisCaseSpecialty, "Гемодиализ (случай лечения)"_cp, "{DIAL=1}"},
+                                   {kDialysisServiceSpecialty, "Гемодиализ (процедуры)"_cp, service_tags}};
+  for (const Specialty& s : specialties) {
+    LORGIS_TRY(ensure(**doc, num(s.npp, 4),
+                      {{"NPP", s.npp}, {"NAME", Value(s.name)}, {"TYPED", 0}, {"FUNICUM", 1}, {"SEX", 2},
+                       {"PRMP2", 97}, {"PURPOSE", Value(kind.purpose)}, {"PARAM_EX", Value(s.tags)}}));
+    LORGIS_TRY(ensure(**lic, num(plan.mo, 4) + num(s.npp, 4) + padr("", 2) + dtos(kSince),
+                      {{"NPPLPU", plan.mo}, {"NPPDOCTOR", s.npp}, {"PURPOSE", Value("  ")}, {"DTBEGIN", kSince}}));
+  }
+  const int year = std::stoi(plan.period.substr(0, 4));
+  const Date from = Date::from_ymd(year, 1, 1), to = Date::from_ymd(year, 12, 31);
+  auto tar = area(ws, "TAR");
+  if (!tar.ok()) return tar.take_error();
+  LORGIS_TRY(ensure(**tar, num(kDialysisServiceSpecialty, 4) + dtos(from),
+                    {{"COD_SPEC", kDialysisServiceSpecialty}, {"MUT_FD", 0}, {"PLACE", kind.place},
+                     {"PURPOSE", Value(kind.purpose)}, {"DATE_TAR", from}, {"DATE_END", to},
+                     {"TARIF", Value::number(static_cast<double>(kDialysisTariff) / 100.0, 12, 2)}}));
+  auto dtar = area(ws, "DTAR");
+  if (!dtar.ok()) return dtar.take_error();
+  LORGIS_TRY(ensure(**dtar, num(plan.mo, 4) + num(kDialysisServiceSpecialty, 4) + dtos(from),
+                    {{"COD_LPU", plan.mo}, {"COD_SPEC", kDialysisServiceSpecialty}, {"DATE_TAR", from}, {"DATE_END", to},
+                     {"TARIF", Value::number(static_cast<double>(kDialysisExtraTariff) / 100.0, 12, 2)}}));
+  auto uslugi = area(ws, "USLUGI");
+  if (!uslugi.ok()) return uslugi.take_error();
+  LORGIS_TRY(ensure(**uslugi, padr(kDialysisService, 16) + dtos(kSince),
+                    {{"MEDUS_ID", Value(kDialysisService)}, {"MEDUS_NAME", Value("Гемодиализ"_cp)},
+                     {"PARAM_EX", Value("{DIAL=1}")}, {"DATE_BEG", kSince}}));
+  auto mkb = area(ws, "MKB");
+  if (!mkb.ok()) return mkb.take_error();
+  return diagnosis_row(**mkb, kDialysisDiagnosis, 900200);
+}
+
 }  // namespace
 
 Status install_reference_rows(const std::string& installation, const FilePlan& plan, bool* fund_holder,
@@ -647,6 +694,7 @@ Status install_reference_rows(const std::string& installation, const FilePlan& p
   if (s.ok()) s = dental_service_rows(ws, kind);
   if (s.ok()) s = oncology_rows(ws, settings);
   if (s.ok()) s = examination_rows(ws, plan, kind);
+  if (s.ok()) s = dialysis_rows(ws, plan, kind);
   if (s.ok()) s = referral_and_department(ws, plan, kind);
   if (s.ok() && home_region) {
     auto region = installed_region(ws, settings);

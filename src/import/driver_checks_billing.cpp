@@ -101,7 +101,9 @@ void visit_date_rules(CheckArgs& a) {
 Status check_visit_dates(CheckArgs& a) {
   const ImportRecord& r = a.ctx.record;
   const LoopState& s = a.loop;
-  const bool dialysis_place1 = s.place == 1 && s.detail == 3;
+  // Place-1 dialysis records, the case as well as its services, keep
+  // their own date rules.
+  const bool dialysis_place1 = s.place == 1 && a.ctx.record.LDIAL;
   if (!a.hospital_type() && s.obr_vis == 0 && s.disp_typ == 0 && !dialysis_place1) visit_date_rules(a);
   const int nvid = a.ctx.run.NVID;
   if ((nvid == 1 || nvid == 2) && a.rec.n("OVER_BASE") == 10 && s.period_kind != 2) {

@@ -9,6 +9,7 @@
 
 #include "generator/appeal_case.h"
 #include "generator/dbf_stream.h"
+#include "generator/dialysis_case.h"
 #include "generator/dispensary.h"
 #include "generator/oncology_case.h"
 #include "generator_fixture.h"
@@ -652,6 +653,69 @@ TEST(PatientFile, StayLinkFaultsAreAnsweredOnTheBedCarryingTheLink) {
     std::uint32_t linking = 0;
     for (std::uint32_t q = 1; q <= rows.size(); ++q) linking += v(q, "GUID3").empty() ? 0 : 1;
     EXPECT_EQ(linking, f.id == FaultId::kStayClosingLink ? 0u : f.count);
+  }
+}
+
+// A dialysis case is its services, each naming the case and paying its
+// procedures with the additional tariff, then the case record counting them
+// and paying nothing; its faults are answered on the case record or on the
+// service they spoil.
+TEST(PatientFile, DialysisCasesAreServicesThenTheirCase) {
+  const auto v = [](const auto& row, const char* name) { return std::string(xbase::alltrim(value_in(row, name))); };
+  for (const char* period : {"202501", "202306"}) {
+    SCOPED_TRACE(period);
+    TempDir dir;
+    FilePlan p = plan(period, CareKind::kPolyclinic, 30);
+    p.appeals = 1;
+    p.dialysis = 3;
+    GeneratedFile g = generate(p, dir.path());
+    auto rows = rows_of(g.native_path);
+    std::size_t cases = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (v(rows[i], "COD_SPEC") != std::to_string(kDialysisCaseSpecialty)) continue;
+      ++cases;
+      const auto& head = rows[i];
+      EXPECT_EQ(i, 4 + 3 * (cases - 1) + 2) << "the dialysis cases follow the appeal";
+      EXPECT_EQ(v(head, "GUID2"), v(head, "GUID1"));
+      EXPECT_EQ(v(head, "TARIF"), "0.00");
+      EXPECT_EQ(v(head, "VISIT_DATE"), "");
+      EXPECT_EQ(v(head, "DATE_BEG"), v(head, "DATE_POST"));
+      EXPECT_EQ(v(head, "DATE_END"), v(head, "DATE_VIPIS"));
+      int procedures = 0;
+      for (std::size_t j = i - 2; j < i; ++j) {
+        const auto& s = rows[j];
+        EXPECT_EQ(v(s, "COD_SPEC"), std::to_string(kDialysisServiceSpecialty));
+        EXPECT_EQ(v(s, "GUID2"), v(head, "GUID1"));
+        EXPECT_EQ(v(s, "GUID3"), v(head, "GUID1"));
+        EXPECT_EQ(v(s, "MEDUS_ID"), kDialysisService);
+        EXPECT_EQ(v(s, "IDDOCT"), v(head, "IDDOCT"));
+        EXPECT_GE(v(s, "DATE_BEG"), v(head, "DATE_BEG"));
+        EXPECT_LE(v(s, "DATE_END"), v(head, "DATE_END"));
+        const int n = std::stoi(v(s, "BED_DAY"));
+        procedures += n;
+        EXPECT_EQ(std::stoll(v(s, "SUMV").erase(v(s, "SUMV").size() - 3, 1)), kDialysisTariff * n);
+        EXPECT_EQ(v(s, "TARIF_DOP"), "450.00");
+      }
+      EXPECT_EQ(v(rows[i - 2], "DATE_BEG"), v(head, "DATE_BEG"));
+      EXPECT_EQ(v(rows[i - 1], "DATE_END"), v(head, "DATE_END"));
+      EXPECT_EQ(std::stoi(v(head, "BED_DAY")), procedures);
+    }
+    EXPECT_EQ(cases, 3u);
+  }
+  for (const char* word : {"dialysis_no_services:2", "dialysis_count_sum", "dialysis_service_late:3",
+                           "dialysis_service_count:2", "dialysis_extra_missing:2"}) {
+    SCOPED_TRACE(word);
+    TempDir dir;
+    const Fault f = fault(word);
+    GeneratedFile g = generate(plan("202501", CareKind::kPolyclinic, 40, 11, {f}), dir.path());
+    auto rows = rows_of(g.native_path);
+    ASSERT_EQ(g.expectations.size(), 1u);
+    const std::vector<std::uint32_t>& records = g.expectations[0].records;
+    EXPECT_EQ(records.size(), f.count);
+    const std::string on = f.id == FaultId::kDialysisServiceCount || f.id == FaultId::kDialysisExtraMissing
+                               ? std::to_string(kDialysisServiceSpecialty)
+                               : std::to_string(kDialysisCaseSpecialty);
+    for (std::uint32_t r : records) EXPECT_EQ(v(rows[r - 1], "COD_SPEC"), on) << r;
   }
 }
 

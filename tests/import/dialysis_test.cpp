@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "import/dialysis_checks.h"
+#include "import/driver_checks.h"
 #include "test_kit.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"
@@ -167,6 +168,27 @@ TEST(Dialysis, CaseAgainstItsServices) {
        },
        derived(300), {{1169, ""}, {622, ""}}, two},
   });
+}
+
+// The visit-date rules of polyclinic records leave place-1 dialysis alone:
+// the case record as well as its services span their days without a visit
+// date.
+TEST(Dialysis, Place1CaseAndServicesStandOutsideTheVisitDateRules) {
+  auto undated = [](RecordBuilder& b) { b.set("VISIT_DATE", Value(xbase::Date())); };
+  auto dated_visit = [](RecordBuilder& b) {
+    b.set("DATE_POST", Value(stod("20240501"))).set("VISIT_DATE", Value(stod("20240502")));
+    b.set("DATE_VIPIS", Value(stod("20240502")));
+  };
+  auto case_record = [undated](RecordBuilder& b) { dialysis_case(b), undated(b); };
+  auto service_record = [undated](RecordBuilder& b) { outpatient("20240501", "20240505", 3)(b), undated(b); };
+  for (const char* period : {"202306", "202405"}) {
+    SCOPED_TRACE(period);
+    run_probes({{"the case", check_visit_dates, 1, case_record, derived(300), {}},
+                {"a service", check_visit_dates, 1, service_record, derived(301), {}}},
+               period);
+  }
+  run_probes({{"a visit admitted before its visit date", check_visit_dates, 1, dated_visit, derived(27), {{1527, ""}}}},
+             "202306");
 }
 
 // A hospital dialysis bed of 10 days (the probe's record, GUID1 of the kit)

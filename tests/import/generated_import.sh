@@ -15,14 +15,14 @@ export LORGIS_HOME="$work/install"
 report="$work/install/REPORT"
 fail=0
 
-# run KIND [FAULT [PERIOD [CANCER [APPEALS]]]]: generates the file of МО 102
-# for the period (2025-01 unless given), CANCER of its cases cancer cases and
-# APPEALS more appeals with their visits, and imports it; prints the verdict
-# line.
+# run KIND [FAULT [PERIOD [CANCER [APPEALS [DIALYSIS]]]]]: generates the file
+# of МО 102 for the period (2025-01 unless given), CANCER of its cases cancer
+# cases, APPEALS more appeals with their visits and DIALYSIS more dialysis
+# cases with their services, and imports it; prints the verdict line.
 run() {
-  local kind=$1 fault=${2:-} period=${3:-202501} cancer=${4:-0} appeals=${5:-0}
+  local kind=$1 fault=${2:-} period=${3:-202501} cancer=${4:-0} appeals=${5:-0} dialysis=${6:-0}
   local args=(--install "$LORGIS_HOME" --period "$period" --mo 102 --kind "$kind" --records 40 --seed 5
-              --oncology "$cancer" --appeals "$appeals")
+              --oncology "$cancer" --appeals "$appeals" --dialysis "$dialysis")
   [[ -n $fault ]] && args+=(--fault "$fault")
   local out name
   out=$("$gen" "${args[@]}") || { echo "FAIL: lorgis-gen $kind $fault"; fail=1; return; }
@@ -57,13 +57,18 @@ for period in 202501 202406 202201; do
     { echo "FAIL: cancer cases $period: $got $verdict"; fail=1; }
 done
 
-# Appeals with their visits pass too.
-for period in 202501 202306; do
-  verdict=$(run polyclinic "" "$period" 2 3)
+# Appeals with their visits and dialysis cases with their services pass too;
+# the statement of 2025 pays the 8 procedures of the 3 dialysis cases at
+# 6120.00 and their additional tariff of 450.00, and no visit of the fund
+# holder's own patients.
+for period in 202306 202501; do
+  verdict=$(run polyclinic "" "$period" 2 3 3)
   got=$(codes "$report/n1021.txt")
   [[ ($got == "" && $verdict == *"Файл прошел проверку"*) || ($period < 202501 && $got == 326) ]] ||
-    { echo "FAIL: appeals $period: $got $verdict"; fail=1; }
+    { echo "FAIL: appeals and dialysis $period: $got $verdict"; fail=1; }
 done
+found "$report/n102.txt" "ИТОГО :    3     0     0     0 48960.00 48960.00   3600.00" ||
+  { echo "FAIL: the statement of the dialysis cases"; fail=1; }
 
 # verdict_codes VERDICT FAULT CODES PERIOD [KIND]: the import of the spoiled
 # file (polyclinic unless given) ends with the verdict and its rejected
@@ -256,6 +261,16 @@ check_two hospital stay_closing_link 1205
 check_two hospital guid3_self 1189
 check_two hospital guid3_unknown 1198
 check_two hospital guid3_later 796
+check_two polyclinic dialysis_no_services 880
+check_two polyclinic dialysis_count_sum 881
+check_two polyclinic dialysis_service_early 884
+check_two polyclinic dialysis_service_late 885
+check_two polyclinic dialysis_other_doctor 1376
+check_two polyclinic dialysis_post_date 1169
+check_two polyclinic dialysis_discharge_date 1171
+check_two polyclinic dialysis_service_count 1083
+check_two polyclinic dialysis_extra_tariff 652
+check_two polyclinic dialysis_extra_missing 1648
 
 # A fault of an earlier period: the spoiled records add exactly its code to
 # what the clean file of that period gives (the demo installation lacks the
