@@ -1,5 +1,6 @@
 #include "forms/average_cost_summers.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -139,7 +140,7 @@ Status sum_place(SummerSource& s, CostSummer summer, int mo, int month, int plac
     const std::string purpose_text = app::field_text(ved, "PURPOSE");
     const char purpose = purpose_text.empty() ? ' ' : purpose_text[0];
     if (!earlier && row_taken(ved, summer, s.choices, purpose)) {
-      for (int slot = r.NPOP1; slot <= r.NPOP2; ++slot) {
+      for (int slot = std::max(r.NPOP1, 1); slot <= std::min(r.NPOP2, 2); ++slot) {
         if (!r.APOP[static_cast<std::size_t>(month - 1)][static_cast<std::size_t>(slot - 1)]) continue;
         r.NSMOFIN = app::field_text(ved, kSlots[slot - 1].smofin);
         if (r.LFIN(r.NSMOFIN)) add_slot(ved, summer, place, purpose, slot, t);
