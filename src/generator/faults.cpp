@@ -4,6 +4,7 @@
 
 #include "generator/dispensary.h"
 #include "generator/file_plan.h"
+#include "generator/tagged_services.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"
 #include "xbase/strings.h"
@@ -99,6 +100,22 @@ const std::vector<FaultInfo>& fault_table() {
        "cases (not the first) of a stay naming a service with the quantity 07 (MEDUS_ID A16.30.099~07)"},
       {FaultId::kServiceQuantityOver, "service_quantity_over", FaultScope::kCases, false, "", 230, "",
        "cases (not the first) of a stay naming a service with the quantity 100 (MEDUS_ID A16.30.099~100)"},
+      {FaultId::kServiceEko, "service_eko", FaultScope::kCases, false, "", 609, "",
+       "stays (not the first) naming an IVF transfer service A16.30.101 ({EKO=1}) on a specialty without the tag (MEDUS_ID)"},
+      {FaultId::kServiceIvf, "service_ivf", FaultScope::kCases, false, "", 1661, "",
+       "stays (not the first) naming an IVF service A16.30.102 ({IVF=1}) on a specialty without the tag (MEDUS_ID)"},
+      {FaultId::kServiceVoice, "service_voice", FaultScope::kCases, false, "", 681, "",
+       "stays (not the first) naming a voice prosthesis service A16.30.103 ({VOICE=1}) on a specialty without the tag (MEDUS_ID)"},
+      {FaultId::kServiceDialysis, "service_dialysis", FaultScope::kCases, false, "", 803, "",
+       "stays (not the first) naming a dialysis service A16.30.104 ({DIAL=1}) on a record of no dialysis (MEDUS_ID)"},
+      {FaultId::kServiceRehab, "service_rehab", FaultScope::kCases, false, "", 804, "",
+       "stays (not the first) naming a rehabilitation service A16.30.105 ({REABIL=1}) on a specialty without the tag (MEDUS_ID)"},
+      {FaultId::kServicePortTwice, "service_port_twice", FaultScope::kCases, false, "", 1403, "",
+       "stays (not the first) naming a port system service A16.30.106 ({PORT=1}) given twice (MEDUS_ID)"},
+      {FaultId::kServiceReanimation, "service_reanimation", FaultScope::kCases, false, "", 1550, "",
+       "stays (not the first) naming a reanimation service A16.30.107 ({REAN2=1}) outside reanimation beds (place 14) (MEDUS_ID)"},
+      {FaultId::kServiceDrugMode, "service_drug_mode", FaultScope::kCases, false, "", 2098, "",
+       "stays (not the first) naming a drug administration service A16.30.108 ({DRUG_MODE=1}) that NAT_ADD does not name (periods from 202404) (MEDUS_ID)"},
       {FaultId::kStayCareKind, "stay_care_kind", FaultScope::kCases, false, "", 1477, "",
        "cases (not the first) of a hospital file with kind of care 13 (VIDPOM)"},
       {FaultId::kStayVisitPurpose, "stay_visit_purpose", FaultScope::kCases, false, "", 2169, "",
@@ -416,6 +433,15 @@ const std::vector<FieldSpoil>& spoil_rows() {
       {FaultId::kResultNotAllowed, "RSLT", kResultOutsideRules, "200001"},
       {FaultId::kServiceSection, "MEDUS_ID", "A16", "200001"},
       {FaultId::kServiceUnknown, "MEDUS_ID", "A16.99.999", "200001"},
+      {FaultId::kServiceEko, "MEDUS_ID", kEkoService, "200001"},
+      {FaultId::kServiceIvf, "MEDUS_ID", kIvfService, "200001"},
+      {FaultId::kServiceVoice, "MEDUS_ID", kVoiceService, "200001"},
+      {FaultId::kServiceDialysis, "MEDUS_ID", kDialysisService, "200001"},
+      {FaultId::kServiceRehab, "MEDUS_ID", kRehabService, "200001"},
+      {FaultId::kServiceReanimation, "MEDUS_ID", kReanimationService, "200001"},
+      {FaultId::kServiceDrugMode, "MEDUS_ID", kDrugModeService, "202404"},
+      // The port system given twice: "code~2".
+      {FaultId::kServicePortTwice, "MEDUS_ID", "A16.30.106~2", "200001"},
       {FaultId::kStayCareKind, "VIDPOM", "13", "200001"},
       {FaultId::kStayVisitPurpose, "P_CEL", "1.0", "202408"},
       {FaultId::kExamResult, "RSLT", "1", "200001"},

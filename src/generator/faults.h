@@ -97,6 +97,15 @@ enum class FaultId : std::uint8_t {
   kServiceUnknown,         // a service the catalogue does not hold (MEDUS_ID)
   kServiceQuantity,        // a service of a stay with quantity "07" (MEDUS_ID)
   kServiceQuantityOver,    // a service of a stay with quantity 100 (MEDUS_ID)
+  // Services of a stay whose tag the stay's specialty or record lacks (MEDUS_ID).
+  kServiceEko,             // an IVF transfer service
+  kServiceIvf,             // an IVF service
+  kServiceVoice,           // a voice prosthesis service
+  kServiceDialysis,        // a dialysis service on a record of no dialysis
+  kServiceRehab,           // a rehabilitation service
+  kServicePortTwice,       // a port system service given twice
+  kServiceReanimation,     // a reanimation service outside reanimation beds
+  kServiceDrugMode,        // a service of drug administration the additional attributes do not name
   // Faults of one kind of file: a value right in other kinds.
   kStayCareKind,           // kind of care 13 on a hospital bed
   kStayVisitPurpose,       // a visit purpose on a hospital bed

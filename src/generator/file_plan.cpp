@@ -48,7 +48,15 @@ std::vector<CareKind> fault_kinds(FaultId id) {
     case FaultId::kServiceSection:
     case FaultId::kServiceUnknown:
     case FaultId::kServiceQuantity:
-    case FaultId::kServiceQuantityOver: return {K::kHospital, K::kDayStay};
+    case FaultId::kServiceQuantityOver:
+    case FaultId::kServiceEko:
+    case FaultId::kServiceIvf:
+    case FaultId::kServiceVoice:
+    case FaultId::kServiceDialysis:
+    case FaultId::kServiceRehab:
+    case FaultId::kServicePortTwice:
+    case FaultId::kServiceReanimation:
+    case FaultId::kServiceDrugMode: return {K::kHospital, K::kDayStay};
     case FaultId::kStayCareKind:
     case FaultId::kStayVisitPurpose: return {K::kHospital};
     case FaultId::kExamResult:

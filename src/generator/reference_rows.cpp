@@ -15,6 +15,7 @@
 #include "generator/faults.h"
 #include "generator/oncology_case.h"
 #include "generator/people.h"
+#include "generator/tagged_services.h"
 #include "screen/user_dialog.h"
 #include "storage/workspace.h"
 #include "text/cp866.h"
@@ -466,13 +467,19 @@ Status federal_service(storage::Workspace& ws, const app::AppSettings& settings,
 }
 
 // A plain service of the regional catalogue, for faults of its quantity
-// in the service list of a stay.
+// in the service list of a stay, and the services of a tag for faults of
+// the tags.
 Status plain_service(storage::Workspace& ws) {
   auto uslugi = area(ws, "USLUGI");
   if (!uslugi.ok()) return uslugi.take_error();
-  return ensure(**uslugi, padr(kPlainService, 16) + dtos(kSince),
-                {{"MEDUS_ID", Value(kPlainService)}, {"MEDUS_NAME", Value("Услуга без особенностей"_cp)},
-                 {"DATE_BEG", kSince}});
+  LORGIS_TRY(ensure(**uslugi, padr(kPlainService, 16) + dtos(kSince),
+                    {{"MEDUS_ID", Value(kPlainService)}, {"MEDUS_NAME", Value("Услуга без особенностей"_cp)},
+                     {"DATE_BEG", kSince}}));
+  for (const TaggedService& t : tagged_services())
+    LORGIS_TRY(ensure(**uslugi, padr(t.code, 16) + dtos(kSince),
+                      {{"MEDUS_ID", Value(t.code)}, {"MEDUS_NAME", Value(t.name)}, {"PARAM_EX", Value(t.tags)},
+                       {"DATE_BEG", kSince}}));
+  return ok_status();
 }
 
 // The dental services of the regional catalogue with their unit values.

@@ -25,6 +25,7 @@
 #include "generator/installed_file.h"
 #include "generator/oncology_case.h"
 #include "generator/people.h"
+#include "generator/tagged_services.h"
 #include "screen/user_dialog.h"
 #include "storage/workspace.h"
 #include "text/cp866.h"
@@ -134,6 +135,8 @@ TEST_F(ReferenceRows, EveryKindFindsItsRowsAndASecondRunAddsNothing) {
       }
       // The plain service of the quantity faults.
       EXPECT_TRUE(o.has("USLUGI", xbase::padr(kPlainService, 16) + "20100101"));
+      for (const TaggedService& t : tagged_services())
+        EXPECT_TRUE(o.has("USLUGI", xbase::padr(t.code, 16) + "20100101")) << t.code;
       // The sanction the removal faults name.
       EXPECT_TRUE(o.has("F014", num(std::stoi(std::string(kValidSanction)), 3) + "20100101"));
       // Planned stays and examinations are referred by the МО itself (the

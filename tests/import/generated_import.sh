@@ -176,6 +176,15 @@ check_item hospital service_unknown:2 230 "не найден в справочн
 check_item hospital service_quantity:2 230 "некорректно указана кратность услуги (MedUs_Id='A16.30.099~07')"
 check_item hospital service_quantity_over:2 230 "кратность услуги не должна превышать '99' (MedUs_Id='A16.30.099~100')"
 check_item dental dental_service_other:2 230 "мед.услуга не является стоматологической 'A16.30.099', MedUs_Id="
+# Services of a stay carrying a tag its specialty or record lacks.
+check_code_in hospital service_eko:2 609
+check_code_in hospital service_ivf:2 1661
+check_code_in hospital service_voice:2 681
+check_code_in hospital service_dialysis:2 803
+check_code_in daystay service_rehab:2 804
+check_code_in hospital service_port_twice:2 1403
+check_code_in hospital service_reanimation:2 1550
+check_code_in hospital service_drug_mode:2 2098
 # Conditions of care other than a visit's make the record one without a
 # visit purpose or character of disease: 1498 never comes alone.
 check_code care_conditions:2 "1498 1787 2169"

@@ -1,0 +1,21 @@
+#include "generator/tagged_services.h"
+
+#include "text/cp866.h"
+
+namespace lorgis::generator {
+
+const std::vector<TaggedService>& tagged_services() {
+  static const std::vector<TaggedService> services = {
+      {kEkoService, "{EKO=1}", "Перенос эмбрионов"_cp},
+      {kIvfService, "{IVF=1}", "Криоконсервация эмбрионов"_cp},
+      {kVoiceService, "{VOICE=1}", "Установка голосового протеза"_cp},
+      {kDialysisService, "{DIAL=1}", "Гемодиализ"_cp},
+      {kRehabService, "{REABIL=1}", "Медицинская реабилитация"_cp},
+      {kPortService, "{PORT=1}", "Установка порт-системы"_cp},
+      {kReanimationService, "{REAN2=1}", "Реанимационное пособие"_cp},
+      {kDrugModeService, "{DRUG_MODE=1}", "Введение лекарственного препарата по схеме"_cp},
+  };
+  return services;
+}
+
+}  // namespace lorgis::generator

@@ -1,0 +1,29 @@
+// Services of the regional catalogue carrying a tag the service list of a
+// stay is tested against (IVF, voice prosthesis, dialysis, rehabilitation,
+// port system, reanimation, drug administration): a stay of the
+// generator's plain specialty naming one of them is wrong in exactly one
+// way. The reference rows install them; the faults name them.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace lorgis::generator {
+
+inline constexpr std::string_view kEkoService = "A16.30.101";
+inline constexpr std::string_view kIvfService = "A16.30.102";
+inline constexpr std::string_view kVoiceService = "A16.30.103";
+inline constexpr std::string_view kDialysisService = "A16.30.104";
+inline constexpr std::string_view kRehabService = "A16.30.105";
+inline constexpr std::string_view kPortService = "A16.30.106";
+inline constexpr std::string_view kReanimationService = "A16.30.107";
+inline constexpr std::string_view kDrugModeService = "A16.30.108";
+
+struct TaggedService {
+  std::string_view code;
+  std::string_view tags;  // PARAM_EX
+  std::string_view name;  // code page 866
+};
+const std::vector<TaggedService>& tagged_services();
+
+}  // namespace lorgis::generator
