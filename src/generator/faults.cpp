@@ -436,7 +436,7 @@ const std::vector<FieldSpoil>& spoil_rows() {
       {FaultId::kServiceEko, "MEDUS_ID", kEkoService, "200001"},
       {FaultId::kServiceIvf, "MEDUS_ID", kIvfService, "200001"},
       {FaultId::kServiceVoice, "MEDUS_ID", kVoiceService, "200001"},
-      {FaultId::kServiceDialysis, "MEDUS_ID", kDialysisService, "200001"},
+      {FaultId::kServiceDialysis, "MEDUS_ID", kDialysisTagService, "200001"},
       {FaultId::kServiceRehab, "MEDUS_ID", kRehabService, "200001"},
       {FaultId::kServiceReanimation, "MEDUS_ID", kReanimationService, "200001"},
       {FaultId::kServiceDrugMode, "MEDUS_ID", kDrugModeService, "202404"},

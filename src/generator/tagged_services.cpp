@@ -9,7 +9,7 @@ const std::vector<TaggedService>& tagged_services() {
       {kEkoService, "{EKO=1}", "Перенос эмбрионов"_cp},
       {kIvfService, "{IVF=1}", "Криоконсервация эмбрионов"_cp},
       {kVoiceService, "{VOICE=1}", "Установка голосового протеза"_cp},
-      {kDialysisService, "{DIAL=1}", "Гемодиализ"_cp},
+      {kDialysisTagService, "{DIAL=1}", "Гемодиализ"_cp},
       {kRehabService, "{REABIL=1}", "Медицинская реабилитация"_cp},
       {kPortService, "{PORT=1}", "Установка порт-системы"_cp},
       {kReanimationService, "{REAN2=1}", "Реанимационное пособие"_cp},

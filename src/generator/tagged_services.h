@@ -13,7 +13,7 @@ namespace lorgis::generator {
 inline constexpr std::string_view kEkoService = "A16.30.101";
 inline constexpr std::string_view kIvfService = "A16.30.102";
 inline constexpr std::string_view kVoiceService = "A16.30.103";
-inline constexpr std::string_view kDialysisService = "A16.30.104";
+inline constexpr std::string_view kDialysisTagService = "A16.30.104";
 inline constexpr std::string_view kRehabService = "A16.30.105";
 inline constexpr std::string_view kPortService = "A16.30.106";
 inline constexpr std::string_view kReanimationService = "A16.30.107";
