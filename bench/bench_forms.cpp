@@ -1,0 +1,265 @@
+// Report forms over a year of statements of a whole region: about a
+// million statement rows of 300 МО in 20 territories, written straight
+// into the year's statement table and indexed as the program indexes it.
+// Ours runs the form for every territory (the whole list selected); the
+// reference is a plain scan of the same rows through the storage engine:
+// the same seeks (МО, month, place), the same fields read and summed, no
+// tree, no keys, no layout.
+#include <stdlib.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/app_settings.h"
+#include "app/dictionary_tables.h"
+#include "app/lookup_fields.h"
+#include "forms/form12.h"
+#include "forms/mo_tree_walkers.h"
+#include "generator/dbf_stream.h"
+#include "ratio.h"
+#include "storage/workspace.h"
+#include "text/cp866.h"
+#include "xbase/numbers.h"
+
+namespace {
+
+using namespace lorgis;
+namespace fs = std::filesystem;
+
+constexpr int kTerritories = 20;
+constexpr int kMoPerTerritory = 15;
+constexpr int kInsurers = 8;
+
+struct PlaceRows {
+  int place;
+  std::vector<const char*> purposes;
+  int doctors;
+};
+// Rows per МО and month: about 300.
+const std::vector<PlaceRows>& place_rows() {
+  static const std::vector<PlaceRows> rows = {
+      {1, {"Л ", "П "}, 4}, {2, {"Л ", "П "}, 4}, {3, {"Л "}, 4}, {6, {"Д ", "Н "}, 2}, {7, {"У "}, 4},
+      {5, {"К ", "Д "}, 2}, {9, {"К "}, 2},       {15, {"К "}, 2}, {4, {"Д "}, 2}};
+  return rows;
+}
+
+int mo_code(int territory, int k) { return 100 * (territory + 1) + k + 1; }
+
+std::vector<storage::FieldSpec> specs_of(const app::TableDef& t) {
+  std::vector<storage::FieldSpec> out;
+  for (const auto& f : t.fields) out.push_back({f.name, f.type, f.len, f.dec});
+  return out;
+}
+
+const app::TableDef& table_def(const std::vector<app::TableDef>& defs, const std::string& name) {
+  for (const auto& d : defs)
+    if (d.name == name) return d;
+  std::abort();
+}
+
+void must(const Status& s) {
+  if (!s.ok()) {
+    std::fprintf(stderr, "%s\n", s.error().describe().c_str());
+    std::abort();
+  }
+}
+
+// The region: LPU (territories and МО), VED of the year, FNS empty.
+struct Region {
+  std::string dir;
+  std::uint32_t rows = 0;
+  Region() {
+    std::string tmpl = (fs::temp_directory_path() / "lorgis-bench-forms-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) std::abort();
+    dir = tmpl + "/";
+    auto defs = app::load_dictionary_source(LORGIS_SOURCE_DIR "/data/dictionary.txt");
+    if (!defs.ok()) std::abort();
+    write_lpu(table_def(*defs, "LPU"));
+    write_ved(table_def(*defs, "VED"));
+    write_empty(table_def(*defs, "FNS"), "FNS");
+    write_empty(table_def(*defs, "SMO"), "SMO");
+  }
+  ~Region() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
+  void write_lpu(const app::TableDef& def) {
+    auto w = generator::DbfStreamWriter::create(dir + "LPU.dbf", specs_of(def), xbase::Date::from_ymd(2024, 12, 31));
+    if (!w.ok()) std::abort();
+    auto& out = **w;
+    auto row = [&](int code, int parent, const std::string& name) {
+      out.begin_record();
+      out.put_int(out.field("NPP"), code);
+      out.put_int(out.field("NPPPREV"), parent);
+      out.put_text(out.field("NAME"), name);
+      must(out.end_record());
+    };
+    for (int t = 0; t < kTerritories; ++t) {
+      row(t + 1, 0, std::string("Территория "_cp) + std::to_string(t + 1));
+      for (int k = 0; k < kMoPerTerritory; ++k)
+        row(mo_code(t, k), t + 1, std::string("МО "_cp) + std::to_string(mo_code(t, k)));
+    }
+    must(out.finish());
+  }
+
+  void write_ved(const app::TableDef& def) {
+    auto w = generator::DbfStreamWriter::create(dir + "VED.dbf", specs_of(def), xbase::Date::from_ymd(2024, 12, 31));
+    if (!w.ok()) std::abort();
+    auto& out = **w;
+    const auto* f_mo = out.field("NPPLPU");
+    const auto* f_month = out.field("MONTH");
+    const auto* f_place = out.field("PLACE");
+    const auto* f_purpose = out.field("PURPOSE");
+    const auto* f_smo = out.field("NPPSMO");
+    const auto* f_doc = out.field("NPPDOCTOR");
+    std::uint32_t n = 0;
+    for (int t = 0; t < kTerritories; ++t)
+      for (int k = 0; k < kMoPerTerritory; ++k)
+        for (int month = 1; month <= 12; ++month)
+          for (const PlaceRows& p : place_rows())
+            for (const char* purpose : p.purposes)
+              for (int smo = 1; smo <= kInsurers; ++smo)
+                for (int doc = 1; doc <= p.doctors; ++doc) {
+                  ++n;
+                  out.begin_record();
+                  out.put_int(f_mo, mo_code(t, k));
+                  out.put_int(f_month, month);
+                  out.put_int(f_place, p.place);
+                  out.put_text(f_purpose, text::from_utf8(purpose));
+                  out.put_int(f_smo, smo);
+                  out.put_int(f_doc, doc);
+                  const std::string key = xbase::str(smo % 4 + 1, 2, 0) + "_" + std::to_string(smo % 3) + "_" +
+                                          xbase::str(smo, 3, 0);
+                  out.put_text(out.field("SMOFIN"), smo == kInsurers ? std::string("-1") : key);
+                  out.put_int(out.field("VISIT"), 1 + n % 7);
+                  out.put_int(out.field("BED_STAT"), n % 5);
+                  out.put_fixed(out.field("SUMMA"), n % 11 == 0 ? 0 : 10000 + n % 9000, 2);
+                  out.put_text(out.field("SMOFIN1"), key);
+                  out.put_int(out.field("VISIT1"), n % 3);
+                  out.put_int(out.field("BED_STAT1"), n % 2);
+                  out.put_fixed(out.field("SUMMA1"), n % 13 == 0 ? 0 : 5000 + n % 4000, 2);
+                  must(out.end_record());
+                }
+    must(out.finish());
+    rows = n;
+  }
+
+  void write_empty(const app::TableDef& def, const std::string& name) {
+    auto w = generator::DbfStreamWriter::create(dir + name + ".dbf", specs_of(def), xbase::Date::from_ymd(2024, 12, 31));
+    if (!w.ok()) std::abort();
+    must((*w)->finish());
+  }
+
+  static Region& get() {
+    static Region r;
+    return r;
+  }
+};
+
+// The tables opened as the program opens them, LPU on the first territory.
+struct Opened {
+  expr::MemvarTable memvars;
+  storage::Workspace ws{&memvars};
+  app::AppSettings settings = app::make_app_settings();
+  storage::WorkArea* lpu = nullptr;
+  storage::WorkArea* ved = nullptr;
+  storage::WorkArea* fns = nullptr;
+  explicit Opened(Region& r) {
+    settings.CSETYEAR = "2024";
+    settings.CPATHTMP = r.dir;
+    settings.APLACE1.assign(4, {});
+    for (const PlaceRows& p : place_rows()) {
+      app::PlaceOfCare place;
+      place.code = p.place;
+      for (const char* s : p.purposes) place.purposes.push_back(text::from_utf8(s));
+      const bool hospital = p.place == 5 || p.place == 9 || p.place == 15 || p.place == 4;
+      settings.APLACE1[hospital ? 1 : 0].push_back(place);
+    }
+    lpu = open(r, "LPU", {"STR(NPP,4)", "STR(NPPPREV,4) + UPPER(NAME)"});
+    ved = open(r, "VED", {"STR(NPPLPU,4) + STR(MONTH,2) + STR(PLACE,2) + STR(NPPSMO,2)"});
+    fns = open(r, "FNS", {"STR(NPPLPU,4) + STR(SMO,3) + STR(STAC,1) + STR(POP,1)"});
+    open(r, "SMO", {"STR(NPP,2)"});
+    must(lpu->set_order(2));
+    must(lpu->go_top());
+  }
+  storage::WorkArea* open(Region& r, const std::string& name, const std::vector<std::string>& keys) {
+    auto a = ws.use(r.dir + name + ".dbf", name, storage::ShareMode::kShared);
+    if (!a.ok()) std::abort();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const std::string ntx = r.dir + name + std::to_string(i + 1) + ".ntx";
+      must(fs::exists(ntx) ? (*a)->add_index(ntx) : (*a)->create_index(ntx, keys[i]));
+    }
+    if (!keys.empty()) must((*a)->set_order(1));
+    return *a;
+  }
+};
+
+// The plain scan: per МО, month and place of the kind, the seek and the
+// walk over its rows, the same fields read and summed as the form reads.
+double plain_scan(Opened& o, std::size_t group) {
+  storage::WorkArea& ved = *o.ved;
+  auto slot = [&](const char* name) { return ved.table().field_slot(name); };
+  const int f_mo = slot("NPPLPU"), f_month = slot("MONTH"), f_place = slot("PLACE"), f_purpose = slot("PURPOSE");
+  const int fields[] = {slot("SMOFIN1"), slot("VISIT1"), slot("SUMMA1"), slot("BED_STAT1"),
+                        slot("SMOFIN"),  slot("VISIT"),  slot("SUMMA"),  slot("BED_STAT")};
+  double total = 0;
+  std::size_t keys = 0;
+  for (int t = 0; t < kTerritories; ++t)
+    for (int k = 0; k < kMoPerTerritory; ++k)
+      for (int month = 1; month <= 12; ++month)
+        for (const app::PlaceOfCare& p : o.settings.APLACE1[group]) {
+          const int mo = mo_code(t, k);
+          must(ved.seek_key(xbase::str(mo, 4, 0) + xbase::str(month, 2, 0) + xbase::str(p.code, 2, 0)));
+          if (!ved.found()) continue;
+          for (; !ved.eof(); must(ved.skip(1))) {
+            if (ved.get(f_mo)->num() != mo || ved.get(f_month)->num() != month || ved.get(f_place)->num() != p.code)
+              break;
+            keys += ved.get(f_purpose)->str().size();
+            for (int f : fields) {
+              auto v = ved.get(f);
+              if (v->is_number()) total += v->num();
+              else keys += v->str().size();
+            }
+          }
+        }
+  return total + static_cast<double>(keys);
+}
+
+void BM_Form12Gathering(benchmark::State& state) {
+  Region& r = Region::get();
+  Opened o(r);
+  std::vector<forms::Leaf> leaves;
+  forms::TreeTables tree(*o.lpu);
+  tree.year = "2024";
+  tree.VED = o.ved;
+  must(forms::selection_leaves(tree, 1, leaves, {}));
+  for (auto _ : state) {
+    forms::VolumeSource src{*o.ved, *o.fns, 2024, 1, 12, o.settings.APLACE1[0]};
+    double sum = 0;
+    for (const forms::Leaf& leaf : leaves) {
+      forms::MoVolumes mo;
+      mo.code = leaf.code;
+      must(forms::sum_volumes(src, forms::VolumeKind::kPolyclinic, mo));
+      sum += mo.values[0];
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["rows"] = r.rows;
+}
+BENCHMARK(BM_Form12Gathering)->Unit(benchmark::kMillisecond);
+
+void BM_PlainScanPolyclinic(benchmark::State& state) {
+  Region& r = Region::get();
+  Opened o(r);
+  for (auto _ : state) benchmark::DoNotOptimize(plain_scan(o, 0));
+}
+BENCHMARK(BM_PlainScanPolyclinic)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+LORGIS_BENCH_MAIN({{"form12_polyclinic_region_year", "BM_Form12Gathering", "BM_PlainScanPolyclinic"}});
