@@ -2,6 +2,7 @@
 
 #include "forms/average_cost.h"
 #include "forms/form_dispatch.h"
+#include "forms/forms_7_12.h"
 #include "screen/menu.h"
 #include "text/cp866.h"
 
@@ -27,6 +28,9 @@ MakeDoc road_makedoc(app::Road& road) {
   };
 }
 
-void register_report_forms() { register_average_cost(); }
+void register_report_forms() {
+  register_average_cost();
+  register_forms_7_and_12();
+}
 
 }  // namespace lorgis::forms

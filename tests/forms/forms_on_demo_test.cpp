@@ -1,0 +1,167 @@
+// Forms 7 and 12 on the default installation, whose statement rows come
+// from importing generated files: the documents they show, byte for byte
+// (code page 866), and the statement tables left as they were.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "app/dictionary_tables.h"
+#include "app/install.h"
+#include "app/install_place.h"
+#include "app/year_menu.h"
+#include "demo/demo_statements.h"
+#include "expr/memvars.h"
+#include "forms/forms_7_12.h"
+#include "screen/user_dialog.h"
+#include "storage/workspace.h"
+#include "text/cp866.h"
+#include "xbase/numbers.h"
+
+namespace lorgis::demo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string bytes_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// tests/forms/golden/<name>, code page 866 as shown; LORGIS_UPDATE_GOLDEN=1
+// writes it.
+void expect_golden(const std::string& actual, const std::string& name) {
+  const std::string path = std::string(LORGIS_SOURCE_DIR) + "/tests/forms/golden/" + name;
+  if (std::getenv("LORGIS_UPDATE_GOLDEN") != nullptr) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << actual;
+    return;
+  }
+  const std::string expected = bytes_of(path);
+  ASSERT_FALSE(expected.empty()) << "missing golden file " << path;
+  EXPECT_EQ(actual, expected) << "differs from " << path << "; actual (UTF-8):\n" << text::to_utf8(actual);
+}
+
+// One installation of March 2025 with its imported statements.
+class FormsOnDemo : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string tmpl = (fs::temp_directory_path() / "lorgis-demo-forms-XXXXXX").string();
+    root_ = mkdtemp(tmpl.data()) ? tmpl + "/" : std::string();
+    app::InstallOptions o;
+    o.folder = home();
+    o.dictionary_source = std::string(LORGIS_SOURCE_DIR) + "/data/dictionary.txt";
+    o.year = 2025;
+    o.month = 3;
+    o.extra_content = [&o](const std::string& built) -> Status {
+      auto defs = app::load_dictionary_source(o.dictionary_source);
+      if (!defs.ok()) return defs.take_error();
+      return import_demo_statements(built, *defs, o.year, o.month);
+    };
+    auto r = app::set_up_installation(o);
+    ASSERT_TRUE(r.ok()) << text::to_utf8(r.error().describe());
+  }
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    if (!root_.empty()) fs::remove_all(root_, ec);
+  }
+  static std::string home() { return root_ + "inst/"; }
+  static std::string dat() { return home() + "DAT/"; }
+
+  FormsOnDemo() {
+    settings = app::make_app_settings();
+    settings.CSETYEAR = settings.CFILEYEAR = "2025";
+    settings.CPATHTMP = root_ + "tmp/";
+    fs::create_directories(settings.CPATHTMP);
+    open("LPU", "LPU", 2);
+    open("SMO", "SMO", 2);
+    open("SMOHIST", "SMOHIST", 1);
+    open("FNS", "FNS", 2);
+    open("Place", "PLAC", 1);
+    open("PURP", "PURP", 1);
+    open("VED2025", "VED", 4);
+    open("PAR2025", "PAR", 4);
+    app::year_places(settings, ws, 2025);
+    EXPECT_TRUE(ws.find("LPU")->set_order(2).ok());
+  }
+  ~FormsOnDemo() override { (void)ws.close_all(); }
+
+  void open(const std::string& name, const std::string& alias, int indexes) {
+    auto a = ws.use(dat() + name + ".dbf", alias, storage::ShareMode::kShared);
+    ASSERT_TRUE(a.ok()) << name << ": " << a.error().describe();
+    for (int i = 1; i <= indexes; ++i) ASSERT_TRUE((*a)->add_index(dat() + name + std::to_string(i) + ".ntx").ok());
+    if (indexes > 0) {
+      ASSERT_TRUE((*a)->set_order(1).ok());
+    }
+    ASSERT_TRUE((*a)->go_top().ok());
+  }
+
+  // The row of the code in LPU, on order 2.
+  void on(int code) {
+    storage::WorkArea* lpu = ws.find("LPU");
+    ASSERT_TRUE(lpu->set_order(1).ok());
+    ASSERT_TRUE(lpu->seek_key(xbase::str(code, 4, 0)).ok());
+    ASSERT_TRUE(lpu->found()) << code;
+    ASSERT_TRUE(lpu->set_order(2).ok());
+  }
+
+  // Runs a form; the documents shown, each after a line naming its title
+  // and print format, and the messages. The statement files are unchanged
+  // and the temporary folder is empty afterwards.
+  std::string run(const std::function<Status(forms::ReportRun&)>& form) {
+    std::map<std::string, std::string> before;
+    for (const auto& e : fs::directory_iterator(dat()))
+      if (e.path().filename().string().rfind("VED2025", 0) == 0 || e.path().filename().string().rfind("FNS", 0) == 0)
+        before[e.path().string()] = bytes_of(e.path().string());
+    std::string shown;
+    forms::SinkServices services;
+    services.folder = settings.CPATHTMP;
+    int picks = 0;
+    services.menu = [&](const std::vector<std::string>&) { return ++picks <= 2 ? picks : 0; };
+    services.view = [&](const std::string& title, const std::string& file, int format) {
+      shown += "== " + title + " (" + std::to_string(format) + ")\r\n" + bytes_of(file);
+    };
+    screen::RecordingDialog dialog;
+    {
+      forms::ReportSink sink(services);
+      forms::ReportRun r(settings, ws, dialog, report, sink);
+      Status st = form(r);
+      EXPECT_TRUE(st.ok()) << st.error().describe();
+    }
+    for (const auto& l : dialog.transcript()) shown += "-- " + l + "\r\n";
+    for (const auto& [path, bytes] : before) EXPECT_EQ(bytes_of(path), bytes) << path << " changed";
+    EXPECT_TRUE(fs::is_empty(settings.CPATHTMP));
+    return shown;
+  }
+
+  app::AppSettings settings;
+  expr::MemvarTable memvars;
+  storage::Workspace ws{&memvars};
+  forms::ReportContext report;
+  static inline std::string root_;
+};
+
+TEST_F(FormsOnDemo, Form12ByKindOfCare) {
+  on(1);
+  report.NBEG = 1;
+  report.NEND = 3;
+  report.LTER = true;
+  expect_golden(run([](forms::ReportRun& r) { return forms::SVOD12(r, 1, 1, 2); }), "demo_form12_hospital.txt");
+  expect_golden(run([](forms::ReportRun& r) { return forms::SVOD12(r, 1, 1, 1); }), "demo_form12_polyclinic.txt");
+  // Paraclinic care is offered and sums nothing: its no-data message.
+  expect_golden(run([](forms::ReportRun& r) { return forms::SVOD12(r, 1, 1, 3); }), "demo_form12_paraclinic.txt");
+}
+
+TEST_F(FormsOnDemo, Form7TheContractsForEveryMo) {
+  on(1);
+  report.NBEG = 1;
+  report.NEND = 3;
+  expect_golden(run([](forms::ReportRun& r) { return forms::SVOD7_2010(r, 1); }), "demo_form7.txt");
+}
+
+}  // namespace
+}  // namespace lorgis::demo
