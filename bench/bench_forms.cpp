@@ -17,10 +17,10 @@
 #include "app/app_settings.h"
 #include "app/dictionary_tables.h"
 #include "app/lookup_fields.h"
-#include "forms/form12.h"
-#include "forms/mo_tree_walkers.h"
+#include "forms/forms_7_12.h"
 #include "generator/dbf_stream.h"
 #include "ratio.h"
+#include "screen/user_dialog.h"
 #include "storage/workspace.h"
 #include "text/cp866.h"
 #include "xbase/numbers.h"
@@ -171,7 +171,7 @@ struct Opened {
   storage::WorkArea* fns = nullptr;
   explicit Opened(Region& r) {
     settings.CSETYEAR = "2024";
-    settings.CPATHTMP = r.dir;
+    settings.CPATHTMP = r.dir + "tmp/";
     settings.APLACE1.assign(4, {});
     for (const PlaceRows& p : place_rows()) {
       app::PlaceOfCare place;
@@ -230,28 +230,30 @@ double plain_scan(Opened& o, std::size_t group) {
   return total + static_cast<double>(keys);
 }
 
-void BM_Form12Gathering(benchmark::State& state) {
+// Form 12 (polyclinic) for every territory of the region over the year:
+// the leaves under the list, their volumes by key, the keys named, both
+// views laid out and written, the files deleted.
+void BM_Form12(benchmark::State& state) {
   Region& r = Region::get();
   Opened o(r);
-  std::vector<forms::Leaf> leaves;
-  forms::TreeTables tree(*o.lpu);
-  tree.year = "2024";
-  tree.VED = o.ved;
-  must(forms::selection_leaves(tree, 1, leaves, {}));
+  fs::create_directories(o.settings.CPATHTMP);
+  forms::SinkServices services;
+  services.folder = o.settings.CPATHTMP;
+  services.menu = [](const std::vector<std::string>&) { return 0; };
+  services.view = [](const std::string&, const std::string&, int) {};
+  screen::RecordingDialog dialog;
   for (auto _ : state) {
-    forms::VolumeSource src{*o.ved, *o.fns, 2024, 1, 12, o.settings.APLACE1[0]};
-    double sum = 0;
-    for (const forms::Leaf& leaf : leaves) {
-      forms::MoVolumes mo;
-      mo.code = leaf.code;
-      must(forms::sum_volumes(src, forms::VolumeKind::kPolyclinic, mo));
-      sum += mo.values[0];
-    }
-    benchmark::DoNotOptimize(sum);
+    forms::ReportContext report;
+    report.NBEG = 1;
+    report.NEND = 12;
+    report.LTER = true;
+    forms::ReportSink sink(services);
+    forms::ReportRun run(o.settings, o.ws, dialog, report, sink);
+    must(forms::SVOD12(run, 0, 1, 1));
   }
   state.counters["rows"] = r.rows;
 }
-BENCHMARK(BM_Form12Gathering)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Form12)->Unit(benchmark::kMillisecond);
 
 void BM_PlainScanPolyclinic(benchmark::State& state) {
   Region& r = Region::get();
@@ -262,4 +264,4 @@ BENCHMARK(BM_PlainScanPolyclinic)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-LORGIS_BENCH_MAIN({{"form12_polyclinic_region_year", "BM_Form12Gathering", "BM_PlainScanPolyclinic"}});
+LORGIS_BENCH_MAIN({{"form12_polyclinic_region_year", "BM_Form12", "BM_PlainScanPolyclinic"}});
