@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/golden_bytes.h"
 #include "forms/forms_7_12.h"
 #include "forms_fixture.h"
 #include "screen/user_dialog.h"
@@ -19,23 +20,10 @@ namespace fs = std::filesystem;
 using testing::FormsFixture;
 using xbase::Value;
 
-std::string bytes_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using lorgis::testing::file_bytes;
 
-// Compares with tests/forms/golden/<name> (code page 866 as shown);
-// LORGIS_UPDATE_GOLDEN=1 writes it.
 void expect_golden(const std::string& actual, const std::string& name) {
-  const std::string path = std::string(LORGIS_SOURCE_DIR) + "/tests/forms/golden/" + name;
-  if (std::getenv("LORGIS_UPDATE_GOLDEN") != nullptr) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << actual;
-    return;
-  }
-  const std::string expected = bytes_of(path);
-  ASSERT_FALSE(expected.empty()) << "missing golden file " << path;
-  EXPECT_EQ(actual, expected) << "differs from " << path << "; actual (UTF-8):\n" << text::to_utf8(actual);
+  lorgis::testing::expect_golden_bytes(actual, "forms", name);
 }
 
 class Forms712 : public FormsFixture {
@@ -98,7 +86,7 @@ class Forms712 : public FormsFixture {
     const std::uint32_t at = lpu->recno();
     std::map<std::string, std::string> before;
     for (const auto& e : fs::directory_iterator(dir))
-      if (e.is_regular_file()) before[e.path().filename()] = bytes_of(e.path());
+      if (e.is_regular_file()) before[e.path().filename()] = file_bytes(e.path());
     std::string shown;
     SinkServices services;
     services.folder = settings.CPATHTMP;
@@ -109,7 +97,7 @@ class Forms712 : public FormsFixture {
       return pick;
     };
     services.view = [&](const std::string& title, const std::string& file, int format) {
-      shown += "== " + title + " (" + std::to_string(format) + ")\r\n" + bytes_of(file);
+      shown += "== " + title + " (" + std::to_string(format) + ")\r\n" + file_bytes(file);
     };
     {
       ReportSink sink(services);
@@ -118,7 +106,7 @@ class Forms712 : public FormsFixture {
       Status st = form(r);
       EXPECT_TRUE(st.ok()) << st.error().describe();
     }
-    for (const auto& [name, bytes] : before) EXPECT_EQ(bytes_of(dir + "/" + name), bytes) << name << " changed";
+    for (const auto& [name, bytes] : before) EXPECT_EQ(file_bytes(dir + "/" + name), bytes) << name << " changed";
     EXPECT_EQ(lpu->recno(), at);
     EXPECT_EQ(lpu->order(), 2);
     std::vector<std::string> left;

@@ -4,17 +4,14 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include <gtest/gtest.h>
 
-#include "app/dictionary_tables.h"
-#include "app/install.h"
-#include "app/install_place.h"
+#include "common/golden_bytes.h"
+#include "../demo/demo_with_statements.h"
+
 #include "app/year_menu.h"
-#include "demo/demo_statements.h"
 #include "expr/memvars.h"
 #include "forms/forms_7_12.h"
 #include "screen/user_dialog.h"
@@ -27,23 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string bytes_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using lorgis::testing::file_bytes;
 
-// tests/forms/golden/<name>, code page 866 as shown; LORGIS_UPDATE_GOLDEN=1
-// writes it.
 void expect_golden(const std::string& actual, const std::string& name) {
-  const std::string path = std::string(LORGIS_SOURCE_DIR) + "/tests/forms/golden/" + name;
-  if (std::getenv("LORGIS_UPDATE_GOLDEN") != nullptr) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << actual;
-    return;
-  }
-  const std::string expected = bytes_of(path);
-  ASSERT_FALSE(expected.empty()) << "missing golden file " << path;
-  EXPECT_EQ(actual, expected) << "differs from " << path << "; actual (UTF-8):\n" << text::to_utf8(actual);
+  lorgis::testing::expect_golden_bytes(actual, "forms", name);
 }
 
 // One installation of March 2025 with its imported statements.
@@ -52,18 +36,8 @@ class FormsOnDemo : public ::testing::Test {
   static void SetUpTestSuite() {
     std::string tmpl = (fs::temp_directory_path() / "lorgis-demo-forms-XXXXXX").string();
     root_ = mkdtemp(tmpl.data()) ? tmpl + "/" : std::string();
-    app::InstallOptions o;
-    o.folder = home();
-    o.dictionary_source = std::string(LORGIS_SOURCE_DIR) + "/data/dictionary.txt";
-    o.year = 2025;
-    o.month = 3;
-    o.extra_content = [&o](const std::string& built) -> Status {
-      auto defs = app::load_dictionary_source(o.dictionary_source);
-      if (!defs.ok()) return defs.take_error();
-      return import_demo_statements(built, *defs, o.year, o.month);
-    };
-    auto r = app::set_up_installation(o);
-    ASSERT_TRUE(r.ok()) << text::to_utf8(r.error().describe());
+    Status made = testing::make_demo_with_statements(home(), 2025, 3);
+    ASSERT_TRUE(made.ok()) << text::to_utf8(made.error().describe());
   }
   static void TearDownTestSuite() {
     std::error_code ec;
@@ -116,14 +90,14 @@ class FormsOnDemo : public ::testing::Test {
     std::map<std::string, std::string> before;
     for (const auto& e : fs::directory_iterator(dat()))
       if (e.path().filename().string().rfind("VED2025", 0) == 0 || e.path().filename().string().rfind("FNS", 0) == 0)
-        before[e.path().string()] = bytes_of(e.path().string());
+        before[e.path().string()] = file_bytes(e.path().string());
     std::string shown;
     forms::SinkServices services;
     services.folder = settings.CPATHTMP;
     int picks = 0;
     services.menu = [&](const std::vector<std::string>&) { return ++picks <= 2 ? picks : 0; };
     services.view = [&](const std::string& title, const std::string& file, int format) {
-      shown += "== " + title + " (" + std::to_string(format) + ")\r\n" + bytes_of(file);
+      shown += "== " + title + " (" + std::to_string(format) + ")\r\n" + file_bytes(file);
     };
     screen::RecordingDialog dialog;
     {
@@ -133,7 +107,7 @@ class FormsOnDemo : public ::testing::Test {
       EXPECT_TRUE(st.ok()) << st.error().describe();
     }
     for (const auto& l : dialog.transcript()) shown += "-- " + l + "\r\n";
-    for (const auto& [path, bytes] : before) EXPECT_EQ(bytes_of(path), bytes) << path << " changed";
+    for (const auto& [path, bytes] : before) EXPECT_EQ(file_bytes(path), bytes) << path << " changed";
     EXPECT_TRUE(fs::is_empty(settings.CPATHTMP));
     return shown;
   }
