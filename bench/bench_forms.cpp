@@ -1,7 +1,8 @@
 // Report forms over a year of statements of a whole region: about a
 // million statement rows of 300 МО in 20 territories, written straight
 // into the year's statement table and indexed as the program indexes it.
-// Ours runs the form for every territory (the whole list selected); the
+// Ours runs the form for every territory (the whole list selected): form
+// 12 and form 1 for the polyclinic; the
 // reference is a plain scan of the same rows through the storage engine:
 // the same seeks (МО, month, place), the same fields read and summed, no
 // tree, no keys, no layout.
@@ -17,7 +18,9 @@
 #include "app/app_settings.h"
 #include "app/dictionary_tables.h"
 #include "app/lookup_fields.h"
+#include "forms/form_dispatch.h"
 #include "forms/forms_7_12.h"
+#include "forms/report_entry.h"
 #include "generator/dbf_stream.h"
 #include "ratio.h"
 #include "screen/user_dialog.h"
@@ -139,10 +142,14 @@ struct Region {
                   out.put_int(out.field("VISIT"), 1 + n % 7);
                   out.put_int(out.field("BED_STAT"), n % 5);
                   out.put_fixed(out.field("SUMMA"), n % 11 == 0 ? 0 : 10000 + n % 9000, 2);
+                  out.put_fixed(out.field("SUM_K"), n % 11 == 0 ? 0 : 11000 + n % 9000, 2);
+                  out.put_int(out.field("BED_DAY"), n % 4);
+                  out.put_fixed(out.field("UET_ALL"), n % 300, 2);
                   out.put_text(out.field("SMOFIN1"), key);
                   out.put_int(out.field("VISIT1"), n % 3);
                   out.put_int(out.field("BED_STAT1"), n % 2);
                   out.put_fixed(out.field("SUMMA1"), n % 13 == 0 ? 0 : 5000 + n % 4000, 2);
+                  out.put_fixed(out.field("SUM1_K"), n % 13 == 0 ? 0 : 5500 + n % 4000, 2);
                   must(out.end_record());
                 }
     must(out.finish());
@@ -200,13 +207,13 @@ struct Opened {
 };
 
 // The plain scan: per МО, month and place of the kind, the seek and the
-// walk over its rows, the same fields read and summed as the form reads.
-double plain_scan(Opened& o, std::size_t group) {
+// walk over its rows, the fields a form reads (`fields`) read and summed.
+double plain_scan(Opened& o, std::size_t group, const std::vector<const char*>& fields) {
   storage::WorkArea& ved = *o.ved;
   auto slot = [&](const char* name) { return ved.table().field_slot(name); };
-  const int f_mo = slot("NPPLPU"), f_month = slot("MONTH"), f_place = slot("PLACE"), f_purpose = slot("PURPOSE");
-  const int fields[] = {slot("SMOFIN1"), slot("VISIT1"), slot("SUMMA1"), slot("BED_STAT1"),
-                        slot("SMOFIN"),  slot("VISIT"),  slot("SUMMA"),  slot("BED_STAT")};
+  const int f_mo = slot("NPPLPU"), f_month = slot("MONTH"), f_place = slot("PLACE");
+  std::vector<int> slots;
+  for (const char* f : fields) slots.push_back(slot(f));
   double total = 0;
   std::size_t keys = 0;
   for (int t = 0; t < kTerritories; ++t)
@@ -219,16 +226,24 @@ double plain_scan(Opened& o, std::size_t group) {
           for (; !ved.eof(); must(ved.skip(1))) {
             if (ved.get(f_mo)->num() != mo || ved.get(f_month)->num() != month || ved.get(f_place)->num() != p.code)
               break;
-            keys += ved.get(f_purpose)->str().size();
-            for (int f : fields) {
+            for (int f : slots) {
               auto v = ved.get(f);
               if (v->is_number()) total += v->num();
-              else keys += v->str().size();
+              else if (v->is_string()) keys += v->str().size();
             }
           }
         }
   return total + static_cast<double>(keys);
 }
+
+// The fields form 12 reads of a row: its purpose, and per population slot
+// the financing key, the volume, the sum and the statistical bed-days.
+const std::vector<const char*> kForm12Fields = {"PURPOSE", "SMOFIN1", "VISIT1", "SUMMA1", "BED_STAT1",
+                                                "SMOFIN",  "VISIT",   "SUMMA",  "BED_STAT"};
+// The fields form 1 reads: the treatment month and purpose, and per slot
+// the financing key, visits, sum, bed-days and units.
+const std::vector<const char*> kForm1Fields = {"DATE_LECH", "PURPOSE", "SMOFIN1", "VISIT1", "SUM1_K", "BED_DAY1",
+                                               "UET_ALL1",  "SMOFIN",  "VISIT",   "SUM_K",  "BED_DAY", "UET_ALL"};
 
 // Form 12 (polyclinic) for every territory of the region over the year:
 // the leaves under the list, their volumes by key, the keys named, both
@@ -258,10 +273,47 @@ BENCHMARK(BM_Form12)->Unit(benchmark::kMillisecond);
 void BM_PlainScanPolyclinic(benchmark::State& state) {
   Region& r = Region::get();
   Opened o(r);
-  for (auto _ : state) benchmark::DoNotOptimize(plain_scan(o, 0));
+  for (auto _ : state) benchmark::DoNotOptimize(plain_scan(o, 0, kForm12Fields));
 }
 BENCHMARK(BM_PlainScanPolyclinic)->Unit(benchmark::kMillisecond);
 
+// Form 1 (polyclinic: visits, day hospital, dental) for every territory
+// over the year, through the dispatcher as the dialog starts it.
+void BM_Form1(benchmark::State& state) {
+  Region& r = Region::get();
+  Opened o(r);
+  fs::create_directories(o.settings.CPATHTMP);
+  forms::register_report_forms();
+  forms::SinkServices services;
+  services.folder = o.settings.CPATHTMP;
+  services.menu = [](const std::vector<std::string>&) { return 0; };
+  services.view = [](const std::string&, const std::string&, int) {};
+  screen::RecordingDialog dialog;
+  forms::ReportChoices c;
+  c.TYP = 1;
+  c.VID = 1;
+  c.VIDFIN = 3;
+  c.VIDPOP = 3;
+  for (auto _ : state) {
+    forms::ReportContext report;
+    report.NBEG = 1;
+    report.NEND = 12;
+    forms::ReportSink sink(services);
+    forms::ReportRun run(o.settings, o.ws, dialog, report, sink);
+    must(forms::MAKEDOC(run, 1, c));
+    benchmark::DoNotOptimize(report.ATEXT.size());
+  }
+}
+BENCHMARK(BM_Form1)->Unit(benchmark::kMillisecond);
+
+void BM_PlainScanForm1(benchmark::State& state) {
+  Region& r = Region::get();
+  Opened o(r);
+  for (auto _ : state) benchmark::DoNotOptimize(plain_scan(o, 0, kForm1Fields));
+}
+BENCHMARK(BM_PlainScanForm1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-LORGIS_BENCH_MAIN({{"form12_polyclinic_region_year", "BM_Form12", "BM_PlainScanPolyclinic"}});
+LORGIS_BENCH_MAIN({{"form12_polyclinic_region_year", "BM_Form12", "BM_PlainScanPolyclinic"},
+                   {"form1_polyclinic_region_year", "BM_Form1", "BM_PlainScanForm1"}});
