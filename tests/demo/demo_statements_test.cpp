@@ -44,19 +44,8 @@ TEST(DemoPlansTest, EveryMonthUpToTheLastGetsEveryDemoFile) {
 }
 
 // One installation of March 2025 made as the set-up makes it.
-class DemoInstallationTest : public ::testing::Test {
+class DemoInstallationTest : public testing::DemoInstallationSuite<DemoInstallationTest> {
  protected:
-  static void SetUpTestSuite() {
-    std::string tmpl = (fs::temp_directory_path() / "lorgis-demo-XXXXXX").string();
-    root_ = mkdtemp(tmpl.data()) ? tmpl + "/" : std::string();
-    Status made = demo::testing::make_demo_with_statements(home());
-    ASSERT_TRUE(made.ok()) << text::to_utf8(made.error().describe());
-  }
-  static void TearDownTestSuite() {
-    std::error_code ec;
-    if (!root_.empty()) fs::remove_all(root_, ec);
-  }
-  static std::string home() { return root_ + "inst/"; }
 
   // Calls f for every record of a table that is not deleted.
   template <class F>
@@ -73,8 +62,6 @@ class DemoInstallationTest : public ::testing::Test {
   static long long kopecks(storage::DbfTable& t, const char* f) {
     return static_cast<long long>(t.get(f)->num() * 100 + (t.get(f)->num() >= 0 ? 0.5 : -0.5));
   }
-
-  static inline std::string root_;
 };
 
 TEST_F(DemoInstallationTest, EachFileIsJournaledWithAllItsRecordsAndItsMonthHoldsItsRowsAndSums) {

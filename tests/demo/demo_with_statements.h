@@ -2,12 +2,18 @@
 // imported from generated files, for the tests that read them.
 #pragma once
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "app/dictionary_tables.h"
 #include "app/install.h"
 #include "app/install_place.h"
 #include "demo/demo_statements.h"
+#include "text/cp866.h"
 
 namespace lorgis::demo::testing {
 
@@ -26,5 +32,25 @@ inline Status make_demo_with_statements(const std::string& folder, int year = 20
   if (!r.ok()) return r.take_error();
   return ok_status();
 }
+
+// A test suite over one such installation of March 2025 in a temporary
+// folder (`home()`), made once for the suite and removed after it.
+template <class Suite>
+class DemoInstallationSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "lorgis-demo-XXXXXX").string();
+    root_ = mkdtemp(tmpl.data()) ? tmpl + "/" : std::string();
+    Status made = make_demo_with_statements(home(), 2025, 3);
+    ASSERT_TRUE(made.ok()) << text::to_utf8(made.error().describe());
+  }
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+  }
+  static std::string home() { return root_ + "inst/"; }
+
+  static inline std::string root_;
+};
 
 }  // namespace lorgis::demo::testing

@@ -31,19 +31,8 @@ void expect_golden(const std::string& actual, const std::string& name) {
 }
 
 // One installation of March 2025 with its imported statements.
-class FormsOnDemo : public ::testing::Test {
+class FormsOnDemo : public testing::DemoInstallationSuite<FormsOnDemo> {
  protected:
-  static void SetUpTestSuite() {
-    std::string tmpl = (fs::temp_directory_path() / "lorgis-demo-forms-XXXXXX").string();
-    root_ = mkdtemp(tmpl.data()) ? tmpl + "/" : std::string();
-    Status made = testing::make_demo_with_statements(home(), 2025, 3);
-    ASSERT_TRUE(made.ok()) << text::to_utf8(made.error().describe());
-  }
-  static void TearDownTestSuite() {
-    std::error_code ec;
-    if (!root_.empty()) fs::remove_all(root_, ec);
-  }
-  static std::string home() { return root_ + "inst/"; }
   static std::string dat() { return home() + "DAT/"; }
 
   FormsOnDemo() {
@@ -116,7 +105,6 @@ class FormsOnDemo : public ::testing::Test {
   expr::MemvarTable memvars;
   storage::Workspace ws{&memvars};
   forms::ReportContext report;
-  static inline std::string root_;
 };
 
 TEST_F(FormsOnDemo, Form12ByKindOfCare) {
