@@ -1,5 +1,7 @@
 #include "app/check_rules.h"
 
+#include <algorithm>
+
 #include "app/lookup_fields.h"
 #include "app/lookup_guard.h"
 #include "xbase/strings.h"
@@ -23,9 +25,24 @@ CheckRuleRow row(std::string rule, int code, int mo = 0, int value = 0, int usl_
 
 }  // namespace
 
+const std::vector<std::size_t>& CheckRules::by_key() const {
+  if (indexed_rows_ == rows.size()) return by_key_;
+  by_key_.resize(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) by_key_[i] = i;
+  std::stable_sort(by_key_.begin(), by_key_.end(), [this](std::size_t x, std::size_t y) {
+    return rows[x].rule != rows[y].rule ? rows[x].rule < rows[y].rule : rows[x].code < rows[y].code;
+  });
+  indexed_rows_ = rows.size();
+  return by_key_;
+}
+
 bool CheckRules::holds(std::string_view rule, int code, const CheckRuleQuery& q) const {
-  for (const CheckRuleRow& r : rows) {
-    if (r.rule != rule || r.code != code) continue;
+  const std::vector<std::size_t>& index = by_key();
+  auto it = std::lower_bound(index.begin(), index.end(), 0, [&](std::size_t x, int) {
+    return rows[x].rule != rule ? std::string_view(rows[x].rule) < rule : rows[x].code < code;
+  });
+  for (; it != index.end() && rows[*it].rule == rule && rows[*it].code == code; ++it) {
+    const CheckRuleRow& r = rows[*it];
     if (r.mo != 0 && r.mo != q.mo) continue;
     if (r.value != 0 && r.value != q.value) continue;
     if (r.usl_ok != 0 && r.usl_ok != q.usl_ok) continue;

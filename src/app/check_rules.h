@@ -78,6 +78,13 @@ struct CheckRules {
   std::vector<CheckRuleRow> rows;
   // Some row of the list names the code and applies to the query.
   bool holds(std::string_view rule, int code, const CheckRuleQuery& q = {}) const;
+
+ private:
+  // The rows by rule and code, made on the first question after the list
+  // grew or shrank: the record checks ask several questions per record.
+  mutable std::vector<std::size_t> by_key_;
+  mutable std::size_t indexed_rows_ = static_cast<std::size_t>(-1);
+  const std::vector<std::size_t>& by_key() const;
 };
 
 CheckRules default_check_rules();

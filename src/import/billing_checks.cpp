@@ -71,7 +71,7 @@ Status dialysis_group(CheckArgs& a, std::string_view group_tags) {
 Status group_coefficients(CheckArgs& a) {
   const ImportRecord& r = a.ctx.record;
   const RowRef mo = a.ref.mo_row();
-  auto row = app::FSEEKKSG2(*a.ref.KSG, a.ref.ksg_rules, a.rec.raw("PURPOSE"), a.rec.n("KSG"), r.DDATE_END, 0,
+  auto row = a.ref.ksg_row(a.rec.raw("PURPOSE"), a.rec.n("KSG"), r.DDATE_END, 0,
                             mo.n("ZATO"), a.ref.mo);
   if (!row) return row.take_error();
   const xbase::Array& g = row->array();
@@ -103,7 +103,7 @@ Result<bool> specialty_group(CheckArgs& a, std::string_view group_tags) {
     if (listed) return false;
     auto id = app::FSEEKKSG4(*a.ref.KSG, usl_ok, 2, "{IVF", "}", xbase::Value(stage), "N", r.DDATE_END);
     if (!id) return id.take_error();
-    auto text = app::FSEEKKSG2(*a.ref.KSG, a.ref.ksg_rules, purpose, *id, r.DDATE_END, 3);
+    auto text = a.ref.ksg_row(purpose, *id, r.DDATE_END, 3);
     if (!text) return text.take_error();
     report(a, Finding::error(1656, "(" + (text->is_string() ? text->str() : std::string()) + ")"));
     return true;
@@ -132,7 +132,7 @@ Status stated_group(CheckArgs& a, const std::string& d) {
   const ImportRecord& r = a.ctx.record;
   const std::string purpose = a.rec.raw("PURPOSE");
   const int ksg = a.rec.n("KSG");
-  auto tags = app::FSEEKKSG2(*a.ref.KSG, a.ref.ksg_rules, purpose, ksg, r.DDATE_END, 6);
+  auto tags = a.ref.ksg_row(purpose, ksg, r.DDATE_END, 6);
   if (!tags) return tags.take_error();
   auto special = specialty_group(a, tags->is_string() ? tags->str() : std::string());
   if (!special) return special.take_error();
@@ -185,7 +185,7 @@ Status PCHKPG_KSG(CheckArgs& a) {
   d = ": KSG=" + num_trim(ksg) + std::string(", д.б. "_cp);
   if (r.LKSG) LORGIS_TRY(stated_group(a, d));
   if (r.LDIALKSG) {
-    auto tags = app::FSEEKKSG2(*a.ref.KSG, a.ref.ksg_rules, a.rec.raw("PURPOSE"), ksg, r.DDATE_END, 6);
+    auto tags = a.ref.ksg_row(a.rec.raw("PURPOSE"), ksg, r.DDATE_END, 6);
     if (!tags) return tags.take_error();
     LORGIS_TRY(dialysis_group(a, tags->is_string() ? tags->str() : std::string()));
   }

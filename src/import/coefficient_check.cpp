@@ -136,7 +136,7 @@ Result<CoefficientResult> computed(CheckArgs& a, const std::string& t) {
   q.dialysis_service = r.LDIALKSG && !r.LKSG;
   const RowRef mo = a.ref.mo_row();
   if (a.ref.KSG) {
-    auto g = app::FSEEKKSG2(*a.ref.KSG, a.ref.ksg_rules, a.rec.raw("PURPOSE"), q.ksg, r.DDATE_END, 0, mo.n("ZATO"),
+    auto g = a.ref.ksg_row(a.rec.raw("PURPOSE"), q.ksg, r.DDATE_END, 0, mo.n("ZATO"),
                             a.ref.mo);
     if (!g) return g.take_error();
     if (g->is_array() && g->array().size() >= 4) {

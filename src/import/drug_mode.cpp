@@ -10,7 +10,7 @@ namespace {
 Result<std::string> group_tags(CheckArgs& a) {
   const int ksg = a.rec.n("KSG");
   if (ksg == 0 || a.ref.KSG == nullptr || a.ctx.record.DDATE_END.empty()) return std::string();
-  auto tags = app::FSEEKKSG2(*a.ref.KSG, a.ref.ksg_rules, a.rec.raw("PURPOSE"), ksg, a.ctx.record.DDATE_END, 6);
+  auto tags = a.ref.ksg_row(a.rec.raw("PURPOSE"), ksg, a.ctx.record.DDATE_END, 6);
   if (!tags) return tags.take_error();
   return tags->is_string() ? tags->str() : std::string();
 }

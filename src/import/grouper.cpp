@@ -416,7 +416,7 @@ Result<int> FKSG2020(CheckArgs& a, int stac_id) {
   LORGIS_TRY(a.rec.put("MYKSG", Value(w.ksg)));
   int kpg = 0;
   if (a.ref.KSG) {
-    auto k = app::FSEEKKSG2(*a.ref.KSG, a.ref.ksg_rules, b.purpose, w.ksg, b.end, 2);
+    auto k = a.ref.ksg_row(b.purpose, w.ksg, b.end, 2);
     if (!k) return k.take_error();
     kpg = static_cast<int>(k->num());
   }
@@ -443,7 +443,7 @@ Result<bool> FKSG_SPC2(CheckArgs& a, int ksg, int stac_id) {
   if (lo == 0 || rows.key(lo - 1).substr(0, code.size()) != code || !valid(lo - 1)) return false;
   int kpg = 0;
   if (a.ref.KSG) {
-    auto k = app::FSEEKKSG2(*a.ref.KSG, a.ref.ksg_rules, a.rec.raw("PURPOSE"), ksg, d, 2);
+    auto k = a.ref.ksg_row(a.rec.raw("PURPOSE"), ksg, d, 2);
     if (!k) return k.take_error();
     kpg = static_cast<int>(k->num());
   }

@@ -47,10 +47,15 @@ const std::vector<MolecularTestRule> kRules = {
 
 std::span<const MolecularTestRule> molecular_test_rules() { return kRules; }
 
-std::vector<MolecularTest> molecular_tests_of(std::string_view treatment_month) {
-  std::vector<MolecularTest> out;
+void molecular_tests_of(std::string_view treatment_month, std::vector<MolecularTest>& out) {
+  out.clear();
   for (std::size_t i = 0; i < kRules.size(); ++i)
     if (kRules[i].from <= treatment_month && treatment_month <= kRules[i].to) out.push_back({i, false, false, {}});
+}
+
+std::vector<MolecularTest> molecular_tests_of(std::string_view treatment_month) {
+  std::vector<MolecularTest> out;
+  molecular_tests_of(treatment_month, out);
   return out;
 }
 

@@ -23,7 +23,9 @@ struct MolecularTestRule {
 
 std::span<const MolecularTestRule> molecular_test_rules();
 
-// The rows of ATESTREGNUM for a treatment month, in table order.
+// The rows of ATESTREGNUM for a treatment month, in table order; the first
+// form fills `out`, which keeps its storage from record to record.
+void molecular_tests_of(std::string_view treatment_month, std::vector<MolecularTest>& out);
 std::vector<MolecularTest> molecular_tests_of(std::string_view treatment_month);
 
 // The row applies to the main diagnosis.

@@ -225,7 +225,7 @@ Result<std::string> FCHTAG1(CheckArgs& a, TagTest t, bool required) {
 
 Status PCHONK_SL(CheckArgs& a) {
   const std::string& month = a.loop.period;
-  if (month >= "202402") a.ctx.record.ATESTREGNUM = molecular_tests_of(month);
+  if (month >= "202402") molecular_tests_of(month, a.ctx.record.ATESTREGNUM);
   Onk k;
   k.text = a.rec.text("ONK_SL");
   k.o = quoted("Onk_Sl", k.text);

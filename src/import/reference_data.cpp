@@ -263,6 +263,19 @@ Result<const SchemeDrugs*> ReferenceData::scheme_drugs() {
   return &*N021;
 }
 
+Result<xbase::Value> ReferenceData::ksg_row(std::string_view purpose, int ksg, xbase::Date d, int mode, int zato,
+                                            int mo, bool own_rules) {
+  std::string key(purpose);
+  key += '|' + std::to_string(ksg) + '|' + xbase::dtos(d) + '|' + std::to_string(mode) + '|' + std::to_string(zato) +
+         '|' + std::to_string(mo) + (own_rules ? "|r" : "|-");
+  if (auto it = ksg_answers.find(key); it != ksg_answers.end()) return it->second;
+  static const app::KsgRules kNoRules;
+  auto answer = app::FSEEKKSG2(*KSG, own_rules ? ksg_rules : kNoRules, purpose, ksg, d, mode, zato, mo);
+  if (!answer) return answer.take_error();
+  ksg_answers.emplace(std::move(key), *answer);
+  return answer;
+}
+
 RowRef ReferenceData::mo_row() const { return LPU.find(xbase::str(mo, 4, 0)); }
 
 Result<ReferenceData> load_reference_data(const TableSource& tables, int mo) {

@@ -147,6 +147,12 @@ struct ReferenceData {
 
   // Tables the shared lookups seek (null in tests that do not reach them).
   storage::WorkArea* KSG = nullptr;
+  // FSEEKKSG2 over KSG, its answers kept for the run: the table does not
+  // change during an import, and most records ask for the same few groups
+  // on the same few dates. `own_rules` false asks without the МО lists.
+  Result<xbase::Value> ksg_row(std::string_view purpose, int ksg, xbase::Date d, int mode, int zato = 0, int mo = 0,
+                               bool own_rules = true);
+  std::unordered_map<std::string, xbase::Value> ksg_answers;
   storage::WorkArea* LPUFROM = nullptr;
   // Departments of the МО and the bed profiles of departments (FSEEKOTD,
   // FSEEKPROTD); null: the department is not looked up.

@@ -116,7 +116,7 @@ std::string ksg_naming(CheckArgs& a, std::string_view code) {
   auto id = app::FSEEKKSG4(*a.ref.KSG, a.loop.usl_ok, 99, "{MEDUS", "}", xbase::Value(std::string(code)), "C",
                            a.ctx.record.DDATE_END);
   if (!id || *id == 0) return {};
-  auto num = app::FSEEKKSG2(*a.ref.KSG, app::KsgRules{}, a.rec.raw("PURPOSE"), *id, a.ctx.record.DDATE_END, 3);
+  auto num = a.ref.ksg_row(a.rec.raw("PURPOSE"), *id, a.ctx.record.DDATE_END, 3, 0, 0, false);
   return num && num->is_string() ? s(xbase::alltrim(num->str())) : std::string();
 }
 
@@ -130,7 +130,7 @@ Status dialysis_service(CheckArgs& a, const std::vector<ServItem>& items, const 
     return ok_status();
   }
   if (a.ctx.record.LDIALKSG && !a.rec.empty("KSG") && a.ref.KSG) {
-    auto tags = app::FSEEKKSG2(*a.ref.KSG, app::KsgRules{}, a.rec.raw("PURPOSE"), a.rec.n("KSG"), a.ctx.record.DDATE_END, 6);
+    auto tags = a.ref.ksg_row(a.rec.raw("PURPOSE"), a.rec.n("KSG"), a.ctx.record.DDATE_END, 6, 0, 0, false);
     if (!tags) return tags.take_error();
     bool present = false;
     const auto own = tag_list(tags->is_string() ? tags->str() : std::string(), "{MEDUS", &present);

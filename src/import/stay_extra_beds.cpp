@@ -28,7 +28,7 @@ Result<std::string> number_of(CheckArgs& a, const StayBed& b) {
 
 Result<std::string> group_tags(CheckArgs& a, const StayBed& b) {
   if (!a.ref.KSG) return std::string();
-  auto g = app::FSEEKKSG2(*a.ref.KSG, a.ref.ksg_rules, b.purpose, b.ksg, b.date_vipis, 0, a.ref.mo_row().n("ZATO"),
+  auto g = a.ref.ksg_row(b.purpose, b.ksg, b.date_vipis, 0, a.ref.mo_row().n("ZATO"),
                           a.ref.mo);
   if (!g) return g.take_error();
   if (!g->is_array() || g->array().size() < 4 || !g->array()[3].is_string()) return std::string();

@@ -176,7 +176,7 @@ Result<const StayBeds*> stay_beds(CheckArgs& a, std::uint32_t recno) {
 
 Result<std::string> ksg_number(CheckArgs& a, std::string_view purpose, int ksg, Date d) {
   if (!a.ref.KSG) return std::string();
-  auto v = app::FSEEKKSG2(*a.ref.KSG, a.ref.ksg_rules, purpose, ksg, d, 7);
+  auto v = a.ref.ksg_row(purpose, ksg, d, 7);
   if (!v) return v.take_error();
   return v->is_string() ? v->str() : std::string();
 }

@@ -143,7 +143,7 @@ Result<KsgBedRow> ksg_row(CheckArgs& a, const StayBed& b, int bed_no, const KsgB
   }
   if (a.ref.KSG) {
     const RowRef lpu = a.ref.mo_row();
-    auto g = app::FSEEKKSG2(*a.ref.KSG, a.ref.ksg_rules, b.purpose, b.ksg, d, 0, lpu.n("ZATO"), a.ref.mo);
+    auto g = a.ref.ksg_row(b.purpose, b.ksg, d, 0, lpu.n("ZATO"), a.ref.mo);
     if (!g) return g.take_error();
     if (g->is_array() && g->array().size() >= 5) {
       const auto& v = g->array();

@@ -421,7 +421,19 @@ Status DbfTable::put(std::string_view name, const xbase::Value& v) {
 Status DbfTable::commit() {
   if (!dirty_ || !file_) return ok_status();
   for (DbfObserver* o : observers_) LORGIS_TRY(o->on_replace(*this, recno_, original_, buf_));
-  LORGIS_TRY(write_at(record_offset(recno_), buf_.data(), buf_.size()));
+  // Only the bytes that changed go to the file: wide records (a working
+  // copy holds some thousands of bytes) mostly change a few fields.
+  std::size_t from = 0, to = buf_.size();
+  if (original_.size() == buf_.size()) {
+    constexpr std::size_t kBlock = 64;  // equal blocks are passed by memcmp
+    const char* a = original_.data();
+    const char* b = buf_.data();
+    while (to - from >= kBlock && std::memcmp(a + from, b + from, kBlock) == 0) from += kBlock;
+    while (from < to && a[from] == b[from]) ++from;
+    while (to - from >= kBlock && std::memcmp(a + to - kBlock, b + to - kBlock, kBlock) == 0) to -= kBlock;
+    while (to > from && a[to - 1] == b[to - 1]) --to;
+  }
+  if (from < to) LORGIS_TRY(write_at(record_offset(recno_) + from, buf_.data() + from, to - from));
   dirty_ = false;
   original_.clear();
   touched_ = true;

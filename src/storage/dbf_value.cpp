@@ -1,6 +1,7 @@
 #include "storage/dbf_value.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -60,6 +61,22 @@ void format_numeric(double v, int width, int decimals, char* out) {
   }
   if (decimals < 0) decimals = 0;
   if (decimals > 15) decimals = 15;
+  // Whole numbers (codes, counters, kopeck-free sums) need no rounding:
+  // their digits, then the zeros of the decimals.
+  if (std::fabs(v) < 1e15 && v == std::trunc(v)) {
+    char text[40];
+    char* o = std::to_chars(text, text + 20, static_cast<long long>(v)).ptr;
+    if (decimals > 0) {
+      *o++ = '.';
+      for (int i = 0; i < decimals; ++i) *o++ = '0';
+    }
+    const int len = static_cast<int>(o - text);
+    if (len > width)
+      std::memset(out, '*', static_cast<std::size_t>(width));
+    else
+      std::memcpy(out + (width - len), text, static_cast<std::size_t>(len));
+    return;
+  }
   // Round on the shortest decimal form of v, so that 2.675 stored with two
   // decimals is 2.68 as the user typed it, not 2.67 of its binary value.
   char shortest[64];
