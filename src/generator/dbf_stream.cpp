@@ -90,7 +90,8 @@ void DbfStreamWriter::put_text(const storage::DbfField* f, std::string_view cp86
   auto n = std::min<std::size_t>(cp866.size(), static_cast<std::size_t>(f->length));
   char* at = field_at(*f);
   std::memset(at, ' ', static_cast<std::size_t>(f->length));
-  std::memcpy(at, cp866.data(), n);
+  // An empty view may carry no data at all.
+  if (n != 0) std::memcpy(at, cp866.data(), n);
 }
 
 void DbfStreamWriter::put_number_text(const storage::DbfField* f, const std::string& digits) {
