@@ -214,6 +214,7 @@ int add_field(std::vector<sc::GetField>& out, const FieldSpec& spec, DialogState
       };
       break;
     case FieldKind::kInsurer:
+      f.label = std::string(spec.label);
       f.input_col = 1;
       f.kind = sc::GK_BUTTON;
       f.action = [&s] {

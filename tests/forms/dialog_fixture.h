@@ -47,6 +47,21 @@ class DialogFixture : public FormsFixture {
     return static_cast<int>(v->num());
   }
 
+  // Specialities {code, name, children, kind}.
+  storage::WorkArea& specialities(const std::vector<Row>& rows) {
+    return table("SPECIAL", "DOC",
+                 {{"NPP", 'N', 4, 0}, {"NAME", 'C', 100, 0}, {"TYPED", 'N', 1, 0}, {"FUNICUM", 'N', 1, 0},
+                  {"PARAM_EX", 'C', 254, 0}},
+                 rows, {"STR(NPP,4)", "STR(FUNICUM,1) + \"  \" + UPPER(NAME)"});
+  }
+  // Insurers {code, name}: order 1 by code, 2 by name (current ones first).
+  storage::WorkArea& insurers(const std::vector<Row>& rows) {
+    return table("SMO", "SMO", {{"NPP", 'N', 2, 0}, {"NAME", 'C', 60, 0}, {"DATE_END", 'D', 8, 0}, {"PRIZN_POP", 'N', 2, 0},
+                  {"PRIZN_OLD", 'L', 1, 0}, {"SMO_ASSIGN", 'N', 2, 0}, {"END_ASSIGN", 'D', 8, 0}},
+                 rows,
+                 {"STR(NPP,2)", "\"0\" + UPPER(NAME)"});
+  }
+
   storage::WorkArea* report = nullptr;
 };
 

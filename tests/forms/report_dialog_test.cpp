@@ -205,6 +205,38 @@ TEST_F(ReportDialogTest, SavedPaymentKindNotOfferedIsReplaced) {
   EXPECT_EQ(stored(5, 6, 2024, "VIDPF"), 2);
 }
 
+// Form 7 shows "Все СМО" beside its insurer button; the picker's choice
+// replaces it.
+TEST_F(ReportDialogTest, FormSevenShowsTheChosenInsurer) {
+  insurers({{Value(5), Value(text::from_utf8("Согаз-Мед"))}});
+  std::vector<std::string> first;
+  screen.set_key_action(sk::K_F11, [&] { first = term.text_lines(); });
+  keys({sk::K_F11, sk::K_UP, sk::K_ENTER, sk::K_ENTER, sk::K_F12, sk::K_ESC});
+  run(7);
+  auto row_in = [](const std::vector<std::string>& lines, const std::string& t) {
+    for (const std::string& l : lines)
+      if (l.find(t) != std::string::npos) return l;
+    return std::string();
+  };
+  const std::string before = row_in(first, "Финанс.СМО");
+  EXPECT_NE(before.find("Все СМО"), std::string::npos) << before;
+  const std::string after = row_in(shot, "Финанс.СМО");
+  EXPECT_NE(after.find("Согаз-Мед"), std::string::npos) << after;
+}
+
+// Form 2 takes its kind of care from the current speciality.
+TEST_F(ReportDialogTest, FormTwoKindFollowsTheSpeciality) {
+  specialities({{Value(1), Value(text::from_utf8("Терапевт")), Value(0), Value(1)},
+                {Value(40), Value(text::from_utf8("Стоматолог")), Value(0), Value(3)}});
+  memory.speciality = 40;
+  keys({sk::K_F12, sk::K_SPACE, sk::K_UP, sk::K_ENTER});
+  run(2);
+  EXPECT_GE(row_of("стоматология"), 0);
+  EXPECT_GE(row_of("Стоматолог"), 0);
+  ASSERT_EQ(made, 1);
+  EXPECT_EQ(made_choices.VID, 8);
+}
+
 struct ConsequenceCase {
   const char* name;
   int vid, vidstac, profil, vidtar, vidatt;
