@@ -203,6 +203,8 @@ void main_routine(screen::Shell& shell, screen::WindowManager& wm, const std::ve
     };
     forms::view_average_cost(v, form, title);
   };
+  // The report dialog the report keys of the lists open.
+  forms::register_report_dialog(app::named_routines(), road);
   // The editors the МО and territory lists open.
   editors::install_editor_hooks(road);
   // The login and the year loop.

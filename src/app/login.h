@@ -33,7 +33,6 @@ struct PurposeItem {
 // Screens of other parts of the program that the browsers call; an empty
 // hook does nothing.
 struct RoadHooks {
-  std::function<void(int form)> GETTIME;  // report dialog of a form number
   std::function<void(int code, const std::string& name)> VIEWKOEFTAR;
   std::function<void(int code, int year, const std::string& name, int mode)> VIEWKOEF;
   // The text viewer of a report: title, file, form of the dialog that

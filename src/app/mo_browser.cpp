@@ -2,6 +2,7 @@
 
 #include "app/insurers.h"
 #include "app/lookup_fields.h"
+#include "app/named_routines.h"
 #include "app/statement_views.h"
 #include "screen/input_form.h"
 #include "screen/keys.h"
@@ -146,10 +147,18 @@ bool EDITCAT(Road& road, int row, int col) {
   return written;
 }
 
+void report_dialog(Road& road, int form) {
+  const ReportRoutine* gettime = road.routines != nullptr ? road.routines->report(kGetTime) : nullptr;
+  if (gettime == nullptr) return;
+  RoutineEnv env(road.settings, road.ws, road.dialog);
+  env.dictionary = road.dictionary;
+  (void)(*gettime)(env, form);
+}
+
 namespace {
 
 void report(Road& road, int form, storage::WorkArea* lpu, std::uint32_t recno) {
-  if (road.hooks.GETTIME) road.hooks.GETTIME(form);
+  report_dialog(road, form);
   (void)lpu->go_to(recno);
 }
 
@@ -159,7 +168,7 @@ void certificates(Road& road) {
   for (std::size_t i = 0; i < m.captions.size(); ++i)
     items.push_back(sc::MenuItem::item(m.captions[i], m.forms[i], m.enabled[i]));
   const int form = sc::PMENU(road.wm, std::nullopt, std::nullopt, items, m.first);
-  if (form > 0 && road.hooks.GETTIME) road.hooks.GETTIME(form);
+  if (form > 0) report_dialog(road, form);
 }
 
 // F7 from 2013: the МО of this list by its code.

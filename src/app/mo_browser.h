@@ -27,6 +27,10 @@ struct CertificateMenu {
 };
 CertificateMenu certificate_menu(int year);
 
+// The report dialog of a form (the report keys of the territory and МО
+// lists), reached by name; nothing when it is not registered.
+void report_dialog(Road& road, int form);
+
 // EDITCAT: the level editor of the current LPU record, a drop-down of the
 // levels 1-4 ("  I", " II", "III", " IV") at (row, col) of the current
 // window, under a record lock on the МО (tried once; refused with

@@ -337,7 +337,7 @@ void f5_average_cost(Road& road) {
 }
 
 void report(Road& road, int form, storage::WorkArea* lpu, std::uint32_t recno) {
-  if (road.hooks.GETTIME) road.hooks.GETTIME(form);
+  report_dialog(road, form);
   if (lpu != nullptr) (void)lpu->go_to(recno);
 }
 

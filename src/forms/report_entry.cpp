@@ -28,6 +28,15 @@ MakeDoc road_makedoc(app::Road& road) {
   };
 }
 
+void register_report_dialog(app::NamedRoutines& routines, app::Road& road, DialogMemory* memory) {
+  routines.add_report(std::string(app::kGetTime), [&road, memory](app::RoutineEnv&, int form) {
+    DialogEnv env;
+    env.makedoc = road_makedoc(road);
+    env.memory = memory;
+    return GETTIME(road, form, env);
+  });
+}
+
 void register_report_forms() {
   register_average_cost();
   register_forms_7_and_12();

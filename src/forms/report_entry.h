@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/login.h"
+#include "app/named_routines.h"
 #include "forms/report_dialog.h"
 
 namespace lorgis::forms {
@@ -12,6 +13,11 @@ namespace lorgis::forms {
 // MAKEDOC over the road's settings, tables and dialog. A form that fails
 // tells the user why (the file it could not read is named).
 MakeDoc road_makedoc(app::Road& road);
+
+// Registers the report dialog GETTIME (app::kGetTime) over the road, with
+// road_makedoc behind its "~Создание": the report keys of the lists reach
+// it by name.
+void register_report_dialog(app::NamedRoutines& routines, app::Road& road, DialogMemory* memory = nullptr);
 
 // Registers the builders of the forms built so far (forms 1 and 2, and
 // whatever the other form files register here).

@@ -189,11 +189,14 @@ class LpuTest : public RoadFixture {
   }
   // F8 reports the МО the list stands on.
   void watch(Road& r) {
-    r.hooks.GETTIME = [this](int form) {
+    routines.add_report(std::string(kGetTime), [this](RoutineEnv&, int form) {
       auto v = ws.find("LPU")->get("NPP");
       reports.push_back(std::to_string(form) + ":" + std::to_string(static_cast<int>(v->num())));
-    };
+      return ReportText{};
+    });
+    r.routines = &routines;
   }
+  NamedRoutines routines;
   std::vector<std::string> reports;
 };
 
