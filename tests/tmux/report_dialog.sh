@@ -38,7 +38,7 @@ key Up
 key Enter
 wait_for "Объемы в разрезе МО, догов.СМО"
 key Enter
-wait_for "2Создать"
+wait_for "ИТОГО :"
 key Escape
 wait_for "Объемы в разрезе догов.СМО, МО"
 key Escape
