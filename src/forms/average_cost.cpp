@@ -55,7 +55,7 @@ struct CostRun {
   const ReportChoices& c;
   storage::WorkArea& lpu;
   storage::WorkArea* ved;
-  Speciality spec;
+  Speciality speciality;
   std::vector<CostSummer> summers;
 };
 
@@ -75,7 +75,7 @@ CostTallies& tallies_of(CostRow& row, CostSummer s) {
 // Adds the statement rows of the МО `mo` to the report row.
 Status sum_mo(CostRun& k, int mo, CostRow& row) {
   if (k.ved == nullptr) return ok_status();
-  SummerSource src{*k.ved, k.run.ws.find("FNS"), k.run.report, k.c, k.run.year(), k.spec.code};
+  SummerSource src{*k.ved, k.run.ws.find("FNS"), k.run.report, k.c, k.run.year(), k.speciality.code};
   for (CostSummer s : k.summers) LORGIS_TRY(sum_rows(src, s, mo, tallies_of(row, s)));
   return ok_status();
 }
@@ -310,43 +310,43 @@ Status form1_tables(Tables& out, std::vector<CostRow>& rows, int vid) {
   return ok_status();
 }
 
-Status form2_tables(Tables& out, std::vector<CostRow>& rows, const Speciality& spec, const ReportChoices& c) {
+Status form2_tables(Tables& out, std::vector<CostRow>& rows, const Speciality& speciality, const ReportChoices& c) {
   const bool by_territory = c.TYP == 1;
-  const std::string feldsher = spec.kind == 1 && c.FELD == 1 ? S("(фельдшер)"_cp) : S();
+  const std::string feldsher = speciality.kind == 1 && c.FELD == 1 ? S("(фельдшер)"_cp) : S();
   std::vector<Row> list;
-  switch (spec.kind) {
+  switch (speciality.kind) {
     case 1: {
-      const reports::ColumnSet& set = outpatient_cost_columns(spec.detail);
+      const reports::ColumnSet& set = outpatient_cost_columns(speciality.detail);
       for (const CostRow& r : rows) {
         const CostTallies& t = r.outpatient;
         if (t.NV1 + t.NV2 + t.NV3 + t.NV4 == 0) continue;
-        const bool short_row = by_territory || spec.detail;
-        list.push_back(outpatient_row(r, set, spec.detail, short_row ? short_name(r.name) : trimmed(r.name)));
+        const bool short_row = by_territory || speciality.detail;
+        list.push_back(outpatient_row(r, set, speciality.detail, short_row ? short_name(r.name) : trimmed(r.name)));
       }
-      LORGIS_TRY(out.add(S("Стоимость посещения к врачу|"_cp) + spec.docname + feldsher, set, std::move(list)));
+      LORGIS_TRY(out.add(S("Стоимость посещения к врачу|"_cp) + speciality.docname + feldsher, set, std::move(list)));
       break;
     }
     case 2:
       for (const CostRow& r : rows) {
         const CostTallies& t = r.day_hospital;
         if (t.NV1 != 0 || t.NV2 != 0 || t.NV3 != 0)
-          list.push_back(dssd_row(r, FTABDSSD_columns(spec.detail), trimmed(r.name)));
+          list.push_back(dssd_row(r, FTABDSSD_columns(speciality.detail), trimmed(r.name)));
       }
-      LORGIS_TRY(out.add(with_doc(" |Средняя стоимость в ДС и СД"_cp, spec.docname), FTABDSSD_columns(spec.detail),
+      LORGIS_TRY(out.add(with_doc(" |Средняя стоимость в ДС и СД"_cp, speciality.docname), FTABDSSD_columns(speciality.detail),
                          std::move(list)));
       break;
     case 3:
       for (const CostRow& r : rows)
         if (r.dental.NV2 != 0)
           list.push_back(uet_row(r, FTABUET_columns(), by_territory ? short_name(r.name) : trimmed(r.name)));
-      LORGIS_TRY(out.add(with_doc(" |Средняя стоимость в стоматологии"_cp, spec.docname), FTABUET_columns(),
+      LORGIS_TRY(out.add(with_doc(" |Средняя стоимость в стоматологии"_cp, speciality.docname), FTABUET_columns(),
                          std::move(list)));
       break;
-    case 4: LORGIS_TRY(hospital_tables(out, rows, 2, spec.detail, spec.docname, by_territory)); break;
+    case 4: LORGIS_TRY(hospital_tables(out, rows, 2, speciality.detail, speciality.docname, by_territory)); break;
     default: break;
   }
   if (!out.any)
-    out.sheet.insert(out.sheet.end(), {" ", spec.docname + feldsher + S(": нет данных за выбранный период"_cp)});
+    out.sheet.insert(out.sheet.end(), {" ", speciality.docname + feldsher + S(": нет данных за выбранный период"_cp)});
   return ok_status();
 }
 
@@ -371,7 +371,7 @@ Status average_cost(ReportRun& run, const ReportChoices& c) {
   storage::WorkArea* doc = run.form == 2 ? run.ws.find("DOC") : nullptr;
   const std::uint32_t doc_record = doc != nullptr ? doc->recno() : 0;
   CostRun k{run, c, *lpu, run.ws.find("VED"), run.form == 2 ? speciality_of(doc) : Speciality{}, {}};
-  k.summers = summers_of(run.form, c.VID, k.spec.kind);
+  k.summers = summers_of(run.form, c.VID, k.speciality.kind);
   if (k.ved != nullptr) LORGIS_TRY(k.ved->set_order(run.form == 2 ? 2 : 1));
 
   ReportContext& r = run.report;
@@ -391,7 +391,7 @@ Status average_cost(ReportRun& run, const ReportChoices& c) {
   out.conditions.period = run.settings.CSETYEAR + xbase::strzero(std::max(r.NEND, 1), 2);
   out.name_caption = run.form == 2 && c.TYP == 0 ? S("Наименование МО"_cp) : S("Наименование территории"_cp);
   if (run.form == 1) LORGIS_TRY(form1_tables(out, *rows, c.VID));
-  else LORGIS_TRY(form2_tables(out, *rows, k.spec, c));
+  else LORGIS_TRY(form2_tables(out, *rows, k.speciality, c));
   // The print settings take the first line's length as the line length.
   const int width = std::max(out.width, 80);
   if (!sheet.empty()) sheet.front() = xbase::padr(sheet.front(), width);

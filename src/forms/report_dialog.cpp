@@ -167,34 +167,34 @@ void add_period(std::vector<sc::GetField>& out, DialogState& s) {
 }
 
 // One field of the table at `row`; returns the rows it took.
-int add_field(std::vector<sc::GetField>& out, const FieldSpec& spec, DialogState& s, DialogMemory& memory, int row) {
+int add_field(std::vector<sc::GetField>& out, const FieldSpec& desc, DialogState& s, DialogMemory& memory, int row) {
   sc::GetField f;
   f.label_row = row;
   f.label_col = 1;
-  f.label = padded_label(spec);
+  f.label = padded_label(desc);
   f.input_row = row;
   f.input_col = kInputCol;
-  f.when = test_of(spec.editable, s);
+  f.when = test_of(desc.editable, s);
   f.refresh = true;
-  if (spec.on_leave) f.valid = [&spec, &s](sc::EditField&) { return spec.on_leave(s); };
+  if (desc.on_leave) f.valid = [&desc, &s](sc::EditField&) { return desc.on_leave(s); };
   int rows = 1;
-  switch (spec.kind) {
+  switch (desc.kind) {
     case FieldKind::kList:
     case FieldKind::kTwoRowList:
-      f.var = bind_int(s.c.*std::get<int ReportChoices::*>(spec.member));
+      f.var = bind_int(s.c.*std::get<int ReportChoices::*>(desc.member));
       f.kind = sc::GK_MENU;
-      f.menu = [&spec, &s] { return menu_of(shown_values(spec, s), spec.list_width); };
-      if (spec.kind == FieldKind::kTwoRowList) {
-        f.label = std::string(spec.label);
+      f.menu = [&desc, &s] { return menu_of(shown_values(desc, s), desc.list_width); };
+      if (desc.kind == FieldKind::kTwoRowList) {
+        f.label = std::string(desc.label);
         f.input_row = row + 1;
         f.input_col = 1;
         rows = 2;
       }
       break;
     case FieldKind::kYesNo:
-      f.var = bind_bool_as_code(s.c.*std::get<bool ReportChoices::*>(spec.member));
+      f.var = bind_bool_as_code(s.c.*std::get<bool ReportChoices::*>(desc.member));
       f.kind = sc::GK_MENU;
-      f.menu = [&spec, &s] { return menu_of(shown_values(spec, s), spec.list_width); };
+      f.menu = [&desc, &s] { return menu_of(shown_values(desc, s), desc.list_width); };
       break;
     case FieldKind::kPayment:
       f.var = bind_int(s.r.NVIDPF);
@@ -214,7 +214,7 @@ int add_field(std::vector<sc::GetField>& out, const FieldSpec& spec, DialogState
       };
       break;
     case FieldKind::kInsurer:
-      f.label = std::string(spec.label);
+      f.label = std::string(desc.label);
       f.input_col = 1;
       f.kind = sc::GK_BUTTON;
       f.action = [&s] {
@@ -252,8 +252,8 @@ void run_form(DialogState& s, const DialogEnv& env, DialogMemory& memory) {
   std::vector<sc::GetField> fields;
   add_period(fields, s);
   int row = kFirstFieldRow;
-  for (const FieldSpec& spec : dialog_fields())
-    if (field_present(spec, s)) row += add_field(fields, spec, s, memory, row);
+  for (const FieldSpec& desc : dialog_fields())
+    if (field_present(desc, s)) row += add_field(fields, desc, s, memory, row);
   const int width = s.form == 2 ? 78 : 51;
   fields.push_back(create_button(s, env, row, width));
   sc::WinElem e;

@@ -10,7 +10,7 @@
 #include "app/login.h"
 #include "forms/report_choices.h"
 #include "forms/report_context.h"
-#include "forms/specialty_picker.h"
+#include "forms/doctor_picker.h"
 
 namespace lorgis::forms {
 

@@ -1,4 +1,4 @@
-#include "forms/specialty_picker.h"
+#include "forms/doctor_picker.h"
 
 #include "app/lookup_fields.h"
 #include "app/operators.h"
