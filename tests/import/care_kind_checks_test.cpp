@@ -12,6 +12,7 @@ namespace {
 using testkit::LoopHarness;
 using testkit::RecordBuilder;
 using testkit::run_cases;
+using testkit::run_probes;
 using testkit::with;
 using xbase::stod;
 using xbase::Value;
@@ -133,6 +134,59 @@ TEST(CareKindChecks, ExpectedPurposeOfAVisit) {
   for (const Case& c : cases) EXPECT_EQ(FDEFP_CEL(c.v), c.expected) << c.v.tags << " " << c.v.place;
   VisitPurpose preventive{1, "П "_cp, "Z00.0", 0, 0, "{CZ=1}", jul24, "", 0};
   EXPECT_EQ(FDEFP_CEL(preventive), "2.3");
+}
+
+// Each expected value of the conditions, kind and form of care with the
+// code its mismatch gives, one routine on one record.
+TEST(CareKindChecks, EveryMismatchHasItsCode) {
+  auto fields = [](std::vector<std::pair<std::string, Value>> f) { return with(std::move(f)); };
+  auto none = [](CheckArgs&) {};
+  auto month = [](const char* ym) { return [ym](CheckArgs& a) { a.ctx.record.CYM2 = ym; }; };
+  run_probes({
+      {"visit at the day hospital's place", PCHUSL_OK, 1, {}, [](CheckArgs& a) { a.loop.place = 6; }, {{1497, "(Usl_Ok=3)"}}},
+      {"visit of round-the-clock conditions", PCHUSL_OK, 1, fields({{"USL_OK", Value(1)}}), none, {{1498, ""}}},
+      {"high-tech stay of kind 31", PCHVIDPOM, 2, {}, [](CheckArgs& a) { a.ctx.record.LHMP = true; }, {{327, ""}}},
+      {"call of kind 13", PCHVIDPOM, 4, fields({{"VIDPOM", Value(13)}}), none, {{1475, ""}}},
+      {"paraclinic examination of kind 31", PCHVIDPOM, 3, fields({{"VIDPOM", Value(31)}}), none, {{1543, ""}}},
+      {"paraclinic bed of kind 13", PCHVIDPOM, 3, fields({{"USL_OK", Value(1)}}), none, {{1592, ""}}},
+      {"test record with a kind", PCHVIDPOM, 1, {}, [](CheckArgs& a) { a.loop.detail = 2; }, {{1480, ""}}},
+      {"dispensary therapist before 202403", PCHVIDPOM, 1, {},
+       [](CheckArgs& a) {
+         a.loop.disp_typ = 1;
+         a.ctx.record.CPARAM_EX = "{TERAP=1}";
+         a.ctx.record.CYM2 = "202402";
+       },
+       {{1481, ""}}},
+      {"dispensary feldsher", PCHVIDPOM, 1, fields({{"KVAL", Value(S("Ф"_cp))}}), [](CheckArgs& a) { a.loop.disp_typ = 1; },
+       {{1482, ""}}},
+      {"dispensary specialist before 202403", PCHVIDPOM, 1, fields({{"VIDPOM", Value(12)}}),
+       [](CheckArgs& a) {
+         a.loop.disp_typ = 1;
+         a.ctx.record.CYM2 = "202402";
+       },
+       {{1483, ""}}},
+      {"therapist before 202403", PCHVIDPOM, 1, {},
+       [](CheckArgs& a) {
+         a.ctx.record.CPARAM_EX = "{TERAP=1}";
+         a.ctx.record.CYM2 = "202402";
+       },
+       {{1484, ""}}},
+      {"IVF at the day hospital", PCHVIDPOM, 1, {},
+       [](CheckArgs& a) {
+         a.loop.place = 6;
+         a.ctx.record.CPARAM_EX = "{EKO=1}";
+       },
+       {{1487, ""}}},
+      {"telemedicine", PCHVIDPOM, 1, {}, [](CheckArgs& a) { a.loop.tele = true; }, {{1654, ""}}},
+      {"urgent visit of form 3", PCHFOR_POM, 1, {}, [](CheckArgs& a) { a.ctx.record.LNEOTLOG = true; }, {{1492, "(For_Pom='3')"}}},
+      {"day stay of form 1", PCHFOR_POM, 2, fields({{"USL_OK", Value(2)}, {"FOR_POM", Value(1)}}), none, {{1499, ""}}},
+      {"paraclinic examination of form 1", PCHFOR_POM, 3, fields({{"FOR_POM", Value(1)}}), none, {{1563, ""}}},
+      {"paraclinic bed of form 2 ending 31.01.2022", PCHFOR_POM, 3, fields({{"USL_OK", Value(1)}, {"FOR_POM", Value(2)}}),
+       [](CheckArgs& a) { a.ctx.record.DDATE_END = stod("20220131"); }, {{1635, ""}}},
+      {"paraclinic bed of form 2 ending 01.02.2022", PCHFOR_POM, 3, fields({{"USL_OK", Value(1)}, {"FOR_POM", Value(2)}}),
+       [](CheckArgs& a) { a.ctx.record.DDATE_END = stod("20220201"); }, {}},
+      {"specialist from 202403", PCHVIDPOM, 1, fields({{"VIDPOM", Value(12)}}), month("202405"), {{2071, ""}}},
+  });
 }
 
 }  // namespace

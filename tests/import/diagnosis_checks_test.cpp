@@ -236,5 +236,25 @@ TEST(DiagnosisChecks, DetailsNameFieldAndItem) {
   EXPECT_TRUE(found);
 }
 
+// A cancer suspicion where none may stand, and the thrombolysis team's
+// diagnosis outside its pairs.
+TEST(DiagnosisChecks, SuspicionAndThrombolysisCodes) {
+  auto suspicion = testkit::with({{"DS_ONK", Value(1)}});
+  testkit::run_probes({
+      {"suspicion on a dialysis service record", PCHDS_ONK, 1, suspicion, [](CheckArgs& a) { a.loop.detail = 3; },
+       {{1507, "(Ds_Onk=1)"}}},
+      {"suspicion on a refused examination", PCHDS_ONK, 1, testkit::with({{"DS_ONK", Value(1)}, {"P_OTK", Value(1)}}),
+       [](CheckArgs& a) { a.loop.disp_typ = 1; }, {{1508, "(Ds_Onk=1)"}}},
+      {"thrombolysis call of a diagnosis outside its pairs", [](CheckArgs& a) { return CHECKMKB(a, 1, "COD_MKB", "С"); }, 4,
+       {},
+       [](CheckArgs& a) {
+         a.ctx.record.LTLT = true;
+         a.ctx.record.CYM2 = "202405";
+         a.ctx.record.DDATE_END = xbase::stod("20240510");
+       },
+       {{775, ""}}},
+  });
+}
+
 }  // namespace
 }  // namespace lorgis::import

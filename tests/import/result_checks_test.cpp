@@ -11,6 +11,7 @@ namespace {
 using testkit::LoopHarness;
 using testkit::RecordBuilder;
 using testkit::run_cases;
+using testkit::run_probes;
 using testkit::with;
 using S = std::string;
 
@@ -125,6 +126,64 @@ TEST(ResultChecks, DispensaryResultsGiveTheHealthGroup) {
     ASSERT_TRUE(h.src->go_to(1).ok());
     EXPECT_EQ(RecordView(*h.src).text("GZ"), S(text::from_utf8(c.gz))) << c.type << " " << c.rslt;
   }
+}
+
+// Each result test of a kind of record or of a dispensary record with the
+// code it gives, PCHRSLT on one record.
+TEST(ResultChecks, EveryResultTestHasItsCode) {
+  auto rslt = [](int v) { return with({{"RSLT", xbase::Value(v)}}); };
+  auto fields = [](std::vector<std::pair<std::string, xbase::Value>> f) { return with(std::move(f)); };
+  // The final record of a dispensary case of the type.
+  auto final_of = [](int type) {
+    return [type](CheckArgs& a) {
+      a.loop.disp_typ = type;
+      a.loop.disp_role = 2;
+    };
+  };
+  run_probes({
+      {"dialysis service record", PCHRSLT, 1, {}, [](CheckArgs& a) { a.loop.detail = 3; }, {{813, ""}}},
+      {"visit of an appeal", PCHRSLT, 1, {}, [](CheckArgs& a) { a.loop.obr_vis = 2; }, {{893, ""}}},
+      {"high-tech stay with result 6", PCHRSLT, 2, rslt(6), [](CheckArgs& a) { a.ctx.record.LHMP = true; }, {{670, ""}}},
+      {"high-tech stay with result 5", PCHRSLT, 2, rslt(5), [](CheckArgs& a) { a.ctx.record.LHMP = true; }, {}},
+      {"dialysis day stay with result 4", PCHRSLT, 1, fields({{"USL_OK", xbase::Value(2)}, {"RSLT", xbase::Value(4)}}),
+       [](CheckArgs& a) {
+         a.loop.usl_ok = 2;
+         a.ctx.record.LDIALSLUCH = true;
+       },
+       {{1362, ""}}},
+      {"billing-group stay with result 9", PCHRSLT, 2, rslt(9),
+       [](CheckArgs& a) {
+         a.ctx.record.LKSG = true;
+         a.ctx.record.CYM2 = "202405";
+         a.ctx.record.CKSG_NUM2 = "st01.001";
+       },
+       {{1917, ""}}},
+      {"paraclinic bed with result 1", PCHRSLT, 3, fields({{"USL_OK", xbase::Value(1)}, {"RSLT", xbase::Value(1)}}), {},
+       {{1590, ""}}},
+      {"thrombolysis call with result 1", PCHRSLT, 4, {}, [](CheckArgs& a) { a.ctx.record.LTLT = true; }, {{773, ""}}},
+      {"evacuation call with result 2", PCHRSLT, 4, rslt(2), [](CheckArgs& a) { a.ctx.record.LEVAC = true; }, {{863, ""}}},
+      {"evacuation call with result 3", PCHRSLT, 4, rslt(3), [](CheckArgs& a) { a.ctx.record.LEVAC = true; }, {}},
+      {"dialysis visit with result 16", PCHRSLT, 1, rslt(16), [](CheckArgs& a) { a.ctx.record.LDIAL = true; }, {{474, ""}}},
+      {"dialysis visit with outcome 6 and result 2", PCHRSLT, 1, fields({{"ISHOD", xbase::Value(6)}, {"RSLT", xbase::Value(2)}}),
+       [](CheckArgs& a) { a.ctx.record.LDIAL = true; }, {{1762, "(Ishod=306, Rslt=302)"}}},
+      {"component of an examination with a result", PCHRSLT, 1, {},
+       [](CheckArgs& a) {
+         a.loop.disp_typ = 1;
+         a.loop.disp_role = 1;
+       },
+       {{421, ""}}},
+      {"refusal of an examination", PCHRSLT, 1, fields({{"P_OTK", xbase::Value(1)}, {"RSLT", xbase::Value(17)}}), final_of(1),
+       {{976, ""}}},
+      {"suspicion of cancer in health group 1", PCHRSLT, 1, fields({{"DS_ONK", xbase::Value(1)}, {"RSLT", xbase::Value(17)}}),
+       final_of(1), {{2123, ""}}},
+      {"type 2 with a result of type 1", PCHRSLT, 1, rslt(17), final_of(2), {{452, ""}}},
+      {"type 3 with a result of type 1", PCHRSLT, 1, rslt(17), final_of(3), {{574, ""}}},
+      {"type 4 with a result of type 1", PCHRSLT, 1, rslt(17), final_of(4), {{575, ""}}},
+      {"type 7 with a result of type 1", PCHRSLT, 1, rslt(17), final_of(7), {{477, ""}}},
+      {"type 10 second level with a first-level result", PCHRSLT, 1, fields({{"DISP_LEVEL", xbase::Value(2)}, {"RSLT", xbase::Value(78)}}),
+       final_of(10), {{2122, ""}}},
+  });
+  run_probes({{"type 10 from 202406 with a result of type 1", PCHRSLT, 1, rslt(17), final_of(10), {{2132, ""}}}}, "202406");
 }
 
 }  // namespace

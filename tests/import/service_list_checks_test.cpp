@@ -14,6 +14,7 @@ using app::ServItem;
 using testkit::LoopHarness;
 using testkit::RecordBuilder;
 using testkit::run_cases;
+using testkit::run_probes;
 using xbase::stod;
 using xbase::Value;
 using S = std::string;
@@ -184,6 +185,72 @@ TEST(ServiceListChecks, DispensaryLists) {
       {"kind 2, both services", 1, "202405", final_record("B04.026.001_B04.026.002"), {}, kind2},
       {"kind 2, one missing", 1, "202405", final_record("B04.026.001"), {2053}, kind2},
       {"kind 2, an unlisted service", 1, "202405", final_record("B04.026.001_B04.026.002_B04.026.003"), {2053}, kind2},
+  });
+}
+
+// Each test of a stay's, a high-tech stay's and a dispensary record's list
+// with the code it gives, one routine on one record of the hospital file.
+TEST(ServiceListChecks, EveryListTestHasItsCode) {
+  using Branch = LoopState::ServiceBranch;
+  // A stay of the specialty tags and the list, over the catalogue.
+  auto stay = [](S specialty_tags, S list, std::vector<std::pair<S, S>> services, int detail = 0) {
+    return [=](CheckArgs& a) {
+      a.ref.USLUGI = catalogue(services);
+      a.loop.service_branch = Branch::kHospital;
+      a.loop.detail = detail;
+      a.ctx.record.CPARAM_EX = specialty_tags;
+      a.ctx.record.CMEDUS_IDSRC = list;
+      a.ctx.record.CYM2 = "202405";
+      a.ctx.record.DDATE_END = stod("20240510");
+    };
+  };
+  const std::pair<S, S> plain{"A16.30.099", ""};
+  auto over_base = [](int v) { return [v](RecordBuilder& b) { b.set("OVER_BASE", v); }; };
+  auto model = [](int v) { return [v](RecordBuilder& b) { b.set("MODEL_ID", v); }; };
+  run_probes({
+      {"IVF transfer service", PMEDUS_ID1, 2, {}, stay("", "A16.30.101", {{"A16.30.101", "{EKO=1}"}}), {{609, ""}}},
+      {"IVF service", PMEDUS_ID1, 2, {}, stay("", "A16.30.102", {{"A16.30.102", "{IVF=1}"}}), {{1661, ""}}},
+      {"dialysis service outside dialysis", PMEDUS_ID1, 2, {}, stay("", "A16.30.104", {{"A16.30.104", "{DIAL=1}"}}),
+       {{803, ""}}},
+      {"rehabilitation service", PMEDUS_ID1, 2, {}, stay("", "A16.30.105", {{"A16.30.105", "{REABIL=1}"}}), {{804, ""}}},
+      {"port system twice", PMEDUS_ID1, 2, {}, stay("", "A16.30.106~2", {{"A16.30.106", "{PORT=1}"}}), {{1403, ""}}},
+      {"reanimation service outside reanimation", PMEDUS_ID1, 2, {}, stay("", "A16.30.107", {{"A16.30.107", "{REAN2=1}"}}),
+       {{1550, ""}}},
+      {"drug administration the attributes do not name", PMEDUS_ID1, 2, {},
+       stay("", "A16.30.108", {{"A16.30.108", "{DRUG_MODE=1}"}}), {{2098, ""}}},
+      {"operation on a specialty without them", PMEDUS_ID1, 2, {}, stay("{A16=0}", "A16.30.099", {plain}), {{623, ""}}},
+      {"dialysis record of a service without the tag", PMEDUS_ID1, 2, {}, stay("", "A16.30.099", {plain}, 3), {{801, ""}}},
+      {"over-base angiography without its service", PMEDUS_ID1, 2, over_base(3), stay("", "A16.30.099", {plain}),
+       {{1616, ""}}},
+      {"over-base kind 9 of another service", PMEDUS_ID1, 2, over_base(9), stay("", "A16.30.099", {plain}), {{1877, ""}}},
+      {"IVF stay outside its list", PMEDUS_ID1, 2, model(12),
+       stay("{EKO=1}{IVF=1}{MEDUS2=A11.20.017}", "A16.30.099", {plain}), {{1659, ""}}},
+      {"IVF stay of another service", PMEDUS_ID1, 2, model(12), stay("{EKO=1}{IVF=1}", "A16.30.099", {plain}),
+       {{1957, ""}}},
+      {"high-tech stay of a method V019 lacks", PMEDUS_ID7, 2, [](RecordBuilder& b) { b.set("MEDUS_ID", "9999"); },
+       [](CheckArgs& a) {
+         a.loop.service_branch = Branch::kHospital;
+         a.ctx.record.LHMP = true;
+       },
+       {{1681, "(Medus_Id='9999')"}}},
+      {"high-tech cancer stay without a method", PMEDUS_ID7, 2, {},
+       [](CheckArgs& a) {
+         a.loop.service_branch = Branch::kHospital;
+         a.ctx.record.LHMP = true;
+         a.ctx.record.LDS_ONKO = true;
+         a.ctx.record.CONK_USL = "<ONK_USL><USL_TIP>1</USL_TIP></ONK_USL>";
+       },
+       {{1689, ""}}},
+      {"dispensary record of no list with a service", PMEDUS_ID6, 1, {},
+       [](CheckArgs& a) {
+         a.ref.USLUGI = catalogue({{"B04.026.001", ""}});
+         a.loop.service_branch = Branch::kDispensary;
+         a.loop.disp_typ = 1;
+         a.ctx.record.CMEDUS_IDSRC = "B04.026.001";
+         a.ctx.record.CYM2 = "202405";
+         a.ctx.record.DDATE_END = stod("20240510");
+       },
+       {{2051, ""}}},
   });
 }
 
