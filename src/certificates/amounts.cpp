@@ -1,0 +1,57 @@
+#include "certificates/amounts.h"
+
+#include <cmath>
+
+#include "xbase/numbers.h"
+
+namespace lorgis::certificates {
+
+namespace {
+
+constexpr Fixed kScale[] = {1000, 100, 10, 1};
+
+// a / d rounded half away from zero (d > 0).
+Fixed div_half_away(__int128 a, __int128 d) {
+  const bool negative = a < 0;
+  const __int128 m = negative ? -a : a;
+  const __int128 q = (m + d / 2) / d;
+  return static_cast<Fixed>(negative ? -q : q);
+}
+
+}  // namespace
+
+Fixed to_fixed(double v) { return static_cast<Fixed>(xbase::round_dec(v, 3) * kOne + (v < 0 ? -0.5 : 0.5)); }
+
+double to_double(Fixed v) { return static_cast<double>(v) / kOne; }
+
+Fixed fround(Fixed v, int dec) {
+  if (dec >= 3) return v;
+  if (dec < 0) dec = 0;
+  const Fixed step = kScale[dec];
+  return div_half_away(v, step) * step;
+}
+
+Fixed mul_round(Fixed a, Fixed b, int dec) {
+  if (dec > 3) dec = 3;
+  if (dec < 0) dec = 0;
+  // a x b is in millionths; bring it to units of 10^-dec.
+  const __int128 product = static_cast<__int128>(a) * b;
+  const __int128 divisor = static_cast<__int128>(kOne) * kScale[dec];
+  return div_half_away(product, divisor) * kScale[dec];
+}
+
+Fixed div_round(Fixed a, Fixed b, int dec) {
+  if (b == 0) return 0;
+  if (dec > 3) dec = 3;
+  if (dec < 0) dec = 0;
+  // (a / b) in units of 10^-dec is a x 10^dec / b.
+  __int128 num = static_cast<__int128>(a) * (kOne / kScale[dec]);
+  __int128 den = b;
+  if (den < 0) {
+    num = -num;
+    den = -den;
+  }
+  return div_half_away(num, den) * kScale[dec];
+}
+
+}  // namespace lorgis::certificates

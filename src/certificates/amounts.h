@@ -1,0 +1,33 @@
+// Numbers of the payment certificates. Every figure of a certificate row
+// (sums, counts of patients, bed-days, units of labour, the lowered
+// coefficient share) is held as a whole number of thousandths, so that
+// sums stay exact integers (a kopeck is 10 units) and the one figure kept
+// with three decimals fits too. Rounding is the runtime's _FROUND done in
+// integers; a division by zero gives 0.
+#pragma once
+
+#include <cstdint>
+
+namespace lorgis::certificates {
+
+using Fixed = std::int64_t;
+inline constexpr Fixed kOne = 1000;          // 1 in thousandths
+inline constexpr Fixed kKopeck = kOne / 100;  // one kopeck
+
+// A number read from a table (roubles with kopecks, counts, units) as
+// thousandths, rounded half away from zero at the third decimal.
+Fixed to_fixed(double v);
+// Whole units of v (2 -> 2000).
+constexpr Fixed units(std::int64_t v) { return v * kOne; }
+// Kopecks as thousandths.
+constexpr Fixed from_kopecks(std::int64_t k) { return k * kKopeck; }
+double to_double(Fixed v);
+
+// _FROUND(v, dec) for dec 0 to 3: half away from zero at decimal `dec`.
+Fixed fround(Fixed v, int dec);
+// ROUND(a x b, dec) with both factors in thousandths.
+Fixed mul_round(Fixed a, Fixed b, int dec);
+// ROUND(a / b, dec); 0 when b is 0.
+Fixed div_round(Fixed a, Fixed b, int dec);
+
+}  // namespace lorgis::certificates
