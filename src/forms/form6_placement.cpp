@@ -12,6 +12,11 @@ void apply(Form6Row& row, const Placement& p) {
     if (put.value != 0) row.add(put.column, put.value);
 }
 
+Cents dialysis_sum(const Form6Setup& s, const SlotFacts& f, const SlotValues& v) {
+  const bool with_dop = (s.c.VIDSTAC == 0 || s.c.VIDSTAC == 3) && f.date_tar_d;
+  return v.dial_sum + (with_dop ? v.sum_dop : 0);
+}
+
 namespace {
 
 // Dispensary rows of a case add no count (their components do).
@@ -20,11 +25,6 @@ Cents counted(const SlotFacts& f, Cents count) { return f.disp_typ != 0 && f.det
 const std::string_view kCovid = "DS1_ITOG=U07.1";
 const std::string_view kRehab = "REABIL=2";
 const std::string_view kUrgent = "NEOTLOG";
-
-Cents dialysis_sum(const Form6Setup& s, const SlotFacts& f, const SlotValues& v) {
-  const bool with_dop = (s.c.VIDSTAC == 0 || s.c.VIDSTAC == 3) && f.date_tar_d;
-  return v.dial_sum + (with_dop ? v.sum_dop : 0);
-}
 
 // Places 1 and 2 of kinds 1 and 16.
 void outpatient_visits(Placement& p, const SlotFacts& f, const SlotValues& v, Cents n) {

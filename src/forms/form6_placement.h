@@ -62,6 +62,10 @@ struct Put {
 };
 using Placement = std::vector<Put>;
 
+// The dialysis sum of a row, with the additional dialysis tariff when it
+// was set (DATE_TAR_D) and all care or over-base care is reported.
+Cents dialysis_sum(const Form6Setup& s, const SlotFacts& f, const SlotValues& v);
+
 // Adds every put of the placement to the row (zero puts add nothing).
 void apply(Form6Row& row, const Placement& p);
 

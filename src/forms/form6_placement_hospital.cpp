@@ -10,11 +10,6 @@ namespace {
 bool purpose_k(const SlotFacts& f) { return f.purpose_is("К"_cp); }
 bool over_base_4(const SlotFacts& f) { return f.over_base == 4 && f.detail != 3; }
 
-Cents dialysis_sum(const Form6Setup& s, const SlotFacts& f, const SlotValues& v) {
-  const bool with_dop = (s.c.VIDSTAC == 0 || s.c.VIDSTAC == 3) && f.date_tar_d;
-  return v.dial_sum + (with_dop ? v.sum_dop : 0);
-}
-
 Placement hospital_by_source(const SlotFacts& f, const SlotValues& v) {
   Placement p;
   if (purpose_k(f)) {
