@@ -242,10 +242,11 @@ struct Tables {
   bool any = false;
   reports::ColumnConditions conditions;
   std::string name_caption;
+  reports::ReportProgress* progress = nullptr;
   Status add(std::string_view title, const reports::ColumnSet& set, std::vector<Row> rows) {
     if (rows.empty()) return ok_status();
     any = true;
-    auto w = append_table(sheet, width, title, set, name_caption, conditions, std::move(rows));
+    auto w = append_table(sheet, width, title, set, name_caption, conditions, std::move(rows), progress);
     if (!w) return w.take_error();
     width = *w;
     return ok_status();
@@ -387,7 +388,7 @@ Status average_cost(ReportRun& run, const ReportChoices& c) {
 
   auto rows = run.form == 2 && c.TYP == 0 ? leaf_rows(k) : browser_rows(k);
   if (!rows) return rows.take_error();
-  Tables out{sheet, 0, false, {}, {}};
+  Tables out{sheet, 0, false, {}, {}, run.table_progress};
   out.conditions.period = run.settings.CSETYEAR + xbase::strzero(std::max(r.NEND, 1), 2);
   out.name_caption = run.form == 2 && c.TYP == 0 ? S("Наименование МО"_cp) : S("Наименование территории"_cp);
   if (run.form == 1) LORGIS_TRY(form1_tables(out, *rows, c.VID));

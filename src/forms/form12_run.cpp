@@ -98,6 +98,9 @@ Status SVOD12(ReportRun& run, int nQuarter, int nTyp, int nVid) {
     return ok_status();
   }
   const bool whole_list = run.report.LTER;
+  // The window stands while both views are made and the user chooses
+  // between them.
+  reports::ProgressScope window(run.table_progress);
   LORGIS_TRY(write_table_view(run, 1, volume_title(kind, *title, false), volume_columns_by_mo(kind),
                         volume_rows_by_mo(mos, kind, whole_list), std::string("Объемы в разрезе МО, догов.СМО"_cp)));
   LORGIS_TRY(write_table_view(run, 2, volume_title(kind, *title, true), volume_columns_by_key(kind),

@@ -3,10 +3,37 @@
 #include "forms/average_cost.h"
 #include "forms/form_dispatch.h"
 #include "forms/forms_7_12.h"
+#include "reports/report_progress_window.h"
+#include "screen/color.h"
+#include "screen/console_out.h"
 #include "screen/menu.h"
 #include "text/cp866.h"
+#include "xbase/strings.h"
 
 namespace lorgis::forms {
+
+namespace {
+
+// Forms 2, 4 and 6 list the МО they walk in their own colour; the colour
+// of before comes back however the form ends.
+class FormColour {
+ public:
+  FormColour(screen::WindowManager& wm, int form) : wm_(wm), old_(wm.color()), set_(form == 2 || form == 4 || form == 6) {
+    if (set_) wm_.set_color(screen::parse_color("*W/B+"));
+  }
+  ~FormColour() {
+    if (set_) wm_.set_color(old_);
+  }
+  FormColour(const FormColour&) = delete;
+  FormColour& operator=(const FormColour&) = delete;
+
+ private:
+  screen::WindowManager& wm_;
+  screen::Attr old_;
+  bool set_;
+};
+
+}  // namespace
 
 MakeDoc road_makedoc(app::Road& road) {
   return [&road](ReportContext& r, int form, const ReportChoices& c) {
@@ -23,7 +50,13 @@ MakeDoc road_makedoc(app::Road& road) {
     };
     ReportSink sink(std::move(services));
     ReportRun run(road.settings, road.ws, road.dialog, r, sink);
-    Status s = MAKEDOC(run, form, c);
+    run.progress = [&road](std::string_view line) { screen::QOUT(road.wm, xbase::left(line, 48)); };
+    reports::WindowReportProgress window(road.wm);
+    run.table_progress = &window;
+    Status s = [&] {
+      FormColour colour(road.wm, form);
+      return MAKEDOC(run, form, c);
+    }();
     if (!s.ok()) road.dialog.tell(std::string("Сообщение|"_cp) + s.error().describe());
   };
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "reports/column_set.h"
+#include "reports/report_generator.h"
 
 #include "app/app_settings.h"
 #include "app/insurers.h"
@@ -30,15 +31,20 @@ struct ReportRun {
   int form = 0;  // the report form number being built (set by the dispatcher)
   // A progress line (the leaf МО a walker visits); none: not shown.
   std::function<void(std::string_view line)> progress;
+  // The window the generator shows while it lays out a table (the current
+  // time); none in tests and unattended runs. A builder that makes several
+  // documents may hold it open over all of them (reports::ProgressScope).
+  reports::ReportProgress* table_progress = nullptr;
   // The year of work as a number.
   int year() const;
 };
 
 // Lays out a table of a column set (the name column captioned for the
 // run) and appends it to the sheet; returns the larger of `width` and the
-// table's first line. No rows: nothing is appended.
+// table's first line. No rows: nothing is appended. `progress`: the run's
+// table_progress.
 Result<int> append_table(Sheet& sheet, int width, std::string_view title, const reports::ColumnSet& set,
                          const std::string& name_caption, const reports::ColumnConditions& conditions,
-                         std::vector<reports::Row> rows);
+                         std::vector<reports::Row> rows, reports::ReportProgress* progress = nullptr);
 
 }  // namespace lorgis::forms

@@ -15,23 +15,6 @@ void indent_all(std::vector<std::string>& lines, const GeneratorOptions& o) {
   for (std::string& l : lines) l = indented(l, o);
 }
 
-// Opens the progress display for the generator's run and closes it on
-// every way out.
-class ProgressScope {
- public:
-  explicit ProgressScope(ReportProgress* p) : p_(p) {
-    if (p_ != nullptr) p_->open();
-  }
-  ~ProgressScope() {
-    if (p_ != nullptr) p_->close();
-  }
-  ProgressScope(const ProgressScope&) = delete;
-  ProgressScope& operator=(const ProgressScope&) = delete;
-
- private:
-  ReportProgress* p_;
-};
-
 }  // namespace
 
 Result<REPDOC> MYGENER1(std::string_view title, std::vector<REPGRP> top_groups,

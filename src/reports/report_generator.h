@@ -102,6 +102,23 @@ class ReportProgress {
   virtual void close() = 0;
 };
 
+// Keeps a progress display open for a scope, closed on every way out (the
+// generator for one table; a report for all of its tables).
+class ProgressScope {
+ public:
+  explicit ProgressScope(ReportProgress* p) : p_(p) {
+    if (p_ != nullptr) p_->open();
+  }
+  ~ProgressScope() {
+    if (p_ != nullptr) p_->close();
+  }
+  ProgressScope(const ProgressScope&) = delete;
+  ProgressScope& operator=(const ProgressScope&) = delete;
+
+ private:
+  ReportProgress* p_;
+};
+
 struct GeneratorOptions {
   std::string footer;
   bool number_columns = true;

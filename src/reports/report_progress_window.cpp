@@ -17,7 +17,7 @@ std::string local_time_text() {
 }
 
 void WindowReportProgress::open() {
-  if (handle_ >= 0) return;
+  if (depth_++ > 0) return;
   screen::WinElem e;
   e.palette = 4;
   e.height = 4;
@@ -37,6 +37,7 @@ void WindowReportProgress::tick() {
 }
 
 void WindowReportProgress::close() {
+  if (depth_ == 0 || --depth_ > 0) return;
   if (handle_ < 0) return;
   if (wm_.is_open(handle_)) {
     wm_.PWSELECT(handle_);

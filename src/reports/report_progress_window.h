@@ -3,6 +3,7 @@
 // out, so the user sees the program is working through a long report.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -20,10 +21,15 @@ class WindowReportProgress : public ReportProgress {
 
   explicit WindowReportProgress(screen::WindowManager& wm, Clock clock = local_time_text)
       : wm_(wm), clock_(std::move(clock)) {}
-  ~WindowReportProgress() override { close(); }
+  ~WindowReportProgress() override {
+    depth_ = std::min(depth_, 1);
+    close();
+  }
 
   // Palette 4, 4 rows by 25 columns, centred, framed and shadowed; the
-  // window left behind is dimmed.
+  // window left behind is dimmed. Opens nest: a report that keeps the
+  // window over several tables opens it once around them, and the tables'
+  // own opens and closes leave it standing until the outermost close.
   void open() override;
   // Writes the time at client row 1, column 7.
   void tick() override;
@@ -33,6 +39,7 @@ class WindowReportProgress : public ReportProgress {
   screen::WindowManager& wm_;
   Clock clock_;
   int handle_ = -1;
+  int depth_ = 0;
 };
 
 }  // namespace lorgis::reports

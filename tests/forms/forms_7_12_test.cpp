@@ -91,18 +91,21 @@ class Forms712 : public FormsFixture {
     SinkServices services;
     services.folder = settings.CPATHTMP;
     services.menu = [&, menu](const std::vector<std::string>& titles) mutable {
+      window.seen_shut = window.seen_shut || window.depth == 0;
       for (const std::string& t : titles) menus.push_back(text::to_utf8(t));
       int pick = menu.empty() ? 0 : menu.front();
       if (!menu.empty()) menu.erase(menu.begin());
       return pick;
     };
     services.view = [&](const std::string& title, const std::string& file, int format) {
+      window.seen_shut = window.seen_shut || window.depth == 0;
       shown += "== " + title + " (" + std::to_string(format) + ")\r\n" + file_bytes(file);
     };
     {
       ReportSink sink(services);
       ReportRun r(settings, ws, dialog, report, sink);
       r.progress = [&](std::string_view line) { visited.push_back(text::to_utf8(std::string(xbase::rtrim(line)))); };
+      r.table_progress = &window;
       Status st = form(r);
       EXPECT_TRUE(st.ok()) << st.error().describe();
     }
@@ -124,6 +127,15 @@ class Forms712 : public FormsFixture {
   screen::RecordingDialog dialog;
   ReportContext report;
   std::vector<std::string> menus;
+  // The generator's window: how often it came up, and whether it was
+  // down while a menu or a view was shown.
+  struct Window : reports::ReportProgress {
+    int depth = 0, openings = 0;
+    bool seen_shut = false;
+    void open() override { openings += depth++ == 0 ? 1 : 0; }
+    void tick() override {}
+    void close() override { --depth; }
+  } window;
 };
 
 TEST_F(Forms712, Form7BeforeTwoThousandTenBothViews) {
@@ -193,6 +205,10 @@ TEST_F(Form12Run, PolyclinicBothViews) {
   report.LTER = true;
   const std::string shown = run(1, [](ReportRun& r) { return SVOD12(r, 1, 1, 1); });
   expect_golden(shown, "form12_polyclinic.txt");
+  // One window stands while both views are made and offered.
+  EXPECT_EQ(window.openings, 1);
+  EXPECT_FALSE(window.seen_shut);
+  EXPECT_EQ(window.depth, 0);
 }
 
 TEST_F(Form12Run, HospitalBothViews) {

@@ -9,6 +9,8 @@
 #include "dialog_fixture.h"
 #include "forms/form_dispatch.h"
 #include "platform/file.h"
+#include "reports/report_generator.h"
+#include "screen/color.h"
 #include "screen/keys.h"
 
 namespace lorgis::forms {
@@ -75,6 +77,49 @@ TEST_F(ReportDialogRoutineTest, FormWithoutABuilderShowsNothing) {
   press(11);
   EXPECT_TRUE(viewed.empty());
   EXPECT_TRUE(dialog.transcript().empty());
+}
+
+// While a form is built the МО its walkers visit are listed on the screen
+// (48 characters of the name); forms 2, 4 and 6 list them in their own
+// colour, which is put back afterwards. The generator's window is there for
+// the builder to keep open over its tables.
+TEST_F(ReportDialogRoutineTest, WalkedMoAreListedFormsTwoFourSixInTheirColour) {
+  const std::vector<std::string> names = {std::string(kAverageCost), "SVOD4", "SVOD6", "SVOD12"};
+  std::vector<FormBuilder> saved;
+  for (const std::string& n : names) saved.push_back(form_builder(n) ? *form_builder(n) : FormBuilder{});
+  std::string colour_inside;
+  int windows_inside = 0;
+  const std::string name = std::string("Городская клиническая больница скорой медицинской помощи"_cp);
+  for (const std::string& n : names)
+    register_form_builder(n, [&](ReportRun& run, const ReportChoices&) -> Status {
+      colour_inside = screen::color_string(wm.color());
+      if (run.progress) run.progress(name);
+      reports::ProgressScope window(run.table_progress);
+      windows_inside = wm.open_count();
+      return ok_status();
+    });
+  struct Case {
+    int form;
+    const char* colour;
+  };
+  const screen::Attr before = wm.color();
+  const std::string before_text = screen::color_string(before);
+  for (const Case& k : {Case{1, nullptr}, Case{2, "W+/B*"}, Case{4, "W+/B*"}, Case{6, "W+/B*"}, Case{12, nullptr}}) {
+    SCOPED_TRACE(k.form);
+    colour_inside.clear();
+    const int windows_before = wm.open_count();
+    wm.set_cursor(0, 0);
+    app::Road r = road(dialog);
+    ReportContext context;
+    road_makedoc(r)(context, k.form, ReportChoices{});
+    EXPECT_EQ(colour_inside, k.colour ? std::string(k.colour) : before_text);
+    EXPECT_EQ(wm.color(), before);
+    EXPECT_EQ(windows_inside, windows_before + 1);  // the generator's window
+    EXPECT_EQ(wm.open_count(), windows_before);
+    EXPECT_EQ(text(1, 0, 49), text::to_utf8(name.substr(0, 48)) + ".");
+    EXPECT_EQ(color(1, 0), k.colour ? std::string(k.colour) : before_text);
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) register_form_builder(names[i], saved[i]);
 }
 
 }  // namespace

@@ -91,5 +91,24 @@ TEST_F(ExtraTablesTest, MissingFilesOpenNothing) {
   EXPECT_TRUE(dialog.transcript().empty());
 }
 
+// The June table held exclusively by another station: the user is told
+// which table cannot be shared, and the forms go on without it.
+TEST_F(ExtraTablesTest, JuneTableHeldExclusivelyElsewhereIsNamed) {
+  files("OLD", "VED2006.DBF", {"VED20063.ntx"});
+  expr::MemvarTable vars;
+  storage::Workspace other{&vars};
+  ASSERT_TRUE(other.use(dir + "/OLD/VED2006.DBF", "HELD", storage::ShareMode::kExclusive).ok());
+  app::Road r = road(dialog);
+  {
+    ExtraTables june(r, 8, 2006);
+    EXPECT_TRUE(june.opened().empty());
+    EXPECT_EQ(ws.find("VED0606"), nullptr);
+  }
+  ASSERT_EQ(dialog.transcript().size(), 1u);
+  EXPECT_EQ(text::to_utf8(dialog.transcript()[0]),
+            "ask Сообщение|Невозможен коллективный доступ к файлу|" + text::to_utf8(dir) + "/OLD/VED2006 -> 1");
+  ASSERT_TRUE(other.close_all().ok());
+}
+
 }  // namespace
 }  // namespace lorgis::forms

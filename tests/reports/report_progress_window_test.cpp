@@ -41,7 +41,10 @@ TEST_F(ReportProgressWindow, ShowsTheTimeWhileATableIsLaidOut) {
   EXPECT_EQ(wm.open_count(), windows_before);
 }
 
-TEST_F(ReportProgressWindow, TitledFramedWindowClosesOnceOnly) {
+// A report keeps the window over all its tables: the tables' own opens
+// and closes nest inside and leave it standing; a close too many does
+// nothing.
+TEST_F(ReportProgressWindow, TitledFramedWindowStaysUntilTheOutermostClose) {
   const int windows_before = wm.open_count();
   WindowReportProgress progress(wm, [] { return std::string("09:00:00"); });
   progress.open();
@@ -50,8 +53,13 @@ TEST_F(ReportProgressWindow, TitledFramedWindowClosesOnceOnly) {
   EXPECT_NE(shown(10, 27, 25).find("Формирование отчета"), std::string::npos) << shown(10, 27, 25);
   EXPECT_EQ(shown(12, 35, 8), "09:00:00");
   progress.close();
+  EXPECT_EQ(wm.open_count(), windows_before + 1);
   progress.close();
   EXPECT_EQ(wm.open_count(), windows_before);
+  progress.close();
+  EXPECT_EQ(wm.open_count(), windows_before);
+  progress.open();
+  EXPECT_EQ(wm.open_count(), windows_before + 1);
 }
 
 }  // namespace
