@@ -155,21 +155,12 @@ bool open_one(Road& road, std::string_view alias, const std::string& folder, con
   (void)ensure_table(road, alias, folder, name);
   storage::WorkArea* area = nullptr;
   auto open = [&]() -> Status {
-    if (road.ws.find(alias) != nullptr) (void)road.ws.close(alias);
-    auto a = road.ws.use(table_base(folder, name) + ".dbf", alias, storage::ShareMode::kShared);
+    auto a = open_shared_table(road.ws, alias, folder, name);
     if (!a.ok()) return a.take_error();
     area = *a;
     return ok_status();
   };
-  auto attach = [&]() -> Status {
-    LORGIS_TRY(area->clear_indexes());
-    for (int i = 1; i <= 4; ++i) {
-      std::string index = platform::path_in_folder(folder, name + std::to_string(i) + ".ntx");
-      if (platform::file_exists(index)) LORGIS_TRY(area->add_index(index));
-    }
-    if (area->index_count() > 0) LORGIS_TRY(area->set_order(1));
-    return area->go_top();
-  };
+  auto attach = [&]() -> Status { return attach_year_indexes(*area, folder, name); };
   if (road.dictionary != nullptr)
     return road.dictionary->open_or_report(open, folder + name) && road.dictionary->open_or_report(attach);
   if (!open().ok()) {
@@ -186,6 +177,35 @@ void relate(storage::Workspace& ws, std::string_view parent, std::string_view ch
 
 }  // namespace
 
+Result<storage::WorkArea*> open_shared_table(storage::Workspace& ws, std::string_view alias,
+                                             const std::string& folder, const std::string& name) {
+  if (ws.find(alias) != nullptr) (void)ws.close(alias);
+  return ws.use(table_base(folder, name) + ".dbf", alias, storage::ShareMode::kShared);
+}
+
+Status attach_year_indexes(storage::WorkArea& area, const std::string& folder, const std::string& name) {
+  LORGIS_TRY(area.clear_indexes());
+  for (int i = 1; i <= 4; ++i) {
+    std::string index = platform::path_in_folder(folder, name + std::to_string(i) + ".ntx");
+    if (platform::file_exists(index)) LORGIS_TRY(area.add_index(index));
+  }
+  if (area.index_count() > 0) LORGIS_TRY(area.set_order(1));
+  return area.go_top();
+}
+
+void relate_statement_rows(storage::Workspace& ws, std::string_view alias, int year) {
+  ws.clear_relations(alias);
+  relate(ws, alias, "DOC", "STR(NPPDOCTOR,4)");
+  relate(ws, alias, "PURP", "STR(PLACE,2) + PURPOSE");
+  if (year >= 2020)
+    relate(ws, alias, "TAR",
+           "STR(NPPDOCTOR,4) + \"0 000\" + STR(PLACE,2) + PURPOSE + STR(OBR_VIS,1) + STR(CNT_VIS,2) + DTOS(DATE_TAR)");
+  else
+    relate(ws, alias, "TAR",
+           "STR(NPPDOCTOR,4) + STR(MUT_FD,1) + STR(LONG_R,2) + STR(TYPE_R,1) + STR(CATEGORY,1) + STR(PLACE,2) + "
+           "PURPOSE + \"0 0\" + DTOS(DATE_TAR)");
+}
+
 bool open_year_tables(Road& road, const std::string& year) {
   const std::string& dat = road.settings.CPATHDAT;
   const int y = std::stoi(year);
@@ -193,17 +213,11 @@ bool open_year_tables(Road& road, const std::string& year) {
   if (!open_one(road, "VED", dat, "ved" + year)) return false;
   if (!open_one(road, "PAR", dat, "par" + year)) return false;
   storage::Workspace& ws = road.ws;
-  relate(ws, "VED", "DOC", "STR(NPPDOCTOR,4)");
-  relate(ws, "VED", "PURP", "STR(PLACE,2) + PURPOSE");
+  relate_statement_rows(ws, "VED", y);
   if (y >= 2020) {
-    relate(ws, "VED", "TAR",
-           "STR(NPPDOCTOR,4) + \"0 000\" + STR(PLACE,2) + PURPOSE + STR(OBR_VIS,1) + STR(CNT_VIS,2) + DTOS(DATE_TAR)");
     relate(ws, "PAR", "DOC", "STR(NPPDOCTOR,4)");
     relate(ws, "PAR", "TAR", "STR(NPPDOCTOR,4) + \"0 00010\" + PURPOSE + \"0 0\" + DTOS(DATE_TAR)");
   } else {
-    relate(ws, "VED", "TAR",
-           "STR(NPPDOCTOR,4) + STR(MUT_FD,1) + STR(LONG_R,2) + STR(TYPE_R,1) + STR(CATEGORY,1) + STR(PLACE,2) + "
-           "PURPOSE + \"0 0\" + DTOS(DATE_TAR)");
     relate(ws, "PAR", "RSRCH", "RSRCH_ID");
     relate(ws, "PAR", "PTAR",
            "RSRCH_ID + STR(COND_ID,3) + STR(TYPED,1) + STR(CATEGORY,1) + PURPOSE + STR(MUT_FD,1) + DTOS(DATE_TAR)");

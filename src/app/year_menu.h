@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app_settings.h"
@@ -32,6 +33,19 @@ std::string MENUYEAR(Road& road);
 // the purpose menu of place 10 with its codes (AppSettings::APARPURPOSE
 // holds the texts in the same order).
 std::vector<PurposeItem> year_places(AppSettings& settings, storage::Workspace& ws, int year);
+
+// A year table (file `name` + ".dbf" in `folder`, any case on disk) opened
+// shared and writable under `alias`, in a new work area; an area already
+// under the alias is closed first.
+Result<storage::WorkArea*> open_shared_table(storage::Workspace& ws, std::string_view alias,
+                                             const std::string& folder, const std::string& name);
+// Its index files `name` + "1.ntx" to "4.ntx" (those that exist), order 1
+// controlling, on the top row.
+Status attach_year_indexes(storage::WorkArea& area, const std::string& folder, const std::string& name);
+// The relations a statement area gets from the year set-up: DOC by the
+// speciality, PURP by place and purpose, TAR by the tariff key of the year.
+// The area's earlier relations are cleared first.
+void relate_statement_rows(storage::Workspace& ws, std::string_view alias, int year);
 
 // The year tables: creates ved/par (and ext before 2021) when missing or on
 // rebuild, opens ved and par shared under VED and PAR with their four
