@@ -27,6 +27,34 @@ const std::vector<ExamSpecialty>& exam_specialties() {
   return plan;
 }
 
+const std::vector<OtherExamHead>& other_exam_heads() {
+  // Every head takes the adults the generator makes; type 4 names its one
+  // age period, as its heads do.
+  static const std::vector<OtherExamHead> heads = {
+      {FaultId::kDispType2Result, 1611, 2, "Диспансеризация детей-сирот в стационарах"_cp,
+       "{DISP_TYP=2}{DISP_LEVEL=1}{AGE=18-99}"},
+      {FaultId::kDispType3Result, 1612, 3, "Профилактический медицинский осмотр взрослых"_cp,
+       "{DISP_TYP=3}{DISP_LEVEL=1}{AGE=18-99}"},
+      {FaultId::kDispType4Result, 1613, 4, "Профилактический осмотр несовершеннолетних"_cp,
+       "{DISP_TYP=4}{DISP_LEVEL=1}{AGE=40}"},
+      {FaultId::kDispType7Result, 1614, 7, "Диспансеризация детей-сирот под опекой"_cp,
+       "{DISP_TYP=7}{DISP_LEVEL=1}{AGE=18-99}"},
+      {FaultId::kDispType10Result, 1615, 10, "Диспансеризация репродуктивного здоровья (I этап)"_cp,
+       "{DISP_TYP=10}{DISP_LEVEL=1}{AGE=18-99}"},
+      {FaultId::kDispType10Level2, 1616, 10, "Диспансеризация репродуктивного здоровья (II этап)"_cp,
+       "{DISP_TYP=10}{DISP_LEVEL=2}{AGE=18-99}"},
+      {FaultId::kDispSecondLevel, 1617, 1, "Диспансеризация взрослого населения (II этап)"_cp,
+       "{DISP_TYP=1}{DISP_LEVEL=2}{AGE=18-99}"},
+  };
+  return heads;
+}
+
+const OtherExamHead* other_exam_head(FaultId id) {
+  for (const OtherExamHead& h : other_exam_heads())
+    if (h.fault == id) return &h;
+  return nullptr;
+}
+
 const ExamSpecialty* exam_specialty(int code) {
   for (const ExamSpecialty& s : exam_specialties())
     if (s.code == code) return &s;
@@ -90,6 +118,20 @@ void spoil_examination(CareCase& c, FaultId id) {
       break;
     }
     case FaultId::kDispUnplanned: c.beds.back().specialty = kDispensaryUnplanned; break;
+    case FaultId::kDispType2Result:
+    case FaultId::kDispType3Result:
+    case FaultId::kDispType4Result:
+    case FaultId::kDispType7Result:
+    case FaultId::kDispType10Level2:
+    case FaultId::kDispSecondLevel: c.beds.back().specialty = other_exam_head(id)->code; break;
+    // The first level of type 10 begins on the day of its concluding
+    // examination, and no examination lies before the case: the whole
+    // case on that day.
+    case FaultId::kDispType10Result:
+      c.beds.back().specialty = other_exam_head(id)->code;
+      for (Bed& b : c.beds) b.beg = b.end = c.vipis;
+      c.post = c.vipis;
+      break;
     case FaultId::kNazNumber:
     case FaultId::kNazKind:
     case FaultId::kNazWorker:

@@ -29,6 +29,25 @@ inline constexpr int kDispensaryQuestionnaire = 2346;
 // of it), for the fault of an unplanned examination.
 inline constexpr int kDispensaryUnplanned = 1605;
 
+// Heads of examinations of other types, or of another level, that faults
+// put on the final record of a case: the same component specialties
+// (planned for that type too), a result of type 1's health groups. Their
+// final records pay the tariff of the type 1 head.
+struct OtherExamHead {
+  FaultId fault;
+  int code;
+  int type;
+  std::string_view name;  // code page 866
+  std::string_view tags;  // PARAM_EX
+};
+const std::vector<OtherExamHead>& other_exam_heads();
+// Null for a fault that swaps no head.
+const OtherExamHead* other_exam_head(FaultId id);
+// A result of type 1 given at the first level only (health group 2).
+inline constexpr std::string_view kFirstLevelResult = "53";
+// A result of type 10 given at its first level only (health group 2).
+inline constexpr std::string_view kType10FirstLevelResult = "78";
+
 // A specialty of the examination and its row of the plan (DISPSPC).
 // Its tags may name the services its records state (from March 2024): one
 // of a list ({MEDUS=}), or all of a list ({MEDUS2=}).

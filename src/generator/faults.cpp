@@ -321,6 +321,30 @@ const std::vector<FaultInfo>& fault_table() {
       {FaultId::kDispResultOtherType, "disp_result_other_type", FaultScope::kCases, false, "", 1179, "",
        "examinations (not the first) whose final record states result 21 (health group 1 of the examination of "
        "orphans, RSLT)"},
+      {FaultId::kDispType2Result, "disp_type2_result", FaultScope::kCases, false, "", 452, "",
+       "examinations (not the first) of type 2 (final record of specialty 1611) whose final record states result 17 "
+       "of type 1 (RSLT)"},
+      {FaultId::kDispType3Result, "disp_type3_result", FaultScope::kCases, false, "", 574, "",
+       "examinations (not the first) of type 3 (final record of specialty 1612) whose final record states result 17 "
+       "of type 1 (RSLT)"},
+      {FaultId::kDispType4Result, "disp_type4_result", FaultScope::kCases, false, "", 575, "",
+       "examinations (not the first) of type 4 (final record of specialty 1613) whose final record states result 17 "
+       "of type 1 (RSLT)"},
+      {FaultId::kDispType7Result, "disp_type7_result", FaultScope::kCases, false, "", 477, "",
+       "examinations (not the first) of type 7 (final record of specialty 1614) whose final record states result 17 "
+       "of type 1 (RSLT)"},
+      {FaultId::kDispType10Result, "disp_type10_result", FaultScope::kCases, false, "", 2132, "",
+       "examinations (not the first) of type 10 at the first level (final record of specialty 1615) whose final "
+       "record states result 17 of type 1 (RSLT; periods from 202405, 2121 before 202406)"},
+      {FaultId::kDispType10Level2, "disp_type10_level2", FaultScope::kCases, false, "", 2122, "",
+       "examinations (not the first) of type 10 at the second level (final record of specialty 1616) whose final "
+       "record states result 78 of its first level (RSLT; periods from 202405)"},
+      {FaultId::kDispSecondLevel, "disp_second_level", FaultScope::kCases, false, "", 586, "",
+       "examinations (not the first) of type 1 at the second level (final record of specialty 1617) whose final "
+       "record states result 53 of the first level only (RSLT)"},
+      {FaultId::kDispRefusal, "disp_refusal", FaultScope::kCases, false, "", 976, "",
+       "examinations (not the first) whose final record is a refusal (P_OTK 1) without diagnosis, doctor or workers; "
+       "the case check answers 973 on it too"},
       {FaultId::kDentalServicesEmpty, "dental_services_empty", FaultScope::kCases, false, "", 846, "",
        "dental visits (not the first) without services (MEDUS_ID)"},
       {FaultId::kDentalUnitsSum, "dental_units_sum", FaultScope::kCases, false, "", 858, "",
@@ -576,6 +600,32 @@ const std::vector<FieldSpoil>& spoil_rows() {
       {FaultId::kDispCancerGroup1, "DS_ONK", "1", "202405", {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
       {FaultId::kDispCancerGroup1, "RSLT", "17", {}, {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
       {FaultId::kDispResultOtherType, "RSLT", kOtherExamResult, "202201", {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
+      {FaultId::kDispType2Result, "RSLT", "17", "202201", {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
+      {FaultId::kDispType3Result, "RSLT", "17", "202201", {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
+      // Type 4 states its organised form on the final record.
+      {FaultId::kDispType4Result, "RSLT", "17", "202201", {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
+      {FaultId::kDispType4Result, "DISP_ORG", "1", {}, {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
+      {FaultId::kDispType7Result, "RSLT", "17", "202201", {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
+      // The final record of type 10 is a specialist's (kind of care 13).
+      {FaultId::kDispType10Result, "RSLT", "17", "202405", {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
+      {FaultId::kDispType10Result, "VIDPOM", "13", {}, {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
+      // The second level pays its examinations, the final record nothing.
+      {FaultId::kDispType10Level2, "RSLT", kType10FirstLevelResult, "202405", {}, {}, CaseRecords::kFinal,
+       CaseRecords::kFinal},
+      {FaultId::kDispType10Level2, "VIDPOM", "13", {}, {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
+      {FaultId::kDispType10Level2, "TARIF", "0", {}, {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
+      {FaultId::kDispType10Level2, "SUMV", "0", {}, {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
+      {FaultId::kDispType10Level2, "SUM_K", "0", {}, {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
+      {FaultId::kDispSecondLevel, "RSLT", kFirstLevelResult, "202201", {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
+      {FaultId::kDispSecondLevel, "TARIF", "0", {}, {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
+      {FaultId::kDispSecondLevel, "SUMV", "0", {}, {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
+      {FaultId::kDispSecondLevel, "SUM_K", "0", {}, {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
+      // A refusal names no diagnosis, doctor or workers and no observation.
+      {FaultId::kDispRefusal, "P_OTK", "1", "202201", {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
+      {FaultId::kDispRefusal, "COD_MKB", " ", {}, {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
+      {FaultId::kDispRefusal, "IDDOCT", " ", {}, {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
+      {FaultId::kDispRefusal, "MR_USL_N", " ", {}, {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
+      {FaultId::kDispRefusal, "PR_D_N", "0", {}, {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
       {FaultId::kDentalServicesEmpty, "MEDUS_ID", " ", "200001"},
       {FaultId::kDentalUnitsSum, "UET", "3.01", "200001"},
       {FaultId::kDentalServiceOther, "MEDUS_ID", "B01.065.007_A16.30.099", "200001"},

@@ -146,6 +146,16 @@ enum class FaultId : std::uint8_t {
   kDispResultComponent,    // a result on the concluding examination
   kDispCancerGroup1,       // a suspicion of cancer (DS_ONK 1) with health group 1 on the final record
   kDispResultOtherType,    // a result of another type of examination on the final record
+  // Examinations of another type or level (other_exam_heads) whose final
+  // record states a result of type 1.
+  kDispType2Result,        // type 2
+  kDispType3Result,        // type 3
+  kDispType4Result,        // type 4
+  kDispType7Result,        // type 7
+  kDispType10Result,       // type 10, first level
+  kDispType10Level2,       // type 10, second level: a result of its first level
+  kDispSecondLevel,        // type 1, second level: a result of the first level only
+  kDispRefusal,            // the final record of a refused examination (P_OTK 1)
   // Cases carrying a wrong place, tariff or drug administration mode.
   kPlaceUnknown,           // a place of care PLAC does not hold
   kTariffOnCall,           // a tariff on an ambulance call of the МО's own territory

@@ -120,7 +120,15 @@ std::vector<CareKind> fault_kinds(FaultId id) {
     case FaultId::kDispServicesNone:
     case FaultId::kDispResultComponent:
     case FaultId::kDispCancerGroup1:
-    case FaultId::kDispResultOtherType: return {K::kDispensary};
+    case FaultId::kDispResultOtherType:
+    case FaultId::kDispType2Result:
+    case FaultId::kDispType3Result:
+    case FaultId::kDispType4Result:
+    case FaultId::kDispType7Result:
+    case FaultId::kDispType10Result:
+    case FaultId::kDispType10Level2:
+    case FaultId::kDispSecondLevel:
+    case FaultId::kDispRefusal: return {K::kDispensary};
     case FaultId::kPhoneOrdinary: return {K::kPolyclinic};
     case FaultId::kDentalServicesEmpty:
     case FaultId::kDentalUnitsSum:

@@ -563,6 +563,41 @@ Status allowed_results(storage::Workspace& ws, const KindProfile& kind) {
 // the services they list,
 // the outcome and results of the final record, and the classifier rows the
 // referrals of group 3 name.
+// A row of the examination plan of a type for a specialty.
+Status plan_row(WorkArea& plan, int type, const ExamSpecialty& e, int code) {
+  return ensure(plan, num(type, 2) + num(code, 4) + dtos(kSince),
+                {{"TYP", type}, {"SPECIAL_ID", code}, {"MUST", e.must}, {"TERAP", e.terap}, {"DETAIL", e.detail},
+                 {"PERIOD", 0}, {"LEVEL_DISP", 0}, {"SEX", 0}, {"AGE_BEGIN", 0}, {"AGE_END", 99}, {"AGE_1", 0},
+                 {"AGE_2", Value::number(99.99, 5, 2)}, {"VOL", e.vol}, {"DATE_BEG", kSince}});
+}
+
+// A head of an examination outside the type 1 plan: its specialty and the
+// tariff of the type 1 head for the year.
+Status other_head_rows(storage::Workspace& ws, const FilePlan& fp, const KindProfile& kind, int code,
+                       std::string_view name, std::string_view tags) {
+  auto doc = area(ws, "DOC");
+  if (!doc.ok()) return doc.take_error();
+  LORGIS_TRY(ensure(**doc, num(code, 4),
+                    {{"NPP", code}, {"NAME", Value(name)}, {"TYPED", 0}, {"FUNICUM", 1}, {"SEX", 2}, {"PRMP2", 97},
+                     {"PURPOSE", Value(kind.purpose)}, {"PARAM_EX", Value(tags)}}));
+  auto lic = area(ws, "LIC");
+  if (!lic.ok()) return lic.take_error();
+  LORGIS_TRY(ensure(**lic, num(fp.mo, 4) + num(code, 4) + padr("", 2) + dtos(kSince),
+                    {{"NPPLPU", fp.mo}, {"NPPDOCTOR", code}, {"PURPOSE", Value("  ")}, {"DTBEGIN", kSince}}));
+  auto tar = area(ws, "TAR");
+  if (!tar.ok()) return tar.take_error();
+  const int year = std::stoi(fp.period.substr(0, 4));
+  const Date from = Date::from_ymd(year, 1, 1);
+  return ensure(**tar, num(code, 4) + dtos(from),
+                {{"COD_SPEC", code}, {"MUT_FD", year < 2023 ? 2 : 0}, {"PLACE", kind.place},
+                 {"PURPOSE", Value(kind.purpose)}, {"DATE_TAR", from}, {"DATE_END", Date::from_ymd(year, 12, 31)},
+                 {"TARIF", Value::number(static_cast<double>(kind.tariff_kopecks) / 100.0, 12, 2)}});
+}
+
+// The dispensary examination: its specialties with their tags, its plan,
+// the services they list,
+// the outcome and results of the final record, and the classifier rows the
+// referrals of group 3 name.
 Status examination_rows(storage::Workspace& ws, const FilePlan& fp, const KindProfile& kind) {
   if (kind.kind != CareKind::kDispensary) return ok_status();
   auto lic = area(ws, "LIC");
@@ -575,10 +610,7 @@ Status examination_rows(storage::Workspace& ws, const FilePlan& fp, const KindPr
     LORGIS_TRY(ensure(**doc, num(e.code, 4),
                       {{"NPP", e.code}, {"NAME", Value(e.name)}, {"TYPED", 0}, {"FUNICUM", 1}, {"SEX", 2},
                        {"PRMP2", 97}, {"PURPOSE", Value(kind.purpose)}, {"PARAM_EX", Value(e.tags)}}));
-    LORGIS_TRY(ensure(**plan, num(kDispensaryType, 2) + num(e.code, 4) + dtos(kSince),
-                      {{"TYP", kDispensaryType}, {"SPECIAL_ID", e.code}, {"MUST", e.must}, {"TERAP", e.terap},
-                       {"DETAIL", e.detail}, {"PERIOD", 0}, {"LEVEL_DISP", 0}, {"SEX", 0}, {"AGE_BEGIN", 0},
-                       {"AGE_END", 99}, {"VOL", e.vol}, {"DATE_BEG", kSince}}));
+    LORGIS_TRY(plan_row(**plan, kDispensaryType, e, e.code));
     // The МО's licence covers the examination's specialties.
     LORGIS_TRY(ensure(**lic, num(fp.mo, 4) + num(e.code, 4) + padr("", 2) + dtos(kSince),
                       {{"NPPLPU", fp.mo}, {"NPPDOCTOR", e.code}, {"PURPOSE", Value("  ")}, {"DTBEGIN", kSince}}));
@@ -591,28 +623,40 @@ Status examination_rows(storage::Workspace& ws, const FilePlan& fp, const KindPr
   // A specialty of the examination its plan leaves out, with the tariff
   // of the final record, for the fault of an unplanned examination.
   const ExamSpecialty& head = exam_specialties().front();
-  LORGIS_TRY(ensure(**doc, num(kDispensaryUnplanned, 4),
-                    {{"NPP", kDispensaryUnplanned}, {"NAME", Value("Диспансеризация (вне плана)"_cp)}, {"TYPED", 0},
-                     {"FUNICUM", 1}, {"SEX", 2}, {"PRMP2", 97}, {"PURPOSE", Value(kind.purpose)},
-                     {"PARAM_EX", Value(head.tags)}}));
+  LORGIS_TRY(other_head_rows(ws, fp, kind, kDispensaryUnplanned, "Диспансеризация (вне плана)"_cp, head.tags));
+  // Heads of other types and levels, their type planning the same
+  // components.
+  for (const OtherExamHead& h : other_exam_heads()) {
+    LORGIS_TRY(other_head_rows(ws, fp, kind, h.code, h.name, h.tags));
+    for (const ExamSpecialty& e : exam_specialties())
+      LORGIS_TRY(plan_row(**plan, h.type, e, e.detail == 0 ? h.code : e.code));
+  }
+  // A second level pays each examination at its own tariff: none.
   auto tar = area(ws, "TAR");
   if (!tar.ok()) return tar.take_error();
   const int year = std::stoi(fp.period.substr(0, 4));
   const Date from = Date::from_ymd(year, 1, 1);
-  LORGIS_TRY(ensure(**tar, num(kDispensaryUnplanned, 4) + dtos(from),
-                    {{"COD_SPEC", kDispensaryUnplanned}, {"MUT_FD", year < 2023 ? 2 : 0}, {"PLACE", kind.place},
-                     {"PURPOSE", Value(kind.purpose)}, {"DATE_TAR", from}, {"DATE_END", Date::from_ymd(year, 12, 31)},
-                     {"TARIF", Value::number(static_cast<double>(kind.tariff_kopecks) / 100.0, 12, 2)}}));
+  for (const ExamSpecialty& e : exam_specialties())
+    if (e.detail != 0)
+      LORGIS_TRY(ensure(**tar, num(e.code, 4) + dtos(from),
+                        {{"COD_SPEC", e.code}, {"MUT_FD", year < 2023 ? 2 : 0}, {"PLACE", kind.place},
+                         {"PURPOSE", Value(kind.purpose)}, {"DATE_TAR", from}, {"DATE_END", Date::from_ymd(year, 12, 31)},
+                         {"TARIF", Value::number(0, 12, 2)}}));
   auto v009 = area(ws, "V009");
   if (!v009.ok()) return v009.take_error();
   for (const HealthResult& h : health_results())
     LORGIS_TRY(ensure(**v009, num(kind.usl_ok, 2) + num(h.rslt, 3),
                       {{"USL_OK", kind.usl_ok}, {"RSLT", h.rslt}, {"RMPNAME", Value(h.name)}, {"DATEBEG", kSince}}));
-  const int other = std::stoi(std::string(kOtherExamResult));
-  LORGIS_TRY(ensure(**v009, num(kind.usl_ok, 2) + num(other, 3),
-                    {{"USL_OK", kind.usl_ok}, {"RSLT", other},
-                     {"RMPNAME", Value("Присвоена I группа здоровья (дети-сироты)"_cp)},
-                     {"DATEBEG", kSince}}));
+  // Results of other types and levels the faults state.
+  const std::pair<std::string_view, std::string_view> others[] = {
+      {kOtherExamResult, "Присвоена I группа здоровья (дети-сироты)"_cp},
+      {kFirstLevelResult, "Направлен на II этап, предварительно присвоена II группа здоровья"_cp},
+      {kType10FirstLevelResult, "Присвоена II группа репродуктивного здоровья"_cp}};
+  for (const auto& [code, name] : others) {
+    const int rslt = std::stoi(std::string(code));
+    LORGIS_TRY(ensure(**v009, num(kind.usl_ok, 2) + num(rslt, 3),
+                      {{"USL_OK", kind.usl_ok}, {"RSLT", rslt}, {"RMPNAME", Value(name)}, {"DATEBEG", kSince}}));
+  }
   auto v021 = area(ws, "V021");
   if (!v021.ok()) return v021.take_error();
   LORGIS_TRY(ensure(**v021, num(kReferralWorker, 4) + dtos(kSince),

@@ -168,6 +168,17 @@ check_code_in dispensary disp_services_none:2 2073
 check_code_in dispensary disp_result_component:2 421
 check_code_in dispensary disp_cancer_group1:2 2123
 check_code_in dispensary disp_result_other_type:2 1179
+# Examinations of other types and levels whose final record states a
+# result of type 1; a refusal, which the case check answers too.
+check_code_in dispensary disp_type2_result:2 452
+check_code_in dispensary disp_type3_result:2 574
+check_code_in dispensary disp_type4_result:2 575
+check_code_in dispensary disp_type7_result:2 477
+check_code_in dispensary disp_type10_result:2 2132
+verdict_codes "Файл не прошел проверку" disp_type10_result:2 2121 202405 dispensary
+check_code_in dispensary disp_type10_level2:2 2122
+check_code_in dispensary disp_second_level:2 586
+check_code_in dispensary disp_refusal:2 "973 976"
 # Dental visits: their services and units.
 check_code_in dental dental_services_empty:2 846
 check_code_in dental dental_units_sum:2 858
