@@ -18,10 +18,13 @@ struct RouteFacts {
   const PopulationValues& pop;
   const EngineCall& call;
   int year = 0;
+  int period = 0;     // year x 100 + month
   int side = 2;
   int attachment_pass = 1;
   int nbeg = 1;       // NBEG of the report
-  bool volume = false;     // V (or T) of the volume rule
+  bool volume = false;     // V of the volume rule
+  bool treated = false;    // T of the volume rule (a treated case)
+  int population = 2;      // 1: the fields with the suffix "1", 2: the plain ones
   bool reference = false;  // X: collect what exceeded the state order
   bool dialysis = false;   // DETAIL 3 or "DIAL" in the speciality's parameters
   bool dial_tag = false;   // "DIAL" in the speciality's parameters
@@ -64,6 +67,7 @@ enum RouteTarget : unsigned {
   kToSubRow = 2,    // the executor sub-row (when there is one)
   kToTotal = 4,     // row 1, the МО total
   kToVolumes = 8,   // row 2, the statement volumes (hospital)
+  kToCollector = 16,  // the side's collector of patients' sums (hospital)
 };
 
 template <Layout L>
@@ -81,6 +85,7 @@ struct RouteRows {
   CertRow* subrow = nullptr;
   CertRow* total = nullptr;
   CertRow* volumes = nullptr;
+  Fixed* collector = nullptr;
 };
 
 // Applies every rule of the table whose condition holds, in order.
@@ -94,6 +99,7 @@ void apply_routes(std::span<const Route<L>> table, const RouteFacts& facts, cons
     if ((r.targets & kToSubRow) && rows.subrow) (*rows.subrow)[r.slot] += amount;
     if ((r.targets & kToTotal) && rows.total) (*rows.total)[r.slot] += amount;
     if ((r.targets & kToVolumes) && rows.volumes) (*rows.volumes)[r.slot] += amount;
+    if ((r.targets & kToCollector) && rows.collector) *rows.collector += amount;
   }
 }
 

@@ -51,7 +51,7 @@ void check(const Case& c) {
   EngineCall call;
   call.vidatt = c.vidatt;
   call.vidstac = 0;
-  RouteFacts f{r, p, call, c.year, c.side, c.pass, 1};
+  RouteFacts f{r, p, call, c.year, c.year * 100 + 1, c.side, c.pass, 1};
   f.volume = c.volume;
   f.reference = true;
   f.dial_tag = r.param_ex.find("DIAL") != std::string::npos;
@@ -114,7 +114,7 @@ TEST(PolyclinicRoutes, ASlotWithoutSumOrCountingVisitsAddsNothing) {
   r.purpose = "L ";
   r.pop[1].visit = units(2);
   EngineCall call;
-  RouteFacts f{r, r.pop[1], call, 2012, 2, 1, 1};
+  RouteFacts f{r, r.pop[1], call, 2012, 201201, 2, 1, 1};
   EXPECT_FALSE(polyclinic_terms(f, 1).has_value());
   r.obr_vis = 2;  // a visit of an appeal at another МО's patient
   r.attach = 5;
@@ -130,7 +130,7 @@ TEST(PolyclinicRoutes, TheSignTurnsEveryFigure) {
   r.pop[1].uet_all = units(3);
   r.pop[1].sum_b = units(1);
   EngineCall call;
-  RouteFacts f{r, r.pop[1], call, 2012, 2, 1, 1};
+  RouteFacts f{r, r.pop[1], call, 2012, 201201, 2, 1, 1};
   auto t = polyclinic_terms(f, -1);
   ASSERT_TRUE(t.has_value());
   EXPECT_EQ((*t)[Term::kM], -units(10));
