@@ -1,0 +1,33 @@
+// The settlement of one side of an МО's hospital certificate (kind 2,
+// programme ТП) by the layout of its rows, after the scan and the sort.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "certificates/certificate_row.h"
+
+namespace lorgis::certificates {
+
+// PLANM's record of the МО and month (the municipal order).
+struct MunicipalOrder {
+  Fixed patients = 0, newborn = 0, oncology = 0;  // VISSTACK, VISNOVORK, VISONKOLK
+  Fixed care_days = 0, reanimation_days = 0, day_hospital_days = 0;  // BED_CARE, BED_REAN, BED_DNSTAC
+};
+
+struct HospitalSettlement {
+  std::string period;  // "YYYYMM"
+  int decimals = 0;    // R
+  int filter = 0;      // care source filter
+  int pass = 1;
+  int vidmz = 2;
+  bool fund_holder = false;
+  int side = 2;
+  std::optional<MunicipalOrder> order;  // when PLANM has the МО's month
+  bool lowered_coefficient = false;     // KOEFF->KOEFLOWS of the МО and month
+  Fixed collector = 0;                  // the side's sums of other patients
+};
+
+void settle_hospital(CertSide& side, const HospitalSettlement& in);
+
+}  // namespace lorgis::certificates
