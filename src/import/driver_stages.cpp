@@ -351,18 +351,15 @@ StatementNames statement_names(DriverRun& run) {
 std::vector<PerCapitaCount> per_capita_counts(DriverRun& run, storage::Workspace& ws, int type) {
   std::vector<PerCapitaCount> out;
   storage::WorkArea* pcnt = ws.find("PCNT");
-  if (pcnt == nullptr || !pcnt->set_order(1).ok()) return out;
-  const std::string prefix = app::str_n(type, 2) + run.ctx.run.CYEARMONTH + app::str_n(run.ctx.run.mo, 4);
-  if (!pcnt->seek_key(prefix, true).ok()) return out;
+  if (pcnt == nullptr) return out;
+  const std::string& period = run.ctx.run.CYEARMONTH;
+  auto rows = per_capita_rows(*pcnt, type, period, run.ctx.run.mo);
+  if (!rows) return out;
   storage::WorkArea* smo = ws.find("SMO");
-  const bool from_2023 = run.ctx.run.CYEARMONTH >= "2023";
-  for (; !pcnt->eof(); (void)pcnt->skip()) {
-    auto key = pcnt->current_key();
-    if (!key.ok() || key->compare(0, prefix.size(), prefix) != 0) break;
+  for (const PerCapitaRow& r : *rows) {
     PerCapitaCount c;
-    c.insurer = app::field_num(*pcnt, "COD_SMO");
-    auto count = pcnt->get(from_2023 ? "CNT_PF" : "CNT");
-    c.count = count.ok() && count->is_number() ? count->num() : 0;
+    c.insurer = r.insurer;
+    c.count = r.population(period);
     c.name = std::to_string(c.insurer);
     if (smo != nullptr) {
       app::InsurerTables t{*smo, ws.find("SMOHIST")};

@@ -36,6 +36,27 @@ Result<double> FSEEKTARPF(storage::WorkArea& tarpf, int type, int mo, xbase::Dat
   return v->is_number() ? v->num() : 0.0;
 }
 
+Result<std::vector<PerCapitaRow>> per_capita_rows(storage::WorkArea& pcnt, int type, std::string_view yyyymm,
+                                                   int mo) {
+  app::PositionGuard guard(pcnt, 1);
+  LORGIS_TRY(guard.status());
+  std::vector<PerCapitaRow> out;
+  const std::string prefix = xbase::str(type, 2, 0) + std::string(yyyymm) + xbase::str(mo, 4, 0);
+  LORGIS_TRY(pcnt.seek_key(prefix, true));
+  auto number = [&pcnt](const char* field) {
+    auto v = pcnt.get(field);
+    return v.ok() && v->is_number() ? v->num() : 0.0;
+  };
+  while (!pcnt.eof()) {
+    auto key = pcnt.current_key();
+    if (!key) return key.take_error();
+    if (key->compare(0, prefix.size(), prefix) != 0) break;
+    out.push_back(PerCapitaRow{static_cast<int>(number("COD_SMO")), number("CNT"), number("CNT_PF")});
+    LORGIS_TRY(pcnt.skip());
+  }
+  return out;
+}
+
 std::optional<std::string> PDEFLVL(const std::vector<CategoryOfPeriod>& categories, std::string_view yyyymm,
                                    int usl_ok, int key1, int key2) {
   for (const CategoryOfPeriod& c : categories) {

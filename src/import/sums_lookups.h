@@ -42,6 +42,17 @@ inline constexpr int kTarpfPolyclinic = 2;  // polyclinic per capita
 // order and position are kept.
 Result<double> FSEEKTARPF(storage::WorkArea& tarpf, int type, int mo, xbase::Date date);
 
+// One per-capita count of an МО month (PCNT), by insurer: CNT is the
+// count of the years before 2023, CNT_PF the one from 2023.
+struct PerCapitaRow {
+  int insurer = 0;
+  double cnt = 0, cnt_pf = 0;
+  double population(std::string_view yyyymm) const { return yyyymm >= "2023" ? cnt_pf : cnt; }
+};
+// The PCNT rows of a type (1 ambulance, 2 fund-holder polyclinic), period
+// YYYYMM and МО, in insurer order. PCNT's order and position are kept.
+Result<std::vector<PerCapitaRow>> per_capita_rows(storage::WorkArea& pcnt, int type, std::string_view yyyymm, int mo);
+
 // The level of care of a record from the levels of the period: the row
 // with the care condition, high-tech flag = key1 and PODR = key2; when none
 // and key2 is not 0, the row with PODR 0. Empty (unchanged) when the period
