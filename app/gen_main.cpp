@@ -3,14 +3,16 @@
 // deterministic, with named faults injected.
 //
 //   lorgis-gen --period YYYYMM --mo N --kind KIND --records N [--seed N]
-//              [--oncology N] [--appeals N] [--dialysis N] [--fault NAME[:ARG]]... [--out DIR]
+//              [--oncology N] [--appeals N] [--dialysis N] [--extra-beds N] [--fault NAME[:ARG]]...
+//              [--out DIR]
 //              [--install DIR] [--dictionary FILE]
 //   lorgis-gen --faults        lists the faults
 //
 // KIND: polyclinic, hospital, daystay, paraclinic, ambulance, dispensary, dental. --oncology N
 // makes cases 2 .. N+1 of a polyclinic file cancer cases, --appeals N the N
 // cases after them appeals with their visits, --dialysis N the N cases after
-// those dialysis cases with their services. --install
+// those dialysis cases with their services; --extra-beds N makes cases
+// 2 .. N+1 of a hospital file stays with an additional-payment bed. --install
 // puts the reference rows the file needs into that installation and, unless
 // --out is given, writes the file into its import folder. The report lists
 // each fault with the error code or the piece of the message the import
@@ -39,7 +41,8 @@ int usage(const char* why) {
   if (why != nullptr) std::fprintf(stderr, "lorgis-gen: %s\n", why);
   std::fputs(
       "usage: lorgis-gen --period YYYYMM --mo N --kind KIND --records N [--seed N]\n"
-      "                  [--oncology N] [--appeals N] [--dialysis N] [--fault NAME[:ARG]]... [--out DIR]\n"
+      "                  [--oncology N] [--appeals N] [--dialysis N] [--extra-beds N] [--fault NAME[:ARG]]...\n"
+      "                  [--out DIR]\n"
       "                  [--install DIR] [--dictionary FILE]\n"
       "       lorgis-gen --faults\n"
       "KIND: polyclinic hospital daystay paraclinic ambulance dispensary dental\n",
@@ -111,6 +114,8 @@ int main(int argc, char** argv) {
       plan.appeals = static_cast<std::uint32_t>(n);
     } else if (a == "--dialysis" && number(v, &n) && n <= 0xFFFFFFFFull) {
       plan.dialysis = static_cast<std::uint32_t>(n);
+    } else if (a == "--extra-beds" && number(v, &n) && n <= 0xFFFFFFFFull) {
+      plan.extra_beds = static_cast<std::uint32_t>(n);
     } else if (a == "--kind") {
       auto k = parse_care_kind(v);
       if (!k) return usage((std::string("unknown kind ") + v).c_str());

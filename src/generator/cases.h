@@ -31,6 +31,7 @@ struct Bed {
   std::string guid3;  // the bed it names (GUID3)
   std::int64_t extra_tariff = 0;  // a dialysis service's additional tariff (TARIF_DOP), kopecks
   bool marked = false;            // the record a fault spoils (CaseRecords::kMarked)
+  int ksg = 0;  // a bed's own billing group, paid by the bed itself; 0: the stay's
 };
 
 // A record from `beg` to `end` of the case's own diagnosis, specialty and doctor.

@@ -5,6 +5,7 @@
 #include "generator/appeal_case.h"
 #include "generator/cases.h"
 #include "generator/dialysis_case.h"
+#include "generator/extra_bed.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"
 
@@ -102,7 +103,7 @@ CaseRecords answered_records(FaultId id) {
       id == FaultId::kDialysisExtraMissing)
     return CaseRecords::kMarked;
   if (appeal_fault(id) || dialysis_fault(id) || id == FaultId::kStayClosingLink) return CaseRecords::kFinal;
-  if (id == FaultId::kGuid3Self || id == FaultId::kGuid3Unknown || id == FaultId::kGuid3Later)
+  if (id == FaultId::kGuid3Self || id == FaultId::kGuid3Unknown || id == FaultId::kGuid3Later || extra_bed_fault(id))
     return CaseRecords::kLinking;
   const FieldSpoil* sp = field_spoil(id);
   return sp != nullptr ? sp->answered : CaseRecords::kAll;

@@ -418,6 +418,12 @@ const std::vector<FaultInfo>& fault_table() {
       {FaultId::kDialysisExtraMissing, "dialysis_extra_missing", FaultScope::kCases, false, "", 1648, "",
        "dialysis cases (not the first) whose last service lacks its additional tariff (TARIF_DOP; polyclinic "
        "files)"},
+      {FaultId::kExtraBedLinked, "extra_bed_linked", FaultScope::kCases, false, "", 1837, "",
+       "stays (not the first) with an antimicrobial-therapy bed (group 12 of the stay split) that names the "
+       "discharge bed (GUID3; hospital files)"},
+      {FaultId::kExtraBedNamed, "extra_bed_named", FaultScope::kCases, false, "", 1838, "",
+       "stays (not the first) with an antimicrobial-therapy bed whose discharge bed names it (GUID3; hospital "
+       "files)"},
   };
   return table;
 }

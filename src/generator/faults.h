@@ -212,6 +212,9 @@ enum class FaultId : std::uint8_t {
   kDialysisServiceCount,   // a service of more procedures than its days
   kDialysisExtraTariff,    // a service whose additional tariff is not DTAR's
   kDialysisExtraMissing,   // a service without its additional tariff
+  // Stays with an additional-payment bed (extra_bed.h) whose beds link it.
+  kExtraBedLinked,         // the additional-payment bed naming the discharge bed (GUID3)
+  kExtraBedNamed,          // the discharge bed naming the additional-payment bed (GUID3)
 };
 
 // Where a fault acts.

@@ -6,6 +6,7 @@
 #include "generator/appeal_case.h"
 #include "generator/dialysis_case.h"
 #include "generator/dispensary.h"
+#include "generator/extra_bed.h"
 #include "text/cp866.h"
 
 namespace lorgis::generator {
@@ -93,7 +94,9 @@ std::vector<CareKind> fault_kinds(FaultId id) {
     case FaultId::kStayClosingLink:
     case FaultId::kGuid3Self:
     case FaultId::kGuid3Unknown:
-    case FaultId::kGuid3Later: return {K::kHospital};
+    case FaultId::kGuid3Later:
+    case FaultId::kExtraBedLinked:
+    case FaultId::kExtraBedNamed: return {K::kHospital};
     case FaultId::kGuid3Misplaced: return {K::kPolyclinic, K::kDayStay, K::kParaclinic, K::kAmbulance};
     case FaultId::kVisitDateMisplaced: return {K::kHospital, K::kAmbulance};
     case FaultId::kDispAgeOffCycle:
@@ -170,6 +173,11 @@ Status check_plan(const FilePlan& plan) {
       plan.appeals + plan.dialysis != 0)
     return make_error(ErrorKind::kArgument, "too few records for " + std::to_string(plan.appeals) + " appeals and " +
                                                 std::to_string(plan.dialysis) + " dialysis cases");
+  if (plan.extra_beds != 0 && plan.kind != CareKind::kHospital)
+    return make_error(ErrorKind::kArgument, "stays with an additional-payment bed are made in hospital files only");
+  if (plan.extra_beds != 0 && plan.extra_beds * kExtraBedRecords >= std::max(plan.records, 1u))
+    return make_error(ErrorKind::kArgument,
+                      "too few records for " + std::to_string(plan.extra_beds) + " stays with an additional-payment bed");
   if (plan.kind == CareKind::kDispensary && !empty && plan.records < kExamLeastRecords)
     return make_error(ErrorKind::kArgument, "an examination takes at least three records");
   for (std::size_t i = 0; i < plan.faults.size(); ++i) {

@@ -89,6 +89,9 @@ struct FilePlan {
   // The next `dialysis` cases (after the appeals) are dialysis cases with
   // their services (dialysis_case.h).
   std::uint32_t dialysis = 0;
+  // Cases 2 .. extra_beds + 1 of a hospital file are stays with an
+  // additional-payment bed (extra_bed.h).
+  std::uint32_t extra_beds = 0;
   // The home region of the installation (two digits): referrals name the
   // МО by its federal code, the region followed by the local code.
   std::string home_region = "99";

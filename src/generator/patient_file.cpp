@@ -14,6 +14,7 @@
 #include "generator/dental.h"
 #include "generator/dialysis_case.h"
 #include "generator/dispensary.h"
+#include "generator/extra_bed.h"
 #include "generator/oncology_case.h"
 #include "generator/structure_faults.h"
 #include "platform/file.h"
@@ -250,14 +251,14 @@ class FileWriter {
     const bool whole_case = paid_by_group(kind_) || kind_.kind == CareKind::kDispensary || c.appeal != 0;
     if (c.dialysis) {
       dialysis(c, b);
-    } else if (exam_paid && (!whole_case || b.discharge) && !per_capita(cod_lpu)) {
+    } else if (exam_paid && (!whole_case || b.discharge || b.ksg != 0) && !per_capita(cod_lpu)) {
       w_.put_fixed(f_.TARIF, kind_.tariff_kopecks, 2);
       w_.put_fixed(f_.SUMV, sum, 2);
       w_.put_fixed(f_.SUM_K, sum, 2);
     }
     if (paid_by_group(kind_)) {
       w_.put_int(f_.KPG, kStayKpg);
-      w_.put_int(f_.KSG, kStayKsg);
+      w_.put_int(f_.KSG, b.ksg != 0 ? b.ksg : kStayKsg);
       w_.put_int(f_.MODEL_ID, stay_payment_model(c.vipis.year()));
       // No differentiation or level coefficient applies: both are 1.
       w_.put_fixed(f_.KOEFD, 100000, 5);
@@ -408,9 +409,9 @@ std::uint32_t least_cases(const FilePlan& plan, std::uint32_t records) {
   // for two.
   if (plan.kind == CareKind::kHospital) {
     const bool splits = std::any_of(plan.faults.begin(), plan.faults.end(), [](const Fault& f) {
-      return f.id == FaultId::kStayClosingLink || f.id == FaultId::kGuid3Later;
+      return f.id == FaultId::kStayClosingLink || f.id == FaultId::kGuid3Later || extra_bed_fault(f.id);
     });
-    return splits ? (records + 1) / 3 : (records + 2) / 3;
+    return splits || plan.extra_beds != 0 ? (records + 1) / 3 : (records + 2) / 3;
   }
   // Appeals and dialysis cases take up to three records.
   std::uint32_t appeals = plan.appeals, dialysis = plan.dialysis;
@@ -559,6 +560,8 @@ Result<GeneratedFile> write_patient_file(const FilePlan& plan, const Structures&
     const std::uint32_t appeals_end = plan.oncology + plan.appeals + 1;
     if (room && case_no > plan.oncology + 1 && case_no <= appeals_end) make_appeal(own_ids, c);
     if (room && case_no > appeals_end && case_no <= appeals_end + plan.dialysis) make_dialysis(own_ids, c);
+    const bool bed_room = plan.kind == CareKind::kHospital && records - w.count() >= kExtraBedRecords;
+    if (bed_room && case_no >= 2 && case_no <= plan.extra_beds + 1) make_extra_bed(own_ids, c);
     for (auto& [fault, cases] : spoiled) {
       if (!cases.count(case_no)) continue;
       if (spoils_cancer_case(fault->id)) make_oncology(c);
@@ -569,6 +572,11 @@ Result<GeneratedFile> write_patient_file(const FilePlan& plan, const Structures&
       if (dialysis_fault(fault->id) && room) {
         if (!c.dialysis) make_dialysis(own_ids, c);
         spoil_dialysis(c, fault->id, static_cast<int>(doctors.size()));
+      }
+      if (extra_bed_fault(fault->id) && bed_room) {
+        if (std::none_of(c.beds.begin(), c.beds.end(), [](const Bed& b) { return b.ksg != 0; }))
+          make_extra_bed(own_ids, c);
+        spoil_extra_bed(own_ids, c, fault->id);
       }
       // The first case of a fault contradicting an earlier act carries that
       // act and no error; all its cases name one insurer.

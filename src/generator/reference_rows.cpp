@@ -12,6 +12,7 @@
 #include "generator/dental.h"
 #include "generator/dialysis_case.h"
 #include "generator/dispensary.h"
+#include "generator/extra_bed.h"
 #include "generator/faults.h"
 #include "generator/oncology_case.h"
 #include "generator/people.h"
@@ -132,27 +133,55 @@ Status size_combination(WorkArea& a, int stac, int rslt) {
   return a.unlock_all();
 }
 
+// A diagnosis of ICD-10, used in the territory's programme.
+Status diagnosis_row(WorkArea& mkb, std::string_view code, int idc) {
+  return ensure(mkb, padr(code, 7) + dtos(kSince),
+                {{"KMKB", Value(code)},
+                 {"DB", kSince},
+                 {"IDC", idc},
+                 {"NAME", Value(std::string("Диагноз "_cp) + std::string(code))},
+                 {"TERR_USE", Value("1")},
+                 {"BASE_USE", Value("1")}});
+}
+
 // The billing group of the stays, the base rate of their hospital kind (the
 // kind's tariff) and a full tariff size for a finished and a transfer bed.
 Status billing_group_rows(storage::Workspace& ws, const KindProfile& kind, int stac) {
   auto ksg = area(ws, "KSG");
   if (!ksg.ok()) return ksg.take_error();
-  const int usl_ok = kind.purpose.substr(0, 1) == "К"_cp.substr(0, 1) ? 1 : 2;
-  LORGIS_TRY(ensure(**ksg, num(usl_ok, 1) + num(kStayKpg, 3) + num(kStayKsg, 3) + dtos(kSince),
-                    {{"USL_OK", usl_ok}, {"KPG_ID", kStayKpg}, {"KSG_ID", kStayKsg}, {"KSG_NUM", Value("st29.901")},
-                     {"NAME", Value("Группа генератора"_cp)}, {"MODEL", 12}, {"KZ", Value::number(1, 6, 3)},
-                     {"KOEF_UP", Value::number(1, 6, 3)}, {"KOEF_UP2", Value::number(1, 6, 3)}, {"DATE_BEG", kSince}}));
-  // The grouper finds the group by each diagnosis a generated stay's beds
-  // carry (a day stay's transfer beds take hospital diagnoses).
   auto map = area(ws, "KSG_MAP");
   if (!map.ok()) return map.take_error();
+  const int usl_ok = kind.purpose.substr(0, 1) == "К"_cp.substr(0, 1) ? 1 : 2;
+  // The grouper finds the group by each diagnosis a generated stay's beds
+  // carry (a day stay's transfer beds take hospital diagnoses); the
+  // additional-payment beds of round-the-clock stays have a group and a
+  // diagnosis of their own.
   std::vector<std::string_view> codes = diagnoses_of(CareKind::kHospital);
   for (std::string_view code : diagnoses_of(CareKind::kDayStay)) codes.push_back(code);
-  for (std::string_view code : codes)
-    LORGIS_TRY(ensure(**map,
-                      num(kind.usl_ok, 1) + padr("", 16) + padr(code, 7) + padr("", 7 + 7 + 3 + 10 + 7) + dtos(kSince),
-                      {{"USL_OK", kind.usl_ok}, {"COD_MKB", Value(code)}, {"KSG_ID", kStayKsg},
-                       {"KSG_NUM2", Value("st29.901")}, {"DATE_BEG", kSince}}));
+  struct Group {
+    int ksg;
+    std::string_view number, name;
+    std::vector<std::string_view> diagnoses;
+  };
+  std::vector<Group> groups = {{kStayKsg, "st29.901", "Группа генератора"_cp, codes}};
+  if (usl_ok == 1)
+    groups.push_back({kExtraBedKsg, kExtraBedGroupNumber, "Антимикробная терапия (генератор)"_cp, {kExtraBedDiagnosis}});
+  for (const Group& g : groups) {
+    LORGIS_TRY(ensure(**ksg, num(usl_ok, 1) + num(kStayKpg, 3) + num(g.ksg, 3) + dtos(kSince),
+                      {{"USL_OK", usl_ok}, {"KPG_ID", kStayKpg}, {"KSG_ID", g.ksg}, {"KSG_NUM", Value(g.number)},
+                       {"KSG_NUM2", Value(g.number)}, {"NAME", Value(g.name)}, {"MODEL", 12}, {"KZ", Value::number(1, 6, 3)},
+                       {"KOEF_UP", Value::number(1, 6, 3)}, {"KOEF_UP2", Value::number(1, 6, 3)}, {"DATE_BEG", kSince}}));
+    for (std::string_view code : g.diagnoses)
+      LORGIS_TRY(ensure(**map,
+                        num(kind.usl_ok, 1) + padr("", 16) + padr(code, 7) + padr("", 7 + 7 + 3 + 10 + 7) + dtos(kSince),
+                        {{"USL_OK", kind.usl_ok}, {"COD_MKB", Value(code)}, {"KSG_ID", g.ksg},
+                         {"KSG_NUM2", Value(g.number)}, {"DATE_BEG", kSince}}));
+  }
+  if (usl_ok == 1) {
+    auto mkb = area(ws, "MKB");
+    if (!mkb.ok()) return mkb.take_error();
+    LORGIS_TRY(diagnosis_row(**mkb, kExtraBedDiagnosis, 900200));
+  }
   auto bs = area(ws, "KSG_BS");
   if (!bs.ok()) return bs.take_error();
   LORGIS_TRY(ensure(**bs, num(stac, 2) + num(0, 4) + dtos(kSince),
@@ -292,17 +321,6 @@ Status document_type(storage::Workspace& ws) {
   return ensure(**doc, num(14, 2),
                 {{"CODE", 14}, {"NAME", Value("Паспорт гражданина Российской Федерации"_cp)}, {"SDOCTMPL", Value("99 99")},
                  {"NDOCTMPL", Value("9999990")}});
-}
-
-// A diagnosis of ICD-10, used in the territory's programme.
-Status diagnosis_row(WorkArea& mkb, std::string_view code, int idc) {
-  return ensure(mkb, padr(code, 7) + dtos(kSince),
-                {{"KMKB", Value(code)},
-                 {"DB", kSince},
-                 {"IDC", idc},
-                 {"NAME", Value(std::string("Диагноз "_cp) + std::string(code))},
-                 {"TERR_USE", Value("1")},
-                 {"BASE_USE", Value("1")}});
 }
 
 // The ambulance teams of their own specialty with their tariffs, the

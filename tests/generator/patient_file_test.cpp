@@ -10,6 +10,7 @@
 #include "generator/appeal_case.h"
 #include "generator/dbf_stream.h"
 #include "generator/dialysis_case.h"
+#include "generator/extra_bed.h"
 #include "generator/dispensary.h"
 #include "generator/oncology_case.h"
 #include "generator_fixture.h"
@@ -719,6 +720,59 @@ TEST(PatientFile, DialysisCasesAreServicesThenTheirCase) {
   }
 }
 
+// A stay with an additional-payment bed is that bed, of its own group and
+// diagnosis, paying itself and lying inside the discharge bed after it;
+// its faults link the pair and are answered on the bed carrying the link.
+TEST(PatientFile, ExtraBedsLieInsideTheDischargeBedAndPayThemselves) {
+  const auto v = [](const auto& row, const char* name) { return std::string(xbase::alltrim(value_in(row, name))); };
+  TempDir dir;
+  FilePlan p = plan("202501", CareKind::kHospital, 30);
+  p.extra_beds = 3;
+  GeneratedFile g = generate(p, dir.path());
+  auto rows = rows_of(g.native_path);
+  std::size_t stays = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (v(rows[i], "KSG") != std::to_string(kExtraBedKsg)) continue;
+    ++stays;
+    const auto &extra = rows[i], &main = rows[i + 1];
+    EXPECT_EQ(v(extra, "COD_MKB"), kExtraBedDiagnosis);
+    EXPECT_EQ(v(extra, "RSLT"), "0");
+    EXPECT_NE(v(main, "RSLT"), "0");
+    EXPECT_EQ(v(main, "KSG"), std::to_string(kStayKsg));
+    EXPECT_EQ(v(extra, "GUID2"), v(main, "GUID1"));
+    EXPECT_EQ(v(extra, "GUID3"), "");
+    EXPECT_GT(v(extra, "DATE_BEG"), v(main, "DATE_BEG"));
+    EXPECT_LT(v(extra, "DATE_END"), v(main, "DATE_END"));
+    EXPECT_EQ(v(extra, "DATE_POST"), v(main, "DATE_BEG"));
+    EXPECT_EQ(v(extra, "TARIF"), v(main, "TARIF"));
+    EXPECT_NE(v(extra, "SUMV"), "0.00");
+  }
+  EXPECT_EQ(stays, 3u);
+  for (const char* word : {"extra_bed_linked:2", "extra_bed_named:3"}) {
+    SCOPED_TRACE(word);
+    TempDir d;
+    const Fault f = fault(word);
+    GeneratedFile spoiled = generate(plan("202501", CareKind::kHospital, 40, 11, {f}), d.path());
+    auto all = rows_of(spoiled.native_path);
+    ASSERT_EQ(spoiled.expectations.size(), 1u);
+    const std::vector<std::uint32_t>& records = spoiled.expectations[0].records;
+    ASSERT_EQ(records.size(), f.count);
+    for (std::uint32_t r : records) {
+      const auto& linking = all[r - 1];
+      if (f.id == FaultId::kExtraBedLinked) {
+        // The additional-payment bed names the transfer bed before it.
+        EXPECT_EQ(v(linking, "KSG"), std::to_string(kExtraBedKsg));
+        EXPECT_EQ(v(linking, "GUID3"), v(all[r - 2], "GUID1"));
+        EXPECT_EQ(v(all[r - 2], "DATE_END"), v(all[r], "DATE_BEG"));
+      } else {
+        EXPECT_NE(v(linking, "RSLT"), "0");
+        EXPECT_EQ(v(linking, "GUID3"), v(all[r - 2], "GUID1"));
+        EXPECT_EQ(v(all[r - 2], "KSG"), std::to_string(kExtraBedKsg));
+      }
+    }
+  }
+}
+
 TEST(PatientFile, RefusesPlansThatCannotMakeTheirFile) {
   struct Case {
     const char* period;
@@ -753,6 +807,15 @@ TEST(PatientFile, RefusesPlansThatCannotMakeTheirFile) {
                                               std::tuple{CareKind::kPolyclinic, 5u, 5u}}) {
     FilePlan s = plan("202501", kind, records);
     s.oncology = cancer;
+    TempDir dir;
+    EXPECT_FALSE(write_patient_file(s, structures("202501"), dir.path()).ok()) << records;
+  }
+  // Stays with an additional-payment bed: in hospital files only, with room
+  // for them.
+  for (const auto& [kind, records, extra] : {std::tuple{CareKind::kPolyclinic, 20u, 2u},
+                                             std::tuple{CareKind::kHospital, 6u, 2u}}) {
+    FilePlan s = plan("202501", kind, records);
+    s.extra_beds = extra;
     TempDir dir;
     EXPECT_FALSE(write_patient_file(s, structures("202501"), dir.path()).ok()) << records;
   }

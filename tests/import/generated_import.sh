@@ -15,14 +15,16 @@ export LORGIS_HOME="$work/install"
 report="$work/install/REPORT"
 fail=0
 
-# run KIND [FAULT [PERIOD [CANCER [APPEALS [DIALYSIS]]]]]: generates the file
-# of МО 102 for the period (2025-01 unless given), CANCER of its cases cancer
-# cases, APPEALS more appeals with their visits and DIALYSIS more dialysis
-# cases with their services, and imports it; prints the verdict line.
+# run KIND [FAULT [PERIOD [CANCER [APPEALS [DIALYSIS [EXTRA_BEDS]]]]]]:
+# generates the file of МО 102 for the period (2025-01 unless given), CANCER
+# of its cases cancer cases, APPEALS more appeals with their visits and
+# DIALYSIS more dialysis cases with their services (polyclinic files), or
+# EXTRA_BEDS stays with an additional-payment bed (hospital files), and
+# imports it; prints the verdict line.
 run() {
-  local kind=$1 fault=${2:-} period=${3:-202501} cancer=${4:-0} appeals=${5:-0} dialysis=${6:-0}
+  local kind=$1 fault=${2:-} period=${3:-202501} cancer=${4:-0} appeals=${5:-0} dialysis=${6:-0} extra=${7:-0}
   local args=(--install "$LORGIS_HOME" --period "$period" --mo 102 --kind "$kind" --records 40 --seed 5
-              --oncology "$cancer" --appeals "$appeals" --dialysis "$dialysis")
+              --oncology "$cancer" --appeals "$appeals" --dialysis "$dialysis" --extra-beds "$extra")
   [[ -n $fault ]] && args+=(--fault "$fault")
   local out name
   out=$("$gen" "${args[@]}") || { echo "FAIL: lorgis-gen $kind $fault"; fail=1; return; }
@@ -69,6 +71,19 @@ for period in 202306 202501; do
 done
 found "$report/n102.txt" "ИТОГО :    3     0     0     0 48960.00 48960.00   3600.00" ||
   { echo "FAIL: the statement of the dialysis cases"; fail=1; }
+
+# Stays with an additional-payment bed (antimicrobial therapy inside the
+# discharge bed) pass in periods before and after the pairing of such beds
+# changed; the statement of 2025 pays the 3 additional-payment beds as cases
+# of their own, 23 cases of 2634.10 for the 20 stays.
+for period in 202212 202306 202501; do
+  verdict=$(run hospital "" "$period" 0 0 0 3)
+  got=$(codes "$report/s1021.txt")
+  [[ $got == "" && $verdict == *"Файл прошел проверку"* ]] ||
+    { echo "FAIL: stays with additional-payment beds $period: $got $verdict"; fail=1; }
+done
+found "$report/s102.txt" "ИТОГО :       23         0         0         0         0 60584.30 60584.30" ||
+  { echo "FAIL: the statement of the stays with additional-payment beds"; fail=1; }
 
 # verdict_codes VERDICT FAULT CODES PERIOD [KIND]: the import of the spoiled
 # file (polyclinic unless given) ends with the verdict and its rejected
@@ -281,6 +296,8 @@ check_two hospital stay_closing_link 1205
 check_two hospital guid3_self 1189
 check_two hospital guid3_unknown 1198
 check_two hospital guid3_later 796
+check_two hospital extra_bed_linked 1837
+check_two hospital extra_bed_named 1838
 check_two polyclinic dialysis_no_services 880
 check_two polyclinic dialysis_count_sum 881
 check_two polyclinic dialysis_service_early 884
