@@ -9,11 +9,11 @@ int ReportRun::year() const { return std::atoi(settings.CSETYEAR.c_str()); }
 
 Result<int> append_table(Sheet& sheet, int width, std::string_view title, const reports::ColumnSet& set,
                          const std::string& name_caption, const reports::ColumnConditions& conditions,
-                         std::vector<reports::Row> rows, reports::ReportProgress* progress) {
+                         std::vector<reports::Row> rows, reports::ReportProgress* progress,
+                         reports::GeneratorOptions options) {
   if (rows.empty()) return width;
   reports::ColumnSet named = set;
   if (!named.columns.empty()) named.columns.front().caption = reports::always(name_caption);
-  reports::GeneratorOptions options;
   options.progress = progress;
   auto doc = reports::generate_table(title, named, conditions, std::move(rows), options);
   if (!doc) return doc.take_error();

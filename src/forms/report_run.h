@@ -42,9 +42,10 @@ struct ReportRun {
 // Lays out a table of a column set (the name column captioned for the
 // run) and appends it to the sheet; returns the larger of `width` and the
 // table's first line. No rows: nothing is appended. `progress`: the run's
-// table_progress.
+// table_progress; the options say the rest (column numbers, centring).
 Result<int> append_table(Sheet& sheet, int width, std::string_view title, const reports::ColumnSet& set,
                          const std::string& name_caption, const reports::ColumnConditions& conditions,
-                         std::vector<reports::Row> rows, reports::ReportProgress* progress = nullptr);
+                         std::vector<reports::Row> rows, reports::ReportProgress* progress = nullptr,
+                         reports::GeneratorOptions options = {});
 
 }  // namespace lorgis::forms

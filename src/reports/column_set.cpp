@@ -54,7 +54,14 @@ ResolvedColumns resolve_columns(const ColumnSet& set, const ColumnConditions& c)
     if (!c.holds(d.present_when)) continue;
     REPCOL col;
     col.caption = text_for(d.caption, c.period);
+    for (const FlagText& f : d.caption_when)
+      if (c.holds(f.flag)) {
+        col.caption = text_for(f.text, c.period);
+        break;
+      }
     col.width = d.width;
+    for (const PeriodWidth& w : d.widths)
+      if (w.from.empty() || c.period.substr(0, w.from.size()) >= w.from) col.width = w.width;
     col.decimals = d.decimals;
     col.show_zero = d.show_zero;
     col.total = d.total;

@@ -36,6 +36,18 @@ using VariantText = std::vector<PeriodText>;
 VariantText always(std::string text);
 std::string text_for(const VariantText& variants, std::string_view period);
 
+// A width that holds from a period on (YYYYMM or YYYY).
+struct PeriodWidth {
+  std::string from;
+  int width = 0;
+};
+
+// A caption that replaces the column's own while a named condition holds.
+struct FlagText {
+  std::string flag;
+  VariantText text;
+};
+
 // The conditions of one run of a table.
 struct ColumnConditions {
   std::string period;          // YYYYMM
@@ -55,6 +67,8 @@ struct ColumnDef {
   std::string kept_when{};    // the column stays even when empty when this flag holds
   std::string droppable_when{}; // an empty column is dropped only when this flag holds (empty: always)
   std::optional<Ratio> ratio{}; // column numbers of the full set
+  std::vector<PeriodWidth> widths{};    // the last whose period has come replaces width
+  std::vector<FlagText> caption_when{}; // the first whose condition holds replaces caption
 };
 
 struct GroupDef {
