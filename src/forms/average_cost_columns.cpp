@@ -12,15 +12,7 @@ using reports::Ratio;
 
 // A column from its id, caption, width, decimals and flags (Z, T, D).
 ColumnDef col(std::string id, std::string caption, int width, int decimals, std::string_view flags) {
-  ColumnDef d;
-  d.id = std::move(id);
-  d.caption = reports::always(std::move(caption));
-  d.width = width;
-  d.decimals = decimals;
-  d.show_zero = flags.find('Z') != std::string_view::npos;
-  d.total = flags.find('T') != std::string_view::npos;
-  d.fixed = flags.find('D') == std::string_view::npos;
-  return d;
+  return reports::flagged_column(std::move(id), std::move(caption), width, decimals, flags);
 }
 
 ColumnDef ratio(std::string id, std::string caption, int width, int decimals, std::string_view flags, int numerator,

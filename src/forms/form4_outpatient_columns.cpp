@@ -13,17 +13,9 @@ using reports::ColumnSet;
 using reports::GroupDef;
 using S = std::string;
 
-// A column from its caption, width, decimals and flags (Z show zeros, T
-// total, D drop when empty).
+// A column from its caption, width, decimals and flags (Z, T, D).
 ColumnDef col(std::string_view caption, int width, int decimals, std::string_view flags) {
-  ColumnDef d;
-  d.caption = reports::always(S(caption));
-  d.width = width;
-  d.decimals = decimals;
-  d.show_zero = flags.find('Z') != std::string_view::npos;
-  d.total = flags.find('T') != std::string_view::npos;
-  d.fixed = flags.find('D') == std::string_view::npos;
-  return d;
+  return reports::flagged_column({}, S(caption), width, decimals, flags);
 }
 
 // A ratio column p/q: the rows hold ROUND(p/q, 2), the totals line the

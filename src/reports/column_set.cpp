@@ -33,6 +33,18 @@ std::vector<REPGRP> kept_groups(const std::vector<GroupDef>& groups, const std::
 
 }  // namespace
 
+ColumnDef flagged_column(std::string id, std::string caption, int width, int decimals, std::string_view flags) {
+  ColumnDef d;
+  d.id = std::move(id);
+  d.caption = always(std::move(caption));
+  d.width = width;
+  d.decimals = decimals;
+  d.show_zero = flags.find('Z') != std::string_view::npos;
+  d.total = flags.find('T') != std::string_view::npos;
+  d.fixed = flags.find('D') == std::string_view::npos;
+  return d;
+}
+
 int column_index(const ColumnSet& set, std::string_view id) {
   for (std::size_t i = 0; i < set.columns.size(); ++i)
     if (!id.empty() && set.columns[i].id == id) return static_cast<int>(i);

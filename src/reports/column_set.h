@@ -84,6 +84,10 @@ struct ColumnSet {
   std::vector<ColumnDef> columns;
 };
 
+// A column from its id, caption, width, decimals and flags: Z zeros shown,
+// T totalled, D dropped when empty (never dropped without it).
+ColumnDef flagged_column(std::string id, std::string caption, int width, int decimals, std::string_view flags);
+
 // Index of the column with the id in the full set; -1 when none has it.
 int column_index(const ColumnSet& set, std::string_view id);
 
