@@ -91,6 +91,7 @@ CheckRules default_check_rules() {
   for (int mo : {183, 133, 203}) v.push_back(row("TAREX_DNT", mo, 0, 0, 0, 0, 'R', "202412", "202412"));
   for (int mo : {165, 62, 55}) v.push_back(row("TAREX_HSP", mo, 0, 0, 0, 0, 'R', "202412", "202412"));
   for (int mo : {468, 734}) v.push_back(row("TAREX_RHB", mo, 0, 0, 0, 0, 'R', "", "202212"));
+  v.push_back(row("KSG_1STDAY", 635, 0, 6, 0, 0, 'R', "201701", "201701"));
   return c;
 }
 

@@ -38,6 +38,8 @@
 //   TAREX_DNT   МО                     bills additional tariff 1 at the dental place 7
 //   TAREX_HSP   МО                     bills additional tariff 1 on round-the-clock beds
 //   TAREX_RHB   МО                     bills additional tariff 1 on rehabilitation billing-group beds
+//   KSG_1STDAY  МО, VALUE place        the report rows of the place name their billing group as
+//                                      on the 1st of the report period, whatever the treatment date
 #pragma once
 
 #include <string>

@@ -47,6 +47,20 @@ Result<KsgRules> load_ksg_rules(storage::WorkArea& morule);
 // Writes the rules into an empty MORULE (the delivered content when created).
 Status write_ksg_rules(storage::DbfTable& morule, const KsgRules& rules);
 
+// The billing-group text of a КПГ and КСГ on a date in its parts, for the
+// report rows that are named by their group: the КПГ, the group number as
+// shown (KSG_NUM trimmed; the КСГ code when the group is unknown; empty for
+// the КПГ itself) and the name with its model note ("***" when unknown).
+// text() is the one-line form STR(КПГ,3) + "." + PADL(number,6) + " " + name
+// that FSEEKKSG gives in mode 1.
+struct BillingGroupText {
+  int kpg = 0;
+  std::string ksg;
+  std::string name;
+  std::string text() const;
+};
+Result<BillingGroupText> billing_group_text(storage::WorkArea& KSG, std::string_view cPurpose, int nKPG, int nKSG,
+                                            xbase::Date dDate);
 Result<std::string> FSEEKKSG(storage::WorkArea& KSG, std::string_view cPurpose, int nKPG, int nKSG, xbase::Date dDate,
                              int nMode = 0);
 // Mode 0: array {KZ, up-coefficient, DZP, PARAM_EX, num2}; 1 KZ; 2 KPG_ID;

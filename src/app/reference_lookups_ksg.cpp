@@ -44,32 +44,24 @@ int ksg_usl_ok(std::string_view cPurpose, xbase::Date dDate) {
   return xbase::rtrim(cPurpose) == "К"_cp ? 1 : 2;
 }
 
-Result<std::string> FSEEKKSG(storage::WorkArea& KSG, std::string_view cPurpose, int nKPG, int nKSG, xbase::Date dDate,
-                             int nMode) {
-  std::string code = str_f(KSG, "USL_OK", ksg_usl_ok(cPurpose, dDate)) + str_f(KSG, "KPG_ID", nKPG) +
-                     str_f(KSG, "KSG_ID", nKSG);
-  auto hit = dated_lookup(KSG, code, dDate, kKsgWindow);
-  if (!hit) return hit.take_error();
-  if (!*hit) {
-    if (nMode != 1) return std::string();
-    return str_n(nKPG, 3) + "." + (nKSG == 0 ? std::string(6, ' ') : str_n(nKSG, 6)) + " ***";
-  }
-  std::string out;
-  if (nMode != 0) {
-    auto num = read_text(KSG, "KSG_NUM");
-    if (!num) return num.take_error();
-    out += str_n(nKPG, 3) + "." + xbase::padl(xbase::alltrim(*num), 6) + " ";
-  }
-  if (nKPG == 18 && nKSG == 0) return out.append("Нефрология"_cp);
+std::string BillingGroupText::text() const {
+  return str_n(kpg, 3) + "." + xbase::padl(ksg, 6) + " " + name;
+}
+
+namespace {
+
+// The group's name with its model note (mode 1 adds the second number).
+Result<std::string> group_name(storage::WorkArea& KSG, int nKPG, int nKSG, bool with_second_number) {
+  if (nKPG == 18 && nKSG == 0) return std::string("Нефрология"_cp);
   auto name = read_text(KSG, "NAME");
   if (!name) return name.take_error();
-  out += xbase::alltrim(*name);
+  std::string out(xbase::alltrim(*name));
   if (nKSG != 0) {
     auto model = read_num(KSG, "MODEL");
     if (!model) return model.take_error();
     out += " (м."_cp;
     out += model_text(*model);
-    if (nMode == 1) {
+    if (with_second_number) {
       auto num2 = read_text(KSG, "KSG_NUM2");
       if (!num2) return num2.take_error();
       if (!xbase::alltrim(*num2).empty()) out += ", " + std::string(xbase::alltrim(*num2));
@@ -77,6 +69,55 @@ Result<std::string> FSEEKKSG(storage::WorkArea& KSG, std::string_view cPurpose, 
     out += ")";
   }
   return out;
+}
+
+Result<bool> seek_group(storage::WorkArea& KSG, std::string_view cPurpose, int nKPG, int nKSG, xbase::Date dDate) {
+  std::string code = str_f(KSG, "USL_OK", ksg_usl_ok(cPurpose, dDate)) + str_f(KSG, "KPG_ID", nKPG) +
+                     str_f(KSG, "KSG_ID", nKSG);
+  return dated_lookup(KSG, code, dDate, kKsgWindow);
+}
+
+}  // namespace
+
+Result<BillingGroupText> billing_group_text(storage::WorkArea& KSG, std::string_view cPurpose, int nKPG, int nKSG,
+                                            xbase::Date dDate) {
+  auto hit = seek_group(KSG, cPurpose, nKPG, nKSG, dDate);
+  if (!hit) return hit.take_error();
+  BillingGroupText t;
+  t.kpg = nKPG;
+  if (!*hit) {
+    t.ksg = nKSG == 0 ? std::string() : std::string(xbase::alltrim(str_n(nKSG, 6)));
+    t.name = "***";
+    return t;
+  }
+  auto num = read_text(KSG, "KSG_NUM");
+  if (!num) return num.take_error();
+  t.ksg = std::string(xbase::alltrim(*num));
+  auto name = group_name(KSG, nKPG, nKSG, true);
+  if (!name) return name.take_error();
+  t.name = std::move(*name);
+  return t;
+}
+
+Result<std::string> FSEEKKSG(storage::WorkArea& KSG, std::string_view cPurpose, int nKPG, int nKSG, xbase::Date dDate,
+                             int nMode) {
+  if (nMode == 1) {
+    auto t = billing_group_text(KSG, cPurpose, nKPG, nKSG, dDate);
+    if (!t) return t.take_error();
+    return t->text();
+  }
+  auto hit = seek_group(KSG, cPurpose, nKPG, nKSG, dDate);
+  if (!hit) return hit.take_error();
+  if (!*hit) return std::string();
+  std::string out;
+  if (nMode != 0) {
+    auto num = read_text(KSG, "KSG_NUM");
+    if (!num) return num.take_error();
+    out += str_n(nKPG, 3) + "." + xbase::padl(xbase::alltrim(*num), 6) + " ";
+  }
+  auto name = group_name(KSG, nKPG, nKSG, false);
+  if (!name) return name.take_error();
+  return out + *name;
 }
 
 Result<xbase::Value> FSEEKKSG2(storage::WorkArea& KSG, const KsgRules& rules, std::string_view cPurpose, int nKSG,

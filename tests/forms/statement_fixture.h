@@ -47,7 +47,11 @@ class StatementFixture : public FormsFixture {
           {{"NPP", 'N', 4, 0}, {"NAME", 'C', 60, 0}, {"TYPED", 'N', 1, 0}, {"FUNICUM", 'N', 1, 0},
            {"COD_PROFIL", 'N', 4, 0}, {"PRMP2", 'N', 4, 0}, {"PARAM_EX", 'C', 100, 0}},
           {{Value(10), Value(text::from_utf8("Терапевт")), Value(0), Value(1), Value(0), Value(0), Value("{DIAL=2}")},
-           {Value(20), Value(text::from_utf8("Педиатр")), Value(1), Value(1), Value(0), Value(0), Value("")}},
+           {Value(20), Value(text::from_utf8("Педиатр")), Value(1), Value(1), Value(0), Value(0), Value("")},
+           {Value(30), Value(text::from_utf8("Хирургия")), Value(0), Value(2), Value(5), Value(7), Value("")},
+           {Value(40), Value(text::from_utf8("Нефрология")), Value(0), Value(2), Value(99), Value(999),
+            Value("{KPG=0}")},
+           {Value(50), Value(text::from_utf8("Неонатология")), Value(0), Value(2), Value(6), Value(7), Value("")}},
           {"STR(NPP,4)"});
     table("PURP", "PURP", {{"PLACE", 'N', 2, 0}, {"PURPOSE", 'C', 2, 0}, {"COMMENT", 'C', 60, 0}}, {},
           {"STR(PLACE,2) + PURPOSE"});
