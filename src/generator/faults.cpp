@@ -116,6 +116,9 @@ const std::vector<FaultInfo>& fault_table() {
        "stays (not the first) naming a reanimation service A16.30.107 ({REAN2=1}) outside reanimation beds (place 14) (MEDUS_ID)"},
       {FaultId::kServiceDrugMode, "service_drug_mode", FaultScope::kCases, false, "", 2098, "",
        "stays (not the first) naming a drug administration service A16.30.108 ({DRUG_MODE=1}) that NAT_ADD does not name (periods from 202404) (MEDUS_ID)"},
+      {FaultId::kStayOperations, "stay_operations", FaultScope::kCases, false, "", 623, "",
+       "stays (not the first) of specialty 1203 ({A16=0}) naming the service A16.30.099 (COD_SPEC, MEDUS_ID; "
+       "hospital files)"},
       {FaultId::kStayCareKind, "stay_care_kind", FaultScope::kCases, false, "", 1477, "",
        "cases (not the first) of a hospital file with kind of care 13 (VIDPOM)"},
       {FaultId::kStayVisitPurpose, "stay_visit_purpose", FaultScope::kCases, false, "", 2169, "",
@@ -472,6 +475,8 @@ const std::vector<FieldSpoil>& spoil_rows() {
       {FaultId::kServiceDrugMode, "MEDUS_ID", kDrugModeService, "202404"},
       // The port system given twice: "code~2".
       {FaultId::kServicePortTwice, "MEDUS_ID", "A16.30.106~2", "200001"},
+      {FaultId::kStayOperations, "COD_SPEC", kNoOperationsSpecialty, "200001"},
+      {FaultId::kStayOperations, "MEDUS_ID", kPlainService},
       {FaultId::kStayCareKind, "VIDPOM", "13", "200001"},
       {FaultId::kStayVisitPurpose, "P_CEL", "1.0", "202408"},
       {FaultId::kExamResult, "RSLT", "1", "200001"},

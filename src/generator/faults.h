@@ -106,6 +106,7 @@ enum class FaultId : std::uint8_t {
   kServicePortTwice,       // a port system service given twice
   kServiceReanimation,     // a reanimation service outside reanimation beds
   kServiceDrugMode,        // a service of drug administration the additional attributes do not name
+  kStayOperations,         // an A16 service on a specialty of no operations (tagged_specialties)
   // Faults of one kind of file: a value right in other kinds.
   kStayCareKind,           // kind of care 13 on a hospital bed
   kStayVisitPurpose,       // a visit purpose on a hospital bed

@@ -58,6 +58,7 @@ std::vector<CareKind> fault_kinds(FaultId id) {
     case FaultId::kServicePortTwice:
     case FaultId::kServiceReanimation:
     case FaultId::kServiceDrugMode: return {K::kHospital, K::kDayStay};
+    case FaultId::kStayOperations:
     case FaultId::kStayCareKind:
     case FaultId::kStayVisitPurpose: return {K::kHospital};
     case FaultId::kExamResult:

@@ -216,6 +216,27 @@ Status tariff_row(WorkArea& tar, int specialty, const KindProfile& kind, int yea
                  {"TARIF", Value::number(static_cast<double>(kind.tariff_kopecks) / 100.0, 12, 2)}});
 }
 
+// The tagged specialties of round-the-clock stays, billing as the kind's
+// own specialty does.
+Status tagged_stay_specialties(storage::Workspace& ws, const KindProfile& kind, int stac, int year) {
+  auto doc = area(ws, "DOC");
+  if (!doc.ok()) return doc.take_error();
+  auto ksg = area(ws, "KSG_SPC");
+  if (!ksg.ok()) return ksg.take_error();
+  auto tar = area(ws, "TAR");
+  if (!tar.ok()) return tar.take_error();
+  for (const TaggedSpecialty& t : tagged_specialties()) {
+    const int code = std::stoi(std::string(t.code));
+    LORGIS_TRY(ensure(**doc, num(code, 4),
+                      {{"NPP", code}, {"NAME", Value(t.name)}, {"TYPED", 0}, {"FUNICUM", 4}, {"SEX", 2}, {"PRMP2", 97},
+                       {"PURPOSE", Value(kind.purpose)}, {"PARAM_EX", Value(t.tags)}}));
+    LORGIS_TRY(ensure(**ksg, num(code, 4) + num(stac, 2) + dtos(kSince),
+                      {{"COD_SPEC", code}, {"STAC_ID", stac}, {"DATE_BEG", kSince}}));
+    LORGIS_TRY(tariff_row(**tar, code, kind, year));
+  }
+  return ok_status();
+}
+
 Status specialty_and_tariff(storage::Workspace& ws, const KindProfile& kind, int year) {
   struct Specialty {
     int npp, funicum, profile;
@@ -251,6 +272,7 @@ Status specialty_and_tariff(storage::Workspace& ws, const KindProfile& kind, int
     LORGIS_TRY(ensure(**ksg, num(kind.specialty, 4) + num(stac, 2) + dtos(kSince),
                       {{"COD_SPEC", kind.specialty}, {"STAC_ID", stac}, {"DATE_BEG", kSince}}));
     LORGIS_TRY(billing_group_rows(ws, kind, stac));
+    if (kind.kind == CareKind::kHospital) LORGIS_TRY(tagged_stay_specialties(ws, kind, stac, year));
     auto prer = area(ws, "PRER");
     if (!prer.ok()) return prer.take_error();
     LORGIS_TRY(ensure(**prer, num(0, 2), {{"CODE", 0}, {"NAME", Value("Лечение завершено"_cp)}}));
@@ -286,7 +308,10 @@ Status licence_row(storage::Workspace& ws, const FilePlan& plan, const KindProfi
   if (!lic.ok()) return lic.take_error();
   const std::string purpose =
       padr(kind.place == 1 || kind.place == 7 || kind.place == 10 ? std::string_view() : kind.purpose, 2);
-  for (int specialty : {kind.specialty, child_specialty(plan.kind)})
+  std::vector<int> specialties{kind.specialty, child_specialty(plan.kind)};
+  if (plan.kind == CareKind::kHospital)
+    for (const TaggedSpecialty& t : tagged_specialties()) specialties.push_back(std::stoi(std::string(t.code)));
+  for (int specialty : specialties)
     if (specialty != 0)
       LORGIS_TRY(ensure(**lic, num(plan.mo, 4) + num(specialty, 4) + purpose + dtos(kSince),
                         {{"NPPLPU", plan.mo}, {"NPPDOCTOR", specialty}, {"PURPOSE", Value(purpose)}, {"DTBEGIN", kSince}}));

@@ -18,4 +18,11 @@ const std::vector<TaggedService>& tagged_services() {
   return services;
 }
 
+const std::vector<TaggedSpecialty>& tagged_specialties() {
+  static const std::vector<TaggedSpecialty> specialties = {
+      {kNoOperationsSpecialty, "{A16=0}", "Терапия без оперативных вмешательств (круглосуточный стационар)"_cp},
+  };
+  return specialties;
+}
+
 }  // namespace lorgis::generator

@@ -26,4 +26,18 @@ struct TaggedService {
 };
 const std::vector<TaggedService>& tagged_services();
 
+// Round-the-clock specialties whose tag asks something of a stay's list:
+// no operations (A16 services). They bill the billing group of the plain
+// stay specialty; a stay of one of them naming the plain service is wrong
+// in exactly one way. (Voice prosthesis, rehabilitation and IVF
+// specialties would need billing groups and attributes of their own.)
+inline constexpr std::string_view kNoOperationsSpecialty = "1203";
+
+struct TaggedSpecialty {
+  std::string_view code;
+  std::string_view tags;  // PARAM_EX
+  std::string_view name;  // code page 866
+};
+const std::vector<TaggedSpecialty>& tagged_specialties();
+
 }  // namespace lorgis::generator

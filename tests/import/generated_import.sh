@@ -211,6 +211,8 @@ check_code_in daystay service_rehab:2 804
 check_code_in hospital service_port_twice:2 1403
 check_code_in hospital service_reanimation:2 1550
 check_code_in hospital service_drug_mode:2 2098
+# A stay of a specialty of no operations naming one.
+check_code_in hospital stay_operations:2 623
 # Conditions of care other than a visit's make the record one without a
 # visit purpose or character of disease: 1498 never comes alone.
 check_code care_conditions:2 "1498 1787 2169"
