@@ -140,13 +140,18 @@ void make_newborn(CareCase& c, std::uint32_t case_no) {
 }
 
 void split_stay(Prng& rng, CareCase& c) {
-  if (c.beds.size() != 1) return;
-  const xbase::Date admitted = c.beds.front().beg;
-  Bed transfer = make_bed(xbase::add_days(admitted, -1), admitted, 1, false);
-  transfer.diagnosis = next_diagnosis(c.diagnosis, 1);
-  transfer.guid = make_guid(rng);
-  c.beds.insert(c.beds.begin(), std::move(transfer));
-  c.post = c.beds.front().beg;
+  if (c.beds.size() == 1) grow_stay(rng, c, 2);
+}
+
+void grow_stay(Prng& rng, CareCase& c, std::size_t beds) {
+  while (c.beds.size() < beds) {
+    const xbase::Date admitted = c.beds.front().beg;
+    Bed transfer = make_bed(xbase::add_days(admitted, -1), admitted, 1, false);
+    transfer.diagnosis = next_diagnosis(c.diagnosis, static_cast<int>(c.beds.size()));
+    transfer.guid = make_guid(rng);
+    c.beds.insert(c.beds.begin(), std::move(transfer));
+    c.post = c.beds.front().beg;
+  }
 }
 
 void shift_case(CareCase& c, int days) {

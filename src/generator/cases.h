@@ -89,6 +89,9 @@ void make_newborn(CareCase& c, std::uint32_t case_no);
 // Gives a stay of one bed a transfer bed of one day before it (its
 // identifier from `rng`); a stay of more beds stays as it is.
 void split_stay(Prng& rng, CareCase& c);
+// Gives a stay one-day transfer beds before its first bed until it has
+// `beds` beds, each of another diagnosis than its neighbours.
+void grow_stay(Prng& rng, CareCase& c, std::size_t beds);
 
 // Moves every date of the case by `days`.
 void shift_case(CareCase& c, int days);

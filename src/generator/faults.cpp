@@ -395,6 +395,10 @@ const std::vector<FaultInfo>& fault_table() {
       {FaultId::kGuid3Later, "guid3_later", FaultScope::kCases, false, "", 796, "",
        "stays (not the first; one of one bed gets a transfer bed before it) whose first bed names the discharge "
        "bed after it (GUID3; hospital files)"},
+      {FaultId::kGuid3Chain, "guid3_chain", FaultScope::kCases, false, "", 1200, "",
+       "stays (not the first; one of fewer beds gets transfer beds before it) of three beds, each naming the bed "
+       "before it (GUID3; hospital files): the second bed's link is right, the discharge bed names a bed that "
+       "names another"},
       {FaultId::kDialysisNoServices, "dialysis_no_services", FaultScope::kCases, false, "", 880, "",
        "dialysis cases (not the first) without services (polyclinic files)"},
       {FaultId::kDialysisCountSum, "dialysis_count_sum", FaultScope::kCases, false, "", 881, "",

@@ -201,6 +201,7 @@ enum class FaultId : std::uint8_t {
   kGuid3Self,              // the first bed naming itself (GUID3)
   kGuid3Unknown,           // the first bed naming a bed the file does not hold (GUID3)
   kGuid3Later,             // a transfer bed naming the discharge bed after it (GUID3)
+  kGuid3Chain,             // the discharge bed naming a bed that names another (GUID3)
   // Dialysis cases with their services (dialysis_case.h) whose links, dates
   // or counts are wrong.
   kDialysisNoServices,     // a case record without services

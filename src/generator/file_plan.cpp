@@ -96,6 +96,7 @@ std::vector<CareKind> fault_kinds(FaultId id) {
     case FaultId::kGuid3Self:
     case FaultId::kGuid3Unknown:
     case FaultId::kGuid3Later:
+    case FaultId::kGuid3Chain:
     case FaultId::kExtraBedLinked:
     case FaultId::kExtraBedNamed: return {K::kHospital};
     case FaultId::kGuid3Misplaced: return {K::kPolyclinic, K::kDayStay, K::kParaclinic, K::kAmbulance};

@@ -409,7 +409,8 @@ std::uint32_t least_cases(const FilePlan& plan, std::uint32_t records) {
   // for two.
   if (plan.kind == CareKind::kHospital) {
     const bool splits = std::any_of(plan.faults.begin(), plan.faults.end(), [](const Fault& f) {
-      return f.id == FaultId::kStayClosingLink || f.id == FaultId::kGuid3Later || extra_bed_fault(f.id);
+      return f.id == FaultId::kStayClosingLink || f.id == FaultId::kGuid3Later || f.id == FaultId::kGuid3Chain ||
+             extra_bed_fault(f.id);
     });
     return splits || plan.extra_beds != 0 ? (records + 1) / 3 : (records + 2) / 3;
   }
@@ -504,6 +505,12 @@ void spoil_links(FaultId id, CareCase& c, Prng& rng) {
     case FaultId::kGuid3Later:
       split_stay(rng, c);
       c.beds.front().guid3 = c.beds.back().guid;
+      break;
+    case FaultId::kGuid3Chain:
+      grow_stay(rng, c, 3);
+      c.beds[1].guid3 = c.beds[0].guid;
+      c.beds[2].guid3 = c.beds[1].guid;
+      c.beds[2].marked = true;
       break;
     default: break;
   }

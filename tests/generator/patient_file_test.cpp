@@ -616,7 +616,7 @@ TEST(PatientFile, AppealFaultsAreAnsweredOnTheSummary) {
 // link: the discharge bed naming the first bed, or the bed naming another
 // through GUID3; the beds of the stay keep agreeing with one another.
 TEST(PatientFile, StayLinkFaultsAreAnsweredOnTheBedCarryingTheLink) {
-  for (const char* word : {"stay_closing_link:3", "guid3_self:2", "guid3_unknown", "guid3_later:3"}) {
+  for (const char* word : {"stay_closing_link:3", "guid3_self:2", "guid3_unknown", "guid3_later:3", "guid3_chain:2"}) {
     SCOPED_TRACE(word);
     TempDir dir;
     const Fault f = fault(word);
@@ -650,10 +650,16 @@ TEST(PatientFile, StayLinkFaultsAreAnsweredOnTheBedCarryingTheLink) {
       if (f.id == FaultId::kGuid3Unknown) {
         for (std::uint32_t q = 1; q <= rows.size(); ++q) EXPECT_NE(guid3, v(q, "GUID1"));
       }
+      if (f.id == FaultId::kGuid3Chain) {
+        // The discharge bed names the bed before it, which names the first.
+        EXPECT_NE(v(r, "RSLT"), "0");
+        EXPECT_EQ(guid3, v(r - 1, "GUID1"));
+        EXPECT_EQ(v(r - 1, "GUID3"), v(r - 2, "GUID1"));
+      }
     }
     std::uint32_t linking = 0;
     for (std::uint32_t q = 1; q <= rows.size(); ++q) linking += v(q, "GUID3").empty() ? 0 : 1;
-    EXPECT_EQ(linking, f.id == FaultId::kStayClosingLink ? 0u : f.count);
+    EXPECT_EQ(linking, f.id == FaultId::kStayClosingLink ? 0u : f.id == FaultId::kGuid3Chain ? 2 * f.count : f.count);
   }
 }
 

@@ -298,6 +298,7 @@ check_two hospital stay_closing_link 1205
 check_two hospital guid3_self 1189
 check_two hospital guid3_unknown 1198
 check_two hospital guid3_later 796
+check_two hospital guid3_chain 1200
 check_two hospital extra_bed_linked 1837
 check_two hospital extra_bed_named 1838
 check_two polyclinic dialysis_no_services 880
