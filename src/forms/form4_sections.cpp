@@ -26,7 +26,11 @@ SectionRow& SectionRows::at(const SectionKey& key) { return rows_[key]; }
 void add_cells(SectionRow& dst, const SectionRow& src, const std::vector<ColumnRange>& ranges) {
   for (const ColumnRange& r : ranges)
     for (int c = r.first; c <= r.last; ++c) dst.add(c, src.cell(c));
-  for (const auto& [code, sub] : src.subrows) add_cells(dst.subrows[code], sub, ranges);
+  for (const auto& [code, sub] : src.subrows) {
+    SectionRow& into = dst.subrows[code];
+    into.label = sub.label;
+    add_cells(into, sub, ranges);
+  }
 }
 
 SectionRows SectionRows::merged(const std::vector<ColumnRange>& ranges,

@@ -36,6 +36,7 @@ Hundredths to_hundredths(double v);
 struct SectionRow {
   std::vector<Hundredths> cells;  // index = column number (from 1; 0 unused)
   bool detail = false;            // printed as text, left out of the totals line
+  std::string label;              // the name of a sub-row
   std::map<std::string, SectionRow> subrows;  // by territory code
   Hundredths cell(int col) const {
     return col >= 1 && static_cast<std::size_t>(col) < cells.size() ? cells[static_cast<std::size_t>(col)] : 0;
