@@ -2,7 +2,7 @@
 // caption that changes when sums without indexation are shown is a rule
 // of its column ("noindex"); the extra-financing caption changes by year.
 #include "forms/form4_hospital.h"
-#include "forms/form4_outpatient.h"
+#include "forms/form4_columns.h"
 #include "text/cp866.h"
 
 namespace lorgis::forms {
@@ -11,12 +11,11 @@ namespace {
 
 using reports::ColumnDef;
 using reports::ColumnSet;
-using reports::GroupDef;
 using S = std::string;
 
-ColumnDef col(std::string_view caption, int width, int decimals, std::string_view flags = "ZTD") {
-  return reports::flagged_column({}, S(caption), width, decimals, flags);
-}
+using form4_columns::col;
+using form4_columns::group;
+using form4_columns::name_type_percent;
 
 // A column whose caption is another while sums without indexation show.
 ColumnDef indexed(ColumnDef d, std::string_view no_index_caption) {
@@ -25,21 +24,7 @@ ColumnDef indexed(ColumnDef d, std::string_view no_index_caption) {
 }
 
 ColumnDef ratio(std::string_view caption, std::string_view no_index_caption, int width, int p, int q) {
-  ColumnDef d = indexed(col(caption, width, 2, "Z"), no_index_caption);
-  d.ratio = reports::Ratio{p, q, true};
-  return d;
-}
-
-GroupDef group(std::string_view caption, int first, int last, std::string when = {}) {
-  return GroupDef{reports::always(S(caption)), first, last, std::move(when)};
-}
-
-void name_type_percent(ColumnSet& set) {
-  ColumnDef type = col("Тип"_cp, 3, 0, "D");
-  type.droppable_when = "profil2";
-  ColumnDef percent = col(" %", 3, 0, "D");
-  percent.droppable_when = "profil_other";
-  set.columns = {col("", 40, 0, ""), type, percent};
+  return indexed(form4_columns::ratio(caption, width, p, q), no_index_caption);
 }
 
 // Count, statistical bed-days, the two sums and the four prices of a
@@ -60,9 +45,7 @@ void treated_block(ColumnSet& set, int first, bool with_dialysis) {
   c.push_back(ratio("Ст-ть 1|к/дня|(стат)"_cp, "б/инд"_cp, 7, sums, first + 1));
   c.push_back(ratio("Ст-ть 1|к/дня|(стат)"_cp, "с/инд"_cp, 7, sums + 1, first + 1));
   if (with_dialysis) {
-    ColumnDef d = col("Ст-ть 1|услуги|диализа"_cp, 8, 2, "Z");
-    d.ratio = reports::Ratio{first + 5, first + 4, true};
-    c.push_back(d);
+    c.push_back(form4_columns::ratio("Ст-ть 1|услуги|диализа"_cp, 8, first + 5, first + 4));
   }
 }
 
@@ -87,7 +70,7 @@ const std::string_view kAboveBase = "В т.ч.|из средств|МБТ суб
 
 ColumnSet make_round_the_clock() {
   ColumnSet set;
-  name_type_percent(set);
+  name_type_percent(set, 40);
   treated_block(set, 4, true);    // 4-14
   treated_block(set, 15, false);  // 15-22
   treated_block(set, 23, false);  // 23-30
@@ -117,7 +100,7 @@ ColumnSet make_round_the_clock() {
 
 ColumnSet make_reanimation() {
   ColumnSet set;
-  name_type_percent(set);
+  name_type_percent(set, 40);
   auto& c = set.columns;
   c.push_back(col("Кол-во"_cp, 7, 0));  // 4
   c.push_back(col("К/дни"_cp, 6, 0));   // 5
@@ -129,9 +112,7 @@ ColumnSet make_reanimation() {
   c.push_back(ratio("Ст-ть 1|пролеч."_cp, "с/инд"_cp, 7, 7, 4));
   c.push_back(ratio("Ст-ть 1|к/дня"_cp, "б/инд"_cp, 7, 6, 5));
   c.push_back(ratio("Ст-ть 1|к/дня"_cp, "с/инд"_cp, 7, 7, 5));
-  ColumnDef dialysis = col("Ст-ть 1|услуги|диализа"_cp, 7, 2, "Z");
-  dialysis.ratio = reports::Ratio{9, 8, true};
-  c.push_back(dialysis);                        // 14
+  c.push_back(form4_columns::ratio("Ст-ть 1|услуги|диализа"_cp, 7, 9, 8));  // 14
   c.push_back(col("Кол-во|(стат)"_cp, 7, 0));  // 15
   c.push_back(col("К/дни|(стат)"_cp, 6, 0));
   c.push_back(hospital_extra_financing());  // 17

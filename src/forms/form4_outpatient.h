@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/form4_columns.h"
 #include "forms/form4_sections.h"
 #include "forms/report_context.h"
 #include "platform/result.h"
@@ -41,10 +42,6 @@ struct StatementFacts {
 struct RowValues {
   Hundredths n = 0, s = 0, u = 0, m = 0, k = 0, x = 0, v = 0;
 };
-
-// The conditions of a section table for a run: the period (YYYYMM) and
-// the named flags "profil0", "profil2", "profil_other" (PROFIL not 0).
-reports::ColumnConditions section_conditions(const std::string& period, int profil);
 
 const reports::ColumnSet& outpatient_care_columns();  // POLAPMP
 const reports::ColumnSet& dental_columns();           // POLSTOM

@@ -1,6 +1,7 @@
 // The column sets of form 4's outpatient tables. Some captions carry Latin
 // letters that look Cyrillic ("Cумма", "Cт-ть", "Cр."): they are the
 // program's own texts and are kept byte for byte.
+#include "forms/form4_columns.h"
 #include "forms/form4_outpatient.h"
 #include "text/cp866.h"
 
@@ -10,36 +11,12 @@ namespace {
 
 using reports::ColumnDef;
 using reports::ColumnSet;
-using reports::GroupDef;
 using S = std::string;
 
-// A column from its caption, width, decimals and flags (Z, T, D).
-ColumnDef col(std::string_view caption, int width, int decimals, std::string_view flags) {
-  return reports::flagged_column({}, S(caption), width, decimals, flags);
-}
-
-// A ratio column p/q: the rows hold ROUND(p/q, 2), the totals line the
-// ratio of the totals.
-ColumnDef ratio(std::string_view caption, int width, int numerator, int denominator) {
-  ColumnDef d = col(caption, width, 2, "Z");
-  d.ratio = reports::Ratio{numerator, denominator, true};
-  return d;
-}
-
-GroupDef group(std::string_view caption, int first, int last) {
-  return GroupDef{reports::always(S(caption)), first, last, {}};
-}
-
-// Columns 1-3: the row name, "Тип" (dropped when empty with PROFIL 2) and
-// " %" (dropped when empty unless PROFIL 0).
-void name_type_percent(ColumnSet& set, int name_width) {
-  ColumnDef name = col("", name_width, 0, "");
-  ColumnDef type = col("Тип"_cp, 3, 0, "D");
-  type.droppable_when = "profil2";
-  ColumnDef percent = col(" %", 3, 0, "D");
-  percent.droppable_when = "profil_other";
-  set.columns = {name, type, percent};
-}
+using form4_columns::col;
+using form4_columns::group;
+using form4_columns::name_type_percent;
+using form4_columns::ratio;
 
 // The extra-financing sum of the outpatient tables, by period.
 ColumnDef extra_financing_sum() {
@@ -104,7 +81,7 @@ ColumnSet make_outpatient_care() {
   set.top = {group("Поликлиника"_cp, 4, 13),
              group("На дому"_cp, 14, 17),
              group("Итого"_cp, 18, 19),
-             GroupDef{{{"", S("Обращения"_cp)}, {"2022", S("Обращения/|компл.пос."_cp)}}, 21, 22, {}},
+             reports::GroupDef{{{"", S("Обращения"_cp)}, {"2022", S("Обращения/|компл.пос."_cp)}}, 21, 22, {}},
              group("в т.ч. по углубл. дисп.|взр. нас. (БП ОМС)"_cp, 24, 28),
              group("в т.ч. АПП обр. с МКБ-10:|U07.1,U07.2, РП РФ №109-р (БП ОМС)"_cp, 29, 33),
              group("в т.ч. диспансерное|наблюдение"_cp, 34, 36),
@@ -147,14 +124,6 @@ ColumnSet make_dental() {
 }
 
 }  // namespace
-
-reports::ColumnConditions section_conditions(const std::string& period, int profil) {
-  reports::ColumnConditions c{period, {}};
-  if (profil == 0) c.flags.insert("profil0");
-  if (profil != 0) c.flags.insert("profil_other");
-  if (profil == 2) c.flags.insert("profil2");
-  return c;
-}
 
 const reports::ColumnSet& outpatient_care_columns() {
   static const ColumnSet set = make_outpatient_care();

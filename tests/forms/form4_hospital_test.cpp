@@ -4,6 +4,7 @@
 #include <map>
 
 #include "forms/form4_hospital.h"
+#include "form4_cells.h"
 #include "text/cp866.h"
 
 namespace lorgis::forms {
@@ -25,13 +26,6 @@ HospitalValues values() {
   v.x1 = 1000;
   v.x2 = 500;
   return v;
-}
-
-std::map<int, Hundredths> filled(const SectionRow& row) {
-  std::map<int, Hundredths> out;
-  for (std::size_t c = 1; c < row.cells.size(); ++c)
-    if (row.cells[c] != 0) out[static_cast<int>(c)] = row.cells[c];
-  return out;
 }
 
 TEST(Form4Hospital, RoundTheClockCells) {

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "forms/form4_outpatient.h"
+#include "form4_cells.h"
 #include "text/cp866.h"
 
 namespace lorgis::forms {
@@ -25,13 +26,6 @@ RowValues values() {
   v.u = 300;
   v.x = 100;
   return v;
-}
-
-std::map<int, Hundredths> filled(const SectionRow& row) {
-  std::map<int, Hundredths> out;
-  for (std::size_t c = 1; c < row.cells.size(); ++c)
-    if (row.cells[c] != 0) out[static_cast<int>(c)] = row.cells[c];
-  return out;
 }
 
 struct RoutingCase {
