@@ -1,0 +1,276 @@
+#include "certificates/engine.h"
+
+#include <cstdlib>
+#include <set>
+
+#include "app/lookup_fields.h"
+#include "app/lookup_guard.h"
+#include "certificates/ambulance_sums.h"
+#include "certificates/financing_order.h"
+#include "certificates/hospital_settlement.h"
+#include "certificates/hospital_sums.h"
+#include "certificates/polyclinic_settlement.h"
+#include "certificates/polyclinic_sums.h"
+#include "certificates/statement_reader.h"
+#include "certificates/table_sum.h"
+#include "xbase/numbers.h"
+
+namespace lorgis::certificates {
+
+namespace {
+
+// The state of one engine call.
+struct Run {
+  EngineEnv& env;
+  const EngineCall& call;
+  CertTable& table;
+  CertRow tmpl;  // with the territory and the working slots
+  std::string period;
+  int year = 0;
+  int period_no = 0;
+  int decimals = 0;
+  std::array<Fixed, 2> collector{};  // the hospital's sums of other patients, per side
+};
+
+std::string key_part(int v, int width) { return xbase::str(static_cast<double>(v), width, 0); }
+
+// The distinct first letters of a place's purposes, in order.
+std::string purpose_letters(const app::PlaceOfCare& place) {
+  std::string letters;
+  for (const std::string& p : place.purposes)
+    if (!p.empty() && letters.find(p[0]) == std::string::npos) letters += p[0];
+  return letters;
+}
+
+RouteFacts facts_of(const Run& run, const ScanState& s, const StatementValues& r, int slot, int side) {
+  RouteFacts f{r, r.pop[static_cast<std::size_t>(slot - 1)], run.call, run.year, run.period_no, side, s.attachment,
+               s.nbeg};
+  f.reference = s.reference;
+  f.population = slot;
+  f.dial_tag = r.param_ex.find("DIAL") != std::string::npos;
+  f.dialysis = r.detail == 3 || f.dial_tag;
+  f.newborn = speciality_listed(r.nppdoctor, run.env.settings.CNOVOROGD);
+  f.oncology = !f.newborn && speciality_listed(r.nppdoctor, run.env.settings.CONKOLOG);
+  f.day_dialysis = day_dialysis_case(f);
+  return f;
+}
+
+// The financing row (and the executor sub-row) of a slot.
+RouteRows rows_for(Run& run, int side, const std::string& key, int other_mo) {
+  CertTable& t = run.table;
+  const std::size_t i = FADDVED(run.call.kind, t, side, key, run.tmpl, run.call.mo_name, run.env.financing_text);
+  CertSide& rows = t.side(side);
+  RouteRows out;
+  out.row = &rows[i];
+  out.total = &rows[0];
+  if (run.call.kind == 2) out.volumes = &rows[1];
+  out.collector = &run.collector[static_cast<std::size_t>(side - 1)];
+  if (other_mo != 0) {
+    const std::string name = run.env.mo_name ? run.env.mo_name(other_mo) : std::string();
+    const std::size_t j = find_subrow(*out.row, other_mo, run.tmpl, name);
+    CertRow& sub = out.row->subrows[j];
+    sub.financing_text = out.row->financing_text;
+    sub.key = out.row->key;
+    out.subrow = &sub;
+  }
+  return out;
+}
+
+void add_slot(Run& run, const ScanState& s, const StatementValues& r, int slot, bool volume, bool treated) {
+  const int side = scan_side(s, r);
+  const int sign = scan_sign(s, r);
+  RouteFacts f = facts_of(run, s, r, slot, side);
+  f.volume = volume;
+  f.treated = treated;
+  const std::string& key = f.pop.smofin;
+  const int other = scan_other_mo(s, r, side);
+  switch (run.call.kind) {
+    case 1: {
+      auto t = polyclinic_terms(f, sign);
+      if (!t || (!volume && !s.reference)) return;
+      route_polyclinic(f, *t, rows_for(run, side, key, other));
+      return;
+    }
+    case 2: {
+      const Layout layout = hospital_layout(run.call.filter);
+      std::optional<Terms> t = volume || treated ? hospital_terms(f, sign) : std::nullopt;
+      std::optional<Terms> ref = hospital_reference_terms(f);
+      if (!t && !ref) return;
+      RouteRows rows = rows_for(run, side, key, other);
+      if (t) route_hospital(layout, f, *t, rows);
+      if (ref) route_hospital_reference(layout, *ref, rows);
+      return;
+    }
+    case 4:
+      if (!ambulance_row_read(r)) return;
+      route_ambulance(f, sign, rows_for(run, side, key, other));
+      return;
+    default: return;
+  }
+}
+
+Status scan_pass(Run& run, ScanState& s, storage::WorkArea& ved) {
+  const EngineCall& c = run.call;
+  const bool by_attach = c.vidatt == 2 && (run.year < 2013 || s.attachment == 2);
+  app::PositionGuard guard(ved, by_attach ? 4 : 3);
+  LORGIS_TRY(guard.status());
+  StatementReader reader(ved, run.env.ws.find("DOC"));
+  const auto& groups = run.env.settings.APLACE1;
+  if (c.kind < 1 || static_cast<std::size_t>(c.kind) > groups.size()) return guard.restore();
+  auto attach_holder = [&](int mo) { return run.env.fund_holder && run.env.fund_holder(mo, run.period, c.kind); };
+  StatementValues row;
+  for (const app::PlaceOfCare& place : groups[static_cast<std::size_t>(c.kind - 1)]) {
+    for (char letter : purpose_letters(place)) {
+      const std::string key = key_part(s.mo, 4) + key_part(c.month, 2) + key_part(place.code, 2) + letter;
+      LORGIS_TRY(ved.seek_key(key, true));
+      while (!ved.eof()) {
+        const int owner = by_attach ? reader.attach() : reader.npplpu();
+        const std::string purpose = reader.purpose();
+        if (owner != s.mo || reader.month() != c.month || reader.place() != place.code || purpose.empty() ||
+            purpose[0] != letter)
+          break;
+        reader.read(row);
+        bool volume = false, treated = false;
+        if (scan_row_used(s, row, attach_holder, volume, treated))
+          for (int slot = 1; slot <= 2; ++slot) add_slot(run, s, row, slot, volume, treated);
+        LORGIS_TRY(ved.skip(1));
+      }
+    }
+  }
+  return guard.restore();
+}
+
+Status number_pass(Run& run, int mo) {
+  const EngineCall& c = run.call;
+  ScanState s;
+  s.call = &c;
+  s.period = run.period;
+  s.year = run.year;
+  s.mo = mo;
+  s.nbeg = run.env.nbeg;
+  s.nend = run.env.nend;
+  s.reference = (c.kind != 4 || run.year >= 2016) && c.vidmz == 0 &&
+                ((c.vidtar == 1 && run.year >= 2014) || c.vidtar == 2 || c.vidtar == 4 || c.vidtar == 7);
+  s.fund_holder = run.env.fund_holder && run.env.fund_holder(mo, run.period, c.kind);
+  if ((c.vidmo == 1 && !s.fund_holder) || (c.vidmo == 2 && s.fund_holder)) return ok_status();
+  const bool financed = run.env.financed && run.env.financed(mo, c.month);
+  if (!((financed && c.kind != 4) || (c.kind == 4 && run.year >= 2016))) return ok_status();
+  storage::WorkArea* ved = run.env.ws.find("VED");
+  if (!ved) return ok_status();
+  const bool two = c.vidatt == 2 && run.year >= 2013;
+  for (int a = 1; a <= (two ? 2 : 1); ++a) {
+    s.attachment = a;
+    const bool scans = c.vidatt != 2 || s.fund_holder || (run.year >= 2013 && c.vidmo != 2 && a == 1);
+    if (scans) LORGIS_TRY(scan_pass(run, s, *ved));
+  }
+  return ok_status();
+}
+
+std::optional<OtherFinancing> other_financing(Run& run) {
+  storage::WorkArea* other = run.env.ws.find("OTHER");
+  if (!other) return std::nullopt;
+  app::PositionGuard guard(*other, 1);
+  if (!guard.status().ok()) return std::nullopt;
+  const std::string key = run.env.settings.CSETYEAR + key_part(run.call.mo, 4) + key_part(run.call.month, 2);
+  if (!other->seek_key(key).ok() || !other->found()) return std::nullopt;
+  OtherFinancing o;
+  o.sum_mun = to_fixed(app::field_num(*other, "SUM_MUN"));
+  o.sum_zdrav = to_fixed(app::field_num(*other, "SUM_ZDRAV"));
+  o.sum_par = to_fixed(app::field_num(*other, "SUM_PAR"));
+  return o;
+}
+
+std::optional<MunicipalOrder> municipal_order(Run& run) {
+  storage::WorkArea* planm = run.env.ws.find("PLANM");
+  if (!planm) return std::nullopt;
+  app::PositionGuard guard(*planm, 1);
+  if (!guard.status().ok()) return std::nullopt;
+  const std::string key = run.env.settings.CSETYEAR + key_part(run.call.mo, 4) + key_part(run.call.month, 2);
+  if (!planm->seek_key(key).ok() || !planm->found()) return std::nullopt;
+  MunicipalOrder o;
+  o.patients = to_fixed(app::field_num(*planm, "VISSTACK"));
+  o.newborn = to_fixed(app::field_num(*planm, "VISNOVORK"));
+  o.oncology = to_fixed(app::field_num(*planm, "VISONKOLK"));
+  o.care_days = to_fixed(app::field_num(*planm, "BED_CARE"));
+  o.reanimation_days = to_fixed(app::field_num(*planm, "BED_REAN"));
+  o.day_hospital_days = to_fixed(app::field_num(*planm, "BED_DNSTAC"));
+  return o;
+}
+
+bool lowered_coefficient(Run& run) {
+  storage::WorkArea* koeff = run.env.ws.find("KOEFF");
+  if (!koeff) return false;
+  app::PositionGuard guard(*koeff, 1);
+  if (!guard.status().ok()) return false;
+  const std::string key = key_part(run.call.mo, 4) + run.env.settings.CSETYEAR + key_part(run.call.month, 2);
+  if (!koeff->seek_key(key).ok() || !koeff->found()) return false;
+  auto v = koeff->get("KOEFLOWS");
+  return v.ok() && v->is_logical() && v->logical();
+}
+
+void settle_side(Run& run, int side_no, bool fund_holder) {
+  const EngineCall& c = run.call;
+  CertSide& side = run.table.side(side_no);
+  if (side.empty()) return;
+  FSORTSMOFIN(side, first_financing_row(c.kind), run.year);
+  if (c.kind == 4) {
+    PSPRSKPOM(side);
+  } else if (c.kind == 1) {
+    PolyclinicSettlement in;
+    in.period = run.period;
+    in.decimals = run.decimals;
+    in.pass = c.pass;
+    in.vidmz = c.vidmz;
+    in.vidatt = c.vidatt;
+    in.fund_holder = fund_holder;
+    in.side = side_no;
+    in.mo = c.mo;
+    in.doplnoiden = c.doplnoiden;
+    in.other = other_financing(run);
+    in.rules = &run.env.rules;
+    settle_polyclinic(side, in);
+  } else if (c.kind == 2) {
+    HospitalSettlement in;
+    in.period = run.period;
+    in.decimals = run.decimals;
+    in.filter = c.filter;
+    in.pass = c.pass;
+    in.vidmz = c.vidmz;
+    in.fund_holder = fund_holder;
+    in.side = side_no;
+    in.order = municipal_order(run);
+    in.lowered_coefficient = lowered_coefficient(run);
+    in.collector = run.collector[static_cast<std::size_t>(side_no - 1)];
+    settle_hospital(side, in);
+  }
+  if (c.join_contracts && (c.kind == 1 || c.kind == 2))
+    name_rows_by_insurer(side, first_financing_row(c.kind), run.env.insurer_name);
+}
+
+}  // namespace
+
+Result<CertTable> FSPRAVKA(EngineEnv& env, CertTable table, const EngineCall& call, const CertRow& tmpl) {
+  Run run{env, call, table, tmpl, {}, 0, 0, 0, {}};
+  run.period = env.settings.CSETYEAR + key_part(call.month, 2);
+  for (char& ch : run.period)
+    if (ch == ' ') ch = '0';
+  run.year = std::atoi(env.settings.CSETYEAR.c_str());
+  run.period_no = run.year * 100 + call.month;
+  run.decimals = run.year >= 2012 ? 2 : 0;
+  run.tmpl.territory = call.territory;
+  const bool working = call.programme == Programme::kTp &&
+                       (call.kind == 1 || (call.kind == 2 && hospital_layout(call.filter) == Layout::kHospitalA));
+  if (working) run.tmpl.add_working_slots();
+  std::vector<int> numbers{call.mo};
+  if (const int second = env.rules.second_number(env.rules.engine_numbers, call.mo, run.period)) numbers.push_back(second);
+  for (int mo : numbers) LORGIS_TRY(number_pass(run, mo));
+  if (call.programme != Programme::kTp) return table;
+  bool fund_holder = env.fund_holder && env.fund_holder(call.mo, run.period, call.kind);
+  if (run.year >= 2013 && call.vidatt == 1) fund_holder = false;
+  for (int side = 1; side <= 2; ++side) settle_side(run, side, fund_holder);
+  if (!call.join_contracts) return table;
+  const int width = call.form == 9 ? tmpl.width() : run.tmpl.width();
+  return join_contracts(call.kind, table, tmpl, width, call.vidatt, run.year);
+}
+
+}  // namespace lorgis::certificates

@@ -1,0 +1,76 @@
+// The certificate engine FSPRAVKA: scans the statement rows of one МО and
+// month (one data pass) and returns the МО's certificate table, settled.
+//
+// Order of the work: the МО-number passes (an МО whose rows are also
+// stored under a later number is read under both), per pass the fund-holder
+// flag, the МО filter and the attachment passes, each scanning the places
+// and purposes of the kind of care; then per side the sort of the financing
+// rows and the settlement of the kind; finally, when asked, the contracts
+// of one insurer are joined. The tables the engine reads keep their order
+// and position: every order it changes is put back on every way out. It
+// writes no table and shows nothing.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/app_settings.h"
+#include "certificates/certificate_row.h"
+#include "certificates/certificate_rules.h"
+#include "certificates/engine_call.h"
+#include "platform/result.h"
+#include "storage/workspace.h"
+
+namespace lorgis::certificates {
+
+// What the engine reads besides the statements: the workspace with VED
+// (and DOC by its relation), PAR, OTHER, PLANM, KOEFF; the settings; the
+// report's months; and the lookups of other subsystems, given as functions
+// so that the forms pass the real ones (make_engine_env) and tests their
+// own.
+struct EngineEnv {
+  EngineEnv(storage::Workspace& w, const app::AppSettings& s) : ws(w), settings(s) {}
+  storage::Workspace& ws;
+  const app::AppSettings& settings;
+  const CertificateRules& rules = delivered_certificate_rules();
+  int nbeg = 1, nend = 1;  // NBEG, NEND
+  bool lident = false;     // LIDENT
+  // DEFMASTER(МО, period, kind).
+  std::function<bool(int mo, const std::string& period, int kind)> fund_holder;
+  // FINLPU(МО, month).
+  std::function<bool(int mo, int month)> financed;
+  // SEEKSMOFIN(key), SEEKSMO(code), SEEKTERLPU(МО).
+  FinancingNames financing_text;
+  std::function<std::string(int code)> insurer_name;
+  std::function<std::string(int mo)> mo_name;
+};
+
+// FSPRAVKA for the programme ТП and kinds 1, 2 and 4. `table` is the
+// table to fill ({} normally); `tmpl` the caller's template row (FMASNULL of
+// the layout). An МО or month with nothing to pay gives both sides empty.
+Result<CertTable> FSPRAVKA(EngineEnv& env, CertTable table, const EngineCall& call, const CertRow& tmpl);
+
+// The walk of one attachment pass, exposed for the tests of its rules.
+struct ScanState {
+  const EngineCall* call = nullptr;
+  std::string period;  // P
+  int year = 0;
+  int mo = 0;          // the number of this МО-number pass
+  int attachment = 1;  // A
+  bool fund_holder = false;  // F
+  bool reference = false;    // X
+  int nbeg = 1, nend = 1;
+};
+
+struct StatementValues;
+// Whether a statement row passes the scan's rules (in their "first
+// applicable" order); `attach_holder` answers DEFMASTER for the row's
+// attachment МО. Sets V and T of the volume rule.
+bool scan_row_used(const ScanState& s, const StatementValues& r, const std::function<bool(int mo)>& attach_holder,
+                   bool& volume, bool& treated);
+// Sign S, side and the other МО of the executor sub-row (0 none).
+int scan_sign(const ScanState& s, const StatementValues& r);
+int scan_side(const ScanState& s, const StatementValues& r);
+int scan_other_mo(const ScanState& s, const StatementValues& r, int side);
+
+}  // namespace lorgis::certificates

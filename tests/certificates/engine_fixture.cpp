@@ -1,0 +1,79 @@
+#include "engine_fixture.h"
+
+#include "xbase/numbers.h"
+#include "xbase/strings.h"
+
+namespace lorgis::certificates::testing {
+
+void EngineFixture::statements(const std::vector<Ved>& rows) {
+  std::vector<Row> out;
+  for (const Ved& r : rows)
+    out.push_back({Value(r.mo), Value(r.month), Value(r.place), Value(text::from_utf8(r.purpose)), Value(1),
+                   Value(r.attach), Value(r.date_lech), Value(r.detail), Value(r.nppdoctor), Value(r.date_tar),
+                   Value(r.pr_nov), Value(std::string(r.key1)), Value(r.visit1), Value(r.sum1), Value(r.sum1),
+                   Value(std::string(r.key)), Value(r.visit), Value(r.sum), Value(r.sum), Value(r.bed_day),
+                   Value(r.uet), Value(r.care), Value(r.care_sum)});
+  table("VED" + settings.CSETYEAR, "VED",
+        {{"NPPLPU", 'N', 4, 0},    {"MONTH", 'N', 2, 0},     {"PLACE", 'N', 2, 0},     {"PURPOSE", 'C', 2, 0},
+         {"NPPSMO", 'N', 2, 0},    {"ATTACH", 'N', 4, 0},    {"DATE_LECH", 'D', 8, 0}, {"DETAIL", 'N', 1, 0},
+         {"NPPDOCTOR", 'N', 4, 0}, {"DATE_TAR", 'D', 8, 0},  {"PR_NOV", 'N', 1, 0},    {"SMOFIN1", 'C', 10, 0},
+         {"VISIT1", 'N', 9, 0},    {"SUMMA1", 'N', 14, 2},   {"SUM1_K", 'N', 14, 2},   {"SMOFIN", 'C', 10, 0},
+         {"VISIT", 'N', 9, 0},     {"SUMMA", 'N', 14, 2},    {"SUM_K", 'N', 14, 2},    {"BED_DAY", 'N', 9, 0},
+         {"UET_ALL", 'N', 9, 2},   {"BED_CARE", 'N', 9, 0},  {"SUM_CARE_K", 'N', 14, 2}},
+        out,
+        {"STR(NPPLPU,4) + STR(MONTH,2) + STR(PLACE,2) + STR(NPPSMO,2)",
+         "STR(NPPLPU,4) + STR(MONTH,2) + STR(PLACE,2) + STR(NPPDOCTOR,4)",
+         "STR(NPPLPU,4) + STR(MONTH,2) + STR(PLACE,2) + PURPOSE", "STR(ATTACH,4) + STR(MONTH,2) + STR(PLACE,2) + PURPOSE"});
+}
+
+void EngineFixture::places(int kind, std::vector<std::pair<int, std::vector<const char*>>> list) {
+  settings.APLACE1.resize(4);
+  auto& group = settings.APLACE1[static_cast<std::size_t>(kind - 1)];
+  group.clear();
+  for (auto& [code, purposes] : list) {
+    app::PlaceOfCare p;
+    p.code = code;
+    for (const char* s : purposes) p.purposes.push_back(text::from_utf8(s));
+    group.push_back(p);
+  }
+}
+
+EngineEnv EngineFixture::env() {
+  EngineEnv e(ws, settings);
+  e.nbeg = e.nend = 3;
+  e.fund_holder = [this](int, const std::string&, int) { return fund_holder; };
+  e.financed = [](int, int) { return true; };
+  e.financing_text = [](std::string_view key) { return "SMO " + std::string(key); };
+  e.insurer_name = [](int code) { return "INSURER " + std::to_string(code); };
+  e.mo_name = [](int mo) { return "MO " + std::to_string(mo); };
+  return e;
+}
+
+Result<CertTable> EngineFixture::run(EngineCall call, const CertRow& tmpl) {
+  EngineEnv e = env();
+  return FSPRAVKA(e, {}, call, tmpl);
+}
+
+namespace {
+
+void dump_row(std::string& out, const CertRow& r, const std::string& indent) {
+  out += indent + "[" + r.name + "|" + r.key + "|" + r.financing_text + "]";
+  for (int k = 2; k <= r.width(); ++k)
+    if (r.holds(k) && r.column(k) != 0)
+      out += " " + std::to_string(k) + "=" + std::string(xbase::trim(xbase::str(to_double(r.column(k)), 14, 3)));
+  out += "\n";
+  for (const CertRow& sub : r.subrows) dump_row(out, sub, indent + "    ");
+}
+
+}  // namespace
+
+std::string dump(const CertTable& t) {
+  std::string out;
+  for (int s = 1; s <= 2; ++s) {
+    out += "side " + std::to_string(s) + "\n";
+    for (const CertRow& r : t.side(s)) dump_row(out, r, "  ");
+  }
+  return out;
+}
+
+}  // namespace lorgis::certificates::testing

@@ -1,0 +1,45 @@
+// Statement tables of one МО for the certificate engine's tests, the
+// engine's environment with plain lookups, and a text dump of a
+// certificate table (non-zero slots only) for golden files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "certificates/engine.h"
+#include "forms/forms_fixture.h"
+
+namespace lorgis::certificates::testing {
+
+using app::testing::Row;
+using xbase::Value;
+
+// One statement row; slot 1 (working population) and slot 2 (plain).
+struct Ved {
+  int mo = 101, month = 3, place = 1;
+  const char* purpose = "Л ";
+  int attach = 0;
+  xbase::Date date_lech{};
+  int detail = 0, nppdoctor = 1;
+  const char* key1 = "-1";
+  double visit1 = 0, sum1 = 0;
+  const char* key = "-1";
+  double visit = 0, sum = 0, bed_day = 0, uet = 0, care = 0, care_sum = 0;
+  xbase::Date date_tar{};
+  int pr_nov = 0;
+};
+
+class EngineFixture : public forms::testing::FormsFixture {
+ protected:
+  void statements(const std::vector<Ved>& rows);
+  void places(int kind, std::vector<std::pair<int, std::vector<const char*>>> places);
+  EngineEnv env();
+  Result<CertTable> run(EngineCall call, const CertRow& tmpl);
+  bool fund_holder = false;
+};
+
+// The table as text: per side each row's name, key and text, then its
+// non-zero slots as "k=value"; executor sub-rows indented.
+std::string dump(const CertTable& t);
+
+}  // namespace lorgis::certificates::testing

@@ -1,0 +1,145 @@
+// The certificate engine over small statement tables of one МО and month,
+// per kind of care and era, dumped against golden files.
+#include <gtest/gtest.h>
+
+#include "common/golden_bytes.h"
+#include "engine_fixture.h"
+
+namespace lorgis::certificates {
+namespace {
+
+using testing::EngineFixture;
+using testing::Ved;
+using xbase::Date;
+
+class EngineScenario : public EngineFixture {
+ protected:
+  void polyclinic_places() { places(1, {{1, {"Л ", "П "}}, {2, {"Л ", "П "}}, {6, {"Д ", "Н "}}, {7, {"У "}}}); }
+  void hospital_places() { places(2, {{5, {"К ", "Д "}}, {14, {"К "}}, {6, {"Д "}}}); }
+  void golden(const CertTable& t, const std::string& name) {
+    lorgis::testing::expect_golden_bytes(testing::dump(t), "certificates", name);
+  }
+  EngineCall call(int kind) {
+    EngineCall c;
+    c.kind = kind;
+    c.mo = 101;
+    c.mo_name = "MO 101";
+    c.territory = "TER";
+    c.month = 3;
+    return c;
+  }
+};
+
+std::vector<Ved> polyclinic_rows() {
+  return {
+      {.place = 1, .purpose = "Л ", .key1 = " 3_1_ 3", .visit1 = 2, .sum1 = 100.4, .key = "12_2_12", .visit = 3,
+       .sum = 200.3},
+      {.place = 1, .purpose = "П ", .key = "12_2_12", .visit = 1, .sum = 50},
+      {.place = 7, .purpose = "У ", .key = "-1", .visit = 1, .sum = 30.6, .uet = 2},
+      {.place = 6, .purpose = "Д ", .key = " 3_1_ 3", .visit = 1, .sum = 900.25},
+      {.month = 4, .place = 1, .purpose = "Л ", .key = "12_2_12", .visit = 9, .sum = 9999},  // another month
+      {.place = 1, .purpose = "Л ", .date_lech = Date::from_ymd(2008, 1, 1), .key = "12_2_12", .visit = 9,
+       .sum = 8888},  // earlier care: data pass 2 only
+  };
+}
+
+TEST_F(EngineScenario, Polyclinic2008InWholeRoubles) {
+  settings.CSETYEAR = "2008";
+  polyclinic_places();
+  statements(polyclinic_rows());
+  auto t = run(call(1), FMASNULL(Layout::kPolyclinic));
+  ASSERT_TRUE(t.ok()) << t.error().describe();
+  golden(*t, "engine_polyclinic_2008.txt");
+}
+
+TEST_F(EngineScenario, Polyclinic2012WithKopecksAndPassTwo) {
+  settings.CSETYEAR = "2012";
+  polyclinic_places();
+  statements(polyclinic_rows());
+  auto t = run(call(1), FMASNULL(Layout::kPolyclinic));
+  ASSERT_TRUE(t.ok());
+  golden(*t, "engine_polyclinic_2012.txt");
+  EngineCall second = call(1);
+  second.pass = 2;
+  auto earlier = run(second, FMASNULL(Layout::kPolyclinic));
+  ASSERT_TRUE(earlier.ok());
+  golden(*earlier, "engine_polyclinic_2012_pass2.txt");
+}
+
+TEST_F(EngineScenario, Polyclinic2015ExecutorsOfAFundHolder) {
+  settings.CSETYEAR = "2015";
+  polyclinic_places();
+  fund_holder = true;
+  // МО 101 as provider (attachment pass 1) and МО 202's care of patients
+  // attached to 101 (attachment pass 2).
+  statements({{.mo = 101, .place = 1, .purpose = "Л ", .attach = 101, .key = "12_2_12", .visit = 2, .sum = 100},
+              {.mo = 202, .place = 1, .purpose = "Л ", .attach = 101, .key = "12_2_12", .visit = 1, .sum = 40}});
+  EngineCall c = call(1);
+  c.vidatt = 2;
+  auto t = run(c, FMASNULL(Layout::kPolyclinic));
+  ASSERT_TRUE(t.ok());
+  golden(*t, "engine_polyclinic_2015_vidatt2.txt");
+}
+
+TEST_F(EngineScenario, Hospital2010And2020) {
+  hospital_places();
+  const std::vector<Ved> rows = {
+      {.place = 5, .purpose = "К ", .nppdoctor = 1500, .key = " 3_2_ 3", .visit = 1, .sum = 20000.4, .bed_day = 9,
+       .care = 2, .care_sum = 300},
+      {.place = 5, .purpose = "К ", .nppdoctor = 2000, .key = "12_2_12", .visit = 2, .sum = 35000.3, .bed_day = 20},
+      {.place = 14, .purpose = "К ", .key = "12_2_12", .visit = 1, .sum = 5000, .bed_day = 3},
+      {.place = 6, .purpose = "Д ", .key = "-1", .visit = 1, .sum = 7000.5, .bed_day = 10},
+  };
+  settings.CNOVOROGD = "1500";
+  for (const char* year : {"2010", "2020"}) {
+    SCOPED_TRACE(year);
+    settings.CSETYEAR = year;
+    statements(rows);
+    auto t = run(call(2), FMASNULL(Layout::kHospitalA));
+    ASSERT_TRUE(t.ok());
+    golden(*t, std::string("engine_hospital_") + year + ".txt");
+    ASSERT_TRUE(ws.close("VED").ok());
+  }
+}
+
+TEST_F(EngineScenario, AmbulanceReadsOnlyRowsWithATariffDate) {
+  settings.CSETYEAR = "2016";
+  places(4, {{20, {"С "}}});
+  statements({{.place = 20, .purpose = "С ", .key = "12_2_12", .visit = 1, .sum = 2500, .date_tar = Date::from_ymd(2016, 1, 1)},
+              {.place = 20, .purpose = "С ", .key = "12_2_12", .visit = 1, .sum = 9000}});
+  auto t = run(call(4), FMASNULL(Layout::kAmbulance));
+  ASSERT_TRUE(t.ok());
+  golden(*t, "engine_ambulance_2016.txt");
+  settings.CSETYEAR = "2015";  // before 2016 the ambulance reads nothing from the statements
+  auto none = run(call(4), FMASNULL(Layout::kAmbulance));
+  ASSERT_TRUE(none.ok());
+  EXPECT_TRUE(none->empty());
+}
+
+TEST_F(EngineScenario, NothingToPayGivesEmptySides) {
+  settings.CSETYEAR = "2011";
+  polyclinic_places();
+  statements({{.month = 5, .key = "12_2_12", .visit = 1, .sum = 10}});
+  auto t = run(call(1), FMASNULL(Layout::kPolyclinic));
+  ASSERT_TRUE(t.ok());
+  EXPECT_TRUE(t->empty());
+}
+
+TEST_F(EngineScenario, JoiningContractsMakesOneRowPerInsurer) {
+  settings.CSETYEAR = "2011";
+  polyclinic_places();
+  statements({{.key1 = " 3_1_ 3", .visit1 = 1, .sum1 = 10, .key = " 3_2_ 3", .visit = 1, .sum = 20},
+              {.purpose = "П ", .key = "15_2_15", .visit = 1, .sum = 5}});
+  EngineCall c = call(1);
+  c.join_contracts = true;
+  auto t = run(c, FMASNULL(Layout::kPolyclinic));
+  ASSERT_TRUE(t.ok());
+  ASSERT_EQ(t->side(2).size(), 3u);
+  EXPECT_EQ(t->side(2)[1].key, " 3");
+  EXPECT_EQ(t->side(2)[1].financing_text, "INSURER 3");
+  EXPECT_EQ(t->side(2)[1].column(2), units(30));
+  EXPECT_EQ(t->side(2)[2].key, "15");
+}
+
+}  // namespace
+}  // namespace lorgis::certificates
