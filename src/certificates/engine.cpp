@@ -166,46 +166,52 @@ Status number_pass(Run& run, int mo) {
   return ok_status();
 }
 
+// The record of a table found by its key, read by `read`; none when the
+// table is not open or holds no such record. The table keeps its place.
+template <typename Read>
+auto read_record(Run& run, const char* alias, const std::string& key, Read read)
+    -> std::optional<decltype(read(std::declval<storage::WorkArea&>()))> {
+  storage::WorkArea* area = run.env.ws.find(alias);
+  if (!area) return std::nullopt;
+  app::PositionGuard guard(*area, 1);
+  if (!guard.status().ok() || !area->seek_key(key).ok() || !area->found()) return std::nullopt;
+  return read(*area);
+}
+
+std::string month_key(const Run& run) {
+  return run.env.settings.CSETYEAR + key_part(run.call.mo, 4) + key_part(run.call.month, 2);
+}
+
 std::optional<OtherFinancing> other_financing(Run& run) {
-  storage::WorkArea* other = run.env.ws.find("OTHER");
-  if (!other) return std::nullopt;
-  app::PositionGuard guard(*other, 1);
-  if (!guard.status().ok()) return std::nullopt;
-  const std::string key = run.env.settings.CSETYEAR + key_part(run.call.mo, 4) + key_part(run.call.month, 2);
-  if (!other->seek_key(key).ok() || !other->found()) return std::nullopt;
-  OtherFinancing o;
-  o.sum_mun = to_fixed(app::field_num(*other, "SUM_MUN"));
-  o.sum_zdrav = to_fixed(app::field_num(*other, "SUM_ZDRAV"));
-  o.sum_par = to_fixed(app::field_num(*other, "SUM_PAR"));
-  return o;
+  return read_record(run, "OTHER", month_key(run), [](storage::WorkArea& other) {
+    OtherFinancing o;
+    o.sum_mun = to_fixed(app::field_num(other, "SUM_MUN"));
+    o.sum_zdrav = to_fixed(app::field_num(other, "SUM_ZDRAV"));
+    o.sum_par = to_fixed(app::field_num(other, "SUM_PAR"));
+    return o;
+  });
 }
 
 std::optional<MunicipalOrder> municipal_order(Run& run) {
-  storage::WorkArea* planm = run.env.ws.find("PLANM");
-  if (!planm) return std::nullopt;
-  app::PositionGuard guard(*planm, 1);
-  if (!guard.status().ok()) return std::nullopt;
-  const std::string key = run.env.settings.CSETYEAR + key_part(run.call.mo, 4) + key_part(run.call.month, 2);
-  if (!planm->seek_key(key).ok() || !planm->found()) return std::nullopt;
-  MunicipalOrder o;
-  o.patients = to_fixed(app::field_num(*planm, "VISSTACK"));
-  o.newborn = to_fixed(app::field_num(*planm, "VISNOVORK"));
-  o.oncology = to_fixed(app::field_num(*planm, "VISONKOLK"));
-  o.care_days = to_fixed(app::field_num(*planm, "BED_CARE"));
-  o.reanimation_days = to_fixed(app::field_num(*planm, "BED_REAN"));
-  o.day_hospital_days = to_fixed(app::field_num(*planm, "BED_DNSTAC"));
-  return o;
+  return read_record(run, "PLANM", month_key(run), [](storage::WorkArea& planm) {
+    MunicipalOrder o;
+    o.patients = to_fixed(app::field_num(planm, "VISSTACK"));
+    o.newborn = to_fixed(app::field_num(planm, "VISNOVORK"));
+    o.oncology = to_fixed(app::field_num(planm, "VISONKOLK"));
+    o.care_days = to_fixed(app::field_num(planm, "BED_CARE"));
+    o.reanimation_days = to_fixed(app::field_num(planm, "BED_REAN"));
+    o.day_hospital_days = to_fixed(app::field_num(planm, "BED_DNSTAC"));
+    return o;
+  });
 }
 
 bool lowered_coefficient(Run& run) {
-  storage::WorkArea* koeff = run.env.ws.find("KOEFF");
-  if (!koeff) return false;
-  app::PositionGuard guard(*koeff, 1);
-  if (!guard.status().ok()) return false;
   const std::string key = key_part(run.call.mo, 4) + run.env.settings.CSETYEAR + key_part(run.call.month, 2);
-  if (!koeff->seek_key(key).ok() || !koeff->found()) return false;
-  auto v = koeff->get("KOEFLOWS");
-  return v.ok() && v->is_logical() && v->logical();
+  auto flag = read_record(run, "KOEFF", key, [](storage::WorkArea& koeff) {
+    auto v = koeff.get("KOEFLOWS");
+    return v.ok() && v->is_logical() && v->logical();
+  });
+  return flag.value_or(false);
 }
 
 void settle_side(Run& run, int side_no, bool fund_holder) {
