@@ -1,0 +1,65 @@
+// The МО month report: one medical organisation's statement rows of the
+// month of work, by kind of care (from the place of the statement view),
+// as one text or a menu of sheets.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "forms/report_run.h"
+#include "platform/result.h"
+#include "reports/report_generator.h"
+
+namespace lorgis::forms::month_report {
+
+// The saved choices of the report (REPORT, form 13) with their defaults.
+struct MonthChoices {
+  int BEG = 0, END = 0;   // paraclinic months
+  int KVART = 0;          // paraclinic quarter, 0 free
+  int TYP = 0;            // paraclinic selection
+  int VIDCATEG = 0;       // level of care
+  int VIDOTH = 1;         // report kind: 1 care of the period, 2 earlier, 3 all
+  int VIDTAR = 1;         // programme (2011-2013)
+  int VIDMZ = 0;          // volumes 0-3
+  int VIDFIN = 1;         // 1 insured, 2 uninsured, 3 all
+  int VIDSMP = 2;         // split by insurer: 1 yes, 2 no
+  int VIDDOG = 2;         // split by financing contract: 1 yes, 2 no
+  int VIDVED = 1;         // 1 all, 2 insured non-working pensioners
+  int VIDEXT = 0;         // patients of other territories only
+  int VIDREG = 0;         // leave out other regions and address-less patients
+};
+
+// Kinds of care by the view's place.
+enum class CareKind { kPolyclinic = 1, kHospital = 2, kParaclinic = 3, kAmbulance = 4 };
+CareKind care_kind(int place);
+// "по поликлинике", "по стационару", "по параклинике", "по скорой помощи".
+std::string care_kind_label(CareKind kind);
+
+// The report's own run state.
+struct MonthReport {
+  int year = 0, month = 0;      // CSETYEAR, NSETMONTH
+  std::string CFILEYEAR;
+  std::string CYEARMONTH;       // year + two-digit month
+  bool LSTATUS = false;         // the working/non-working split exists in the month
+  int NPOP1 = 2, NPOP2 = 2;
+  int NBEG = 0, NEND = 0;
+  int mo = 0;                   // the МО's code
+  std::string mo_name;          // trimmed
+  bool fund_holder = false;     // the МО is a fund holder in the month
+  MonthChoices c;
+};
+// The state of the month: CYEARMONTH, LSTATUS and the population slots.
+MonthReport month_state(const app::AppSettings& settings, int month, int mo, std::string mo_name,
+                        const MonthChoices& c);
+
+// AVIDFIN and AVIDMZ labels.
+std::string financing_label(int vidfin);
+std::string volumes_label(int vidmz);
+// The first report line: "Отчет по МО ..." by year and report kind, with
+// the out-of-region text when asked; " : " + the МО's name.
+std::string report_line(const MonthReport& m, bool with_other_territories);
+
+// SVODMONTH: the polyclinic table of a place, none without data.
+Result<std::optional<reports::REPDOC>> SVODMONTH(ReportRun& run, const MonthReport& m, int place);
+
+}  // namespace lorgis::forms::month_report
