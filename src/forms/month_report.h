@@ -63,3 +63,25 @@ std::string report_line(const MonthReport& m, bool with_other_territories);
 Result<std::optional<reports::REPDOC>> SVODMONTH(ReportRun& run, const MonthReport& m, int place);
 
 }  // namespace lorgis::forms::month_report
+
+namespace lorgis::forms::month_report {
+
+// What the building needs besides the run: the МО's stand-alone dental
+// flag (LPU->SELF_STOM) and whether it is financed through insurer
+// contracts in the month (FINLPU; false for financing "all").
+struct MonthFacts {
+  bool self_dental = false;
+  bool financed = true;
+};
+
+// Builds the report of a kind of care after the dialog and shows it
+// through the run's sink (print format 5): the pensioner variant, the
+// sheet menu or one text, the no-data messages. The out-of-region table
+// is used when asked and the year's table is always put back. Hospital
+// and paraclinic tables are not built here.
+Status build_month_report(ReportRun& run, const MonthReport& m, CareKind kind, const MonthFacts& facts);
+
+// The print format of the report's viewer.
+inline constexpr int kMonthReportPrintFormat = 5;
+
+}  // namespace lorgis::forms::month_report

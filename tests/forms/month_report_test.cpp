@@ -1,5 +1,10 @@
 // The МО month report's polyclinic table on a small МО month.
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
+
+#include "app/lookup_fields.h"
 
 #include "app/year_menu.h"
 #include "forms/month_report.h"
@@ -95,6 +100,118 @@ TEST_F(MonthReportTest, WorkingPopulationSplitBefore202010) {
 }
 
 TEST_F(MonthReportTest, EmptyMonthHasNoTable) { EXPECT_TRUE(build({}).empty()); }
+
+class MonthReportBuild : public MonthReportTest {
+ protected:
+  MonthReportBuild() {
+    settings.CPATHTMP = dir + "/tmp/";
+    std::filesystem::create_directory(settings.CPATHTMP);
+    settings.APLACE = {{1, text::from_utf8("Поликлиника"), {}}, {7, text::from_utf8("Стоматология"), {}}};
+  }
+
+  // Runs the building on the rows; returns the dialog's messages (UTF-8).
+  std::vector<std::string> run_report(const std::vector<FieldValues>& rows, MonthChoices c, CareKind kind,
+                                      MonthFacts facts = {}) {
+    std::vector<FieldValues> all;
+    for (FieldValues f : rows) {
+      if (!f.count("PLACE")) f["PLACE"] = Value(1);
+      f["NPPLPU"] = Value(101);
+      f["MONTH"] = Value(3);
+      all.push_back(f);
+    }
+    settings.CSETYEAR = settings.CFILEYEAR = "2024";
+    if (ws.find("VED") != nullptr) {
+      EXPECT_TRUE(ws.close("VED").ok());
+    }
+    statement_table("ved2024", "VED", all);
+    app::relate_statement_rows(ws, "VED", 2024);
+    screen::RecordingDialog dialog;
+    ReportContext context;
+    SinkServices services;
+    services.folder = settings.CPATHTMP;
+    services.menu = [this](const std::vector<std::string>& titles) {
+      for (const auto& t : titles) menu_items.push_back(text::to_utf8(t));
+      return 0;
+    };
+    services.view = [this](const std::string& title, const std::string& file, int format) {
+      shown.push_back(text::to_utf8(title) + "|" + file.substr(file.rfind('/') + 1) + "|" + std::to_string(format));
+      std::ifstream in(file);
+      std::getline(in, first_line);
+    };
+    {
+      ReportSink sink(services);
+      ReportRun run(settings, ws, dialog, context, sink);
+      const MonthReport m = month_state(settings, 3, 101, text::from_utf8("Больница"), c);
+      EXPECT_TRUE(build_month_report(run, m, kind, facts).ok());
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(settings.CPATHTMP)) << "no report file remains";
+    return lines(dialog);
+  }
+
+  static FieldValues visit(int place = 1) {
+    return {{"NPPDOCTOR", Value(10)}, {"PURPOSE", Value(text::from_utf8("Л "))}, {"PR", Value(100)},
+            {"VISIT", Value(2)},      {"SUM_K", Value(10.0)},                     {"SMOFIN", Value(" 3_2_ 3")},
+            {"PLACE", Value(place)}};
+  }
+
+  std::vector<std::string> shown, menu_items;
+  std::string first_line;
+};
+
+TEST_F(MonthReportBuild, OneTextWithTheReportLines) {
+  MonthChoices c;
+  c.VIDOTH = 3;
+  EXPECT_TRUE(run_report({visit()}, c, CareKind::kPolyclinic).empty());
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "Отчет|SVOD.TXT|5");
+  std::string line = first_line;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  EXPECT_EQ(text::to_utf8(xbase::rtrim(line)), "Отчет по МО : Больница");
+}
+
+TEST_F(MonthReportBuild, InsurerSplitGivesTheSheetMenu) {
+  MonthChoices c;
+  c.VIDSMP = 1;
+  EXPECT_TRUE(run_report({visit()}, c, CareKind::kPolyclinic).empty());
+  ASSERT_EQ(shown.size(), 1u) << "one sheet is shown at once";
+  EXPECT_EQ(shown[0], "Поликлиника|SVOD1.TXT|5");
+}
+
+TEST_F(MonthReportBuild, NoDataMessages) {
+  MonthChoices c;
+  c.VIDOTH = 1;
+  auto said = run_report({}, c, CareKind::kPolyclinic);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0],
+            "ask Сообщение|Нет данных за Март 2024г.| по МО: Больница|(по поликлинике, застрахованных, в рамках МЗ) -> 1");
+  said = run_report({visit()}, c, CareKind::kAmbulance);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("по скорой помощи"), std::string::npos) << "the ambulance kind says it has no table";
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(MonthReportBuild, PensionersOfAStandAloneDentalMoAreRefused) {
+  MonthChoices c;
+  c.VIDVED = 2;
+  MonthFacts facts;
+  facts.self_dental = true;
+  const auto said = run_report({visit()}, c, CareKind::kPolyclinic, facts);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("для самостоятельных стоматологий не предоставляются !|МО: Больница"), std::string::npos);
+}
+
+TEST_F(MonthReportBuild, OtherTerritoryTableMissingLeavesTheYearsTable) {
+  MonthChoices c;
+  c.VIDEXT = 1;
+  const auto said = run_report({visit()}, c, CareKind::kPolyclinic);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("ext2024"), std::string::npos);
+  storage::WorkArea* ved = ws.find("VED");
+  ASSERT_NE(ved, nullptr);
+  ASSERT_TRUE(ved->go_top().ok());
+  EXPECT_EQ(app::field_num(*ved, "NPPDOCTOR"), 10);
+  EXPECT_TRUE(shown.empty());
+}
 
 }  // namespace
 }  // namespace lorgis::forms::month_report

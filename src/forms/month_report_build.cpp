@@ -1,0 +1,171 @@
+// The building of the МО month report: which tables, joined how, and the
+// messages when there is nothing to show.
+#include <algorithm>
+
+#include "app/statement_views.h"
+#include "forms/month_report.h"
+#include "forms/statement_source.h"
+#include "text/cp866.h"
+#include "xbase/strings.h"
+
+namespace lorgis::forms::month_report {
+
+namespace {
+
+constexpr int kPolyclinicPlaces[] = {1, 2, 3, 6, 7};
+constexpr int kPensionerPlaces[] = {1, 2, 7};
+
+std::string place_caption(const app::AppSettings& s, int place) {
+  for (const auto& p : s.APLACE)
+    if (p.code == place) return p.name;
+  return {};
+}
+
+int first_line_width(const reports::REPDOC& d) { return d.head.empty() ? 0 : static_cast<int>(d.head[0].size()); }
+
+std::string kind_line(const MonthReport& m, CareKind kind) {
+  std::string out = "(" + care_kind_label(kind) + ", " + financing_label(m.c.VIDFIN);
+  if (m.c.VIDMZ != 2) out += ", " + volumes_label(m.c.VIDMZ);
+  if (m.c.VIDTAR >= 4) out += std::string(", включая однокан.фин-ние"_cp);
+  return out + ")";
+}
+
+std::string report_kind_label(int vidoth) {
+  switch (vidoth) {
+    case 1: return std::string("по расч.ведомости"_cp);
+    case 2: return std::string("по идентифицированным"_cp);
+    default: return std::string("по р/вед. и идент."_cp);
+  }
+}
+
+// "Сообщение|Нет данных за ..." of the menu and the one text.
+std::string no_data(const MonthReport& m, CareKind kind, bool with_report_kind) {
+  std::string out = std::string("Сообщение|Нет данных за "_cp) + app::month_name(m.month) + " " +
+                    std::to_string(m.year) + std::string("г."_cp) + "|" + std::string(" по МО: "_cp) + m.mo_name +
+                    "|(";
+  if (m.c.VIDEXT == 1)
+    out += std::string("по иногородним"_cp) +
+           std::string(m.c.VIDREG == 1 ? "(б/з др.регионов и безадресных)"_cp : ""_cp) + ",";
+  out += care_kind_label(kind) + ", " + financing_label(m.c.VIDFIN);
+  if (with_report_kind) out += ", " + report_kind_label(m.c.VIDOTH);
+  if (m.c.VIDMZ != 2) out += ", " + volumes_label(m.c.VIDMZ);
+  if (m.c.VIDTAR >= 4) out += std::string(", включая однокан.фин-ние"_cp);
+  return out + ")";
+}
+
+// Lines 1-3 of the text become the given lines, each padded to the width.
+void replace_head(reports::TEXTDOC& text, const std::vector<std::string>& lines, int width) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string line = xbase::padr(lines[i], width);
+    if (i < text.lines.size())
+      text.lines[i] = line;
+    else
+      text.lines.push_back(line);
+  }
+}
+
+Status pensioners(ReportRun& run, const MonthReport& m, const MonthFacts& facts) {
+  const std::string bracket = std::string("(по пол-ке по застрах.нераб.пенсионерам, фин-ние ч/з "_cp) +
+                              run.settings.pens_subsidy_smo + ")";
+  if (facts.self_dental) {
+    run.dialog.tell(std::string("Сообщение|Субсидии на доп.оплату мед.услуг, оказанных застрах.нераб.пенсионерам,|"
+                                "для самостоятельных стоматологий не предоставляются !|МО: "_cp) +
+                    m.mo_name);
+    return ok_status();
+  }
+  reports::TEXTDOC text{{"", ""}};
+  int width = 0;
+  for (int place : kPensionerPlaces) {
+    auto doc = SVODMONTH(run, m, place);
+    if (!doc) return doc.take_error();
+    if (!*doc) continue;
+    width = std::max(width, first_line_width(**doc));
+    reports::FAADDTEXT(text, **doc);
+  }
+  if (width == 0) {
+    run.dialog.tell(std::string("Сообщение|Нет данных за "_cp) + app::month_name(m.month) + " " +
+                    std::to_string(m.year) + std::string("г.|"_cp) + std::string(" по МО: "_cp) + m.mo_name + "|" +
+                    bracket);
+    return ok_status();
+  }
+  replace_head(text,
+               {std::string("Отчет по МО : "_cp) + m.mo_name,
+                std::string("Период времени: "_cp) + app::month_name(m.month) + " " + m.CFILEYEAR +
+                    std::string(" г."_cp),
+                bracket},
+               width);
+  LORGIS_TRY(run.sink.write(0, text, std::string("Отчет"_cp)));
+  run.sink.show(kMonthReportPrintFormat);
+  return ok_status();
+}
+
+Status polyclinic_menu(ReportRun& run, const MonthReport& m) {
+  int view = 0;
+  for (int place : kPolyclinicPlaces) {
+    ++view;
+    auto doc = SVODMONTH(run, m, place);
+    if (!doc) return doc.take_error();
+    if (!*doc) continue;
+    reports::TEXTDOC text;
+    reports::FAADDTEXT(text, **doc);
+    LORGIS_TRY(run.sink.write(view, text, place_caption(run.settings, place)));
+  }
+  if (run.sink.written().empty()) {
+    run.dialog.tell(no_data(m, CareKind::kPolyclinic, true));
+    return ok_status();
+  }
+  run.sink.show(kMonthReportPrintFormat);
+  return ok_status();
+}
+
+Status polyclinic_text(ReportRun& run, const MonthReport& m) {
+  reports::TEXTDOC text;
+  int width = 0;
+  if (m.c.VIDTAR != 2)
+    for (int place : kPolyclinicPlaces) {
+      auto doc = SVODMONTH(run, m, place);
+      if (!doc) return doc.take_error();
+      if (!*doc) continue;
+      width = std::max(width, first_line_width(**doc));
+      reports::FAADDTEXT(text, **doc);
+    }
+  if (width == 0) {
+    run.dialog.tell(no_data(m, CareKind::kPolyclinic, false));
+    return ok_status();
+  }
+  replace_head(text,
+               {report_line(m, true),
+                std::string("Период времени: "_cp) + app::month_name(m.month) + " " + m.CFILEYEAR +
+                    std::string(" г."_cp),
+                kind_line(m, CareKind::kPolyclinic)},
+               width);
+  LORGIS_TRY(run.sink.write(0, text, std::string("Отчет"_cp)));
+  run.sink.show(kMonthReportPrintFormat);
+  return ok_status();
+}
+
+}  // namespace
+
+Status build_month_report(ReportRun& run, const MonthReport& m, CareKind kind, const MonthFacts& facts) {
+  StatementSource source(run.ws, run.settings, run.dialog);
+  // A table held elsewhere has been named; the report ends without reading.
+  if (m.c.VIDEXT == 1 && !source.use_other_territories().ok()) return source.restore();
+  const bool build = m.c.VIDFIN != 1 || facts.financed;
+  Status s = ok_status();
+  if (m.c.VIDVED == 2) {
+    if (build) s = pensioners(run, m, facts);
+  } else if (kind == CareKind::kAmbulance) {
+    // No table is defined for ambulance calls: say so instead of ending silently.
+    run.dialog.tell(no_data(m, kind, false));
+  } else if (kind == CareKind::kPolyclinic) {
+    const bool menu = m.c.VIDSMP == 1 && m.c.VIDTAR != 2;
+    if (!build)
+      run.dialog.tell(no_data(m, kind, menu));
+    else
+      s = menu ? polyclinic_menu(run, m) : polyclinic_text(run, m);
+  }
+  Status back = source.restore();
+  return s.ok() ? back : s;
+}
+
+}  // namespace lorgis::forms::month_report
