@@ -106,6 +106,14 @@ enum class FaultId : std::uint8_t {
   kServicePortTwice,       // a port system service given twice
   kServiceReanimation,     // a reanimation service outside reanimation beds
   kServiceDrugMode,        // a service of drug administration the additional attributes do not name
+  // Care coded as another kind of file, period or record calls for.
+  kCallConditions,         // conditions of care 3 on an ambulance call
+  kExamCareKind,           // kind of care 31 on a paraclinic examination
+  kDayStayCareForm,        // form of care 1 on a day stay
+  kStayCareFormEarly,      // form of care 2 on a 24-hour bed before February 2022
+  kStayVisitPurposeEarly,  // a visit purpose on a hospital bed before August 2024
+  kDispTestCareKind,       // kind of care 13 on an examination's test
+  kDispFinalCareKindEarly, // kind of care 13 on an examination's final record before March 2024
   kStayOperations,         // an A16 service on a specialty of no operations (tagged_specialties)
   // Faults of one kind of file: a value right in other kinds.
   kStayCareKind,           // kind of care 13 on a hospital bed

@@ -58,11 +58,16 @@ std::vector<CareKind> fault_kinds(FaultId id) {
     case FaultId::kServicePortTwice:
     case FaultId::kServiceReanimation:
     case FaultId::kServiceDrugMode: return {K::kHospital, K::kDayStay};
+    case FaultId::kDayStayCareForm: return {K::kDayStay};
+    case FaultId::kStayCareFormEarly:
+    case FaultId::kStayVisitPurposeEarly:
     case FaultId::kStayOperations:
     case FaultId::kStayCareKind:
     case FaultId::kStayVisitPurpose: return {K::kHospital};
+    case FaultId::kExamCareKind:
     case FaultId::kExamResult:
     case FaultId::kExamCareForm: return {K::kParaclinic};
+    case FaultId::kCallConditions:
     case FaultId::kCallCareKind:
     case FaultId::kCallCareForm:
     case FaultId::kCallResultDead:
@@ -101,6 +106,8 @@ std::vector<CareKind> fault_kinds(FaultId id) {
     case FaultId::kExtraBedNamed: return {K::kHospital};
     case FaultId::kGuid3Misplaced: return {K::kPolyclinic, K::kDayStay, K::kParaclinic, K::kAmbulance};
     case FaultId::kVisitDateMisplaced: return {K::kHospital, K::kAmbulance};
+    case FaultId::kDispTestCareKind:
+    case FaultId::kDispFinalCareKindEarly:
     case FaultId::kDispAgeOffCycle:
     case FaultId::kDispGroupValue:
     case FaultId::kDispMobileTeam:

@@ -211,6 +211,14 @@ check_code_in daystay service_rehab:2 804
 check_code_in hospital service_port_twice:2 1403
 check_code_in hospital service_reanimation:2 1550
 check_code_in hospital service_drug_mode:2 2098
+# Care coded as another kind of file, period or record calls for.
+check_code_in ambulance call_conditions:2 "1493 1786"
+check_code_in paraclinic exam_care_kind:2 1543
+check_code_in daystay day_stay_care_form:2 1499
+verdict_codes "Файл не прошел проверку" stay_care_form_early:2 1490 202201 hospital
+verdict_codes "Файл не прошел проверку" stay_visit_purpose_early:2 1308 202406 hospital
+check_code_in dispensary disp_test_care_kind:2 1480
+verdict_codes "Файл не прошел проверку" disp_final_care_kind_early:2 1481 202402 dispensary
 # A stay of a specialty of no operations naming one.
 check_code_in hospital stay_operations:2 623
 # Conditions of care other than a visit's make the record one without a
