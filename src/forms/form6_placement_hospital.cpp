@@ -262,4 +262,16 @@ Placement place_paraclinic(int purpose, int vidtar, const ParaclinicSlot& s) {
   return p;
 }
 
+Placement GETMASKTCOMPL(int complexity, std::string_view code, Cents count, Cents sum) {
+  int c = complexity + 1;
+  if (complexity == 0) c = code.size() >= 9 && code[8] >= '0' && code[8] <= '9' ? code[8] - '0' + 1 : 1;
+  int k = 0;
+  if (code == "01.62.001" || code.starts_with("01.62.01")) k = 1;
+  if (code == "01.62.002" || code.starts_with("01.62.02")) k = 2;
+  if (k == 0) return {};
+  const int base = 18 * (k - 1);
+  return {{base + 2 * c, count}, {base + 2 * c + 1, sum}, {base + 18, count}, {base + 19, sum},
+          {36 + 2 * c, count}, {37 + 2 * c, sum}, {54, count}, {55, sum}};
+}
+
 }  // namespace lorgis::forms

@@ -4,7 +4,9 @@
 // whether every insurer's financing is shown.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/app_settings.h"
 #include "forms/form6.h"
@@ -16,6 +18,13 @@ namespace lorgis::forms {
 // 2013 also not after its end).
 bool attachment_view_refused(const Form6Setup& s, const app::AppSettings& settings);
 std::string attachment_refusal_message(int attachment_view);
+
+// Whether the extra-financing question is asked, by the year's rule.
+// `all_territories`: the highlighted row is a top territory and every row
+// is selected; `data_test`(data kind, first month, last month, places)
+// tells whether the selection has such rows (FVIEWDLO17).
+using ExtraDataTest = std::function<bool(int kind, int first, int last, const std::vector<int>& places)>;
+bool form6_extra_financing_asked(const Form6Setup& s, bool all_territories, const ExtraDataTest& data_test);
 
 std::string extra_financing_question(int year, int nend);
 // "Да" switches the extra financing on; "Нет" is the default and Esc.

@@ -358,6 +358,13 @@ TEST(Form6Placement, ParaclinicBlocksAndCodes) {
   EXPECT_EQ(filled(place_paraclinic(30, 1, p)), (std::vector<int>{2, 3, 4, 5, 6, 7, 8}));
 }
 
+TEST(Form6Placement, TomographyByComplexity) {
+  EXPECT_EQ(filled(GETMASKTCOMPL(2, "01.62.015", 1, 5)), (std::vector<int>{6, 7, 18, 19, 42, 43, 54, 55}));
+  EXPECT_EQ(filled(GETMASKTCOMPL(0, "01.62.024", 1, 5)), (std::vector<int>{28, 29, 36, 37, 46, 47, 54, 55}));
+  EXPECT_EQ(filled(GETMASKTCOMPL(0, "01.62.00", 1, 5)), (std::vector<int>{}));
+  EXPECT_EQ(filled(GETMASKTCOMPL(0, "01.62.001", 1, 5)), (std::vector<int>{4, 5, 18, 19, 40, 41, 54, 55}));
+}
+
 TEST(Form6Placement, PerCapita) {
   PerCapitaAmounts a;
   a.population = 10000;

@@ -193,3 +193,53 @@ TEST_F(Form6Tables, ViewsWrittenShownAndGone) {
 
 }  // namespace
 }  // namespace lorgis::forms
+
+namespace lorgis::forms {
+namespace {
+
+TEST(Form6ExtraFinancing, EachYearsRule) {
+  struct Case {
+    int year, kind, nbeg, nend, vidstac, vidpf;
+    bool all, data, asked;
+  } cases[] = {
+      {2014, 2, 1, 12, 0, 2, true, true, false},  {2015, 2, 1, 11, 0, 2, false, false, true},
+      {2015, 2, 1, 10, 0, 2, false, false, false}, {2016, 2, 10, 10, 5, 2, false, false, true},
+      {2016, 2, 11, 11, 9, 2, false, false, false}, {2017, 2, 1, 5, 1, 2, false, true, true},
+      {2017, 2, 1, 5, 2, 2, true, true, false},   {2017, 1, 10, 10, 1, 2, false, false, false},
+      {2017, 16, 10, 10, 0, 2, true, false, true}, {2018, 17, 3, 5, 0, 2, false, true, true},
+      {2018, 17, 5, 6, 0, 2, true, true, false},  {2019, 2, 1, 3, 2, 2, true, true, false},
+      {2020, 18, 11, 11, 3, 2, false, true, true}, {2021, 15, 1, 1, 1, 2, true, false, true},
+      {2023, 2, 1, 1, 1, 2, true, false, false},  {2023, 17, 11, 11, 4, 2, true, false, true},
+      {2024, 17, 3, 3, 0, 2, true, false, false}, {2024, 17, 4, 4, 0, 2, true, false, true},
+      {2024, 4, 1, 11, 0, 3, false, true, true},  {2024, 4, 1, 11, 0, 8, true, true, false},
+  };
+  for (const Case& c : cases) {
+    Form6Setup s;
+    s.year = c.year;
+    s.c.VID = c.kind;
+    s.nbeg = c.nbeg;
+    s.nend = c.nend;
+    s.c.VIDSTAC = c.vidstac;
+    s.c.VIDPF = c.vidpf;
+    const bool data = c.data;
+    EXPECT_EQ(form6_extra_financing_asked(s, c.all, [data](int, int, int, const std::vector<int>&) { return data; }),
+              c.asked)
+        << c.year << " kind " << c.kind << " months " << c.nbeg << "-" << c.nend;
+  }
+  // The data test is asked for the months and places of the year's rule.
+  Form6Setup s;
+  s.year = 2018;
+  s.c.VID = 19;
+  s.nbeg = 1;
+  s.nend = 9;
+  std::vector<int> seen;
+  form6_extra_financing_asked(s, false, [&](int kind, int first, int last, const std::vector<int>& places) {
+    seen = {kind, first, last};
+    seen.insert(seen.end(), places.begin(), places.end());
+    return true;
+  });
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 4, 1, 2}));
+}
+
+}  // namespace
+}  // namespace lorgis::forms
