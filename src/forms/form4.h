@@ -90,4 +90,23 @@ struct Form4TitleChoices {
 // The form's own title lines, appended to sheet 1 of aText.
 void PTITLE1(std::vector<Sheet>& aText, const Form4TitleChoices& c, const Form4Answers& a);
 
+// The heading of the kind of care below the title ("" for kinds without).
+std::string form4_heading(int vid, bool other_territories, bool other_regions);
+
+}  // namespace lorgis::forms
+
+namespace lorgis::forms {
+struct ReportRun;
+struct ReportChoices;
+}  // namespace lorgis::forms
+
+#include "platform/result.h"
+
+namespace lorgis::forms {
+
+// SVOD4: the run of form 4 on the dialog's choices.
+Status SVOD4(ReportRun& run, const ReportChoices& choices);
+// Registers SVOD4 with the form dispatcher.
+void register_form4();
+
 }  // namespace lorgis::forms

@@ -1,6 +1,8 @@
 #include "forms/report_entry.h"
 
+#include "app/insurer_picker.h"
 #include "forms/average_cost.h"
+#include "forms/form4.h"
 #include "forms/form_dispatch.h"
 #include "forms/forms_7_12.h"
 #include "reports/report_progress_window.h"
@@ -53,6 +55,7 @@ MakeDoc road_makedoc(app::Road& road) {
     run.progress = [&road](std::string_view line) { screen::QOUT(road.wm, xbase::left(line, 48)); };
     reports::WindowReportProgress window(road.wm);
     run.table_progress = &window;
+    run.pick_insurer = [&road] { return app::pick_insurer(road, 0); };
     Status s = [&] {
       FormColour colour(road.wm, form);
       return MAKEDOC(run, form, c);
@@ -73,6 +76,7 @@ void register_report_dialog(app::NamedRoutines& routines, app::Road& road, Dialo
 void register_report_forms() {
   register_average_cost();
   register_forms_7_and_12();
+  register_form4();
 }
 
 }  // namespace lorgis::forms

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct ReportRun {
   // time); none in tests and unattended runs. A builder that makes several
   // documents may hold it open over all of them (reports::ProgressScope).
   reports::ReportProgress* table_progress = nullptr;
+  // The insurer picker of the forms (GETSMO): the code chosen, nothing on
+  // Esc; none: as Esc.
+  std::function<std::optional<int>()> pick_insurer;
   // The year of work as a number.
   int year() const;
 };

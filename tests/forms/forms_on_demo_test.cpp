@@ -13,6 +13,8 @@
 
 #include "app/year_menu.h"
 #include "expr/memvars.h"
+#include "forms/form4.h"
+#include "forms/form_dispatch.h"
 #include "forms/forms_7_12.h"
 #include "screen/user_dialog.h"
 #include "storage/workspace.h"
@@ -123,6 +125,35 @@ TEST_F(FormsOnDemo, Form7TheContractsForEveryMo) {
   report.NBEG = 1;
   report.NEND = 3;
   expect_golden(run([](forms::ReportRun& r) { return forms::SVOD7_2010(r, 1); }), "demo_form7.txt");
+}
+
+// Form 4 through the dispatcher, with its questions answered by default.
+class Form4OnDemo : public FormsOnDemo {
+ protected:
+  Form4OnDemo() {
+    open("Special", "DOC", 1);
+    app::relate_statement_rows(ws, "VED", 2025);
+    forms::register_form4();
+  }
+  std::string form4(int vid) {
+    forms::ReportChoices c;
+    c.KVART = 1;
+    c.TYP = 1;
+    c.VID = vid;
+    c.VIDFIN = 3;
+    c.VIDOTH = 3;
+    c.FELD = 2;
+    return run([&](forms::ReportRun& r) { return forms::MAKEDOC(r, 4, c); });
+  }
+};
+
+TEST_F(Form4OnDemo, PolyclinicAndHospital) {
+  on(1);
+  const std::string polyclinic = form4(1);
+  EXPECT_NE(polyclinic.find(text::from_utf8("-------------ВСЕГО по поликлинике------------")), std::string::npos);
+  expect_golden(polyclinic, "demo_form4_polyclinic.txt");
+  expect_golden(form4(2), "demo_form4_hospital.txt");
+  EXPECT_EQ(form4(3), "") << "a kind not built yet does nothing: no question, no output";
 }
 
 }  // namespace

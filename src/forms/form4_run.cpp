@@ -1,0 +1,476 @@
+// SVOD4: form 4's run. It asks its questions, writes the title, walks the
+// statement rows of the selected МО month by month and place by place,
+// filters and values each row and population slot, hands it to its
+// section and prints the sections, then shows the result.
+//
+// Built so far: outpatient care and dental care (kind 1), round-the-clock
+// care and reanimation (kind 2); the other kinds do nothing yet, and rows
+// of the other sections of kinds 1 and 2 (day hospitals, dialysis, the
+// modernisation programme, high-tech care) are not counted yet.
+#include <algorithm>
+
+#include "app/financing_key.h"
+#include "app/lookup_fields.h"
+#include "forms/form4.h"
+#include "forms/form4_hospital.h"
+#include "forms/form4_outpatient.h"
+#include "forms/form_dispatch.h"
+#include "forms/mo_tree_walkers.h"
+#include "forms/report_titles.h"
+#include "forms/row_naming.h"
+#include "forms/statement_filters.h"
+#include "forms/statement_source.h"
+#include "forms/tariff_titles.h"
+#include "text/cp866.h"
+#include "xbase/numbers.h"
+#include "xbase/strings.h"
+
+namespace lorgis::forms {
+
+namespace {
+
+using S = std::string;
+
+// What one run reads and fills.
+struct Loop {
+  ReportRun& run;
+  ReportChoices c;
+  Form4Answers a;
+  storage::WorkArea& ved;
+  NamingTables naming;
+  SectionRows outpatient, dental, round_the_clock, reanimation;
+  HospitalTotals hospital;
+  std::int64_t sum1 = 0, sum2 = 0;  // kopecks
+};
+
+bool one_of(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
+
+// Steps of the row filter that do not depend on the slot; the sign of the
+// row, or nothing when it is skipped.
+std::optional<int> row_sign(Loop& l, int group, const app::PlaceOfCare& place, int month,
+                            import::VolumeCount& flags) {
+  storage::WorkArea& ved = l.ved;
+  const ReportChoices& c = l.c;
+  if (one_of(app::field_num(ved, "DETAIL"), {2, 4})) return std::nullopt;
+  flags = volume_flags(ved, group, c.VIDTAR, c.VIDMZ, l.a.resubmitted_default);
+  if (!payment_kind_admits(ved, l.naming.DOC, c.VIDPF, false)) return std::nullopt;
+  if (!report_kind_admits(ved, c.VIDOTH)) return std::nullopt;
+  if (c.VIDTAR == 2 && !modernisation_admits(ved, group == 2)) return std::nullopt;
+  if (!care_source_admits(ved, c.VIDSTAC)) return std::nullopt;
+  if (needs_extra_financing(ved) && !l.a.extra_fin) return std::nullopt;
+  if (!flags.volume && !flags.treated) return std::nullopt;
+  const std::optional<int> sign =
+      resubmission_sign(ved, c.VIDMZ, l.a.resubmitted_default, month, l.run.report.NBEG, l.run.report.NEND);
+  if (!sign) return std::nullopt;
+  const S purpose = app::field_text(ved, "PURPOSE");
+  if (std::find(place.purposes.begin(), place.purposes.end(), purpose) == place.purposes.end()) return std::nullopt;
+  if ((c.FELD == 0 || c.FELD == 1) && l.naming.DOC != nullptr && app::field_num(*l.naming.DOC, "TYPED") != c.FELD)
+    return std::nullopt;
+  const int category = app::field_num(ved, "CATEGORY");
+  if ((c.VIDFMBA == 1 && category >= 5) || (c.VIDFMBA == 2 && category < 5)) return std::nullopt;
+  if (c.VIDCATEG != 0 && category != c.VIDCATEG && category != c.VIDCATEG + 4) return std::nullopt;
+  if (c.VIDREG == 1 && !home_region_admits(ved, l.run.settings.home_region)) return std::nullopt;
+  return sign;
+}
+
+// Whether a slot of the row counts for the insurer filter.
+bool slot_counts(Loop& l, const SlotReader& reader, int slot) {
+  ReportContext& r = l.run.report;
+  r.NSMOFIN = reader.smofin(slot);
+  const int financing_insurer = std::atoi(r.NSMOFIN.substr(0, 2).c_str());
+  if (r.LFIN(r.NSMOFIN) && (l.a.smo == 0 || (l.c.VIDFIN == 1 && financing_insurer == l.a.smo))) return true;
+  return r.LIDENT && l.c.VIDOTH == 3 && l.c.VIDFIN == 2 && !xbase::empty(*l.ved.get("DATE_LECH"));
+}
+
+Result<SectionKey> row_key(Loop& l, bool inpatient) {
+  NameOptions o;
+  o.profil = l.c.PROFIL;
+  o.dialysis = l.a.dialysis;
+  o.long_r = inpatient && l.c.VIDLONG_R != 12 && l.c.VIDLONG_R != 13;
+  auto name = FDOCNAME(l.naming, l.ved, o);
+  if (!name) return name.take_error();
+  const xbase::Value type = FTYPED(l.naming, l.ved, o);
+  SectionKey key{*name, type.is_string() ? type.str() : S(), payment_percent(l.naming, l.ved, l.c.PROFIL, inpatient),
+                 {}};
+  return key;
+}
+
+StatementFacts outpatient_facts(Loop& l) {
+  storage::WorkArea& ved = l.ved;
+  StatementFacts f;
+  f.place = app::field_num(ved, "PLACE");
+  f.purpose = S(xbase::rtrim(app::field_text(ved, "PURPOSE")));
+  f.obr_vis = app::field_num(ved, "OBR_VIS");
+  f.detail = app::field_num(ved, "DETAIL");
+  f.disp_typ = app::field_num(ved, "DISP_TYP");
+  f.kval = S(xbase::rtrim(app::field_text(ved, "KVAL")));
+  f.over_base = app::field_num(ved, "OVER_BASE");
+  f.reabil2 = speciality_has_tag(l.naming.DOC, "REABIL=2");
+  f.covid = speciality_has_tag(l.naming.DOC, "DS1_ITOG=U07.1");
+  f.dn2 = speciality_has_tag(l.naming.DOC, "DN=2");
+  f.school_diab = speciality_has_tag(l.naming.DOC, "SCHOOL_DIAB=1");
+  return f;
+}
+
+// The sums of an outpatient row: m without and k with indexation.
+void outpatient_sums(Loop& l, const SlotReader& r, int slot, const StatementFacts& f, std::int64_t case_sum,
+                     RowValues& v) {
+  const ReportChoices& c = l.c;
+  v.m = case_sum;
+  if (c.VIDTAR == 2) {
+    v.k = case_sum;
+    return;
+  }
+  const bool by_case = (f.disp_typ != 0 && app::field_num(l.ved, "DISP_OPLAT") == 0 && f.detail == 1) ||
+                       (f.obr_vis != 0 && xbase::empty(*l.ved.get("DATE_TAR")));
+  v.x = l.a.extra_fin ? r.kopecks(SlotValue::kTar1S, slot) : 0;
+  const bool dop = c.VIDSTAC == 0 && !xbase::empty(*l.ved.get("DATE_TAR_D"));
+  auto indexed = [&] {
+    std::int64_t k = by_case ? case_sum : r.kopecks(SlotValue::kSumK, slot);
+    if (c.VIDTAR == 3 || c.VIDTAR == 5) k += r.kopecks(SlotValue::kSummaTf, slot);
+    if (c.VIDTAR == 4 || c.VIDTAR == 5) k += r.kopecks(SlotValue::kSumSngl, slot);
+    const std::int64_t extra = (c.VIDTAR == 7 ? r.kopecks(SlotValue::kSumB, slot) : 0) + v.x +
+                               (dop ? r.kopecks(SlotValue::kSumDop, slot) : 0);
+    v.m += extra;
+    return k + extra;
+  };
+  if (c.VIDSTAC != 3 || f.over_base == 8 || f.over_base == 11) {
+    v.k = indexed();
+  } else if (one_of(f.over_base, {9, 10, 12})) {
+    v.m = r.kopecks(SlotValue::kSumma, slot);
+    v.k = r.kopecks(SlotValue::kSumK, slot);
+  } else {
+    v.m = v.k = r.kopecks(SlotValue::kSumDop, slot);
+  }
+}
+
+Status outpatient_slot(Loop& l, const SlotReader& r, int slot, int sign) {
+  const OutpatientValues ov = outpatient_values(r, slot, l.c.VIDTAR, true);
+  if (!outpatient_counts(l.ved, ov, l.run.year(), l.c.VIDTAR)) return ok_status();
+  const StatementFacts f = outpatient_facts(l);
+  if (l.c.VIDTAR == 2 || (f.place != 1 && f.place != 2 && f.place != 7)) return ok_status();
+  if (f.place == 1 && speciality_has_tag(l.naming.DOC, "DIAL")) return ok_status();
+  RowValues v;
+  v.n = ov.count * 100 * sign;
+  v.s = ov.services * 100;
+  v.u = f.place == 7 ? to_hundredths(r.num(SlotValue::kUetAll, slot)) : 0;
+  outpatient_sums(l, r, slot, f, ov.sum, v);
+  auto key = row_key(l, false);
+  if (!key) return key.take_error();
+  if (f.place == 7) {
+    add_dental(l.dental.at(*key), f, v);
+  } else {
+    key->extra = feldsher_key(f);
+    add_outpatient_care(l.outpatient.at(*key), f, v);
+  }
+  if (!f.episode()) l.sum1 += v.m, l.sum2 += v.k;
+  return ok_status();
+}
+
+Status inpatient_slot(Loop& l, const SlotReader& r, int slot, int sign, const import::VolumeCount& flags) {
+  const ReportChoices& c = l.c;
+  if (!stay_length_admits(l.ved, c.VIDLONG_R)) return ok_status();
+  const InpatientValues iv = inpatient_values(r, slot, c.VIDTAR, flags, l.run.year());
+  if (!inpatient_counts(iv, c.VIDTAR)) return ok_status();
+  const int place = app::field_num(l.ved, "PLACE");
+  const S purpose = S(xbase::rtrim(app::field_text(l.ved, "PURPOSE")));
+  if (c.VIDTAR == 2 || one_of(c.VIDSTAC, {2, 7, 8}) || purpose != "К"_cp) return ok_status();
+  HospitalFacts f{place, app::field_num(l.ved, "FIN_SRC"), app::field_num(l.ved, "OVER_BASE"),
+                  app::field_num(l.ved, "DETAIL"), app::field_num(l.ved, "PRIZN_ZS")};
+  HospitalValues v;
+  v.n = iv.count * 100 * sign;
+  v.d = iv.bed_days * 100 * sign;
+  v.ns = iv.stat_count * 100;
+  v.ds = iv.stat_days * 100;
+  v.cd = iv.care_days * 100;
+  v.cs = iv.care_sum;
+  v.ck = flags.treated && slot == kPlainSlot ? r.kopecks(SlotValue::kSumCareK, slot) : 0;
+  v.s = iv.services * 100;
+  v.v = f.detail == 3 ? r.kopecks(SlotValue::kSumK, slot) : 0;
+  v.x1 = l.a.extra_fin ? r.kopecks(SlotValue::kTar1S, slot) : 0;
+  v.x2 = l.a.extra_fin ? r.kopecks(SlotValue::kTar2S, slot) : 0;
+  v.m = iv.sum;
+  if (c.VIDSTAC != 3 || f.above_base()) {
+    v.k = (flags.volume ? r.kopecks(SlotValue::kSumK, slot) : 0) + iv.indexed_sum;
+    if (c.VIDTAR == 3 || c.VIDTAR == 5) v.k += r.kopecks(SlotValue::kSummaTf, slot);
+    if (c.VIDTAR == 5) v.k += r.kopecks(SlotValue::kSumSngl, slot);
+    const std::int64_t dop =
+        c.VIDSTAC == 0 && !xbase::empty(*l.ved.get("DATE_TAR_D")) ? r.kopecks(SlotValue::kSumDop, slot) : 0;
+    v.k += dop + v.x1 + v.x2;
+    v.m += dop + v.x1 + v.x2;
+  } else {
+    v.m = v.k = r.kopecks(SlotValue::kSumDop, slot);
+  }
+  auto key = row_key(l, true);
+  if (!key) return key.take_error();
+  if (one_of(place, {5, 15, 9})) {
+    key->extra = short_stay_key(f);
+    add_round_the_clock(l.round_the_clock.at(*key), f, v, l.a.extra_fin, l.hospital);
+  } else if (one_of(place, {4, 14})) {
+    add_reanimation(l.reanimation.at(*key), f, v, l.a.extra_fin, l.hospital);
+  }
+  return ok_status();
+}
+
+// One statement row of the place: its filters, then each slot that counts.
+Status row_slots(Loop& l, const SlotReader& reader, int month, int group, const app::PlaceOfCare& place) {
+  import::VolumeCount flags;
+  const std::optional<int> sign = row_sign(l, group, place, month, flags);
+  if (!sign) return ok_status();
+  const ReportContext& r = l.run.report;
+  for (int slot = std::max(r.NPOP1, 1); slot <= std::min(r.NPOP2, 2); ++slot) {
+    if (!r.APOP[static_cast<std::size_t>(month - 1)][static_cast<std::size_t>(slot - 1)]) continue;
+    if (!slot_counts(l, reader, slot)) continue;
+    LORGIS_TRY(group == 1 ? outpatient_slot(l, reader, slot, *sign) : inpatient_slot(l, reader, slot, *sign, flags));
+  }
+  return ok_status();
+}
+
+// The rows of the МО, month and place: one seek, then the key's range.
+Status place_rows(Loop& l, int mo, int month, int group, const app::PlaceOfCare& place) {
+  storage::WorkArea& ved = l.ved;
+  LORGIS_TRY(ved.seek_key(app::str_n(mo, 4) + app::str_n(month, 2) + app::str_n(place.code, 2)));
+  if (!ved.found()) return ok_status();
+  const SlotReader reader(ved);
+  while (!ved.eof() && app::field_num(ved, "NPPLPU") == mo && app::field_num(ved, "MONTH") == month &&
+         app::field_num(ved, "PLACE") == place.code) {
+    LORGIS_TRY(row_slots(l, reader, month, group, place));
+    LORGIS_TRY(ved.skip(1));
+  }
+  return ok_status();
+}
+
+Status walk(Loop& l, const std::vector<Leaf>& leaves) {
+  if (l.c.VID != 1 && l.c.VID != 2) return ok_status();
+  const int group = l.c.VID;
+  const auto& groups = l.run.settings.APLACE1;
+  if (static_cast<std::size_t>(group) > groups.size()) return ok_status();
+  storage::WorkArea* fns = l.run.ws.find("FNS");
+  LORGIS_TRY(l.ved.set_order(1));
+  for (const Leaf& leaf : leaves) {
+    if (l.run.progress) l.run.progress(xbase::left(leaf.name, 48));
+    for (int month = l.run.report.NBEG; month <= l.run.report.NEND; ++month) {
+      if (l.c.VIDFIN == 1 && fns != nullptr) {
+        auto financed = app::FINLPU(*fns, l.run.year(), leaf.code, month);
+        if (!financed) return financed.take_error();
+        if (!*financed) continue;
+      }
+      for (const app::PlaceOfCare& place : groups[static_cast<std::size_t>(group - 1)])
+        LORGIS_TRY(place_rows(l, leaf.code, month, group, place));
+    }
+  }
+  return ok_status();
+}
+
+std::string money(std::int64_t kopecks) { return xbase::str(xbase::from_kopecks(kopecks), 15, 2); }
+
+}  // namespace
+
+std::string form4_heading(int vid, bool other_territories, bool other_regions) {
+  S heading;
+  switch (vid) {
+    case 1: heading = S("П О Л И К Л И Н И К А"_cp); break;
+    case 2: heading = S("С Т А Ц И О Н А Р"_cp); break;
+    case 3: heading = S("П А Р А К Л И Н И К А"_cp); break;
+    case 11: heading = S("Диспансеризация"_cp); break;
+    case 12: heading = S("Медицинские осмотры"_cp); break;
+    case 13: heading = S("Объемы МП"_cp); break;
+    case 15: heading = S("Дневные стационары всех типов"_cp); break;
+    default: return {};
+  }
+  if (vid == 2 && other_territories)
+    heading += S(" (иногородни"_cp) + "e" + S(other_regions ? ",б/з др.регионов и безадресных"_cp : "") + ")";
+  return heading;
+}
+
+namespace {
+
+const std::string_view kNoData = "Нет данных за выбранный период"_cp;
+
+Form4Setting setting_of(ReportRun& run, const ReportChoices& c, int parent) {
+  Form4Setting s;
+  s.year = run.year();
+  s.NBEG = run.report.NBEG;
+  s.NEND = run.report.NEND;
+  s.VID = c.VID;
+  s.VIDSTAC = c.VIDSTAC;
+  s.PROFIL = c.PROFIL;
+  s.VIDMZ = c.VIDMZ;
+  s.VIDFIN = c.VIDFIN;
+  s.VIDTAR = c.VIDTAR;
+  s.VIEWSPEC = c.VIEWSPEC;
+  s.TYP = c.TYP;
+  s.highlighted_parent = parent;
+  if (storage::WorkArea* lpu = run.ws.find("LPU"); lpu != nullptr) {
+    s.has_kind = [&run, lpu, c](int kind, int first, int last, const std::vector<int>& places) {
+      TreeTables t(*lpu);
+      t.VED = run.ws.find("VED");
+      t.year = run.settings.CSETYEAR;
+      t.NBEG = run.report.NBEG;
+      auto has = FVIEWDLO17(t, c.TYP, DataQuestion{4, kind, first, last, places, c.VIDSTAC});
+      return has.ok() && *has;
+    };
+  }
+  if (run.pick_insurer) s.pick_insurer = run.pick_insurer;
+  return s;
+}
+
+Status write_title(ReportRun& run, const ReportChoices& c, const Form4Answers& a) {
+  storage::WorkArea* lpu = run.ws.find("LPU");
+  if (lpu == nullptr) return make_error(ErrorKind::kArgument, "form 4 needs LPU");
+  ReportContext& r = run.report;
+  r.ATEXT.clear();  // the text of this run only
+  new_sheet(r);
+  TitleSources titles{*lpu, nullptr, run.settings, r};
+  TitleChoices tc;
+  tc.quarter = c.KVART;
+  tc.typ = c.TYP;
+  tc.conditions.report_kind = c.VIDOTH;
+  tc.conditions.financing = c.VIDFIN;
+  tc.conditions.population = c.VIDPOP;
+  tc.conditions.smo = a.smo;
+  tc.conditions.volumes = c.VIDMZ;
+  tc.conditions.mo_per_capita = c.VIDMO;
+  tc.conditions.tariff_kind = c.VIDPF;
+  tc.conditions.attach = c.VIDATT;
+  tc.conditions.kind_mp = c.VIDSTAC;
+  LORGIS_TRY(PTITLE(titles, r.ATEXT, tc));
+  Form4TitleChoices t;
+  t.VID = c.VID;
+  t.VIDSTAC = c.VIDSTAC;
+  t.FELD = c.FELD;
+  t.VIDFMBA = c.VIDFMBA;
+  t.VIDCATEG = c.VIDCATEG;
+  t.VIDLONG_R = c.VIDLONG_R;
+  t.PROFIL = c.PROFIL;
+  t.NEND = r.NEND;
+  t.year = run.year();
+  t.period_end = run.settings.CSETYEAR + xbase::strzero(r.NEND, 2, 0);
+  t.smo = a.smo;
+  t.ALONG_R = &run.settings.ALONG_R;
+  PTITLE1(r.ATEXT, t, a);
+  return ok_status();
+}
+
+// The footer of the hospital sheets.
+Sheet hospital_footer(const Loop& l, int year) {
+  Sheet f = {"  ", S("-------------ВСЕГО по стационару------------"_cp)};
+  if (year < 2011)
+    f.push_back(S("Кол-во пролеченных(койко-дней) - "_cp) + S(xbase::alltrim(xbase::str(l.hospital.treated / 100, 12))) +
+                " ( " + S(xbase::alltrim(xbase::str(l.hospital.other / 100, 12))) + " )");
+  f.push_back(S("Сумма б/инд                 - "_cp) + money(l.hospital.sum1));
+  f.push_back(S("Сумма с/инд                 - "_cp) + money(l.hospital.sum2));
+  return f;
+}
+
+Result<int> polyclinic_output(Loop& l, Sheet& sheet, const std::string& period) {
+  auto w = POLAPMP(sheet, 0, l.outpatient, l.c.PROFIL, period, l.run.table_progress);
+  if (!w) return w;
+  auto d = POLSTOM(sheet, *w, l.dental, l.c.PROFIL, period, l.run.table_progress);
+  if (!d) return d;
+  if (*d > 0) {
+    sheet.push_back("  ");
+    sheet.push_back(S("-------------ВСЕГО по поликлинике------------"_cp));
+    sheet.push_back(S("Сумма б/инд       -"_cp) + money(l.sum1));
+    sheet.push_back(S("Сумма с/инд       -"_cp) + money(l.sum2));
+  }
+  return d;
+}
+
+void pad_first_line(Sheet& sheet, int width) {
+  if (!sheet.empty()) sheet.front() = xbase::padr(sheet.front(), width);
+}
+
+Status show(ReportRun& run, Form4Run& state, bool sheets) {
+  reports::TEXTDOC text;
+  if (!sheets) {
+    text.lines = run.report.ATEXT.front();
+    LORGIS_TRY(run.sink.write(0, text, S("Итоги за период"_cp)));
+  } else {
+    const std::pair<Sheet*, std::string_view> views[] = {
+        {&state.ATEXT11, "Круглосуточный стационар (Общий)"_cp},
+        {&state.ATEXT12, "КС по незакончившим курс лечения"_cp},
+        {&state.ATEXT13, "КС по краткосрочной госпитализации"_cp},
+        {&state.ATEXT2, "Реанимация"_cp},
+        {&state.ATEXT3, "Дневной стационар при КС"_cp}};
+    int n = 0;
+    for (const auto& [sheet, title] : views) {
+      text.lines = *sheet;
+      LORGIS_TRY(run.sink.write(++n, text, S(title)));
+    }
+  }
+  run.sink.show(4);
+  return run.sink.delete_written();
+}
+
+}  // namespace
+
+Status SVOD4(ReportRun& run, const ReportChoices& choices) {
+  // Kinds whose sections are not built yet do nothing, as a form without
+  // a builder does, rather than claim there is no data.
+  if (choices.VID != 1 && choices.VID != 2) return ok_status();
+  ReportChoices c = choices;
+  storage::WorkArea* lpu = run.ws.find("LPU");
+  storage::WorkArea* ved = run.ws.find("VED");
+  if (lpu == nullptr || ved == nullptr) return make_error(ErrorKind::kArgument, "form 4 needs LPU and VED");
+  const int parent = lpu->eof() ? 0 : app::field_num(*lpu, "NPPPREV");
+  if (c.TYP == 0 && parent != 0 && parent != 27) c.VIDFMBA = c.VIDCATEG = 0;
+  StatementSource source(run.ws, run.settings, run.dialog);
+  if (c.VIDEXT == 1) LORGIS_TRY(source.use_other_territories());
+  const Form4Answers answers = form4_questions(setting_of(run, c, parent), run.dialog);
+  if (answers.abandoned) return source.restore();
+  if (!(run.year() >= 2013 && c.VID == 1 && c.VIDPF == 4)) c.VIDATT = 1;
+  LORGIS_TRY(write_title(run, c, answers));
+
+  storage::WorkArea* rows = source.rows();
+  if (rows == nullptr) return make_error(ErrorKind::kArgument, "form 4 needs VED");
+  Loop l{run, c, answers, *rows, NamingTables::of(run.ws, run.settings), {}, {}, {}, {}, {}, 0, 0};
+  TreeTables tree(*lpu);
+  tree.VED = rows;
+  tree.year = run.settings.CSETYEAR;
+  tree.NBEG = run.report.NBEG;
+  LeafDataTest test;
+  test.table = rows;
+  std::vector<Leaf> leaves;
+  LORGIS_TRY(selection_leaves(tree, c.TYP, leaves, test));
+  LORGIS_TRY(walk(l, leaves));
+
+  Sheet& sheet = run.report.ATEXT.front();
+  if (c.VIDTAR != 1) sheet.push_back(PTITLETAR(c.VIDTAR, c.TARMES));
+  const std::string heading = form4_heading(c.VID, c.VIDEXT == 1, c.VIDREG == 1);
+  if (!heading.empty()) sheet.push_back("  "), sheet.push_back(heading);
+  const std::string period = run.settings.CSETYEAR + xbase::strzero(std::max(run.report.NBEG, 1), 2, 0);
+  Form4Run state;
+  bool sheets = false;
+  if (c.VID == 1) {
+    auto w = polyclinic_output(l, sheet, period);
+    if (!w) return w.take_error();
+    state.NLENLINE = *w;
+  } else if (c.VID == 2) {
+    HospitalPrint p;
+    p.profil = c.PROFIL;
+    p.vidrazr = c.VIDRAZR;
+    p.caption = S(c.PROFIL == 4 ? "KПГ"_cp : c.PROFIL == 5 ? "KПГ/КСГ"_cp : "Профиль коек"_cp);
+    p.no_index = answers.no_index;
+    p.period = period;
+    p.footer = state.AFOOT = hospital_footer(l, run.year());
+    auto w = PSTACALL(state, sheet, l.round_the_clock, l.reanimation, l.hospital, p, {});
+    if (!w) return w.take_error();
+    state.NLENLINE = *w;
+    sheets = *w > 0;
+  }
+  state.NSUM1 = l.sum1 + l.hospital.sum1;
+  state.NSUM2 = l.sum2 + l.hospital.sum2;
+  if (state.NLENLINE == 0 && !sheets) sheet.push_back("  "), sheet.push_back(S(kNoData));
+  state.NLENLINE = std::max(state.NLENLINE, 80);
+  for (Sheet* s : {&sheet, &state.ATEXT11, &state.ATEXT12, &state.ATEXT13, &state.ATEXT2, &state.ATEXT3})
+    pad_first_line(*s, state.NLENLINE);
+  LORGIS_TRY(show(run, state, sheets));
+  return source.restore();
+}
+
+void register_form4() {
+  register_form_builder("SVOD4", [](ReportRun& run, const ReportChoices& c) { return SVOD4(run, c); });
+}
+
+}  // namespace lorgis::forms
