@@ -22,6 +22,7 @@
 #include "app/unattended_run.h"
 #include "app/year_menu.h"
 #include "editors/editor_hooks.h"
+#include "certificates/form9.h"
 #include "forms/average_cost_view.h"
 #include "forms/report_entry.h"
 #include "expr/memvars.h"
@@ -220,6 +221,7 @@ void main_routine(screen::Shell& shell, screen::WindowManager& wm, const std::ve
 int main(int argc, char** argv) {
   lorgis::import::register_import_routines(lorgis::app::named_routines());
   lorgis::forms::register_report_forms();
+  lorgis::certificates::register_form_9();
   lorgis::screen::ScreenSettings settings;
   lorgis::screen::ShellStart start;
   for (int i = 1; i < argc; ++i) start.args.push_back(lorgis::text::from_utf8(argv[i]));

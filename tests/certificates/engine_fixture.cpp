@@ -60,7 +60,7 @@ void dump_row(std::string& out, const CertRow& r, const std::string& indent) {
   out += indent + "[" + r.name + "|" + r.key + "|" + r.financing_text + "]";
   for (int k = 2; k <= r.width(); ++k)
     if (r.holds(k) && r.column(k) != 0)
-      out += " " + std::to_string(k) + "=" + std::string(xbase::trim(xbase::str(to_double(r.column(k)), 14, 3)));
+      out += " " + std::to_string(k) + "=" + std::string(xbase::alltrim(xbase::str(to_double(r.column(k)), 14, 3)));
   out += "\n";
   for (const CertRow& sub : r.subrows) dump_row(out, sub, indent + "    ");
 }

@@ -1,0 +1,88 @@
+// Form 9 on a small installation: the МО/contract view of one МО, byte for
+// byte in code page 866, the attachment window and the no-data message.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "certificates/form9.h"
+#include "common/golden_bytes.h"
+#include "engine_fixture.h"
+#include "screen/user_dialog.h"
+
+namespace lorgis::certificates {
+namespace {
+
+using testing::Ved;
+
+class Form9 : public testing::EngineFixture {
+ protected:
+  Form9() {
+    settings.CPATHTMP = dir + "/tmp/";
+    ::mkdir(settings.CPATHTMP.c_str(), 0700);
+    report.NBEG = report.NEND = 3;
+    // МО 101 is financed through insurers from 2006.
+    table("FNS", "FNS",
+          {{"NPPLPU", 'N', 4, 0}, {"SMOFIN", 'N', 2, 0}, {"YEARBEG", 'N', 4, 0}, {"MONTHBEG", 'N', 2, 0},
+           {"YEAREND", 'N', 4, 0}, {"MONTHEND", 'N', 2, 0}},
+          {{xbase::Value(101), xbase::Value(3), xbase::Value(2006), xbase::Value(1), xbase::Value(0), xbase::Value(0)}},
+          {"STR(NPPLPU,4)"});
+  }
+  std::string run(const Form9Choices& c, int mo = 101) {
+    on(mo);
+    std::string shown;
+    forms::SinkServices services;
+    services.folder = settings.CPATHTMP;
+    services.menu = [](const std::vector<std::string>&) { return 1; };
+    services.view = [&](const std::string& title, const std::string& file, int format) {
+      shown += "== " + title + " (" + std::to_string(format) + ")\r\n" + lorgis::testing::file_bytes(file);
+    };
+    forms::ReportSink sink(services);
+    forms::ReportRun r(settings, ws, dialog, report, sink);
+    Status st = SVOD9(r, c);
+    EXPECT_TRUE(st.ok()) << st.error().describe();
+    return shown;
+  }
+  screen::RecordingDialog dialog;
+  forms::ReportContext report;
+};
+
+TEST_F(Form9, PolyclinicOfOneMoIn2008) {
+  settings.CSETYEAR = "2008";
+  places(1, {{1, {"Л ", "П "}}, {7, {"У "}}});
+  statements({{.place = 1, .purpose = "Л ", .key1 = " 3_1_ 3", .visit1 = 2, .sum1 = 100.4, .key = "12_2_12",
+               .visit = 3, .sum = 200.3},
+              {.place = 7, .purpose = "У ", .key = "-1", .visit = 1, .sum = 30.6, .uet = 2}});
+  Form9Choices c;
+  const std::string shown = run(c);
+  lorgis::testing::expect_golden_bytes(shown, "certificates", "form9_polyclinic_2008.txt");
+}
+
+TEST_F(Form9, HospitalOfOneMoIn2009) {
+  // МО 101 is the later number of МО 439 from 200904: an earlier month.
+  settings.CSETYEAR = "2009";
+  places(2, {{5, {"К "}}});
+  statements({{.place = 5, .purpose = "К ", .key = " 3_2_ 3", .visit = 2, .sum = 30000.5, .bed_day = 18},
+              {.place = 5, .purpose = "К ", .key = "-1", .visit = 1, .sum = 9000, .bed_day = 7}});
+  Form9Choices c;
+  c.vid = 2;
+  lorgis::testing::expect_golden_bytes(run(c), "certificates", "form9_hospital_2009.txt");
+}
+
+TEST_F(Form9, NothingToShowAndTheAttachmentWindow) {
+  settings.CSETYEAR = "2009";
+  places(1, {{1, {"Л "}}});
+  statements({{.month = 5, .key = "12_2_12", .visit = 1, .sum = 10}});
+  Form9Choices c;
+  EXPECT_EQ(run(c), "");
+  ASSERT_FALSE(dialog.transcript().empty());
+  EXPECT_NE(text::to_utf8(dialog.transcript().back()).find("Нет данных по выбранным критериям!"), std::string::npos);
+  settings.CBEGATTACH = "200912";
+  settings.CENDATTACH = "201012";
+  c.vidatt = 2;
+  EXPECT_EQ(run(c), "");
+  EXPECT_NE(text::to_utf8(dialog.transcript().back()).find("можно посмотреть только с декабря 2009г."),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace lorgis::certificates
