@@ -10,6 +10,7 @@
 #include "certificates/form9_columns.h"
 #include "certificates/table_sum.h"
 #include "forms/form_dispatch.h"
+#include "forms/forms_7_12.h"
 #include "forms/mo_tree_walkers.h"
 #include "forms/report_titles.h"
 #include "text/cp866.h"
@@ -84,18 +85,6 @@ Result<CertTable> mo_table(ReportRun& run, EngineEnv& env, const Form9Choices& c
   }
   if (c.vid == 2) clear_hospital_volumes(total, run.settings.CSETYEAR + xbase::strzero(run.report.NBEG, 2, 0));
   return total;
-}
-
-Status write_view(ReportRun& run, int view, const std::string& title, const reports::ColumnSet& set,
-                  std::vector<reports::Row> rows, const std::string& view_title) {
-  const std::string period = run.settings.CSETYEAR + xbase::strzero(run.report.NBEG, 2, 0);
-  reports::GeneratorOptions options;
-  options.progress = run.table_progress;
-  auto doc = reports::generate_table(title, set, form9_conditions(period), std::move(rows), options);
-  if (!doc) return doc.take_error();
-  reports::TEXTDOC text;
-  reports::FAADDTEXT(text, *doc);
-  return run.sink.write(view, text, view_title);
 }
 
 }  // namespace
@@ -197,8 +186,8 @@ Status SVOD9(ReportRun& run, const Form9Choices& c) {
     return ok_status();
   }
   reports::ProgressScope window(run.table_progress);
-  LORGIS_TRY(write_view(run, 0, head, form9_columns(c.vid, period), std::move(rows),
-                        std::string("Справка об оплате мед.услуг общ."_cp)));
+  LORGIS_TRY(forms::write_table_view(run, 0, head, form9_columns(c.vid, period), std::move(rows),
+                                     std::string("Справка об оплате мед.услуг общ."_cp), form9_conditions(period)));
   run.sink.show(c.vid == 2 ? 1102 : 1101);
   return run.sink.delete_written();
 }

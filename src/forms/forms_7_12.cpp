@@ -8,6 +8,12 @@ namespace lorgis::forms {
 Status write_table_view(ReportRun& run, int view, const std::string& title, const reports::ColumnSet& set,
                         std::vector<reports::Row> rows, const std::string& view_title) {
   const reports::ColumnConditions c{run.settings.CSETYEAR + xbase::strzero(run.report.NBEG, 2, 0), {}};
+  return write_table_view(run, view, title, set, std::move(rows), view_title, c);
+}
+
+Status write_table_view(ReportRun& run, int view, const std::string& title, const reports::ColumnSet& set,
+                        std::vector<reports::Row> rows, const std::string& view_title,
+                        const reports::ColumnConditions& c) {
   reports::GeneratorOptions options;
   options.progress = run.table_progress;
   auto doc = reports::generate_table(title, set, c, std::move(rows), options);

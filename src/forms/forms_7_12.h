@@ -24,6 +24,10 @@ Status SVOD12(ReportRun& run, int nQuarter, int nTyp, int nVid);
 // the report) and hands it to the sink as view n under its viewer title.
 Status write_table_view(ReportRun& run, int view, const std::string& title, const reports::ColumnSet& set,
                         std::vector<reports::Row> rows, const std::string& view_title);
+// The same with the conditions of the run given (flags that drop columns).
+Status write_table_view(ReportRun& run, int view, const std::string& title, const reports::ColumnSet& set,
+                        std::vector<reports::Row> rows, const std::string& view_title,
+                        const reports::ColumnConditions& conditions);
 
 // Registers SVOD7, SVOD7_2010 and SVOD12 with the form dispatcher.
 void register_forms_7_and_12();
