@@ -12,7 +12,9 @@
 // makes cases 2 .. N+1 of a polyclinic file cancer cases, --appeals N the N
 // cases after them appeals with their visits, --dialysis N the N cases after
 // those dialysis cases with their services; --extra-beds N makes cases
-// 2 .. N+1 of a hospital file stays with an additional-payment bed. --install
+// 2 .. N+1 of a hospital file stays with an additional-payment bed, and
+// --dialysis N there the N cases after them stays of a dialysis bed with its
+// services. --install
 // puts the reference rows the file needs into that installation and, unless
 // --out is given, writes the file into its import folder. The report lists
 // each fault with the error code or the piece of the message the import

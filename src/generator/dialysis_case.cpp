@@ -67,6 +67,73 @@ void make_dialysis(Prng& rng, CareCase& c) {
   c.link = CareCase::Link::kUsual;
 }
 
+void make_dialysis_bed(Prng& rng, CareCase& c) {
+  xbase::Date last = c.vipis;
+  if (last.day() < 10) last = xbase::Date::from_ymd(last.year(), last.month(), 10);
+  const xbase::Date first = xbase::add_days(last, -9);
+  std::string own = c.beds.back().guid;
+  c.beds.clear();
+  c.beds.push_back(service(first, xbase::add_days(first, 4), make_guid(rng)));
+  c.beds.push_back(service(xbase::add_days(first, 5), last, make_guid(rng)));
+  for (Bed& b : c.beds) {
+    b.specialty = kDialysisBedServiceSpecialty;
+    b.extra_tariff = 0;
+  }
+  Bed bed = make_bed(first, last, 0, true);
+  bed.specialty = kDialysisBedSpecialty;
+  bed.guid = std::move(own);
+  c.beds.push_back(std::move(bed));
+  c.beds.back().bed_days = procedures(c);
+  c.post = first;
+  c.vipis = last;
+  c.diagnosis = kDialysisDiagnosis;
+  c.dialysis = true;
+  c.link = CareCase::Link::kUsual;
+}
+
+bool dialysis_bed_fault(FaultId id) {
+  switch (id) {
+    case FaultId::kDialysisBedNoServices:
+    case FaultId::kDialysisBedCountSum:
+    case FaultId::kDialysisBedOtherDoctor:
+    case FaultId::kDialysisBedProcedures:
+    case FaultId::kDialysisBedSelf:
+    case FaultId::kDialysisBedService:
+    case FaultId::kDialysisBedUnknown: return true;
+    default: return false;
+  }
+}
+
+void spoil_dialysis_bed(CareCase& c, FaultId id, int doctors) {
+  Bed &first = c.beds[0], &second = c.beds[1], &bed = c.beds.back();
+  switch (id) {
+    case FaultId::kDialysisBedNoServices: c.beds.erase(c.beds.begin(), c.beds.end() - 1); return;
+    case FaultId::kDialysisBedCountSum: bed.bed_days += 1; break;
+    case FaultId::kDialysisBedOtherDoctor: first.doctor = second.doctor = (c.doctor + 1) % doctors; break;
+    case FaultId::kDialysisBedProcedures:
+      // Five days allow three; the bed's ten days allow the six of both.
+      second.bed_days = 4;
+      second.marked = true;
+      bed.bed_days = procedures(c);
+      break;
+    case FaultId::kDialysisBedSelf:
+      second.guid3 = second.guid;
+      second.marked = true;
+      break;
+    case FaultId::kDialysisBedService:
+      second.guid3 = first.guid;
+      second.marked = true;
+      break;
+    case FaultId::kDialysisBedUnknown:
+      second.guid3 = "00000000000000000000000000000002";
+      second.marked = true;
+      break;
+    default: break;
+  }
+  // The bed counts the procedures of the services still naming it.
+  if (!second.guid3.empty()) bed.bed_days -= second.bed_days;
+}
+
 void spoil_dialysis(CareCase& c, FaultId id, int doctors) {
   Bed &first = c.beds[0], &second = c.beds[1], &head = c.beds.back();
   switch (id) {

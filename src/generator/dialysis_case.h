@@ -32,6 +32,13 @@ inline constexpr std::int64_t kDialysisExtraTariff = 45000;
 // Dialysis is paid per procedure (IDSP).
 inline constexpr int kDialysisPayment = 28;
 
+// Haemodialysis in a round-the-clock stay: the bed of a dialysis specialty
+// (paid by the stay's billing group, BED_DAY the procedures of its
+// services) and the service records naming it (GUID3), paid per procedure
+// without an additional tariff.
+inline constexpr int kDialysisBedSpecialty = 1204;
+inline constexpr int kDialysisBedServiceSpecialty = 1803;
+
 // The most records a dialysis case takes: two services and the case.
 inline constexpr std::uint32_t kDialysisRecords = 3;
 
@@ -42,6 +49,19 @@ bool dialysis_fault(FaultId id);
 // its day (the fourth of the month at the earliest), the case record last.
 // New identifiers come from `rng`.
 void make_dialysis(Prng& rng, CareCase& c);
+
+// Turns the stay `c` into one dialysis bed of ten days ending on its
+// discharge day (the tenth of the month at the earliest) and two services
+// of its halves before it, a procedure every second day. New identifiers
+// come from `rng`.
+void make_dialysis_bed(Prng& rng, CareCase& c);
+
+// The fault spoils a dialysis stay (the stay is made one first).
+bool dialysis_bed_fault(FaultId id);
+
+// What a fault changes in the dialysis stay's records; the service it
+// spoils is marked.
+void spoil_dialysis_bed(CareCase& c, FaultId id, int doctors);
 
 // What a fault changes in the case's records; the service it spoils, if
 // any, is marked.

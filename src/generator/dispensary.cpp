@@ -100,9 +100,11 @@ CaseRecords answered_records(FaultId id) {
   // An appeal is answered on its summary record, a stay on its discharge
   // bed, the last of the case; a bed link on the bed naming another.
   if (id == FaultId::kDialysisServiceCount || id == FaultId::kDialysisExtraTariff ||
-      id == FaultId::kDialysisExtraMissing || id == FaultId::kGuid3Chain)
+      id == FaultId::kDialysisExtraMissing || id == FaultId::kGuid3Chain || id == FaultId::kDialysisBedProcedures ||
+      id == FaultId::kDialysisBedSelf || id == FaultId::kDialysisBedService || id == FaultId::kDialysisBedUnknown)
     return CaseRecords::kMarked;
-  if (appeal_fault(id) || dialysis_fault(id) || id == FaultId::kStayClosingLink) return CaseRecords::kFinal;
+  if (appeal_fault(id) || dialysis_fault(id) || dialysis_bed_fault(id) || id == FaultId::kStayClosingLink)
+    return CaseRecords::kFinal;
   if (id == FaultId::kGuid3Self || id == FaultId::kGuid3Unknown || id == FaultId::kGuid3Later || extra_bed_fault(id))
     return CaseRecords::kLinking;
   const FieldSpoil* sp = field_spoil(id);

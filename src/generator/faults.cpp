@@ -440,6 +440,24 @@ const std::vector<FaultInfo>& fault_table() {
       {FaultId::kDialysisExtraMissing, "dialysis_extra_missing", FaultScope::kCases, false, "", 1648, "",
        "dialysis cases (not the first) whose last service lacks its additional tariff (TARIF_DOP; polyclinic "
        "files)"},
+      {FaultId::kDialysisBedNoServices, "dialysis_bed_no_services", FaultScope::kCases, false, "", 844, "",
+       "dialysis stays (not the first) whose dialysis bed has no services (hospital files)"},
+      {FaultId::kDialysisBedCountSum, "dialysis_bed_count_sum", FaultScope::kCases, false, "", 833, "",
+       "dialysis stays (not the first) whose bed counts a procedure more than its services (BED_DAY; hospital "
+       "files)"},
+      {FaultId::kDialysisBedOtherDoctor, "dialysis_bed_other_doctor", FaultScope::kCases, false, "", 1397, "",
+       "dialysis stays (not the first) whose services are by another doctor than the bed's (IDDOCT; hospital "
+       "files)"},
+      {FaultId::kDialysisBedProcedures, "dialysis_bed_procedures", FaultScope::kCases, false, "", 624, "",
+       "dialysis stays (not the first) whose second service of five days counts four procedures, more than "
+       "half its days and one (BED_DAY; hospital files)"},
+      {FaultId::kDialysisBedSelf, "dialysis_bed_self", FaultScope::kCases, false, "", 1189, "",
+       "dialysis stays (not the first) whose second service names itself as its bed (GUID3; hospital files)"},
+      {FaultId::kDialysisBedService, "dialysis_bed_service", FaultScope::kCases, false, "", 1190, "",
+       "dialysis stays (not the first) whose second service names the first as its bed (GUID3; hospital files)"},
+      {FaultId::kDialysisBedUnknown, "dialysis_bed_unknown", FaultScope::kCases, false, "", 1191, "",
+       "dialysis stays (not the first) whose second service names a bed the file does not hold (GUID3; "
+       "hospital files)"},
       {FaultId::kExtraBedLinked, "extra_bed_linked", FaultScope::kCases, false, "", 1837, "",
        "stays (not the first) with an antimicrobial-therapy bed (group 12 of the stay split) that names the "
        "discharge bed (GUID3; hospital files)"},

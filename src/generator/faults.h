@@ -222,6 +222,14 @@ enum class FaultId : std::uint8_t {
   kDialysisServiceCount,   // a service of more procedures than its days
   kDialysisExtraTariff,    // a service whose additional tariff is not DTAR's
   kDialysisExtraMissing,   // a service without its additional tariff
+  // Dialysis stays (dialysis_case.h) whose services or bed are wrong.
+  kDialysisBedNoServices,  // a dialysis bed without services
+  kDialysisBedCountSum,    // the bed counting a procedure more than its services
+  kDialysisBedOtherDoctor, // services by another doctor than the bed's
+  kDialysisBedProcedures,  // a service of more procedures than half its days and one
+  kDialysisBedSelf,        // a service naming itself as its bed (GUID3)
+  kDialysisBedService,     // a service naming the other service as its bed (GUID3)
+  kDialysisBedUnknown,     // a service naming a bed the file does not hold (GUID3)
   // Stays with an additional-payment bed (extra_bed.h) whose beds link it.
   kExtraBedLinked,         // the additional-payment bed naming the discharge bed (GUID3)
   kExtraBedNamed,          // the discharge bed naming the additional-payment bed (GUID3)

@@ -102,6 +102,13 @@ std::vector<CareKind> fault_kinds(FaultId id) {
     case FaultId::kGuid3Unknown:
     case FaultId::kGuid3Later:
     case FaultId::kGuid3Chain:
+    case FaultId::kDialysisBedNoServices:
+    case FaultId::kDialysisBedCountSum:
+    case FaultId::kDialysisBedOtherDoctor:
+    case FaultId::kDialysisBedProcedures:
+    case FaultId::kDialysisBedSelf:
+    case FaultId::kDialysisBedService:
+    case FaultId::kDialysisBedUnknown:
     case FaultId::kExtraBedLinked:
     case FaultId::kExtraBedNamed: return {K::kHospital};
     case FaultId::kGuid3Misplaced: return {K::kPolyclinic, K::kDayStay, K::kParaclinic, K::kAmbulance};
@@ -176,8 +183,22 @@ Status check_plan(const FilePlan& plan) {
     return make_error(ErrorKind::kArgument, "too few records for " + std::to_string(plan.oncology) + " cancer cases");
   if (plan.appeals != 0 && plan.kind != CareKind::kPolyclinic)
     return make_error(ErrorKind::kArgument, "appeals are made in polyclinic files only");
-  if (plan.dialysis != 0 && plan.kind != CareKind::kPolyclinic)
-    return make_error(ErrorKind::kArgument, "dialysis cases are made in polyclinic files only");
+  if (plan.dialysis != 0 && plan.kind != CareKind::kPolyclinic && plan.kind != CareKind::kHospital)
+    return make_error(ErrorKind::kArgument, "dialysis cases are made in polyclinic and hospital files only");
+  // Dialysis services of stays from July to December 2022 were paid by a
+  // billing group of their own, which the generator does not make.
+  const bool group_paid_services = plan.period >= "202207" && plan.period <= "202212";
+  const bool dialysis_stays = plan.kind == CareKind::kHospital &&
+                              (plan.dialysis != 0 || std::any_of(plan.faults.begin(), plan.faults.end(), [](const Fault& f) {
+                                 return dialysis_bed_fault(f.id);
+                               }));
+  if (dialysis_stays && group_paid_services)
+    return make_error(ErrorKind::kArgument, "dialysis stays are not made from 202207 to 202212: " + plan.period);
+  if (plan.kind == CareKind::kHospital && (plan.extra_beds + plan.dialysis) * kExtraBedRecords >= plan.records &&
+      plan.extra_beds + plan.dialysis != 0)
+    return make_error(ErrorKind::kArgument, "too few records for " + std::to_string(plan.extra_beds) +
+                                                " stays with an additional-payment bed and " +
+                                                std::to_string(plan.dialysis) + " dialysis stays");
   if (plan.oncology + plan.appeals * kAppealRecords + plan.dialysis * kDialysisRecords >= std::max(plan.records, 1u) &&
       plan.appeals + plan.dialysis != 0)
     return make_error(ErrorKind::kArgument, "too few records for " + std::to_string(plan.appeals) + " appeals and " +

@@ -202,7 +202,10 @@ class FileWriter {
     w_.put_int(f_.FOR_POM, kind_.for_pom);
     const bool outpatient =
         kind_.kind == CareKind::kPolyclinic || kind_.kind == CareKind::kDispensary || kind_.kind == CareKind::kDental;
-    w_.put_int(f_.IDSP, outpatient && plan_.fund_holder ? 25 : c.dialysis ? kDialysisPayment : kind_.idsp);
+    const bool dialysis_service = c.dialysis && !b.discharge;
+    w_.put_int(f_.IDSP, outpatient && plan_.fund_holder                 ? 25
+                        : dialysis_service || (c.dialysis && outpatient) ? kDialysisPayment
+                                                                          : kind_.idsp);
     // Paraclinic visits carry their purpose from August 2024.
     const bool para_purpose = kind_.kind == CareKind::kParaclinic && plan_.period >= "202408";
     // Dialysis states a visit purpose from August 2024 only.
@@ -235,8 +238,10 @@ class FileWriter {
     // its dates (BED_STAT, which the import derives).
     if (kind_.usl_ok == 1 || kind_.usl_ok == 2) {
       // Later beds are transfers inside the МО, which every bed of the stay says.
-      w_.put_int(f_.P_PER, index == 0 ? 1 : 4);
-      if (c.beds.size() > 1) w_.put_int(f_.VB_P, 1);
+      // A dialysis stay is its bed alone, its services stating the bed's
+      // sign from June 2024 (none before).
+      if (!dialysis_service || plan_.period >= "202406") w_.put_int(f_.P_PER, index == 0 || c.dialysis ? 1 : 4);
+      if (c.beds.size() > 1 && !c.dialysis) w_.put_int(f_.VB_P, 1);
     }
     const std::int64_t units = b.bed_days > 0 ? b.bed_days : 1;
     // A stay paid by billing group states its tariff on the bed that pays:
@@ -249,9 +254,13 @@ class FileWriter {
     // A dental visit pays the tariff of a unit times its units.
     const std::int64_t sum = kind_.kind == CareKind::kDental ? kind_.tariff_kopecks * c.uet / 100 : kind_.tariff_kopecks * units;
     const bool whole_case = paid_by_group(kind_) || kind_.kind == CareKind::kDispensary || c.appeal != 0;
-    if (c.dialysis) {
+    // A dialysis record counts its procedures; a service pays them, the
+    // case record pays nothing itself outside a stay.
+    if (c.dialysis) w_.put_int(f_.BED_DAY, b.bed_days);
+    if (dialysis_service) {
       dialysis(c, b);
-    } else if (exam_paid && (!whole_case || b.discharge || b.ksg != 0) && !per_capita(cod_lpu)) {
+    } else if ((!c.dialysis || paid_by_group(kind_)) && exam_paid && (!whole_case || b.discharge || b.ksg != 0) &&
+               !per_capita(cod_lpu)) {
       w_.put_fixed(f_.TARIF, kind_.tariff_kopecks, 2);
       w_.put_fixed(f_.SUMV, sum, 2);
       w_.put_fixed(f_.SUM_K, sum, 2);
@@ -260,6 +269,9 @@ class FileWriter {
       w_.put_int(f_.KPG, kStayKpg);
       w_.put_int(f_.KSG, b.ksg != 0 ? b.ksg : kStayKsg);
       w_.put_int(f_.MODEL_ID, stay_payment_model(c.vipis.year()));
+    }
+    // A dialysis service of a stay is paid per procedure: no coefficient.
+    if (paid_by_group(kind_) && !dialysis_service) {
       // No differentiation or level coefficient applies: both are 1.
       w_.put_fixed(f_.KOEFD, 100000, 5);
       w_.put_fixed(f_.KOEF_U, 100000, 5);
@@ -333,8 +345,6 @@ class FileWriter {
   // tariff of a procedure and states the additional tariff, the case
   // record pays nothing itself.
   void dialysis(const CareCase& c, const Bed& b) {
-    w_.put_int(f_.BED_DAY, b.bed_days);
-    if (b.discharge) return;
     // A service names its case as its bed too.
     w_.put_text(f_.GUID3, c.beds.back().guid);
     w_.put_text(w_.field("MEDUS_ID"), kDialysisService);
@@ -566,9 +576,12 @@ Result<GeneratedFile> write_patient_file(const FilePlan& plan, const Structures&
     const bool room = records - w.count() >= std::max(kAppealRecords, kDialysisRecords);
     const std::uint32_t appeals_end = plan.oncology + plan.appeals + 1;
     if (room && case_no > plan.oncology + 1 && case_no <= appeals_end) make_appeal(own_ids, c);
-    if (room && case_no > appeals_end && case_no <= appeals_end + plan.dialysis) make_dialysis(own_ids, c);
+    const bool outpatient_dialysis = room && plan.kind == CareKind::kPolyclinic;
+    if (outpatient_dialysis && case_no > appeals_end && case_no <= appeals_end + plan.dialysis) make_dialysis(own_ids, c);
     const bool bed_room = plan.kind == CareKind::kHospital && records - w.count() >= kExtraBedRecords;
     if (bed_room && case_no >= 2 && case_no <= plan.extra_beds + 1) make_extra_bed(own_ids, c);
+    const std::uint32_t extra_end = plan.extra_beds + 1;
+    if (bed_room && case_no > extra_end && case_no <= extra_end + plan.dialysis) make_dialysis_bed(own_ids, c);
     for (auto& [fault, cases] : spoiled) {
       if (!cases.count(case_no)) continue;
       if (spoils_cancer_case(fault->id)) make_oncology(c);
@@ -579,6 +592,10 @@ Result<GeneratedFile> write_patient_file(const FilePlan& plan, const Structures&
       if (dialysis_fault(fault->id) && room) {
         if (!c.dialysis) make_dialysis(own_ids, c);
         spoil_dialysis(c, fault->id, static_cast<int>(doctors.size()));
+      }
+      if (dialysis_bed_fault(fault->id) && bed_room) {
+        if (!c.dialysis) make_dialysis_bed(own_ids, c);
+        spoil_dialysis_bed(c, fault->id, static_cast<int>(doctors.size()));
       }
       if (extra_bed_fault(fault->id) && bed_room) {
         if (std::none_of(c.beds.begin(), c.beds.end(), [](const Bed& b) { return b.ksg != 0; }))

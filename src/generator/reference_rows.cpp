@@ -163,6 +163,8 @@ Status billing_group_rows(storage::Workspace& ws, const KindProfile& kind, int s
     std::string_view number, name;
     std::vector<std::string_view> diagnoses;
   };
+  // A stay's dialysis bed is of chronic kidney disease.
+  if (usl_ok == 1) codes.push_back(kDialysisDiagnosis);
   std::vector<Group> groups = {{kStayKsg, "st29.901", "Группа генератора"_cp, codes}};
   if (usl_ok == 1)
     groups.push_back({kExtraBedKsg, kExtraBedGroupNumber, "Антимикробная терапия (генератор)"_cp, {kExtraBedDiagnosis}});
@@ -180,7 +182,7 @@ Status billing_group_rows(storage::Workspace& ws, const KindProfile& kind, int s
   if (usl_ok == 1) {
     auto mkb = area(ws, "MKB");
     if (!mkb.ok()) return mkb.take_error();
-    LORGIS_TRY(diagnosis_row(**mkb, kExtraBedDiagnosis, 900200));
+    LORGIS_TRY(diagnosis_row(**mkb, kExtraBedDiagnosis, 900210));
   }
   auto bs = area(ws, "KSG_BS");
   if (!bs.ok()) return bs.take_error();
@@ -714,7 +716,8 @@ Status examination_rows(storage::Workspace& ws, const FilePlan& fp, const KindPr
 // tags, the service's tariff of a procedure and its additional tariff
 // (DTAR) at the МО for the year, the МО's licence and the diagnosis.
 Status dialysis_rows(storage::Workspace& ws, const FilePlan& plan, const KindProfile& kind) {
-  if (kind.kind != CareKind::kPolyclinic) return ok_status();
+  if (kind.kind != CareKind::kPolyclinic && kind.kind != CareKind::kHospital) return ok_status();
+  const bool stay = kind.kind == CareKind::kHospital;
   auto doc = area(ws, "DOC");
   if (!doc.ok()) return doc.take_error();
   auto lic = area(ws, "LIC");
@@ -724,28 +727,37 @@ Status dialysis_rows(storage::Workspace& ws, const FilePlan& plan, const KindPro
     std::string_view name, tags;
   };
   const std::string service_tags = "{DIAL=1}{DETAIL=3}{MEDUS=" + std::string(kDialysisService) + "}";
-  const Specialty specialties[] = {{kDialysisCaseSpecialty, "Гемодиализ (случай лечения)"_cp, "{DIAL=1}"},
-                                   {kDialysisServiceSpecialty, "Гемодиализ (процедуры)"_cp, service_tags}};
+  // A stay's bed of dialysis is a round-the-clock specialty of its own
+  // (tagged_services.h); its services are licensed for the stay's purpose.
+  std::vector<Specialty> specialties = {{kDialysisBedServiceSpecialty, "Гемодиализ (процедуры в стационаре)"_cp, service_tags}};
+  if (!stay)
+    specialties = {{kDialysisCaseSpecialty, "Гемодиализ (случай лечения)"_cp, "{DIAL=1}"},
+                   {kDialysisServiceSpecialty, "Гемодиализ (процедуры)"_cp, service_tags}};
+  const std::string purpose = stay ? std::string(kind.purpose) : "  ";
   for (const Specialty& s : specialties) {
     LORGIS_TRY(ensure(**doc, num(s.npp, 4),
-                      {{"NPP", s.npp}, {"NAME", Value(s.name)}, {"TYPED", 0}, {"FUNICUM", 1}, {"SEX", 2},
+                      {{"NPP", s.npp}, {"NAME", Value(s.name)}, {"TYPED", 0}, {"FUNICUM", stay ? 4 : 1}, {"SEX", 2},
                        {"PRMP2", 97}, {"PURPOSE", Value(kind.purpose)}, {"PARAM_EX", Value(s.tags)}}));
-    LORGIS_TRY(ensure(**lic, num(plan.mo, 4) + num(s.npp, 4) + padr("", 2) + dtos(kSince),
-                      {{"NPPLPU", plan.mo}, {"NPPDOCTOR", s.npp}, {"PURPOSE", Value("  ")}, {"DTBEGIN", kSince}}));
+    LORGIS_TRY(ensure(**lic, num(plan.mo, 4) + num(s.npp, 4) + purpose + dtos(kSince),
+                      {{"NPPLPU", plan.mo}, {"NPPDOCTOR", s.npp}, {"PURPOSE", Value(purpose)}, {"DTBEGIN", kSince}}));
   }
   const int year = std::stoi(plan.period.substr(0, 4));
   const Date from = Date::from_ymd(year, 1, 1), to = Date::from_ymd(year, 12, 31);
   auto tar = area(ws, "TAR");
   if (!tar.ok()) return tar.take_error();
-  LORGIS_TRY(ensure(**tar, num(kDialysisServiceSpecialty, 4) + dtos(from),
-                    {{"COD_SPEC", kDialysisServiceSpecialty}, {"MUT_FD", 0}, {"PLACE", kind.place},
+  const int service_specialty = stay ? kDialysisBedServiceSpecialty : kDialysisServiceSpecialty;
+  LORGIS_TRY(ensure(**tar, num(service_specialty, 4) + dtos(from),
+                    {{"COD_SPEC", service_specialty}, {"MUT_FD", 0}, {"PLACE", kind.place},
                      {"PURPOSE", Value(kind.purpose)}, {"DATE_TAR", from}, {"DATE_END", to},
                      {"TARIF", Value::number(static_cast<double>(kDialysisTariff) / 100.0, 12, 2)}}));
-  auto dtar = area(ws, "DTAR");
-  if (!dtar.ok()) return dtar.take_error();
-  LORGIS_TRY(ensure(**dtar, num(plan.mo, 4) + num(kDialysisServiceSpecialty, 4) + dtos(from),
-                    {{"COD_LPU", plan.mo}, {"COD_SPEC", kDialysisServiceSpecialty}, {"DATE_TAR", from}, {"DATE_END", to},
-                     {"TARIF", Value::number(static_cast<double>(kDialysisExtraTariff) / 100.0, 12, 2)}}));
+  // Round-the-clock dialysis has no additional tariff.
+  if (!stay) {
+    auto dtar = area(ws, "DTAR");
+    if (!dtar.ok()) return dtar.take_error();
+    LORGIS_TRY(ensure(**dtar, num(plan.mo, 4) + num(kDialysisServiceSpecialty, 4) + dtos(from),
+                      {{"COD_LPU", plan.mo}, {"COD_SPEC", kDialysisServiceSpecialty}, {"DATE_TAR", from},
+                       {"DATE_END", to}, {"TARIF", Value::number(static_cast<double>(kDialysisExtraTariff) / 100.0, 12, 2)}}));
+  }
   auto uslugi = area(ws, "USLUGI");
   if (!uslugi.ok()) return uslugi.take_error();
   LORGIS_TRY(ensure(**uslugi, padr(kDialysisService, 16) + dtos(kSince),

@@ -21,6 +21,7 @@ const std::vector<TaggedService>& tagged_services() {
 const std::vector<TaggedSpecialty>& tagged_specialties() {
   static const std::vector<TaggedSpecialty> specialties = {
       {kNoOperationsSpecialty, "{A16=0}", "Терапия без оперативных вмешательств (круглосуточный стационар)"_cp},
+      {kDialysisBedSpecialtyCode, "{DIAL=1}", "Нефрология (гемодиализ) (круглосуточный стационар)"_cp},
   };
   return specialties;
 }

@@ -32,6 +32,8 @@ const std::vector<TaggedService>& tagged_services();
 // in exactly one way. (Voice prosthesis, rehabilitation and IVF
 // specialties would need billing groups and attributes of their own.)
 inline constexpr std::string_view kNoOperationsSpecialty = "1203";
+// The bed of haemodialysis in a stay (dialysis_case.h).
+inline constexpr std::string_view kDialysisBedSpecialtyCode = "1204";
 
 struct TaggedSpecialty {
   std::string_view code;

@@ -779,6 +779,51 @@ TEST(PatientFile, ExtraBedsLieInsideTheDischargeBedAndPayThemselves) {
   }
 }
 
+// A dialysis stay is the services naming the dialysis bed (GUID3), paid
+// per procedure, then the bed counting their procedures and paid by the
+// stay's group; its faults are answered on the bed or the spoiled service.
+TEST(PatientFile, DialysisStaysAreServicesThenTheirBed) {
+  const auto v = [](const auto& row, const char* name) { return std::string(xbase::alltrim(value_in(row, name))); };
+  TempDir dir;
+  FilePlan p = plan("202501", CareKind::kHospital, 30);
+  p.extra_beds = 1;
+  p.dialysis = 2;
+  GeneratedFile g = generate(p, dir.path());
+  auto rows = rows_of(g.native_path);
+  std::size_t stays = 0;
+  for (std::size_t i = 2; i < rows.size(); ++i) {
+    if (v(rows[i], "COD_SPEC") != std::to_string(kDialysisBedSpecialty)) continue;
+    ++stays;
+    const auto& bed = rows[i];
+    EXPECT_EQ(v(bed, "KSG"), std::to_string(kStayKsg));
+    EXPECT_NE(v(bed, "TARIF"), "0.00");
+    int procedures = 0;
+    for (std::size_t j = i - 2; j < i; ++j) {
+      EXPECT_EQ(v(rows[j], "COD_SPEC"), std::to_string(kDialysisBedServiceSpecialty));
+      EXPECT_EQ(v(rows[j], "GUID3"), v(bed, "GUID1"));
+      EXPECT_EQ(v(rows[j], "GUID2"), v(bed, "GUID1"));
+      EXPECT_EQ(v(rows[j], "TARIF_DOP"), "0.00");
+      EXPECT_EQ(v(rows[j], "P_PER"), v(bed, "P_PER"));
+      procedures += std::stoi(v(rows[j], "BED_DAY"));
+    }
+    EXPECT_EQ(std::stoi(v(bed, "BED_DAY")), procedures);
+  }
+  EXPECT_EQ(stays, 2u);
+  for (const char* word : {"dialysis_bed_no_services:2", "dialysis_bed_procedures:2", "dialysis_bed_unknown"}) {
+    SCOPED_TRACE(word);
+    TempDir d;
+    const Fault f = fault(word);
+    GeneratedFile spoiled = generate(plan("202501", CareKind::kHospital, 40, 11, {f}), d.path());
+    auto all = rows_of(spoiled.native_path);
+    ASSERT_EQ(spoiled.expectations.size(), 1u);
+    const std::vector<std::uint32_t>& records = spoiled.expectations[0].records;
+    EXPECT_EQ(records.size(), f.count);
+    const std::string on = f.id == FaultId::kDialysisBedNoServices ? std::to_string(kDialysisBedSpecialty)
+                                                                   : std::to_string(kDialysisBedServiceSpecialty);
+    for (std::uint32_t r : records) EXPECT_EQ(v(all[r - 1], "COD_SPEC"), on) << r;
+  }
+}
+
 TEST(PatientFile, RefusesPlansThatCannotMakeTheirFile) {
   struct Case {
     const char* period;

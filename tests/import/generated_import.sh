@@ -18,8 +18,9 @@ fail=0
 # run KIND [FAULT [PERIOD [CANCER [APPEALS [DIALYSIS [EXTRA_BEDS]]]]]]:
 # generates the file of МО 102 for the period (2025-01 unless given), CANCER
 # of its cases cancer cases, APPEALS more appeals with their visits and
-# DIALYSIS more dialysis cases with their services (polyclinic files), or
-# EXTRA_BEDS stays with an additional-payment bed (hospital files), and
+# DIALYSIS more dialysis cases with their services (polyclinic files; in
+# hospital files dialysis stays), or EXTRA_BEDS stays with an
+# additional-payment bed (hospital files), and
 # imports it; prints the verdict line.
 run() {
   local kind=$1 fault=${2:-} period=${3:-202501} cancer=${4:-0} appeals=${5:-0} dialysis=${6:-0} extra=${7:-0}
@@ -84,6 +85,15 @@ for period in 202212 202306 202501; do
 done
 found "$report/s102.txt" "ИТОГО :       23         0         0         0         0 60584.30 60584.30" ||
   { echo "FAIL: the statement of the stays with additional-payment beds"; fail=1; }
+
+# Stays of haemodialysis (a dialysis bed and the services naming it) pass
+# before and after the services took the bed's transfer sign.
+for period in 202306 202406 202501; do
+  verdict=$(run hospital "" "$period" 0 0 3)
+  got=$(codes "$report/s1021.txt")
+  [[ $got == "" && $verdict == *"Файл прошел проверку"* ]] ||
+    { echo "FAIL: dialysis stays $period: $got $verdict"; fail=1; }
+done
 
 # verdict_codes VERDICT FAULT CODES PERIOD [KIND]: the import of the spoiled
 # file (polyclinic unless given) ends with the verdict and its rejected
@@ -309,6 +319,13 @@ check_two hospital guid3_later 796
 check_two hospital guid3_chain 1200
 check_two hospital extra_bed_linked 1837
 check_two hospital extra_bed_named 1838
+check_two hospital dialysis_bed_no_services 844
+check_two hospital dialysis_bed_count_sum 833
+check_two hospital dialysis_bed_other_doctor 1397
+check_two hospital dialysis_bed_procedures 624
+check_two hospital dialysis_bed_self 1189
+check_two hospital dialysis_bed_service 1190
+check_two hospital dialysis_bed_unknown 1191
 check_two polyclinic dialysis_no_services 880
 check_two polyclinic dialysis_count_sum 881
 check_two polyclinic dialysis_service_early 884
