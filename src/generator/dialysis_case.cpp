@@ -44,19 +44,21 @@ bool dialysis_fault(FaultId id) {
   }
 }
 
-void make_dialysis(Prng& rng, CareCase& c) {
-  xbase::Date last = c.vipis;
-  if (last.day() < 4) last = xbase::Date::from_ymd(last.year(), last.month(), 4);
-  // Four to twenty days inside the month.
-  const int span = static_cast<int>(rng.between(4, std::min(20, last.day())));
-  const xbase::Date first = xbase::add_days(last, -(span - 1));
-  const xbase::Date mid = xbase::add_days(first, span / 2 - 1);
-  std::string own = c.beds.front().guid;
+// Makes `c` two services, `first` to `mid` and the day after to `last`,
+// then the case record (its identifier the case's) counting their
+// procedures.
+void services_then_case(Prng& rng, CareCase& c, xbase::Date first, xbase::Date mid, xbase::Date last, int case_specialty,
+                        int service_specialty, std::int64_t extra_tariff) {
+  std::string own = c.beds.back().guid;
   c.beds.clear();
   c.beds.push_back(service(first, mid, make_guid(rng)));
   c.beds.push_back(service(xbase::add_days(mid, 1), last, make_guid(rng)));
+  for (Bed& b : c.beds) {
+    b.specialty = service_specialty;
+    b.extra_tariff = extra_tariff;
+  }
   Bed head = make_bed(first, last, 0, true);
-  head.specialty = kDialysisCaseSpecialty;
+  head.specialty = case_specialty;
   head.guid = std::move(own);
   c.beds.push_back(std::move(head));
   c.beds.back().bed_days = procedures(c);
@@ -67,28 +69,22 @@ void make_dialysis(Prng& rng, CareCase& c) {
   c.link = CareCase::Link::kUsual;
 }
 
+void make_dialysis(Prng& rng, CareCase& c) {
+  xbase::Date last = c.vipis;
+  if (last.day() < 4) last = xbase::Date::from_ymd(last.year(), last.month(), 4);
+  // Four to twenty days inside the month.
+  const int span = static_cast<int>(rng.between(4, std::min(20, last.day())));
+  const xbase::Date first = xbase::add_days(last, -(span - 1));
+  const xbase::Date mid = xbase::add_days(first, span / 2 - 1);
+  services_then_case(rng, c, first, mid, last, kDialysisCaseSpecialty, kDialysisServiceSpecialty, kDialysisExtraTariff);
+}
+
 void make_dialysis_bed(Prng& rng, CareCase& c) {
   xbase::Date last = c.vipis;
   if (last.day() < 10) last = xbase::Date::from_ymd(last.year(), last.month(), 10);
   const xbase::Date first = xbase::add_days(last, -9);
-  std::string own = c.beds.back().guid;
-  c.beds.clear();
-  c.beds.push_back(service(first, xbase::add_days(first, 4), make_guid(rng)));
-  c.beds.push_back(service(xbase::add_days(first, 5), last, make_guid(rng)));
-  for (Bed& b : c.beds) {
-    b.specialty = kDialysisBedServiceSpecialty;
-    b.extra_tariff = 0;
-  }
-  Bed bed = make_bed(first, last, 0, true);
-  bed.specialty = kDialysisBedSpecialty;
-  bed.guid = std::move(own);
-  c.beds.push_back(std::move(bed));
-  c.beds.back().bed_days = procedures(c);
-  c.post = first;
-  c.vipis = last;
-  c.diagnosis = kDialysisDiagnosis;
-  c.dialysis = true;
-  c.link = CareCase::Link::kUsual;
+  services_then_case(rng, c, first, xbase::add_days(first, 4), last, kDialysisBedSpecialty, kDialysisBedServiceSpecialty,
+                     0);
 }
 
 bool dialysis_bed_fault(FaultId id) {

@@ -45,6 +45,7 @@ namespace {
 std::vector<CareKind> fault_kinds(FaultId id) {
   using K = CareKind;
   if (newborn_fault(id) || appeal_fault(id) || dialysis_fault(id)) return {K::kPolyclinic};
+  if (dialysis_bed_fault(id) || extra_bed_fault(id)) return {K::kHospital};
   switch (id) {
     case FaultId::kServiceSection:
     case FaultId::kServiceUnknown:
@@ -101,16 +102,7 @@ std::vector<CareKind> fault_kinds(FaultId id) {
     case FaultId::kGuid3Self:
     case FaultId::kGuid3Unknown:
     case FaultId::kGuid3Later:
-    case FaultId::kGuid3Chain:
-    case FaultId::kDialysisBedNoServices:
-    case FaultId::kDialysisBedCountSum:
-    case FaultId::kDialysisBedOtherDoctor:
-    case FaultId::kDialysisBedProcedures:
-    case FaultId::kDialysisBedSelf:
-    case FaultId::kDialysisBedService:
-    case FaultId::kDialysisBedUnknown:
-    case FaultId::kExtraBedLinked:
-    case FaultId::kExtraBedNamed: return {K::kHospital};
+    case FaultId::kGuid3Chain: return {K::kHospital};
     case FaultId::kGuid3Misplaced: return {K::kPolyclinic, K::kDayStay, K::kParaclinic, K::kAmbulance};
     case FaultId::kVisitDateMisplaced: return {K::kHospital, K::kAmbulance};
     case FaultId::kDispTestCareKind:
