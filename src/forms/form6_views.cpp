@@ -364,6 +364,61 @@ std::vector<ViewLine> FILLID622(const ViewSettings& s, const std::vector<Form6Ro
   return out;
 }
 
+namespace form6_ext {
+
+namespace {
+
+std::string section_key(const Form6Row& r, bool by_settlement) {
+  return by_settlement ? r.settlement_code : r.financing_key;
+}
+std::string section_name(const Form6Row& r, bool by_settlement) {
+  return by_settlement ? r.settlement : r.financing_name;
+}
+
+}  // namespace
+
+// One row per section: the only rows of the table, so they stay numbers.
+std::vector<ViewLine> FILLPRN622(const ViewSettings& s, const std::vector<Form6Row>& rows) {
+  Lines out;
+  for (const RowRefs& mo : runs_by(refs(rows), [](const Form6Row& r) { return r.mo_code; }))
+    out.push_back(sum_line(s, mo, mo.front()->name, false));
+  return out;
+}
+
+std::vector<ViewLine> FILLPRN611(const ViewSettings& s, const std::vector<Form6Row>& rows, bool by_settlement) {
+  Lines out;
+  for (const RowRefs& sec : runs_by(refs(rows), [&](const Form6Row& r) { return section_key(r, by_settlement); }))
+    out.push_back(sum_line(s, sec, section_name(*sec.front(), by_settlement), false));
+  return out;
+}
+
+std::vector<ViewLine> FILLPRN612(const ViewSettings& s, const std::vector<Form6Row>& rows, bool by_settlement) {
+  Lines out;
+  for (const RowRefs& sec : runs_by(refs(rows), [&](const Form6Row& r) { return section_key(r, by_settlement); })) {
+    const auto mos = runs_by(sec, [](const Form6Row& r) { return r.mo_code; });
+    ViewLine head = sum_line(s, sec, "-" + section_name(*sec.front(), by_settlement), false);
+    head.text = true;
+    head.blank = mos.size() == 1;
+    out.insert(out.end(), {empty_line(), std::move(head), empty_line()});
+    for (const RowRefs& mo : mos) out.push_back(sum_line(s, mo, mo.front()->name, false));
+  }
+  return out;
+}
+
+std::vector<ViewLine> FILLPRN614(const ViewSettings& s, const std::vector<Form6Row>& rows) {
+  Lines out;
+  for (const RowRefs& key : runs_by(refs(rows), [](const Form6Row& r) { return r.financing_key; })) {
+    ViewLine head = sum_line(s, key, "-" + key.front()->financing_name, false);
+    head.text = true;
+    out.insert(out.end(), {empty_line(), std::move(head), empty_line()});
+    for (const RowRefs& place : runs_by(key, [](const Form6Row& r) { return r.settlement_code; }))
+      out.push_back(sum_line(s, place, xbase::padr(place.front()->settlement, 25), false));
+  }
+  return out;
+}
+
+}  // namespace form6_ext
+
 std::vector<reports::Row> view_rows(const std::vector<ViewLine>& lines, const reports::ColumnSet& set) {
   std::vector<reports::Row> out;
   std::vector<reports::REPCOL> cols;

@@ -51,6 +51,15 @@ std::vector<ViewLine> FILLPRN626(const ViewSettings& s, const std::vector<Form6R
 std::vector<ViewLine> FILLID614(const ViewSettings& s, const std::vector<Form6Row>& rows);
 std::vector<ViewLine> FILLID622(const ViewSettings& s, const std::vector<Form6Row>& rows);
 
+// The views of form 6 for patients of other territories: their own
+// builders, by МО, by contract or by the patients' settlement group.
+namespace form6_ext {
+std::vector<ViewLine> FILLPRN622(const ViewSettings& s, const std::vector<Form6Row>& rows);
+std::vector<ViewLine> FILLPRN611(const ViewSettings& s, const std::vector<Form6Row>& rows, bool by_settlement = false);
+std::vector<ViewLine> FILLPRN612(const ViewSettings& s, const std::vector<Form6Row>& rows, bool by_settlement = false);
+std::vector<ViewLine> FILLPRN614(const ViewSettings& s, const std::vector<Form6Row>& rows);
+}  // namespace form6_ext
+
 // The lines laid into generator rows of the full set: numbers with the
 // column's width and decimals, text lines through CHANGEN_C.
 std::vector<reports::Row> view_rows(const std::vector<ViewLine>& lines, const reports::ColumnSet& set);

@@ -154,3 +154,33 @@ TEST(Form6Views, TextLinesAreLaidOutAsText) {
 
 }  // namespace
 }  // namespace lorgis::forms
+
+namespace lorgis::forms {
+namespace {
+
+TEST(Form6OtherTerritoryViews, BySettlementAndByContract) {
+  auto ext = [](int mo, const char* name, const char* place, const char* code, const char* key, Cents v) {
+    Form6Row r = row(mo, name, "2", 0, key, v);
+    r.settlement = cp(place);
+    r.settlement_code = code;
+    return r;
+  };
+  std::vector<Form6Row> rows{ext(101, "Больница", "Город", "0001", " 3_1_ 3", 10),
+                             ext(201, "Поликлиника", "Город", "0001", " 3_1_ 3", 20),
+                             ext(201, "Поликлиника", "Район", "0002", " 3_1_ 3", 5)};
+  ViewSettings s = settings();
+  auto lines = form6_ext::FILLPRN612(s, rows, true);
+  EXPECT_EQ(names(lines), (std::vector<std::string>{"", "-Город", "", "Больница", "Поликлиника", "", "-Район", "",
+                                                    "Поликлиника"}));
+  EXPECT_TRUE(lines[6].blank);  // one МО: the section row is left empty
+  EXPECT_EQ(printed_total(lines), 35);
+  lines = form6_ext::FILLPRN614(s, rows);
+  EXPECT_EQ(names(lines), (std::vector<std::string>{"", "-Договор  3_1_ 3", "", "Город                    ",
+                                                    "Район                    "}));
+  EXPECT_EQ(printed_total(lines), 35);
+  EXPECT_EQ(names(form6_ext::FILLPRN622(s, rows)), (std::vector<std::string>{"Больница", "Поликлиника"}));
+  EXPECT_EQ(names(form6_ext::FILLPRN611(s, rows, true)), (std::vector<std::string>{"Город", "Район"}));
+}
+
+}  // namespace
+}  // namespace lorgis::forms
