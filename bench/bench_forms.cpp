@@ -313,7 +313,60 @@ void BM_PlainScanForm1(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainScanForm1)->Unit(benchmark::kMillisecond);
 
+// The fields form 4 reads of a row besides its naming: the kind of row and
+// per slot the financing key, the counts and the sums.
+const std::vector<const char*> kForm4Fields = {"PURPOSE", "DETAIL", "OBR_VIS", "DISP_TYP", "OVER_BASE", "PR_NOV",
+                                               "SMOFIN1", "VISIT1", "BED_DAY1", "SUMMA1", "SUM1_K",
+                                               "SMOFIN",  "VISIT",  "BED_DAY",  "SUMMA",  "SUM_K"};
+
+// Form 4 of a kind of care for every territory over the year, through the
+// dispatcher, its questions answered by default.
+void form4(benchmark::State& state, int vid) {
+  Region& r = Region::get();
+  Opened o(r);
+  fs::create_directories(o.settings.CPATHTMP);
+  forms::register_report_forms();
+  forms::SinkServices services;
+  services.folder = o.settings.CPATHTMP;
+  services.menu = [](const std::vector<std::string>&) { return 0; };
+  services.view = [](const std::string&, const std::string&, int) {};
+  screen::RecordingDialog dialog;
+  forms::ReportChoices c;
+  c.TYP = 1;
+  c.VID = vid;
+  c.VIDFIN = 3;
+  c.VIDOTH = 3;
+  c.FELD = 2;
+  for (auto _ : state) {
+    forms::ReportContext report;
+    forms::ReportSink sink(services);
+    forms::ReportRun run(o.settings, o.ws, dialog, report, sink);
+    report.NBEG = 1;
+    report.NEND = 12;
+    must(forms::MAKEDOC(run, 4, c));
+  }
+}
+void BM_Form4Polyclinic(benchmark::State& state) { form4(state, 1); }
+BENCHMARK(BM_Form4Polyclinic)->Unit(benchmark::kMillisecond);
+void BM_Form4Hospital(benchmark::State& state) { form4(state, 2); }
+BENCHMARK(BM_Form4Hospital)->Unit(benchmark::kMillisecond);
+
+void BM_PlainScanForm4Polyclinic(benchmark::State& state) {
+  Region& r = Region::get();
+  Opened o(r);
+  for (auto _ : state) benchmark::DoNotOptimize(plain_scan(o, 0, kForm4Fields));
+}
+BENCHMARK(BM_PlainScanForm4Polyclinic)->Unit(benchmark::kMillisecond);
+void BM_PlainScanForm4Hospital(benchmark::State& state) {
+  Region& r = Region::get();
+  Opened o(r);
+  for (auto _ : state) benchmark::DoNotOptimize(plain_scan(o, 1, kForm4Fields));
+}
+BENCHMARK(BM_PlainScanForm4Hospital)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 LORGIS_BENCH_MAIN({{"form12_polyclinic_region_year", "BM_Form12", "BM_PlainScanPolyclinic"},
-                   {"form1_polyclinic_region_year", "BM_Form1", "BM_PlainScanForm1"}});
+                   {"form1_polyclinic_region_year", "BM_Form1", "BM_PlainScanForm1"},
+                   {"form4_polyclinic_region_year", "BM_Form4Polyclinic", "BM_PlainScanForm4Polyclinic"},
+                   {"form4_hospital_region_year", "BM_Form4Hospital", "BM_PlainScanForm4Hospital"}});
