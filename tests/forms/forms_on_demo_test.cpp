@@ -77,7 +77,7 @@ class FormsOnDemo : public testing::DemoInstallationSuite<FormsOnDemo> {
   // Runs a form; the documents shown, each after a line naming its title
   // and print format, and the messages. The statement files are unchanged
   // and the temporary folder is empty afterwards.
-  std::string run(const std::function<Status(forms::ReportRun&)>& form) {
+  std::string run(const std::function<Status(forms::ReportRun&)>& form, std::vector<int> answers = {}) {
     std::map<std::string, std::string> before;
     for (const auto& e : fs::directory_iterator(dat()))
       if (e.path().filename().string().rfind("VED2025", 0) == 0 || e.path().filename().string().rfind("FNS", 0) == 0)
@@ -90,7 +90,7 @@ class FormsOnDemo : public testing::DemoInstallationSuite<FormsOnDemo> {
     services.view = [&](const std::string& title, const std::string& file, int format) {
       shown += "== " + title + " (" + std::to_string(format) + ")\r\n" + file_bytes(file);
     };
-    screen::RecordingDialog dialog;
+    screen::RecordingDialog dialog(std::move(answers));
     {
       forms::ReportSink sink(services);
       forms::ReportRun r(settings, ws, dialog, report, sink);
@@ -135,15 +135,15 @@ class Form4OnDemo : public FormsOnDemo {
     app::relate_statement_rows(ws, "VED", 2025);
     forms::register_form4();
   }
-  std::string form4(int vid) {
+  std::string form4(int vid, int financing = 3, std::vector<int> answers = {}) {
     forms::ReportChoices c;
     c.KVART = 1;
     c.TYP = 1;
     c.VID = vid;
-    c.VIDFIN = 3;
+    c.VIDFIN = financing;
     c.VIDOTH = 3;
     c.FELD = 2;
-    return run([&](forms::ReportRun& r) { return forms::MAKEDOC(r, 4, c); });
+    return run([&](forms::ReportRun& r) { return forms::MAKEDOC(r, 4, c); }, std::move(answers));
   }
 };
 
@@ -154,6 +154,16 @@ TEST_F(Form4OnDemo, PolyclinicAndHospital) {
   expect_golden(polyclinic, "demo_form4_polyclinic.txt");
   expect_golden(form4(2), "demo_form4_hospital.txt");
   EXPECT_EQ(form4(3), "") << "a kind not built yet does nothing: no question, no output";
+}
+
+TEST_F(Form4OnDemo, EscInTheInsurerPickerEndsWithoutOutput) {
+  on(1);
+  // "Нет" to every question: the insurer picker opens and is left with Esc.
+  const std::string shown = form4(1, 1, {2, 2, 2, 2, 2});
+  EXPECT_EQ(shown.find("== "), std::string::npos) << shown;
+  EXPECT_NE(shown.find(text::from_utf8("Посмотрим финансирование ч/з ВСЕ СМО?")), std::string::npos);
+  ASSERT_NE(ws.find("VED"), nullptr);
+  EXPECT_NE(ws.find("VED")->table().path().find("VED2025"), std::string::npos) << "the year's statements stay open";
 }
 
 }  // namespace
