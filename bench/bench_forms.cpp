@@ -18,6 +18,8 @@
 #include "app/app_settings.h"
 #include "app/dictionary_tables.h"
 #include "app/lookup_fields.h"
+#include "certificates/engine.h"
+#include "certificates/table_sum.h"
 #include "forms/form_dispatch.h"
 #include "forms/forms_7_12.h"
 #include "forms/report_entry.h"
@@ -364,9 +366,79 @@ void BM_PlainScanForm4Hospital(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainScanForm4Hospital)->Unit(benchmark::kMillisecond);
 
+// The payment-certificate engine over the year for every МО of the region,
+// polyclinic and hospital, each month's certificate added into the МО's
+// (the statements in the engine's order: МО, month, place, purpose).
+void add_engine_orders(Opened& o, Region& r) {
+  if (o.ved->index_count() >= 3) return;
+  const char* keys[] = {"STR(NPPLPU,4) + STR(MONTH,2) + STR(PLACE,2) + STR(NPPDOCTOR,4)",
+                        "STR(NPPLPU,4) + STR(MONTH,2) + STR(PLACE,2) + PURPOSE"};
+  for (int i = 0; i < 2; ++i) {
+    const std::string ntx = r.dir + "VED" + std::to_string(i + 2) + ".ntx";
+    must(fs::exists(ntx) ? o.ved->add_index(ntx) : o.ved->create_index(ntx, keys[i]));
+  }
+  must(o.ved->set_order(1));
+}
+
+void BM_CertificateEngine(benchmark::State& state) {
+  Region& r = Region::get();
+  Opened o(r);
+  add_engine_orders(o, r);
+  certificates::EngineEnv env(o.ws, o.settings);
+  env.nbeg = 1;
+  env.nend = 12;
+  env.financed = [](int, int) { return true; };
+  for (auto _ : state) {
+    std::size_t rows = 0;
+    for (int kind = 1; kind <= 2; ++kind) {
+      const certificates::CertRow tmpl =
+          certificates::FMASNULL(kind == 1 ? certificates::Layout::kPolyclinic : certificates::Layout::kHospitalA);
+      for (int t = 0; t < kTerritories; ++t)
+        for (int k = 0; k < kMoPerTerritory; ++k) {
+          certificates::CertTable mo;
+          for (int month = 1; month <= 12; ++month) {
+            certificates::EngineCall call;
+            call.kind = kind;
+            call.mo = mo_code(t, k);
+            call.month = month;
+            auto table = certificates::FSPRAVKA(env, {}, call, tmpl);
+            if (!table.ok()) std::abort();
+            certificates::PWORK9_M(kind, *table, mo, tmpl, tmpl.width(), 1, 2024);
+          }
+          rows += mo.side(2).size();
+        }
+    }
+    benchmark::DoNotOptimize(rows);
+  }
+  state.counters["rows"] = r.rows;
+}
+BENCHMARK(BM_CertificateEngine)->Unit(benchmark::kMillisecond);
+
+// The fields the engine reads of a row: its attributes and both
+// population slots' keys and figures.
+const std::vector<const char*> kEngineFields = {
+    "NPPLPU",  "ATTACH",  "MONTH",    "PLACE",     "PURPOSE", "DATE_LECH", "DATE_TAR", "DATE_TAR_D", "DETAIL",
+    "HMP_ID",  "OVER_BASE", "FIN_SRC", "OVER_MZ",  "PR_NOV",  "OBR_VIS",   "DISP_TYP", "KSG_SLUCH",  "MES_ID",
+    "NPPDOCTOR", "SMOFIN1", "VISIT1", "BED_DAY1", "BED_STAT1", "BED_CARE1", "UET_ALL1", "SUMMA1",   "SUM1_K",
+    "SUMMA1_FF", "SUMMA1_TF", "SUM_SNGL1", "SUM_B1", "SUM1_DOP", "TAR1_S1", "TAR2_S1", "SMOFIN", "VISIT",
+    "BED_DAY", "BED_STAT", "BED_CARE", "UET_ALL", "SUMMA", "SUM_K", "SUMMA_FF", "SUMMA_TF", "SUM_SNGL", "SUM_B",
+    "SUM_DOP", "TAR1_S", "TAR2_S", "SUM_CARE_K"};
+
+void BM_PlainScanEngine(benchmark::State& state) {
+  Region& r = Region::get();
+  Opened o(r);
+  for (auto _ : state) {
+    double total = plain_scan(o, 0, kEngineFields);
+    total += plain_scan(o, 1, kEngineFields);
+    benchmark::DoNotOptimize(total);
+  }
+}
+BENCHMARK(BM_PlainScanEngine)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 LORGIS_BENCH_MAIN({{"form12_polyclinic_region_year", "BM_Form12", "BM_PlainScanPolyclinic"},
                    {"form1_polyclinic_region_year", "BM_Form1", "BM_PlainScanForm1"},
                    {"form4_polyclinic_region_year", "BM_Form4Polyclinic", "BM_PlainScanForm4Polyclinic"},
-                   {"form4_hospital_region_year", "BM_Form4Hospital", "BM_PlainScanForm4Hospital"}});
+                   {"form4_hospital_region_year", "BM_Form4Hospital", "BM_PlainScanForm4Hospital"},
+                   {"certificate_engine_region_year", "BM_CertificateEngine", "BM_PlainScanEngine"}});

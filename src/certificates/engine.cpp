@@ -124,12 +124,11 @@ Status scan_pass(Run& run, ScanState& s, storage::WorkArea& ved) {
       const std::string key = key_part(s.mo, 4) + key_part(c.month, 2) + key_part(place.code, 2) + letter;
       LORGIS_TRY(ved.seek_key(key, true));
       while (!ved.eof()) {
-        const int owner = by_attach ? reader.attach() : reader.npplpu();
-        const std::string purpose = reader.purpose();
-        if (owner != s.mo || reader.month() != c.month || reader.place() != place.code || purpose.empty() ||
-            purpose[0] != letter)
-          break;
         reader.read(row);
+        const int owner = by_attach ? row.attach : row.npplpu;
+        if (owner != s.mo || row.month != c.month || row.place != place.code || row.purpose.empty() ||
+            row.purpose[0] != letter)
+          break;
         bool volume = false, treated = false;
         if (scan_row_used(s, row, attach_holder, volume, treated))
           for (int slot = 1; slot <= 2; ++slot) add_slot(run, s, row, slot, volume, treated);
