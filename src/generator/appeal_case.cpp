@@ -36,7 +36,8 @@ bool appeal_fault(FaultId id) {
     case FaultId::kAppealSummaryBegin:
     case FaultId::kAppealSummaryEnd:
     case FaultId::kAppealSummaryLink:
-    case FaultId::kAppealSummaryUnlinked: return true;
+    case FaultId::kAppealSummaryUnlinked:
+    case FaultId::kAppealVisitResult: return true;
     default: return false;
   }
 }
@@ -79,6 +80,8 @@ void spoil_appeal(CareCase& c, FaultId id, int doctors) {
     case FaultId::kAppealSummaryEnd: summary.end = xbase::add_days(second.end, -1); break;
     case FaultId::kAppealSummaryLink: summary.guid2 = first.guid; break;
     case FaultId::kAppealSummaryUnlinked: summary.guid2 = ""; break;
+    // The first visit states a result (field_spoil), answered on it.
+    case FaultId::kAppealVisitResult: first.marked = true; break;
     default: break;
   }
 }

@@ -101,7 +101,8 @@ CaseRecords answered_records(FaultId id) {
   // bed, the last of the case; a bed link on the bed naming another.
   if (id == FaultId::kDialysisServiceCount || id == FaultId::kDialysisExtraTariff ||
       id == FaultId::kDialysisExtraMissing || id == FaultId::kGuid3Chain || id == FaultId::kDialysisBedProcedures ||
-      id == FaultId::kDialysisBedSelf || id == FaultId::kDialysisBedService || id == FaultId::kDialysisBedUnknown)
+      id == FaultId::kDialysisBedSelf || id == FaultId::kDialysisBedService || id == FaultId::kDialysisBedUnknown ||
+      id == FaultId::kAppealVisitResult)
     return CaseRecords::kMarked;
   if (appeal_fault(id) || dialysis_fault(id) || dialysis_bed_fault(id) || id == FaultId::kStayClosingLink)
     return CaseRecords::kFinal;

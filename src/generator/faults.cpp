@@ -400,6 +400,9 @@ const std::vector<FaultInfo>& fault_table() {
        "files)"},
       {FaultId::kAppealSummaryUnlinked, "appeal_summary_unlinked", FaultScope::kCases, false, "", 876, "",
        "appeals (not the first case) whose summary names no main record (GUID2; polyclinic files)"},
+      {FaultId::kAppealVisitResult, "appeal_visit_result", FaultScope::kCases, false, "", 893, "",
+       "appeals (not the first case) whose first visit states result 1, which the summary alone states (RSLT; "
+       "polyclinic files)"},
       {FaultId::kStayClosingLink, "stay_closing_link", FaultScope::kCases, false, "", 1205, "",
        "stays (not the first; one of one bed gets a transfer bed before it) whose beds name the first bed, not "
        "the discharge bed, as the closing one (GUID2; hospital files)"},
@@ -684,6 +687,7 @@ const std::vector<FieldSpoil>& spoil_rows() {
       {FaultId::kDispRefusal, "IDDOCT", " ", {}, {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
       {FaultId::kDispRefusal, "MR_USL_N", " ", {}, {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
       {FaultId::kDispRefusal, "PR_D_N", "0", {}, {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
+      {FaultId::kAppealVisitResult, "RSLT", "1", "200001", {}, {}, CaseRecords::kMarked, CaseRecords::kMarked},
       {FaultId::kDentalServicesEmpty, "MEDUS_ID", " ", "200001"},
       {FaultId::kDentalUnitsSum, "UET", "3.01", "200001"},
       {FaultId::kDentalServiceOther, "MEDUS_ID", "B01.065.007_A16.30.099", "200001"},

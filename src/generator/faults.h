@@ -204,6 +204,7 @@ enum class FaultId : std::uint8_t {
   kAppealSummaryEnd,       // the summary ending a day before the last visit
   kAppealSummaryLink,      // the summary naming its first visit as the main record (GUID2)
   kAppealSummaryUnlinked,  // the summary naming no main record (GUID2)
+  kAppealVisitResult,      // a visit of the appeal stating a result (RSLT)
   // Stays whose beds name a wrong closing bed or a wrong bed (GUID3).
   kStayClosingLink,        // the beds naming the stay's first bed, not the discharge bed (GUID2)
   kGuid3Self,              // the first bed naming itself (GUID3)

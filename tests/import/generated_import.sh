@@ -312,6 +312,7 @@ check_two polyclinic appeal_summary_begin 1989
 check_two polyclinic appeal_summary_end 1991
 check_two polyclinic appeal_summary_link 886
 check_two polyclinic appeal_summary_unlinked 876
+check_two polyclinic appeal_visit_result 893
 check_two hospital stay_closing_link 1205
 check_two hospital guid3_self 1189
 check_two hospital guid3_unknown 1198
