@@ -6,6 +6,7 @@
 #include "xbase/strings.h"
 
 #include <algorithm>
+#include <array>
 
 namespace lorgis::app {
 
@@ -45,15 +46,37 @@ bool CHECKPF(std::string_view cSnils) {
 
 std::string_view cyrillic_capitals() { return "ЙЦУКЕНГШЩЗХЪФЫВАПРОЛДЖЭЯЧСМИТЬБЮЁ"_cp; }
 
+namespace {
+
+using CharSet = std::array<bool, 256>;
+
+// The letters and digits a name may hold, by the three switches (the
+// import checks every name of every record).
+const CharSet& name_characters(bool cyrillic, bool latin, bool digits) {
+  static const std::array<CharSet, 8> sets = [] {
+    std::array<CharSet, 8> out{};
+    for (int k = 0; k < 8; ++k) {
+      CharSet& set = out[static_cast<std::size_t>(k)];
+      auto add = [&set](std::string_view chars) {
+        for (char c : chars) set[static_cast<unsigned char>(c)] = true;
+      };
+      if (k & 4) add(cyrillic_capitals());
+      if (k & 2) add("QWERTYUIOPASDFGHJKLZXCVBNM");
+      if (k & 1) add("0123456789");
+    }
+    return out;
+  }();
+  return sets[static_cast<std::size_t>((cyrillic ? 4 : 0) | (latin ? 2 : 0) | (digits ? 1 : 0))];
+}
+
+}  // namespace
+
 std::string CHECKNAME(std::string_view cText, bool lCyrillic, bool lLatin, bool lDigits,
                       std::string_view cSeparators, std::string_view cExtra) {
   std::string t(xbase::rtrim(text::upper(cText)));
-  std::string allowed;
-  if (lCyrillic) allowed += cyrillic_capitals();
-  if (lLatin) allowed += "QWERTYUIOPASDFGHJKLZXCVBNM";
-  if (lDigits) allowed += "0123456789";
-  allowed += cExtra;
-  auto is_allowed = [&](char c) { return allowed.find(c) != std::string::npos; };
+  CharSet allowed = name_characters(lCyrillic, lLatin, lDigits);
+  for (char c : cExtra) allowed[static_cast<unsigned char>(c)] = true;
+  auto is_allowed = [&](char c) { return allowed[static_cast<unsigned char>(c)]; };
   auto is_sep = [&](char c) { return cSeparators.find(c) != std::string_view::npos; };
   for (std::size_t i = 0; i < t.size(); ++i) {
     char c = t[i];

@@ -76,6 +76,17 @@ struct TariffFields {
   }
 };
 
+// The names of each additional tariff, made once: the record reads its
+// fields by where the letters of their names lie.
+const TariffFields& tariff_fields(int n) {
+  static const std::vector<TariffFields> made = [] {
+    std::vector<TariffFields> all;
+    for (int i = 0; i <= 9; ++i) all.emplace_back(i);
+    return all;
+  }();
+  return made.at(static_cast<std::size_t>(n));
+}
+
 std::string left(std::string_view text, std::size_t width) { return xbase::padr(xbase::alltrim(text), width); }
 std::string left(int n, std::size_t width) { return left(std::to_string(n), width); }
 
@@ -138,7 +149,7 @@ Status not_applicable(CheckArgs& a, const TariffFields& f, const TariffPeriod& r
 
 Status PCHTAREX(CheckArgs& a, int n) {
   RecordView& rec = a.rec;
-  const TariffFields f(n);
+  const TariffFields& f = tariff_fields(n);
   const TariffPeriod& rules = period_rules(a.report_period());
   if (!applicable(a, n)) return not_applicable(a, f, rules);
   const int stated_type = rec.n(f.t);

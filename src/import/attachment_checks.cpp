@@ -33,14 +33,17 @@ xbase::Date financing_end(RowRef mo) {
 
 // The attached МО found by its code: financing, fund holding, ambulance.
 Status check_attached_mo(CheckArgs& a, RowRef mo, const std::string& code) {
-  const std::string territory = a.ref.LPU.find(xbase::str(mo.n("NPPPREV"), 4, 0)).text("NAME");
-  const std::string d = "(Attach=" + code + ", " + mo.text("NAME") + ", " + territory + ")";
+  // The detail names the МО and its territory; made only for an error.
+  auto d = [&] {
+    const std::string territory = a.ref.LPU.find(xbase::str(mo.n("NPPPREV"), 4, 0)).text("NAME");
+    return "(Attach=" + code + ", " + mo.text("NAME") + ", " + territory + ")";
+  };
   const xbase::Date fin_end = financing_end(mo);
   const xbase::Date last_day = xbase::eom(a.ctx.record.DDATE_END);
   if (!mo.flag("FOMC") || (!fin_end.empty() && last_day > fin_end)) {
-    report(a, Finding::error(114, d));
+    report(a, Finding::error(114, d()));
   } else if (a.ctx.run.NVID != 4) {
-    if (!mo.flag("MASTER")) report(a, Finding::error(115, d));
+    if (!mo.flag("MASTER")) report(a, Finding::error(115, d()));
   } else {
     int kind = mo.n("SKOR_MP");
     if (a.ref.ambulance_kind) {
@@ -48,7 +51,7 @@ Status check_attached_mo(CheckArgs& a, RowRef mo, const std::string& code) {
       if (!k) return k.take_error();
       kind = *k;
     }
-    if (kind != 2) report(a, Finding::error(368, d));
+    if (kind != 2) report(a, Finding::error(368, d()));
   }
   return ok_status();
 }

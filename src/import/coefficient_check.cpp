@@ -101,7 +101,7 @@ bool in_2022h2(const std::string& t) { return t >= "202207" && t <= "202212"; }
 
 // A record the check does not compare states neutral values.
 // A file of a structure without one of the fields states nothing in it.
-bool has_field(CheckArgs& a, const char* field) { return a.rec.area().table().field_slot(field) >= 0; }
+bool has_field(CheckArgs& a, const char* field) { return a.rec.has(field); }
 
 void neutral_values(CheckArgs& a, const std::string& t) {
   const ImportRecord& r = a.ctx.record;

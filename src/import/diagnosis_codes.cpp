@@ -142,7 +142,10 @@ struct Item {
 std::string code_of(std::string_view item) { return s(item.substr(0, item.find('~'))); }
 
 bool in_list(std::string_view list, std::string_view code) {
-  return list.find("," + s(code) + ",") != std::string_view::npos;
+  // The code between two commas, found without building ",code,".
+  for (std::size_t at = list.find(code); at != std::string_view::npos; at = list.find(code, at + 1))
+    if (at > 0 && list[at - 1] == ',' && at + code.size() < list.size() && list[at + code.size()] == ',') return true;
+  return false;
 }
 
 // The first three characters lie from `from` to `to` (a range of headings

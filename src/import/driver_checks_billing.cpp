@@ -76,11 +76,11 @@ void visit_date_rules(CheckArgs& a) {
   const bool new_rules = a.report_period() >= "202308";
   if (a.ctx.run.NVID == 1 && a.loop.usl_ok == 3 && a.loop.obr_vis == 0) {
     const bool post_differs = a.rec.date("DATE_POST") != a.rec.date("DATE_BEG");
-    const std::string post_beg = pair_detail(a, "DATE_POST", "DATE_POST", "DATE_BEG", "DATE_BEG");
+    auto post_beg = [&a] { return pair_detail(a, "DATE_POST", "DATE_POST", "DATE_BEG", "DATE_BEG"); };
     if (r.LREABIL2 || r.LDN2 || r.LSCHOOL_DIAB) {
-      if (post_differs) report(a, Finding::error(r.LREABIL2 ? 1891 : r.LDN2 ? 1932 : 1960, post_beg));
+      if (post_differs) report(a, Finding::error(r.LREABIL2 ? 1891 : r.LDN2 ? 1932 : 1960, post_beg()));
     } else if (new_rules) {
-      if (post_differs) report(a, Finding::error(1986, post_beg));
+      if (post_differs) report(a, Finding::error(1986, post_beg()));
     } else if (a.rec.date("DATE_POST") != a.rec.date("VISIT_DATE")) {
       report(a, Finding::error(1527, pair_detail(a, "DATE_POST", "DATE_POST", "VISIT_DATE", "VISIT_DATE")));
     }

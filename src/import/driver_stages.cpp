@@ -1,5 +1,6 @@
 #include "import/driver_stages.h"
 
+#include <map>
 #include <memory>
 
 #include "app/dictionary.h"
@@ -84,14 +85,20 @@ Status supply_lookups(DriverRun& run, ReferenceData& ref) {
     if (!loaded) return loaded.take_error();
     *rules = std::move(*loaded);
   }
-  ref.financing_keys = [&run, fns, smo, rules](int insurer, char pop) -> Result<std::array<std::string, 2>> {
+  // The keys depend only on the insurer and the population sign within one
+  // import (the month, the МО and the contracts stay): each is found once.
+  auto known = std::make_shared<std::map<std::pair<int, char>, std::array<std::string, 2>>>();
+  ref.financing_keys = [&run, fns, smo, rules, known](int insurer, char pop) -> Result<std::array<std::string, 2>> {
+    if (auto it = known->find({insurer, pop}); it != known->end()) return it->second;
     const std::string& ym = run.ctx.run.CYEARMONTH;
     const int year = std::stoi(ym.substr(0, 4)), month = std::stoi(ym.substr(4, 2));
     app::FinancingContext f{app::InsurerTables{*smo, run.env.ws.find("SMOHIST")}, *fns, year, *rules,
                             run.ctx.file.AFINANS};
     auto financed = app::FINLPU(*fns, year, run.ctx.run.mo, month);
     if (!financed) return financed.take_error();
-    return app::GETFINANS(f, *financed, run.ctx.run.mo, month, insurer, 1, std::string(1, pop));
+    auto keys = app::GETFINANS(f, *financed, run.ctx.run.mo, month, insurer, 1, std::string(1, pop));
+    if (keys) known->emplace(std::make_pair(insurer, pop), *keys);
+    return keys;
   };
   return ok_status();
 }

@@ -1,6 +1,8 @@
 // Oncology services of a cancer case.
 #include "import/onko_services.h"
 
+#include <algorithm>
+
 #include "xbase/strings.h"
 
 namespace lorgis::import {
@@ -11,9 +13,13 @@ namespace {
 // the first empty one; a field the table lacks ends the text as well.
 template <class Read>
 std::string joined(Read read, int continuations) {
-  std::string out = read("ONK_USL");
-  for (int i = 1; i <= continuations; ++i) {
-    const std::string part = read("ONK_USL" + std::to_string(i));
+  // Names that keep their place: the record reads them by where their
+  // letters lie.
+  static const std::string kWhole = "ONK_USL";
+  static const std::string kParts[] = {"ONK_USL1", "ONK_USL2", "ONK_USL3", "ONK_USL4", "ONK_USL5", "ONK_USL6"};
+  std::string out = read(kWhole);
+  for (int i = 0; i < std::min(continuations, 6); ++i) {
+    const std::string part = read(kParts[i]);
     if (part.empty()) break;
     out += part;
   }

@@ -132,9 +132,12 @@ void check_missing(CheckArgs& a) {
 }  // namespace
 
 std::string UNLEK_PR(const CheckArgs& a) {
+  // Literal names: the record reads them by where their letters lie.
+  static constexpr std::string_view kParts[] = {"LEK_PR1", "LEK_PR2", "LEK_PR3", "LEK_PR4",
+                                                "LEK_PR5", "LEK_PR6", "LEK_PR7"};
   std::string out = a.rec.text("LEK_PR");
   const int last = a.report_period() < "202203" ? 2 : 7;
-  for (int i = 1; i <= last; ++i) out += a.rec.text("LEK_PR" + std::to_string(i));
+  for (int i = 0; i < last; ++i) out += a.rec.text(kParts[i]);
   return out;
 }
 

@@ -115,16 +115,23 @@ void PUIPDECODE(CheckArgs& a, std::string_view number, int mode) {
   const xbase::Date birth = a.rec.date(repr ? "DATE_P" : "DATE");
   const int sex = a.rec.n(repr ? "SEX_P" : "SEX");
   std::string detail;
+  // The representative's details are made at once: their sex check reports
+  // a sex that is not 0 or 1.
   if (repr)
     detail = std::string("(представитель "_cp) + a.rec.trim("FAM_P") + " " + a.rec.trim("IM_P") + " " + a.rec.trim("OT_P") +
              std::string(", д/р "_cp) + dmy(birth) + ", " + FCHECKSEX(a.ctx, a.rec.num("SEX_P"), false) + ")";
-  if (mode == 1) detail += "(UIP=" + std::string(number) + ")";
   const app::UipBirthDigits coded = app::uip_birth_digits(birth, sex);
   const std::string n = xbase::padr(number, 16);
-  const bool exempt = !a.ctx.run.LMTR && FCHUIP_EXC(a, number);
-  if (n.substr(2, 2) != coded.month && !exempt) report(a, Finding::error(154, detail));
-  if (n.substr(4, 4) != coded.year && !exempt) report(a, Finding::error(155, detail));
-  if (n.substr(8, 2) != coded.day && !exempt) report(a, Finding::error(156, detail));
+  const bool month = n.substr(2, 2) != coded.month, year = n.substr(4, 4) != coded.year,
+             day = n.substr(8, 2) != coded.day;
+  // Most numbers agree with the birth date: the exception list is looked
+  // at only when one part does not.
+  if (!month && !year && !day) return;
+  if (!a.ctx.run.LMTR && FCHUIP_EXC(a, number)) return;
+  if (mode == 1) detail += "(UIP=" + std::string(number) + ")";
+  if (month) report(a, Finding::error(154, detail));
+  if (year) report(a, Finding::error(155, detail));
+  if (day) report(a, Finding::error(156, detail));
 }
 
 void PCHECKNUMBER(CheckArgs& a, int insurer) {

@@ -30,22 +30,7 @@ bool pack_name(std::string_view name, std::uint64_t& lo, std::uint64_t& hi) {
 }  // namespace
 
 int RecordView::slot(std::string_view field) const {
-  if (field.size() > sizeof(Site::name)) return named_slot(field);
-  if (sites_.empty()) sites_.resize(std::size_t{1} << kSitesLog2);
-  const auto where = reinterpret_cast<std::uintptr_t>(field.data());
-  Site& site = sites_[static_cast<std::size_t>((where * 0x9E3779B97F4A7C15ULL) >> (64 - kSitesLog2))];
-  if (site.data == field.data() && site.size == field.size()) {
-    // Names are short: a plain loop beats a call of memcmp here.
-    bool same = true;
-    for (std::size_t i = 0; i < field.size() && same; ++i) same = site.name[i] == field[i];
-    if (same) return site.slot;
-  }
-  const int s = named_slot(field);
-  site.data = field.data();
-  site.size = static_cast<std::uint32_t>(field.size());
-  site.slot = s;
-  std::memcpy(site.name, field.data(), field.size());
-  return s;
+  return sites_.slot(field, [this](std::string_view name) { return named_slot(name); });
 }
 
 int RecordView::named_slot(std::string_view field) const {

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "import/name_sites.h"
 #include "platform/result.h"
 #include "storage/workarea.h"
 #include "xbase/value.h"
@@ -74,18 +75,8 @@ class RecordView {
   static constexpr std::size_t kKnownAfter = 16;   // names in the map before the table is made
   int mapped_slot(std::string_view field) const;
   int named_slot(std::string_view field) const;
-  // Before any of that, a direct-mapped cache hashed by where the name's
-  // letters lie: the checks pass literals, so one name keeps one place
-  // and the hash costs nothing per letter. The letters are still compared,
-  // so a name built in a reused buffer is never taken for another.
-  struct Site {
-    const char* data = nullptr;
-    std::uint32_t size = 0;
-    int slot = -1;
-    char name[16] = {};
-  };
-  static constexpr std::size_t kSitesLog2 = 10;
-  mutable std::vector<Site> sites_;
+  // Before any of that, the cache of names by where their letters lie.
+  NameSites sites_;
   storage::WorkArea& src_;
   mutable std::unordered_map<std::string, int, NameHash, std::equal_to<>> slots_;
   mutable std::vector<Known> known_;

@@ -263,11 +263,17 @@ Result<const SchemeDrugs*> ReferenceData::scheme_drugs() {
   return &*N021;
 }
 
+std::size_t ReferenceData::KsgQuestionHash::operator()(const KsgQuestion& q) const {
+  std::size_t h = std::hash<std::string>{}(q.purpose);
+  for (std::int64_t part : {std::int64_t{q.ksg}, std::int64_t{q.mode}, std::int64_t{q.zato}, std::int64_t{q.mo},
+                            std::int64_t{q.day}, std::int64_t{q.own_rules}})
+    h = (h ^ static_cast<std::size_t>(part)) * 0x9E3779B97F4A7C15ULL;
+  return h;
+}
+
 Result<xbase::Value> ReferenceData::ksg_row(std::string_view purpose, int ksg, xbase::Date d, int mode, int zato,
                                             int mo, bool own_rules) {
-  std::string key(purpose);
-  key += '|' + std::to_string(ksg) + '|' + xbase::dtos(d) + '|' + std::to_string(mode) + '|' + std::to_string(zato) +
-         '|' + std::to_string(mo) + (own_rules ? "|r" : "|-");
+  KsgQuestion key{std::string(purpose), ksg, mode, zato, mo, d.julian(), own_rules};
   if (auto it = ksg_answers.find(key); it != ksg_answers.end()) return it->second;
   static const app::KsgRules kNoRules;
   auto answer = app::FSEEKKSG2(*KSG, own_rules ? ksg_rules : kNoRules, purpose, ksg, d, mode, zato, mo);

@@ -152,7 +152,17 @@ struct ReferenceData {
   // on the same few dates. `own_rules` false asks without the МО lists.
   Result<xbase::Value> ksg_row(std::string_view purpose, int ksg, xbase::Date d, int mode, int zato = 0, int mo = 0,
                                bool own_rules = true);
-  std::unordered_map<std::string, xbase::Value> ksg_answers;
+  struct KsgQuestion {
+    std::string purpose;
+    int ksg = 0, mode = 0, zato = 0, mo = 0;
+    std::int32_t day = 0;
+    bool own_rules = false;
+    friend bool operator==(const KsgQuestion&, const KsgQuestion&) = default;
+  };
+  struct KsgQuestionHash {
+    std::size_t operator()(const KsgQuestion& q) const;
+  };
+  std::unordered_map<KsgQuestion, xbase::Value, KsgQuestionHash> ksg_answers;
   storage::WorkArea* LPUFROM = nullptr;
   // Departments of the МО and the bed profiles of departments (FSEEKOTD,
   // FSEEKPROTD); null: the department is not looked up.

@@ -126,21 +126,16 @@ struct Criteria {
   }
 };
 
-std::vector<std::string> comma_list(std::string_view text) {
-  std::vector<std::string> out;
+// Whether the value is one of the list's comma-separated items (each
+// trimmed).
+bool in_list(std::string_view value, std::string_view list) {
   std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t comma = text.find(',', start);
-    if (comma == std::string_view::npos) comma = text.size();
-    out.emplace_back(xbase::alltrim(text.substr(start, comma - start)));
+  while (start <= list.size()) {
+    std::size_t comma = list.find(',', start);
+    if (comma == std::string_view::npos) comma = list.size();
+    if (xbase::alltrim(list.substr(start, comma - start)) == value) return true;
     start = comma + 1;
   }
-  return out;
-}
-
-bool in_list(std::string_view value, std::string_view list) {
-  for (const std::string& item : comma_list(list))
-    if (item == value) return true;
   return false;
 }
 

@@ -48,6 +48,10 @@ TableCopy::TableCopy(std::vector<std::string> fields, std::vector<std::vector<xb
 }
 
 int TableCopy::slot(std::string_view field) const {
+  return sites_.slot(field, [this](std::string_view name) { return find_slot(name); });
+}
+
+int TableCopy::find_slot(std::string_view field) const {
   for (std::size_t i = 0; i < fields_.size(); ++i)
     if (fields_[i] == field) return static_cast<int>(i);
   return -1;
@@ -131,7 +135,7 @@ Result<KeyedCopy> KeyedCopy::build(storage::WorkArea& wa, std::vector<std::strin
 }
 
 RowRef KeyedCopy::find(std::string_view key) const {
-  auto it = first_.find(std::string(key));
+  auto it = first_.find(key);
   return it == first_.end() ? RowRef() : rows_.row(it->second);
 }
 

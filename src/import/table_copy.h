@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/dated_lookup.h"
+#include "import/name_sites.h"
 #include "platform/result.h"
 #include "storage/workarea.h"
 #include "xbase/value.h"
@@ -71,7 +72,9 @@ class TableCopy {
   std::uint32_t recno(std::size_t row) const { return recnos_[row]; }
 
  private:
+  int find_slot(std::string_view field) const;
   std::vector<std::string> fields_;
+  NameSites sites_;
   std::vector<std::vector<xbase::Value>> rows_;
   std::vector<std::string> keys_;
   std::vector<std::uint32_t> recnos_;
@@ -88,8 +91,13 @@ class KeyedCopy {
   const TableCopy& rows() const { return rows_; }
 
  private:
+  // Looked up by a view of the key, without building a string.
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   TableCopy rows_;
-  std::unordered_map<std::string, std::size_t> first_;
+  std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> first_;
 };
 
 class DatedCopy {
