@@ -1,0 +1,157 @@
+// The МО month report's polyclinic table of one МО whose month holds about
+// 100,000 statement rows (visits of the place's two purposes by many
+// specialities and insurers), against a plain scan of the same rows
+// through the storage engine: the same seek and walk, the fields the table
+// reads summed, no row matching, no layout.
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/app_settings.h"
+#include "app/dictionary_tables.h"
+#include "forms/month_report.h"
+#include "generator/dbf_stream.h"
+#include "ratio.h"
+#include "screen/user_dialog.h"
+#include "storage/workspace.h"
+#include "text/cp866.h"
+#include "xbase/numbers.h"
+
+namespace {
+
+using namespace lorgis;
+namespace fs = std::filesystem;
+
+constexpr int kMo = 101, kMonth = 3, kRows = 100000, kDoctors = 60, kInsurers = 8;
+
+void must(const Status& s) {
+  if (!s.ok()) {
+    std::fprintf(stderr, "%s\n", s.error().describe().c_str());
+    std::abort();
+  }
+}
+
+std::vector<storage::FieldSpec> specs(const std::string& table) {
+  auto defs = app::load_dictionary_source(LORGIS_SOURCE_DIR "/data/dictionary.txt");
+  if (!defs.ok()) std::abort();
+  for (const auto& d : *defs)
+    if (d.name == table) {
+      std::vector<storage::FieldSpec> out;
+      for (const auto& f : d.fields) out.push_back({f.name, f.type, f.len, f.dec});
+      return out;
+    }
+  std::abort();
+}
+
+struct Month {
+  std::string dir;
+  Month() {
+    std::string tmpl = (fs::temp_directory_path() / "lorgis-bench-month-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) std::abort();
+    dir = tmpl + "/";
+    fs::create_directories(dir + "tmp");
+    auto w = generator::DbfStreamWriter::create(dir + "VED.dbf", specs("VED"), xbase::Date::from_ymd(2024, 12, 31));
+    if (!w.ok()) std::abort();
+    auto& out = **w;
+    for (int n = 0; n < kRows; ++n) {
+      const int smo = 1 + n % kInsurers;
+      out.begin_record();
+      out.put_int(out.field("NPPLPU"), kMo);
+      out.put_int(out.field("MONTH"), kMonth);
+      out.put_int(out.field("PLACE"), 1);
+      out.put_text(out.field("PURPOSE"), text::from_utf8(n % 3 == 0 ? "П " : "Л "));
+      out.put_int(out.field("NPPSMO"), smo);
+      out.put_int(out.field("NPPDOCTOR"), 1 + n % kDoctors);
+      out.put_int(out.field("PR"), n % 5 == 0 ? 80 : 100);
+      out.put_text(out.field("SMOFIN"), xbase::str(smo, 2, 0) + "_2_" + xbase::str(smo, 3, 0));
+      out.put_int(out.field("VISIT"), 1 + n % 3);
+      out.put_fixed(out.field("SUM_K"), 10000 + n % 9000, 2);
+      must(out.end_record());
+    }
+    must(out.finish());
+    auto p = generator::DbfStreamWriter::create(dir + "PURP.dbf", specs("PURP"), xbase::Date::from_ymd(2024, 12, 31));
+    if (!p.ok()) std::abort();
+    for (const char* code : {"Л ", "П "}) {
+      (*p)->begin_record();
+      (*p)->put_int((*p)->field("PLACE"), 1);
+      (*p)->put_text((*p)->field("PURPOSE"), text::from_utf8(code));
+      (*p)->put_text((*p)->field("COMMENT"), text::from_utf8(std::string(code) == "Л " ? "Лечебная" : "Профилактика"));
+      must((*p)->end_record());
+    }
+    must((*p)->finish());
+  }
+  ~Month() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  static Month& get() {
+    static Month m;
+    return m;
+  }
+};
+
+struct Opened {
+  expr::MemvarTable memvars;
+  storage::Workspace ws{&memvars};
+  app::AppSettings settings = app::make_app_settings();
+  storage::WorkArea* ved = nullptr;
+  explicit Opened(Month& m) {
+    settings.CSETYEAR = settings.CFILEYEAR = "2024";
+    settings.CPATHTMP = m.dir + "tmp/";
+    ved = open(m, "VED", "STR(NPPLPU,4) + STR(MONTH,2) + STR(PLACE,2) + STR(NPPSMO,2)");
+    open(m, "PURP", "STR(PLACE,2) + PURPOSE");
+  }
+  storage::WorkArea* open(Month& m, const std::string& name, const std::string& key) {
+    auto a = ws.use(m.dir + name + ".dbf", name, storage::ShareMode::kShared);
+    if (!a.ok()) std::abort();
+    const std::string ntx = m.dir + name + "1.ntx";
+    must(fs::exists(ntx) ? (*a)->add_index(ntx) : (*a)->create_index(ntx, key));
+    must((*a)->set_order(1));
+    return *a;
+  }
+};
+
+void BM_MonthReportPolyclinic(benchmark::State& state) {
+  Opened o(Month::get());
+  screen::RecordingDialog dialog;
+  forms::month_report::MonthChoices c;
+  c.VIDFIN = 3;
+  c.VIDOTH = 3;
+  for (auto _ : state) {
+    forms::ReportContext context;
+    forms::ReportSink sink(forms::SinkServices{});
+    forms::ReportRun run(o.settings, o.ws, dialog, context, sink);
+    const auto m = forms::month_report::month_state(o.settings, kMonth, kMo, "MO", c);
+    auto doc = forms::month_report::SVODMONTH(run, m, 1);
+    if (!doc.ok() || !doc->has_value()) std::abort();
+    benchmark::DoNotOptimize(doc->value().body.records.size());
+  }
+  state.counters["rows"] = kRows;
+}
+BENCHMARK(BM_MonthReportPolyclinic)->Unit(benchmark::kMillisecond);
+
+void BM_PlainScanMonth(benchmark::State& state) {
+  Opened o(Month::get());
+  storage::WorkArea& ved = *o.ved;
+  auto slot = [&](const char* name) { return ved.table().field_slot(name); };
+  const int f_mo = slot("NPPLPU");
+  const std::vector<int> fields = {slot("PURPOSE"), slot("SMOFIN"), slot("VISIT"), slot("SUM_K"), slot("PR"),
+                                   slot("NPPDOCTOR")};
+  for (auto _ : state) {
+    double total = 0;
+    must(ved.seek_key(xbase::str(kMo, 4, 0) + xbase::str(kMonth, 2, 0) + xbase::str(1, 2, 0)));
+    for (; !ved.eof() && ved.get(f_mo)->num() == kMo; must(ved.skip(1)))
+      for (int f : fields) {
+        auto v = ved.get(f);
+        total += v->is_number() ? v->num() : static_cast<double>(v->str().size());
+      }
+    benchmark::DoNotOptimize(total);
+  }
+}
+BENCHMARK(BM_PlainScanMonth)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+LORGIS_BENCH_MAIN({{"month_report_polyclinic_100k", "BM_MonthReportPolyclinic", "BM_PlainScanMonth"}});
