@@ -11,6 +11,7 @@
 
 #include "app/financing_key.h"
 #include "app/lookup_fields.h"
+#include "app/reference_lookups.h"
 #include "forms/form4.h"
 #include "forms/form4_hospital.h"
 #include "forms/form4_outpatient.h"
@@ -37,6 +38,7 @@ struct Loop {
   ReportChoices c;
   Form4Answers a;
   storage::WorkArea& ved;
+  app::MoTables mo;  // fund-holder tests (DEFMASTER)
   NamingTables naming;
   SectionRows outpatient, dental, round_the_clock, reanimation;
   HospitalTotals hospital;
@@ -44,6 +46,12 @@ struct Loop {
 };
 
 bool one_of(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
+
+// DEFMASTER of an МО in a month of the year of work; false when unknown.
+bool fund_holder(Loop& l, int mo, int month) {
+  auto held = app::DEFMASTER(l.mo, l.run.settings, mo, l.run.settings.CSETYEAR + xbase::strzero(month, 2, 0));
+  return held.ok() && *held;
+}
 
 // Steps of the row filter that do not depend on the slot; the sign of the
 // row, or nothing when it is skipped.
@@ -56,6 +64,9 @@ std::optional<int> row_sign(Loop& l, int group, const app::PlaceOfCare& place, i
   if (!payment_kind_admits(ved, l.naming.DOC, c.VIDPF, false)) return std::nullopt;
   if (!report_kind_admits(ved, c.VIDOTH)) return std::nullopt;
   if (c.VIDTAR == 2 && !modernisation_admits(ved, group == 2)) return std::nullopt;
+  if ((c.VIDATT == 3 || c.VIDATT == 4) &&
+      fund_holder(l, app::field_num(ved, "ATTACH"), month) != (c.VIDATT == 4))
+    return std::nullopt;
   if (!care_source_admits(ved, c.VIDSTAC)) return std::nullopt;
   if (needs_extra_financing(ved) && !l.a.extra_fin) return std::nullopt;
   if (!flags.volume && !flags.treated) return std::nullopt;
@@ -255,6 +266,7 @@ Status walk(Loop& l, const std::vector<Leaf>& leaves) {
         if (!financed) return financed.take_error();
         if (!*financed) continue;
       }
+      if ((l.c.VIDMO == 1 || l.c.VIDMO == 2) && fund_holder(l, leaf.code, month) != (l.c.VIDMO == 1)) continue;
       for (const app::PlaceOfCare& place : groups[static_cast<std::size_t>(group - 1)])
         LORGIS_TRY(place_rows(l, leaf.code, month, group, place));
     }
@@ -424,7 +436,19 @@ Status SVOD4(ReportRun& run, const ReportChoices& choices) {
 
   storage::WorkArea* rows = source.rows();
   if (rows == nullptr) return make_error(ErrorKind::kArgument, "form 4 needs VED");
-  Loop l{run, c, answers, *rows, NamingTables::of(run.ws, run.settings), {}, {}, {}, {}, {}, 0, 0};
+  Loop l{run,
+         c,
+         answers,
+         *rows,
+         app::MoTables{*lpu, run.ws.find("LPUHIST"), run.ws.find("LVL")},
+         NamingTables::of(run.ws, run.settings),
+         {},
+         {},
+         {},
+         {},
+         {},
+         0,
+         0};
   TreeTables tree(*lpu);
   tree.VED = rows;
   tree.year = run.settings.CSETYEAR;
