@@ -13,6 +13,7 @@
 #include "certificates/polyclinic_sums.h"
 #include "certificates/statement_reader.h"
 #include "certificates/table_sum.h"
+#include "certificates/withheld_sums.h"
 #include "xbase/numbers.h"
 
 namespace lorgis::certificates {
@@ -252,6 +253,24 @@ void settle_side(Run& run, int side_no, bool fund_holder) {
     name_rows_by_insurer(side, first_financing_row(c.kind), run.env.insurer_name);
 }
 
+// The insurers' withheld sums, advances and debts (data pass 1 only).
+Status withheld_sums(Run& run, bool fund_holder) {
+  const EngineCall& c = run.call;
+  storage::WorkArea* sumsmo = run.env.ws.find("SUMSMO");
+  if (!sumsmo || c.pass != 1 || c.vidatt == 4 || c.vidmz == 1 || c.vidmz == 3 || c.vidtar == 8) return ok_status();
+  WithheldSumsCall w;
+  w.kind = c.kind;
+  w.year = run.year;
+  w.period = run.period;
+  w.mo = c.mo;
+  w.month = c.month;
+  w.mo_name = c.mo_name;
+  w.vidatt = c.vidatt;
+  w.fund_holder = fund_holder;
+  w.filter = c.filter;
+  return FILLSUMSMO(*sumsmo, w, run.table, run.tmpl, run.env.financing_text);
+}
+
 }  // namespace
 
 Result<CertTable> FSPRAVKA(EngineEnv& env, CertTable table, const EngineCall& call, const CertRow& tmpl) {
@@ -271,6 +290,7 @@ Result<CertTable> FSPRAVKA(EngineEnv& env, CertTable table, const EngineCall& ca
   for (int mo : numbers) LORGIS_TRY(number_pass(run, mo));
   if (call.programme != Programme::kTp) return table;
   bool fund_holder = env.fund_holder && env.fund_holder(call.mo, run.period, call.kind);
+  LORGIS_TRY(withheld_sums(run, fund_holder));
   if (run.year >= 2013 && call.vidatt == 1) fund_holder = false;
   for (int side = 1; side <= 2; ++side) settle_side(run, side, fund_holder);
   if (!call.join_contracts) return table;

@@ -11,6 +11,7 @@ namespace {
 using testing::EngineFixture;
 using testing::Ved;
 using xbase::Date;
+using xbase::Value;
 
 class EngineScenario : public EngineFixture {
  protected:
@@ -139,6 +140,36 @@ TEST_F(EngineScenario, JoiningContractsMakesOneRowPerInsurer) {
   EXPECT_EQ(t->side(2)[1].financing_text, "INSURER 3");
   EXPECT_EQ(t->side(2)[1].column(2), units(30));
   EXPECT_EQ(t->side(2)[2].key, "15");
+}
+
+}  // namespace
+}  // namespace lorgis::certificates
+
+namespace lorgis::certificates {
+namespace {
+
+TEST_F(EngineScenario, WithheldSumsBefore2015GoOnTheirKeysRows) {
+  settings.CSETYEAR = "2010";
+  polyclinic_places();
+  statements({{.key = "12_2_ 12", .visit = 1, .sum = 1000}});
+  // An expert-control deduction of insurer 12 and an advance of insurer 15.
+  table("SUMSMO", "SUMSMO",
+        {{"YEAR", 'N', 4, 0}, {"NPPLPU", 'N', 4, 0}, {"MONTH", 'N', 2, 0}, {"STAC", 'N', 1, 0},
+         {"TYP_STAC", 'N', 1, 0}, {"POP", 'N', 1, 0}, {"SMOFIN", 'N', 2, 0}, {"SMO", 'N', 3, 0},
+         {"FIN_FLOW", 'N', 2, 0}, {"PR_FINISH", 'N', 1, 0}, {"S_FACT", 'N', 14, 2}, {"AVANS", 'N', 14, 2},
+         {"DOLGPREV", 'N', 14, 2}, {"DOLGPREVFD", 'N', 14, 2}, {"DOLGPREPAR", 'N', 14, 2}, {"MEE", 'N', 14, 2},
+         {"NOPURP", 'N', 14, 2}, {"FSS", 'N', 14, 2}, {"FONDODER", 'N', 14, 2}, {"NOLICEN", 'N', 14, 2},
+         {"DOPFIN", 'N', 14, 2}, {"DELDOLGFD", 'N', 14, 2}, {"NPPOPER", 'N', 3, 0}, {"DATEZAP", 'D', 8, 0},
+         {"TIMEZAP", 'C', 8, 0}},
+        {{Value(2010), Value(101), Value(3), Value(0), Value(0), Value(2), Value(12), Value(12), Value(1), Value(0),
+          Value(0), Value(0), Value(0), Value(0), Value(0), Value(50.0)},
+         {Value(2010), Value(101), Value(3), Value(0), Value(0), Value(2), Value(15), Value(15), Value(1), Value(0),
+          Value(0), Value(200.0)}},
+        {"STR(YEAR,4) + STR(NPPLPU,4) + STR(MONTH,2) + STR(STAC,1) + STR(TYP_STAC,1) + STR(POP,1) + STR(SMOFIN,2) + "
+         "STR(SMO,3)"});
+  auto t = run(call(1), FMASNULL(Layout::kPolyclinic));
+  ASSERT_TRUE(t.ok());
+  golden(*t, "engine_polyclinic_2010_withheld.txt");
 }
 
 }  // namespace

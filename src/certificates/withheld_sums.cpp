@@ -1,0 +1,130 @@
+#include "certificates/withheld_sums.h"
+
+#include "app/lookup_fields.h"
+#include "app/lookup_guard.h"
+#include "editors/withheld_sums.h"
+#include "xbase/numbers.h"
+
+namespace lorgis::certificates {
+
+namespace {
+
+Fixed num(storage::WorkArea& a, const char* field) { return to_fixed(app::field_num(a, field)); }
+
+void polyclinic_record(storage::WorkArea& a, const WithheldSumsCall& c, int side, CertRow& r, bool counted) {
+  const int shift = old_layout_shift(c.period);
+  if (c.year >= 2013 || counted) {
+    r.column(16 - shift) = num(a, "NOPURP");
+    r.column(18) = num(a, "MEE");
+    if (c.period >= "200706") {
+      r.column(13) = num(a, "FONDODER");
+      r.column(16) = num(a, "FSS");
+      r.column(17) = num(a, "NOLICEN");
+      if (c.period < "201201") r.column(21) = num(a, "FONDODER");
+    }
+  }
+  if (side == 1 && c.fund_holder) {
+    const Fixed debt = num(a, "DOLGPREVFD");
+    if (c.year < 2013 || debt > 0) r.column(22) = debt;
+  } else if (side == 2) {
+    r.column(22) = num(a, "DOLGPREV");
+    r.column(20) = num(a, "AVANS");
+  }
+}
+
+void hospital_record(storage::WorkArea& a, const WithheldSumsCall& c, int side, CertRow& r, bool counted) {
+  if (c.filter == 2) {
+    r.column(7) = num(a, "MEE");
+    return;
+  }
+  if (c.filter == 3) {
+    r.column(15) = num(a, "MEE");
+    return;
+  }
+  const bool new_layout = c.period >= "200706";
+  if (counted) {
+    r.column(24) = num(a, "NOPURP");
+    r.column(26) += num(a, "MEE");
+    if (new_layout) {
+      r.column(25) = num(a, "FSS");
+      r.column(27) = num(a, "NOLICEN");
+      r.column(28) = num(a, "DOPFIN");
+      r.column(31) = num(a, "DOPFIN");
+    }
+    if (c.filter == 0 && app::field_num(a, "TYP_STAC") == 2 && r.holds(44)) r.column(44) = num(a, "MEE");
+  }
+  if (side == 1 && c.fund_holder) {
+    r.column(32) = num(a, "DOLGPREVFD");
+  } else if (side == 2) {
+    r.column(new_layout ? 30 : 25) = num(a, "AVANS");
+    r.column(new_layout ? 32 : 27) = num(a, "DOLGPREV");
+  }
+}
+
+bool hospital_type_kept(int filter, int typ_stac) {
+  switch (filter) {
+    case 0: return true;
+    case 4: return typ_stac != 2;
+    case 1: case 2: case 3: return typ_stac == filter - 1;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+std::string withheld_key(storage::WorkArea& a) {
+  // STR of each field in its own width, as the financing keys are made.
+  auto part = [&](const char* f) {
+    auto v = a.get(f);
+    return v.ok() && v->is_number() ? xbase::str(v->number()) : std::string();
+  };
+  return part("SMOFIN") + "_" + part("POP") + "_" + part("SMO");
+}
+
+Status FILLSUMSMO(storage::WorkArea& a, const WithheldSumsCall& c, CertTable& table, const CertRow& tmpl,
+                  const FinancingNames& names) {
+  if (c.year >= 2015 || (c.kind != 1 && c.kind != 2 && c.kind != 4)) return ok_status();
+  const int first = c.kind == 4 ? 2 : (c.vidatt <= 2 ? 1 : 2);
+  const int last = c.kind == 4 ? 2 : ((c.vidatt == 1 || c.vidatt == 3 || (c.vidatt == 2 && c.year >= 2013)) ? 2 : 1);
+  app::PositionGuard guard(a, 1);
+  LORGIS_TRY(guard.status());
+  const std::string key = xbase::str(c.year, 4, 0) + xbase::str(c.mo, 4, 0) + xbase::str(c.month, 2, 0) +
+                          xbase::str(c.kind - 1, 1, 0);
+  for (int side = first; side <= last; ++side) {
+    const bool side_condition = (side == 1 && c.fund_holder) || (side == 2 && !c.fund_holder);
+    LORGIS_TRY(a.seek_key(key, true));
+    for (bool first_row = true; !a.eof(); first_row = false) {
+      if (!first_row) LORGIS_TRY(a.skip(1));
+      if (a.eof()) break;
+      if (app::field_num(a, "YEAR") != c.year || app::field_num(a, "NPPLPU") != c.mo ||
+          app::field_num(a, "MONTH") != c.month || app::field_num(a, "STAC") != c.kind - 1)
+        break;
+      const bool counted = side_condition && editors::FSUMSMO(a);
+      const bool debts = (side == 1 && c.fund_holder && app::field_num(a, "DOLGPREVFD") != 0) ||
+                         (side == 2 && (app::field_num(a, "AVANS") != 0 || app::field_num(a, "DOLGPREV") != 0));
+      if (c.kind == 4) {
+        if (num(a, "NOPURP") == 0 && num(a, "FSS") == 0 && num(a, "MEE") == 0) continue;
+      } else if (c.kind == 2) {
+        if (!hospital_type_kept(c.filter, static_cast<int>(app::field_num(a, "TYP_STAC")))) continue;
+        if (!counted && !debts) continue;
+      } else {
+        const bool from_2013 = c.year >= 2013 && ((c.vidatt == 1 && side == 2) || (c.vidatt == 2 && side == 1));
+        if (!from_2013 && !counted && !debts) continue;
+      }
+      const std::size_t i = FADDVED(c.kind, table, side, withheld_key(a), tmpl, c.mo_name, names);
+      CertRow& r = table.side(side)[i];
+      if (c.kind == 1) {
+        polyclinic_record(a, c, side, r, counted);
+      } else if (c.kind == 2) {
+        hospital_record(a, c, side, r, counted);
+      } else {
+        r.column(6) = num(a, "NOPURP");
+        r.column(7) = num(a, "FSS");
+        r.column(8) = num(a, "MEE");
+      }
+    }
+  }
+  return guard.restore();
+}
+
+}  // namespace lorgis::certificates
