@@ -5,6 +5,7 @@
 #include "forms/form4_outpatient.h"
 #include "forms/form4_rows.h"
 #include "forms/report_run.h"
+#include "forms/row_naming.h"
 #include "text/cp866.h"
 
 namespace lorgis::forms {
@@ -31,7 +32,11 @@ std::vector<reports::REPCOL> column_decimals(const reports::ColumnSet& set) {
 std::vector<reports::Row> hospital_rows(const reports::ColumnSet& set, const SectionRows& rows,
                                         const HospitalPrint& p) {
   const bool with_type = p.profil != 2;
-  if (p.vidrazr != 2) return section_rows(set, rows, with_type);
+  if (p.vidrazr != 2) {
+    std::vector<reports::Row> out = section_rows(set, rows, with_type);
+    if (p.profil == 4 || p.profil == 5) PNAMEKPG(out, column_decimals(set), p.profil);
+    return out;
+  }
   std::vector<RowGroup> groups;
   for (const SectionKey& key : print_order(rows, with_type)) {
     const SectionRow& row = rows.rows().at(key);

@@ -151,6 +151,18 @@ TEST(Form4Hospital, OnlyPlaceNineRowsKeepTheAllPatientsBlockEmpty) {
   EXPECT_NE(a.find("Пролеченные с/реан."), std::string::npos);
 }
 
+TEST(Form4Hospital, BillingGroupNamesArePrintedShort) {
+  SectionRows rows;
+  HospitalTotals t;
+  add_round_the_clock(rows.at({text::from_utf8("  5.       Терапия"), "", 0, "0"}), {5, 0, 0, 0, 0}, values(), false,
+                      t);
+  Sheet all, unfinished, short_stay;
+  HospitalPrint p = print(4, false);
+  p.caption = text::from_utf8("KПГ");
+  ASSERT_TRUE(STACKS(all, unfinished, short_stay, rows, t, p).ok());
+  EXPECT_NE(joined(all).find("5.Терапия"), std::string::npos) << joined(all);
+}
+
 TEST(Form4Hospital, HospitalSheets) {
   Form4Run run;
   const Sheet title = {text::from_utf8("Итоги")};
