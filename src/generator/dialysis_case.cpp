@@ -95,7 +95,9 @@ bool dialysis_bed_fault(FaultId id) {
     case FaultId::kDialysisBedProcedures:
     case FaultId::kDialysisBedSelf:
     case FaultId::kDialysisBedService:
-    case FaultId::kDialysisBedUnknown: return true;
+    case FaultId::kDialysisBedUnknown:
+    case FaultId::kDialysisBedUnlinked:
+    case FaultId::kDialysisBedTransfer: return true;
     default: return false;
   }
 }
@@ -124,6 +126,12 @@ void spoil_dialysis_bed(CareCase& c, FaultId id, int doctors) {
       second.guid3 = "00000000000000000000000000000002";
       second.marked = true;
       break;
+    // The field spoils of these faults write the marked service.
+    case FaultId::kDialysisBedUnlinked:
+      second.marked = true;
+      bed.bed_days -= second.bed_days;
+      return;
+    case FaultId::kDialysisBedTransfer: second.marked = true; break;
     default: break;
   }
   // The bed counts the procedures of the services still naming it.

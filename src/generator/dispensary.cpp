@@ -102,7 +102,7 @@ CaseRecords answered_records(FaultId id) {
   if (id == FaultId::kDialysisServiceCount || id == FaultId::kDialysisExtraTariff ||
       id == FaultId::kDialysisExtraMissing || id == FaultId::kGuid3Chain || id == FaultId::kDialysisBedProcedures ||
       id == FaultId::kDialysisBedSelf || id == FaultId::kDialysisBedService || id == FaultId::kDialysisBedUnknown ||
-      id == FaultId::kAppealVisitResult)
+      id == FaultId::kDialysisBedUnlinked || id == FaultId::kDialysisBedTransfer || id == FaultId::kAppealVisitResult)
     return CaseRecords::kMarked;
   if (appeal_fault(id) || dialysis_fault(id) || dialysis_bed_fault(id) || id == FaultId::kStayClosingLink)
     return CaseRecords::kFinal;

@@ -461,6 +461,11 @@ const std::vector<FaultInfo>& fault_table() {
       {FaultId::kDialysisBedUnknown, "dialysis_bed_unknown", FaultScope::kCases, false, "", 1191, "",
        "dialysis stays (not the first) whose second service names a bed the file does not hold (GUID3; "
        "hospital files)"},
+      {FaultId::kDialysisBedUnlinked, "dialysis_bed_unlinked", FaultScope::kCases, false, "", 1188, "",
+       "dialysis stays (not the first) whose second service names no bed (GUID3; hospital files)"},
+      {FaultId::kDialysisBedTransfer, "dialysis_bed_transfer", FaultScope::kCases, false, "", 2130, "",
+       "dialysis stays (not the first) whose second service states transfer sign 2, not its bed's 1 (P_PER; "
+       "hospital files, periods from 202406)"},
       {FaultId::kExtraBedLinked, "extra_bed_linked", FaultScope::kCases, false, "", 1837, "",
        "stays (not the first) with an antimicrobial-therapy bed (group 12 of the stay split) that names the "
        "discharge bed (GUID3; hospital files)"},
@@ -688,6 +693,8 @@ const std::vector<FieldSpoil>& spoil_rows() {
       {FaultId::kDispRefusal, "MR_USL_N", " ", {}, {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
       {FaultId::kDispRefusal, "PR_D_N", "0", {}, {}, {}, CaseRecords::kFinal, CaseRecords::kFinal},
       {FaultId::kAppealVisitResult, "RSLT", "1", "200001", {}, {}, CaseRecords::kMarked, CaseRecords::kMarked},
+      {FaultId::kDialysisBedUnlinked, "GUID3", " ", "200001", {}, {}, CaseRecords::kMarked, CaseRecords::kMarked},
+      {FaultId::kDialysisBedTransfer, "P_PER", "2", "202406", {}, {}, CaseRecords::kMarked, CaseRecords::kMarked},
       {FaultId::kDentalServicesEmpty, "MEDUS_ID", " ", "200001"},
       {FaultId::kDentalUnitsSum, "UET", "3.01", "200001"},
       {FaultId::kDentalServiceOther, "MEDUS_ID", "B01.065.007_A16.30.099", "200001"},

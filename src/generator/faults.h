@@ -231,6 +231,8 @@ enum class FaultId : std::uint8_t {
   kDialysisBedSelf,        // a service naming itself as its bed (GUID3)
   kDialysisBedService,     // a service naming the other service as its bed (GUID3)
   kDialysisBedUnknown,     // a service naming a bed the file does not hold (GUID3)
+  kDialysisBedUnlinked,    // a service naming no bed (GUID3)
+  kDialysisBedTransfer,    // a service of another transfer sign than its bed's (P_PER, periods from 202406)
   // Stays with an additional-payment bed (extra_bed.h) whose beds link it.
   kExtraBedLinked,         // the additional-payment bed naming the discharge bed (GUID3)
   kExtraBedNamed,          // the discharge bed naming the additional-payment bed (GUID3)

@@ -809,7 +809,8 @@ TEST(PatientFile, DialysisStaysAreServicesThenTheirBed) {
     EXPECT_EQ(std::stoi(v(bed, "BED_DAY")), procedures);
   }
   EXPECT_EQ(stays, 2u);
-  for (const char* word : {"dialysis_bed_no_services:2", "dialysis_bed_procedures:2", "dialysis_bed_unknown"}) {
+  for (const char* word : {"dialysis_bed_no_services:2", "dialysis_bed_procedures:2", "dialysis_bed_unknown",
+                           "dialysis_bed_unlinked:2", "dialysis_bed_transfer"}) {
     SCOPED_TRACE(word);
     TempDir d;
     const Fault f = fault(word);

@@ -327,6 +327,8 @@ check_two hospital dialysis_bed_procedures 624
 check_two hospital dialysis_bed_self 1189
 check_two hospital dialysis_bed_service 1190
 check_two hospital dialysis_bed_unknown 1191
+check_two hospital dialysis_bed_unlinked 1188
+check_two hospital dialysis_bed_transfer 2130
 check_two polyclinic dialysis_no_services 880
 check_two polyclinic dialysis_count_sum 881
 check_two polyclinic dialysis_service_early 884
