@@ -91,8 +91,8 @@ Placement place_outpatient(const Form6Setup& s, const SlotFacts& f, const SlotVa
 }
 
 Placement place_outpatient_modernisation(const SlotFacts& f, const SlotValues& v) {
-  if (f.spec >= 1400 && f.spec <= 1403) return {{2, v.count}, {5, v.federal}};
-  if (f.spec == 1414 || f.spec == 1415) return {{3, v.count}, {6, v.federal}};
+  if (f.speciality >= 1400 && f.speciality <= 1403) return {{2, v.count}, {5, v.federal}};
+  if (f.speciality == 1414 || f.speciality == 1415) return {{3, v.count}, {6, v.federal}};
   return {{4, v.count}, {7, v.federal}, {8, v.fund}, {9, v.federal + v.fund}};
 }
 

@@ -21,7 +21,7 @@ struct SlotFacts {
   int obr_vis = 0;             // 0 single visit, 1 appeal, 2 visit of an appeal
   std::string kval = " ";      // "Ф" paramedic
   std::string param_ex;        // the specialty's tags
-  int spec = 0;                // NPPDOCTOR
+  int speciality = 0;          // NPPDOCTOR
   int typed = 0;               // the specialty's adult (0) / child flag
   int detail = 0, disp_typ = 0, disp_level = 0;
   std::string pens = " ";

@@ -135,8 +135,8 @@ Placement place_day_stay(const Form6Setup& s, int group, const SlotFacts& f, con
 
 namespace {
 
-int thrombolysis_column(int spec) {
-  switch (spec) {
+int thrombolysis_column(int speciality) {
+  switch (speciality) {
     case 2052: return 2;
     case 2053: return 3;
     case 2054: return 4;
@@ -164,7 +164,7 @@ Placement place_ambulance(const Form6Setup& s, const SlotFacts& f, const SlotVal
   if (s.c.VIDPF == 8 || s.c.VIDPF == 9) {
     int column = 0;
     if (s.c.VIDPF == 8) {
-      column = thrombolysis_column(f.spec);
+      column = thrombolysis_column(f.speciality);
     } else {
       const bool grown = f.typed == 0 || f.tagged("{AGE=1-17}");
       column = (grown ? 4 : 2) + (f.sp_spec == 7 ? 0 : 1);

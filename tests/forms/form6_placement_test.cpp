@@ -305,7 +305,7 @@ TEST(Form6Placement, Ambulance) {
   struct Case {
     int vidpf;
     const char* tags;
-    int spec, sp_spec, typed;
+    int speciality, sp_spec, typed;
     const char* kval;
     bool date_tar;
     std::vector<int> columns;
@@ -323,7 +323,7 @@ TEST(Form6Placement, Ambulance) {
     s.c.VIDPF = c.vidpf;
     SlotFacts f;
     f.param_ex = c.tags;
-    f.spec = c.spec;
+    f.speciality = c.speciality;
     f.sp_spec = c.sp_spec;
     f.typed = c.typed;
     f.kval = cp(c.kval);
@@ -409,7 +409,7 @@ TEST(Form6Placement, ArithmeticLandsInsideTheSet) {
               f.over_base = disp;
               f.hmp_id = disp % 2;
               f.sp_spec = disp;
-              f.spec = 2052 + disp % 3;
+              f.speciality = 2052 + disp % 3;
               f.date_tar = true;
               rows.push_back(f);
             }
