@@ -97,7 +97,8 @@ bool dialysis_bed_fault(FaultId id) {
     case FaultId::kDialysisBedService:
     case FaultId::kDialysisBedUnknown:
     case FaultId::kDialysisBedUnlinked:
-    case FaultId::kDialysisBedTransfer: return true;
+    case FaultId::kDialysisBedTransfer:
+    case FaultId::kDialysisBedNamesService: return true;
     default: return false;
   }
 }
@@ -132,6 +133,7 @@ void spoil_dialysis_bed(CareCase& c, FaultId id, int doctors) {
       bed.bed_days -= second.bed_days;
       return;
     case FaultId::kDialysisBedTransfer: second.marked = true; break;
+    case FaultId::kDialysisBedNamesService: bed.guid3 = first.guid; break;
     default: break;
   }
   // The bed counts the procedures of the services still naming it.

@@ -466,6 +466,9 @@ const std::vector<FaultInfo>& fault_table() {
       {FaultId::kDialysisBedTransfer, "dialysis_bed_transfer", FaultScope::kCases, false, "", 2130, "",
        "dialysis stays (not the first) whose second service states transfer sign 2, not its bed's 1 (P_PER; "
        "hospital files, periods from 202406)"},
+      {FaultId::kDialysisBedNamesService, "dialysis_bed_names_service", FaultScope::kCases, false, "", 1197, "",
+       "dialysis stays (not the first) whose dialysis bed names its first service as its bed (GUID3; hospital "
+       "files)"},
       {FaultId::kExtraBedLinked, "extra_bed_linked", FaultScope::kCases, false, "", 1837, "",
        "stays (not the first) with an antimicrobial-therapy bed (group 12 of the stay split) that names the "
        "discharge bed (GUID3; hospital files)"},

@@ -233,6 +233,7 @@ enum class FaultId : std::uint8_t {
   kDialysisBedUnknown,     // a service naming a bed the file does not hold (GUID3)
   kDialysisBedUnlinked,    // a service naming no bed (GUID3)
   kDialysisBedTransfer,    // a service of another transfer sign than its bed's (P_PER, periods from 202406)
+  kDialysisBedNamesService,  // the dialysis bed naming one of its services as its bed (GUID3)
   // Stays with an additional-payment bed (extra_bed.h) whose beds link it.
   kExtraBedLinked,         // the additional-payment bed naming the discharge bed (GUID3)
   kExtraBedNamed,          // the discharge bed naming the additional-payment bed (GUID3)

@@ -329,6 +329,7 @@ check_two hospital dialysis_bed_service 1190
 check_two hospital dialysis_bed_unknown 1191
 check_two hospital dialysis_bed_unlinked 1188
 check_two hospital dialysis_bed_transfer 2130
+check_two hospital dialysis_bed_names_service 1197
 check_two polyclinic dialysis_no_services 880
 check_two polyclinic dialysis_count_sum 881
 check_two polyclinic dialysis_service_early 884
