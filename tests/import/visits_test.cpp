@@ -113,6 +113,77 @@ TEST(Visits, VisitsWithoutTheirNextVisit) {
   });
 }
 
+// An appeal may span twelve months from its first visit: its last visit,
+// or the visit the last one plans, later than that is an error; a planned
+// visit more than three months after the last one is another.
+TEST(Visits, AppealSpanAndPlannedVisit) {
+  const char* p = "202412";
+  // Visits three months apart, so no pair of them is too far apart.
+  auto year_and_more = visits_of(p, "20240101", "20250102",
+                                 {"20240101", "20240401", "20240701", "20241001", "20250101", "20250102"});
+  auto planned_late = visits_of(p, "20240101", "20241215", {"20240101", "20240401", "20240701", "20241001", "20241215"});
+  planned_late.back().set("VISIT_NXT", Value(stod("20250115")));
+  auto planned_far = visits_of(p, "20240502", "20240510", {"20240502", "20240510"});
+  planned_far.back().set("VISIT_NXT", Value(stod("20240901")));
+  auto within = visits_of(p, "20240101", "20241231", {"20240101", "20240401", "20240701", "20241001", "20241231"});
+  // An appeal that goes on: the summary plans the same next visit as its
+  // last visit, with the result "continues".
+  auto going_on = [](const char* first, const char* last, const char* next) {
+    return [=](RecordBuilder& b) {
+      summary_of(b, first, last);
+      b.set("VISIT_NXT", Value(stod(next))).set("RSLT", Value(2));
+    };
+  };
+  run_probes({
+      {"last visit more than 12 months after the first", PDEFVISOBR, 1, appeal("20240101", "20250102"), {},
+       {{914, S("(на записи первого посещения # 2 "_cp) + guid("G202412-2") + S(" дата пос.=01.01.2024, "_cp) +
+                  S("на записи последнего посещения # 7 "_cp) + guid("G202412-7") + S(" дата пос.=02.01.2025)"_cp)}},
+       year_and_more},
+      {"the visit planned after the last one beyond 12 months", PDEFVISOBR, 1,
+       going_on("20240101", "20241215", "20250115"), {},
+       {{926, ""}}, planned_late},
+      {"the planned visit more than 3 months after the last one", PDEFVISOBR, 1,
+       going_on("20240502", "20240510", "20240901"), {},
+       {{925, ""}}, planned_far},
+      {"twelve months to the day", PDEFVISOBR, 1, appeal("20240101", "20241231"), {}, {}, within},
+  }, p);
+}
+
+// A COVID-19 appeal: its first and last days' diagnoses must make one of
+// the allowed pairs.
+TEST(Visits, CovidAppealDiagnosesOfItsFirstAndLastDay) {
+  const char* p = "202405";
+  auto covid = [](CheckArgs& a) { a.ctx.record.LCOVID19 = true; };
+  auto j_then_u = visits_of(p, "20240502", "20240510", {"20240502", "20240510"});
+  j_then_u[1].set("COD_MKB", Value("U07.1"));
+  auto summary_u = [](RecordBuilder& b) {
+    summary_of(b, "20240502", "20240510");
+    b.set("COD_MKB", Value("U07.1"));
+  };
+  run_probes({
+      {"J then J is no pair", PDEFVISOBR, 1, appeal("20240502", "20240510"), covid,
+       {{1855, S("(на записи первого посещения # 2 "_cp) + guid("G202405-2") + " DS1=J06.9;" +
+                   S("на записи последнего посещения # 3 "_cp) + guid("G202405-3") + " DS1=J06.9)"}},
+       visits_of(p, "20240502", "20240510", {"20240502", "20240510"})},
+      {"J then U07.1", PDEFVISOBR, 1, summary_u, covid, {}, j_then_u},
+  }, p);
+  // A visit of a COVID-19 speciality after one of another speciality.
+  auto to_covid_speciality = visits_of(p, "20240502", "20240510", {"20240502", "20240510"});
+  to_covid_speciality[1].set("COD_SPEC", Value(130));
+  auto covid_speciality = [](CheckArgs& a) { testkit::add_specialty(a.ref, 130, "{DS1_ITOG=U07.1}"); };
+  run_probes({
+      {"the second visit by a COVID-19 speciality", PDEFVISOBR, 1,
+       [](RecordBuilder& b) {
+         summary_of(b, "20240502", "20240510");
+         b.set("COD_SPEC", Value(130));
+       },
+       covid_speciality,
+       {{1857, S("на записи  1 посещения # 2 "_cp) + guid("G202405-2") + S(" PARAM_EX='', на записи  2 посещения # 3 "_cp) +
+                   guid("G202405-3") + " PARAM_EX='{DS1_ITOG=U07.1}'"}},
+       to_covid_speciality},
+  }, p);
+}
+
 TEST(Visits, VisitCountIsWrittenBelow99) {
   for (int n : {2, 99}) {
     SCOPED_TRACE(n);
