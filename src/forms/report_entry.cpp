@@ -3,6 +3,7 @@
 #include "app/insurer_picker.h"
 #include "forms/average_cost.h"
 #include "forms/form4.h"
+#include "forms/form6_run.h"
 #include "forms/form_dispatch.h"
 #include "forms/forms_7_12.h"
 #include "reports/report_progress_window.h"
@@ -77,6 +78,7 @@ void register_report_forms() {
   register_average_cost();
   register_forms_7_and_12();
   register_form4();
+  register_form6();
 }
 
 }  // namespace lorgis::forms

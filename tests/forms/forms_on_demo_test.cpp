@@ -14,6 +14,7 @@
 #include "app/year_menu.h"
 #include "expr/memvars.h"
 #include "forms/form4.h"
+#include "forms/form6_run.h"
 #include "forms/form_dispatch.h"
 #include "forms/forms_7_12.h"
 #include "screen/user_dialog.h"
@@ -164,6 +165,65 @@ TEST_F(Form4OnDemo, EscInTheInsurerPickerEndsWithoutOutput) {
   EXPECT_NE(shown.find(text::from_utf8("Посмотрим финансирование ч/з ВСЕ СМО?")), std::string::npos);
   ASSERT_NE(ws.find("VED"), nullptr);
   EXPECT_NE(ws.find("VED")->table().path().find("VED2025"), std::string::npos) << "the year's statements stay open";
+}
+
+// Form 6 through the dispatcher, its questions answered by default.
+class Form6OnDemo : public FormsOnDemo {
+ protected:
+  Form6OnDemo() {
+    open("Special", "DOC", 1);
+    open("TARPF", "TARPF", 1);
+    open("PCNT", "PCNT", 1);
+    open("KOEFF", "KOEFF", 1);
+    open("KFT", "KFT", 1);
+    app::relate_statement_rows(ws, "VED", 2025);
+    forms::register_form6();
+  }
+  std::string form6(int vid, int financing, int typ, std::vector<int> answers = {},
+                    const std::function<void(forms::ReportChoices&)>& more = {}) {
+    forms::ReportChoices c;
+    c.KVART = 1;
+    c.TYP = typ;
+    c.VID = vid;
+    c.VIDFIN = financing;
+    c.VIDOTH = 3;
+    c.VIDPOP = 3;
+    c.VIDMZ = 2;
+    c.VIDPF = 2;
+    c.VIDATT = 1;
+    c.VIDTAR = 1;
+    c.VIDMO = 0;
+    if (more) more(c);
+    return run([&](forms::ReportRun& r) { return forms::MAKEDOC(r, 6, c); }, std::move(answers));
+  }
+};
+
+TEST_F(Form6OnDemo, PolyclinicHospitalAndAmbulanceOfTheTerritories) {
+  on(1);
+  expect_golden(form6(1, 3, 1), "demo_form6_polyclinic.txt");
+  expect_golden(form6(2, 1, 1), "demo_form6_hospital_insured.txt");
+  expect_golden(form6(4, 3, 1), "demo_form6_ambulance.txt");
+}
+
+TEST_F(Form6OnDemo, OneMoWithTheTerritorialCoefficient) {
+  on(101);
+  expect_golden(form6(1, 3, 0, {}, [](forms::ReportChoices& c) { c.VIDKOEF = 1; }), "demo_form6_one_mo.txt");
+}
+
+TEST_F(Form6OnDemo, NoRowsGiveTheMessageWithTheTitle) {
+  on(1);
+  // Care of earlier periods: the demo's statements have none.
+  const std::string shown = form6(2, 3, 1, {}, [](forms::ReportChoices& c) { c.VIDOTH = 2; });
+  EXPECT_EQ(shown.find("== "), std::string::npos) << shown;
+  EXPECT_NE(shown.find(text::from_utf8("Сообщение|Нет данных по выбранным критериям :|")), std::string::npos) << shown;
+}
+
+TEST_F(Form6OnDemo, NoInsurerChosenEndsSilently) {
+  on(1);
+  // "Нет" to every question: the insurer picker (none here) is as Esc.
+  const std::string shown = form6(1, 1, 1, {2, 2, 2, 2});
+  EXPECT_EQ(shown.find("== "), std::string::npos) << shown;
+  EXPECT_EQ(shown.find(text::from_utf8("Нет данных")), std::string::npos) << shown;
 }
 
 }  // namespace
