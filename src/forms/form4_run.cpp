@@ -4,17 +4,21 @@
 // section and prints the sections, then shows the result.
 //
 // Built so far: outpatient care and dental care (kind 1), round-the-clock
-// care and reanimation (kind 2); the other kinds do nothing yet, and rows
+// care and reanimation (kind 2), paraclinic examinations (kind 3); the
+// other kinds do nothing yet, and rows
 // of the other sections of kinds 1 and 2 (day hospitals, dialysis, the
 // modernisation programme, high-tech care) are not counted yet.
 #include <algorithm>
+#include <map>
 
 #include "app/financing_key.h"
 #include "app/lookup_fields.h"
 #include "app/reference_lookups.h"
+#include "app/year_menu.h"
 #include "forms/form4.h"
 #include "forms/form4_hospital.h"
 #include "forms/form4_outpatient.h"
+#include "forms/form4_paraclinic.h"
 #include "forms/form_dispatch.h"
 #include "forms/mo_tree_walkers.h"
 #include "forms/report_titles.h"
@@ -251,13 +255,10 @@ Status place_rows(Loop& l, int mo, int month, int group, const app::PlaceOfCare&
   return ok_status();
 }
 
-Status walk(Loop& l, const std::vector<Leaf>& leaves) {
-  if (l.c.VID != 1 && l.c.VID != 2) return ok_status();
-  const int group = l.c.VID;
-  const auto& groups = l.run.settings.APLACE1;
-  if (static_cast<std::size_t>(group) > groups.size()) return ok_status();
+// Each leaf and month of the period that the financing and fund-holder
+// choices let through.
+Status leaf_months(Loop& l, const std::vector<Leaf>& leaves, const std::function<Status(int mo, int month)>& visit) {
   storage::WorkArea* fns = l.run.ws.find("FNS");
-  LORGIS_TRY(l.ved.set_order(1));
   for (const Leaf& leaf : leaves) {
     if (l.run.progress) l.run.progress(xbase::left(leaf.name, 48));
     for (int month = l.run.report.NBEG; month <= l.run.report.NEND; ++month) {
@@ -267,11 +268,69 @@ Status walk(Loop& l, const std::vector<Leaf>& leaves) {
         if (!*financed) continue;
       }
       if ((l.c.VIDMO == 1 || l.c.VIDMO == 2) && fund_holder(l, leaf.code, month) != (l.c.VIDMO == 1)) continue;
-      for (const app::PlaceOfCare& place : groups[static_cast<std::size_t>(group - 1)])
-        LORGIS_TRY(place_rows(l, leaf.code, month, group, place));
+      LORGIS_TRY(visit(leaf.code, month));
     }
   }
   return ok_status();
+}
+
+Status walk(Loop& l, const std::vector<Leaf>& leaves) {
+  if (l.c.VID != 1 && l.c.VID != 2) return ok_status();
+  const int group = l.c.VID;
+  const auto& groups = l.run.settings.APLACE1;
+  if (static_cast<std::size_t>(group) > groups.size()) return ok_status();
+  LORGIS_TRY(l.ved.set_order(1));
+  return leaf_months(l, leaves, [&](int mo, int month) -> Status {
+    for (const app::PlaceOfCare& place : groups[static_cast<std::size_t>(group - 1)])
+      LORGIS_TRY(place_rows(l, mo, month, group, place));
+    return ok_status();
+  });
+}
+
+// The paraclinic examinations of the leaves (kind 3): each МО and month
+// of the period is one seek into PAR and one scan of its range.
+Status paraclinic_walk(Loop& l, const std::vector<Leaf>& leaves, storage::WorkArea& par, ParaclinicGroups& groups) {
+  std::map<int, std::string> texts;  // purpose texts by code
+  {
+    app::AppSettings year = l.run.settings;
+    for (const app::PurposeItem& p : app::year_places(year, l.run.ws, l.run.year())) texts[p.code] = p.text;
+  }
+  ParaclinicFilter f;
+  f.VID = l.c.VID;
+  f.VIDOTH = l.c.VIDOTH;
+  f.VIDSTAC = l.c.VIDSTAC;
+  f.VIDMZ = l.c.VIDMZ;
+  f.VIDFIN = l.c.VIDFIN;
+  f.FELD = l.c.FELD;
+  f.VIDFMBA = l.c.VIDFMBA;
+  f.VIDCATEG = l.c.VIDCATEG;
+  f.smo = l.a.smo;
+  f.resubmitted_default = l.a.resubmitted_default;
+  int month = 0;
+  ParaclinicScan scan{l.run, par, f, [&](const ParaclinicValues& v) -> Status {
+                        NameOptions o;
+                        o.profil = l.c.PROFIL;
+                        o.paraclinic = true;
+                        o.period = l.run.settings.CSETYEAR + xbase::strzero(month, 2, 0);
+                        auto name = FDOCNAME(l.naming, par, o);
+                        if (!name) return name.take_error();
+                        const xbase::Value type = FTYPED(l.naming, par, o);
+                        ParaclinicGroup& g = groups[v.purpose];
+                        if (g.text.empty()) {
+                          auto t = texts.find(static_cast<int>(xbase::val(v.purpose).value));
+                          g.text = t != texts.end() ? t->second : S(xbase::alltrim(v.purpose));
+                        }
+                        add_paraclinic(g.rows.at(SectionKey{*name, type.is_string() ? type.str() : S(), 0, {}}), v);
+                        g.count += v.n;
+                        l.sum1 += v.m;
+                        l.sum2 += v.k;
+                        return ok_status();
+                      }};
+  LORGIS_TRY(par.set_order(1));
+  return leaf_months(l, leaves, [&](int mo, int m) {
+    month = m;
+    return SVOD4PAR(scan, mo, m);
+  });
 }
 
 std::string money(std::int64_t kopecks) { return xbase::str(xbase::from_kopecks(kopecks), 15, 2); }
@@ -420,11 +479,13 @@ Status show(ReportRun& run, Form4Run& state, bool sheets) {
 Status SVOD4(ReportRun& run, const ReportChoices& choices) {
   // Kinds whose sections are not built yet do nothing, as a form without
   // a builder does, rather than claim there is no data.
-  if (choices.VID != 1 && choices.VID != 2) return ok_status();
+  if (choices.VID != 1 && choices.VID != 2 && choices.VID != 3) return ok_status();
   ReportChoices c = choices;
   storage::WorkArea* lpu = run.ws.find("LPU");
   storage::WorkArea* ved = run.ws.find("VED");
   if (lpu == nullptr || ved == nullptr) return make_error(ErrorKind::kArgument, "form 4 needs LPU and VED");
+  storage::WorkArea* par = run.ws.find("PAR");
+  if (c.VID == 3 && par == nullptr) return make_error(ErrorKind::kArgument, "form 4 needs PAR");
   const int parent = lpu->eof() ? 0 : app::field_num(*lpu, "NPPPREV");
   if (c.TYP == 0 && parent != 0 && parent != 27) c.VIDFMBA = c.VIDCATEG = 0;
   StatementSource source(run.ws, run.settings, run.dialog);
@@ -454,10 +515,11 @@ Status SVOD4(ReportRun& run, const ReportChoices& choices) {
   tree.year = run.settings.CSETYEAR;
   tree.NBEG = run.report.NBEG;
   LeafDataTest test;
-  test.table = rows;
+  test.table = c.VID == 3 ? par : rows;
   std::vector<Leaf> leaves;
   LORGIS_TRY(selection_leaves(tree, c.TYP, leaves, test));
-  LORGIS_TRY(walk(l, leaves));
+  ParaclinicGroups paraclinic;
+  LORGIS_TRY(c.VID == 3 ? paraclinic_walk(l, leaves, *par, paraclinic) : walk(l, leaves));
 
   Sheet& sheet = run.report.ATEXT.front();
   if (c.VIDTAR != 1) sheet.push_back(PTITLETAR(c.VIDTAR, c.TARMES));
@@ -482,6 +544,16 @@ Status SVOD4(ReportRun& run, const ReportChoices& choices) {
     if (!w) return w.take_error();
     state.NLENLINE = *w;
     sheets = *w > 0;
+  } else if (c.VID == 3) {
+    auto w = PCLINIC(sheet, 0, paraclinic, period, run.table_progress);
+    if (!w) return w.take_error();
+    state.NLENLINE = *w;
+    if (*w > 0) {
+      sheet.push_back("  ");
+      sheet.push_back(S("----ВСЕГО по параклинике-----"_cp));
+      sheet.push_back(S("Сумма б/инд - "_cp) + money(l.sum1));
+      sheet.push_back(S("Сумма с/инд - "_cp) + money(l.sum2));
+    }
   }
   state.NSUM1 = l.sum1 + l.hospital.sum1;
   state.NSUM2 = l.sum2 + l.hospital.sum2;

@@ -154,7 +154,14 @@ TEST_F(Form4OnDemo, PolyclinicAndHospital) {
   EXPECT_NE(polyclinic.find(text::from_utf8("-------------ВСЕГО по поликлинике------------")), std::string::npos);
   expect_golden(polyclinic, "demo_form4_polyclinic.txt");
   expect_golden(form4(2), "demo_form4_hospital.txt");
-  EXPECT_EQ(form4(3), "") << "a kind not built yet does nothing: no question, no output";
+  EXPECT_EQ(form4(11), "") << "a kind not built yet does nothing: no question, no output";
+}
+
+TEST_F(Form4OnDemo, Paraclinic) {
+  on(1);
+  const std::string paraclinic = form4(3);
+  EXPECT_NE(paraclinic.find(text::from_utf8("----ВСЕГО по параклинике-----")), std::string::npos);
+  expect_golden(paraclinic, "demo_form4_paraclinic.txt");
 }
 
 TEST_F(Form4OnDemo, EscInTheInsurerPickerEndsWithoutOutput) {
