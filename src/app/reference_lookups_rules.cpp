@@ -9,7 +9,9 @@ namespace {
 constexpr std::string_view kKoefUp2 = "KOEF_UP2";
 }  // namespace
 
-std::vector<storage::FieldSpec> mo_rule_fields() { return {{"RULE", 'C', 10, 0}, {"NPPLPU", 'N', 4, 0}}; }
+std::vector<storage::FieldSpec> mo_rule_fields() {
+  return {{"RULE", 'C', 10, 0}, {"NPPLPU", 'N', 4, 0}, {"NPPLPU2", 'N', 4, 0}, {"PER_FROM", 'C', 6, 0}, {"PER_TO", 'C', 6, 0}};
+}
 
 Result<KsgRules> load_ksg_rules(storage::WorkArea& morule) {
   KsgRules rules;

@@ -9,11 +9,14 @@
 #include "certificates/financing_order.h"
 #include "certificates/hospital_settlement.h"
 #include "certificates/hospital_sums.h"
+#include "certificates/per_capita.h"
 #include "certificates/polyclinic_settlement.h"
 #include "certificates/polyclinic_sums.h"
 #include "certificates/statement_reader.h"
 #include "certificates/table_sum.h"
 #include "certificates/withheld_sums.h"
+#include "import/sums_lookups.h"
+#include "xbase/dates.h"
 #include "xbase/numbers.h"
 
 namespace lorgis::certificates {
@@ -140,6 +143,32 @@ Status scan_pass(Run& run, ScanState& s, storage::WorkArea& ved) {
   return guard.restore();
 }
 
+// The per-capita payments of the pass's МО (from 2013, data pass 1).
+Status per_capita(Run& run, const ScanState& s) {
+  const EngineCall& c = run.call;
+  if (run.year < 2013 || c.pass != 1 || c.vidmz == 1 || c.vidmz == 3) return ok_status();
+  if (!(c.kind == 4 || (s.fund_holder && c.vidatt <= 2 && c.filter != 3))) return ok_status();
+  storage::WorkArea* tarpf = run.env.ws.find("TARPF");
+  const xbase::Date first_day = xbase::stod(run.period + "01");
+  auto tariff = [&](int type) {
+    if (!tarpf) return 0.0;
+    auto t = import::FSEEKTARPF(*tarpf, type, s.mo, first_day);
+    return t.ok() ? *t : 0.0;
+  };
+  PerCapitaCall p;
+  p.kind = c.kind;
+  p.period = run.period;
+  p.mo = s.mo;
+  p.mo_name = c.mo_name;
+  p.vidatt = c.vidatt;
+  p.vidtar = c.vidtar;
+  p.nbeg = run.env.nbeg;
+  p.nend = run.env.nend;
+  p.extra_financing = c.extra_financing;
+  return PFILLPD(run.env.ws.find("PCNT"), tariff, p, run.table, run.tmpl, run.env.financing_text,
+                 run.env.per_capita_views);
+}
+
 Status number_pass(Run& run, int mo) {
   const EngineCall& c = run.call;
   ScanState s;
@@ -153,6 +182,7 @@ Status number_pass(Run& run, int mo) {
                 ((c.vidtar == 1 && run.year >= 2014) || c.vidtar == 2 || c.vidtar == 4 || c.vidtar == 7);
   s.fund_holder = run.env.fund_holder && run.env.fund_holder(mo, run.period, c.kind);
   if ((c.vidmo == 1 && !s.fund_holder) || (c.vidmo == 2 && s.fund_holder)) return ok_status();
+  LORGIS_TRY(per_capita(run, s));
   const bool financed = run.env.financed && run.env.financed(mo, c.month);
   if (!((financed && c.kind != 4) || (c.kind == 4 && run.year >= 2016))) return ok_status();
   storage::WorkArea* ved = run.env.ws.find("VED");

@@ -18,13 +18,14 @@
 #include "certificates/certificate_row.h"
 #include "certificates/certificate_rules.h"
 #include "certificates/engine_call.h"
+#include "certificates/per_capita.h"
 #include "platform/result.h"
 #include "storage/workspace.h"
 
 namespace lorgis::certificates {
 
 // What the engine reads besides the statements: the workspace with VED
-// (and DOC by its relation), PAR, OTHER, PLANM, KOEFF; the settings; the
+// (and DOC by its relation), PAR, OTHER, PLANM, KOEFF, SUMSMO, PCNT, TARPF; the settings; the
 // report's months; and the lookups of other subsystems, given as functions
 // so that the forms pass the real ones (make_engine_env) and tests their
 // own.
@@ -32,7 +33,8 @@ struct EngineEnv {
   EngineEnv(storage::Workspace& w, const app::AppSettings& s) : ws(w), settings(s) {}
   storage::Workspace& ws;
   const app::AppSettings& settings;
-  const CertificateRules& rules = delivered_certificate_rules();
+  // The named МО (MORULE; make_engine_env reads them, tests may set their own).
+  CertificateRules rules = delivered_certificate_rules();
   int nbeg = 1, nend = 1;  // NBEG, NEND
   bool lident = false;     // LIDENT
   // DEFMASTER(МО, period, kind).
@@ -43,6 +45,8 @@ struct EngineEnv {
   FinancingNames financing_text;
   std::function<std::string(int code)> insurer_name;
   std::function<std::string(int mo)> mo_name;
+  // Set by the calls when the per-capita tariffs 8, 9, 10 are used.
+  PerCapitaViews per_capita_views;
 };
 
 // FSPRAVKA for the programme ТП and kinds 1, 2 and 4. `table` is the

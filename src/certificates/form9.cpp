@@ -39,13 +39,6 @@ std::string heading(int vid, const std::string& title, bool doplnoiden) {
   return h;
 }
 
-// Months of an МО whose rows the engine reads under an older number.
-bool month_of_its_own(const CertificateRules& rules, int mo, const std::string& period) {
-  for (const SecondNumber& s : rules.engine_numbers)
-    if (s.second == mo && period >= s.from) return false;
-  return true;
-}
-
 // Financing rows of the hospital show no volumes and no per-category sums.
 void clear_hospital_volumes(CertTable& t, const std::string& period) {
   const int last = period < "200706" ? 14 : 13;
@@ -63,7 +56,7 @@ Result<CertTable> mo_table(ReportRun& run, EngineEnv& env, const Form9Choices& c
   const int year = run.year();
   for (int month = run.report.NBEG; month <= run.report.NEND; ++month) {
     const std::string period = run.settings.CSETYEAR + xbase::strzero(month, 2, 0);
-    if (!month_of_its_own(env.rules, leaf.code, period)) continue;
+    if (env.rules.form9_skips(leaf.code, period)) continue;
     for (int pass = 1; pass <= 2; ++pass) {
       if ((c.vidoth == 1 && pass == 2) || (c.vidoth == 2 && pass == 1)) continue;
       EngineCall call;
@@ -122,6 +115,11 @@ EngineEnv make_engine_env(ReportRun& run) {
     auto r = app::SEEKSMO(t, code);
     return r.ok() ? *r : std::to_string(code);
   };
+  if (storage::WorkArea* morule = run.ws.find("MORULE")) {
+    // The table's structure is checked by the reader; a table it cannot
+    // read leaves the delivered values.
+    if (auto rules = app::load_certificate_rules(*morule); rules.ok()) env.rules = std::move(*rules);
+  }
   env.mo_name = [lpu](int mo) {
     if (!lpu) return std::string();
     auto r = app::SEEKTERLPU(*lpu, mo);
@@ -172,7 +170,6 @@ Status SVOD9(ReportRun& run, const Form9Choices& c) {
     app::PositionGuard by_code(*lpu, 1);
     LORGIS_TRY(by_code.status());
     for (const forms::Leaf& leaf : leaves) {
-      if (leaf.code == 115 || leaf.code == 541) continue;
       if (run.progress) run.progress(std::string_view(leaf.name).substr(0, 48));
       auto ter = app::SEEKTER(*lpu, leaf.code);
       if (!ter) return ter.take_error();

@@ -51,7 +51,7 @@ void move_other_financing(CertSide& side, const PolyclinicSettlement& in, const 
   side[to][kMunicipal] += total[kMunicipal];
   side[to][kHealthPost] += total[kHealthPost];
   if (own_para) return;
-  const std::size_t para_to = in.mo == in.rules->paraclinic_to_largest_mo ? row_or_largest(side, ref.largest, ref) : to;
+  const std::size_t para_to = in.rules->paraclinic_to_largest(in.mo, in.period) ? row_or_largest(side, ref.largest, ref) : to;
   side[para_to][kParaclinic] += total[kParaclinic];
 }
 
@@ -96,7 +96,7 @@ void dental_deduction(CertSide& side, const PolyclinicSettlement& in, const Refe
   if (in.period >= "201101")
     wanted = ref.insurer53;
   else if (in.period >= "200712" &&
-           !(in.mo == in.rules->dental_to_largest_mo && in.period == in.rules->dental_to_largest_period))
+           !in.rules->dental_to_largest(in.mo, in.period))
     wanted = ref.insurer3;
   CertRow& r = side[row_or_largest(side, wanted, ref)];
   r[kDentalDeduction] = total[kDentalDeduction];

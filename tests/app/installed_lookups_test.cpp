@@ -12,6 +12,7 @@
 
 #include "app/accepted_periods.h"
 #include "app/app_settings.h"
+#include "app/certificate_mo_rules.h"
 #include "app/classifier_sets.h"
 #include "app/coefficients.h"
 #include "app/dictionary.h"
@@ -111,6 +112,10 @@ TEST_F(InstalledLookups, ConfigurationTablesHoldTheDeliveredRules) {
   auto ksg = load_ksg_rules(area("MORULE"));
   ASSERT_TRUE(ksg.ok());
   EXPECT_EQ(ksg->koef_up2_mo, KsgRules{}.koef_up2_mo);
+  auto certificates = load_certificate_rules(area("MORULE"));
+  ASSERT_TRUE(certificates.ok());
+  EXPECT_EQ(certificates->second_number(certificates->engine_numbers, 146, "201001"), 293);
+  EXPECT_EQ(certificates->form9_skipped.size(), CertificateRules{}.form9_skipped.size());
 
   auto insurers = load_insurer_rules(area("SMORULE"));
   ASSERT_TRUE(insurers.ok());

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include "app/reference_lookups.h"
 #include "certificates/form9.h"
 #include "common/golden_bytes.h"
 #include "engine_fixture.h"
@@ -82,6 +83,20 @@ TEST_F(Form9, NothingToShowAndTheAttachmentWindow) {
   EXPECT_EQ(run(c), "");
   EXPECT_NE(text::to_utf8(dialog.transcript().back()).find("можно посмотреть только с декабря 2009г."),
             std::string::npos);
+}
+
+TEST_F(Form9, MonthsOfAnMoLeftOutAreRowsOfTheRuleTable) {
+  // Delivered: МО 101's rows from 200904 are read under МО 439.
+  settings.CSETYEAR = "2009";
+  report.NBEG = report.NEND = 4;
+  places(1, {{1, {"Л "}}});
+  statements({{.month = 4, .key = "12_2_12", .visit = 1, .sum = 10}});
+  Form9Choices c;
+  EXPECT_EQ(run(c), "");
+  // A rule table without that row shows the month.
+  table("MORULE", "MORULE", app::mo_rule_fields(),
+        {{xbase::Value("F9_SKIP"), xbase::Value(541), xbase::Value(0), xbase::Value(""), xbase::Value("")}});
+  EXPECT_NE(run(c), "");
 }
 
 }  // namespace
