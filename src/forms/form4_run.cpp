@@ -4,8 +4,8 @@
 // section and prints the sections, then shows the result.
 //
 // Built so far: outpatient care and dental care (kind 1), round-the-clock
-// care and reanimation (kind 2), paraclinic examinations (kind 3); the
-// other kinds do nothing yet, and rows
+// care and reanimation (kind 2), paraclinic examinations (kind 3), the
+// volumes table (kind 13); the other kinds do nothing yet, and rows
 // of the other sections of kinds 1 and 2 (day hospitals, dialysis, the
 // modernisation programme, high-tech care) are not counted yet.
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "forms/form4_hospital.h"
 #include "forms/form4_outpatient.h"
 #include "forms/form4_paraclinic.h"
+#include "forms/form4_volumes.h"
 #include "forms/form_dispatch.h"
 #include "forms/mo_tree_walkers.h"
 #include "forms/report_titles.h"
@@ -47,6 +48,7 @@ struct Loop {
   SectionRows outpatient, dental, round_the_clock, reanimation;
   HospitalTotals hospital;
   std::int64_t sum1 = 0, sum2 = 0;  // kopecks
+  VolumeTable volumes;               // kind 13
 };
 
 bool one_of(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
@@ -65,7 +67,7 @@ std::optional<int> row_sign(Loop& l, int group, const app::PlaceOfCare& place, i
   const ReportChoices& c = l.c;
   if (one_of(app::field_num(ved, "DETAIL"), {2, 4})) return std::nullopt;
   flags = volume_flags(ved, group, c.VIDTAR, c.VIDMZ, l.a.resubmitted_default);
-  if (!payment_kind_admits(ved, l.naming.DOC, c.VIDPF, false)) return std::nullopt;
+  if (!payment_kind_admits(ved, l.naming.DOC, c.VIDPF, group == 4)) return std::nullopt;
   if (!report_kind_admits(ved, c.VIDOTH)) return std::nullopt;
   if (c.VIDTAR == 2 && !modernisation_admits(ved, group == 2)) return std::nullopt;
   if ((c.VIDATT == 3 || c.VIDATT == 4) &&
@@ -91,7 +93,7 @@ std::optional<int> row_sign(Loop& l, int group, const app::PlaceOfCare& place, i
 // Whether a slot of the row counts for the insurer filter.
 bool slot_counts(Loop& l, const SlotReader& reader, int slot) {
   ReportContext& r = l.run.report;
-  r.NSMOFIN = reader.smofin(slot);
+  r.NSMOFIN = joined_financing_key(reader.smofin(slot), l.c.VID, l.a.smo);
   const int financing_insurer = std::atoi(r.NSMOFIN.substr(0, 2).c_str());
   if (r.LFIN(r.NSMOFIN) && (l.a.smo == 0 || (l.c.VIDFIN == 1 && financing_insurer == l.a.smo))) return true;
   return r.LIDENT && l.c.VIDOTH == 3 && l.c.VIDFIN == 2 && !xbase::empty(*l.ved.get("DATE_LECH"));
@@ -163,6 +165,11 @@ Status outpatient_slot(Loop& l, const SlotReader& r, int slot, int sign) {
   const OutpatientValues ov = outpatient_values(r, slot, l.c.VIDTAR, true);
   if (!outpatient_counts(l.ved, ov, l.run.year(), l.c.VIDTAR)) return ok_status();
   const StatementFacts f = outpatient_facts(l);
+  if (l.c.VID == 13) {
+    const VolumeCell cell = outpatient_volume_cell({f.place, f.purpose, f.obr_vis, f.disp_typ, f.detail});
+    l.volumes.add(cell.row, cell.col, ov.count * 100 * sign);
+    return ok_status();
+  }
   if (l.c.VIDTAR == 2 || (f.place != 1 && f.place != 2 && f.place != 7)) return ok_status();
   if (f.place == 1 && speciality_has_tag(l.naming.DOC, "DIAL")) return ok_status();
   RowValues v;
@@ -189,6 +196,11 @@ Status inpatient_slot(Loop& l, const SlotReader& r, int slot, int sign, const im
   if (!inpatient_counts(iv, c.VIDTAR)) return ok_status();
   const int place = app::field_num(l.ved, "PLACE");
   const S purpose = S(xbase::rtrim(app::field_text(l.ved, "PURPOSE")));
+  if (c.VID == 13) {
+    const InpatientVolumeCell cell = inpatient_volume_cell(place, purpose);
+    l.volumes.add(cell.cell.row, cell.cell.col, (cell.patients ? iv.bed_days : iv.count) * 100 * sign);
+    return ok_status();
+  }
   if (c.VIDTAR == 2 || one_of(c.VIDSTAC, {2, 7, 8}) || purpose != "К"_cp) return ok_status();
   HospitalFacts f{place, app::field_num(l.ved, "FIN_SRC"), app::field_num(l.ved, "OVER_BASE"),
                   app::field_num(l.ved, "DETAIL"), app::field_num(l.ved, "PRIZN_ZS")};
@@ -236,6 +248,11 @@ Status row_slots(Loop& l, const SlotReader& reader, int month, int group, const 
   for (int slot = std::max(r.NPOP1, 1); slot <= std::min(r.NPOP2, 2); ++slot) {
     if (!r.APOP[static_cast<std::size_t>(month - 1)][static_cast<std::size_t>(slot - 1)]) continue;
     if (!slot_counts(l, reader, slot)) continue;
+    if (group == 4) {
+      l.volumes.add(kAmbulanceVolumeCell.row, kAmbulanceVolumeCell.col,
+                    to_hundredths(reader.num(SlotValue::kVisit, slot)) * *sign);
+      continue;
+    }
     LORGIS_TRY(group == 1 ? outpatient_slot(l, reader, slot, *sign) : inpatient_slot(l, reader, slot, *sign, flags));
   }
   return ok_status();
@@ -274,27 +291,28 @@ Status leaf_months(Loop& l, const std::vector<Leaf>& leaves, const std::function
   return ok_status();
 }
 
-Status walk(Loop& l, const std::vector<Leaf>& leaves) {
-  if (l.c.VID != 1 && l.c.VID != 2) return ok_status();
-  const int group = l.c.VID;
+Status walk(Loop& l, const std::vector<Leaf>& leaves, ParaclinicScan* par) {
+  if (l.c.VID != 1 && l.c.VID != 2 && l.c.VID != 13) return ok_status();
+  const int first = l.c.VID == 13 ? 1 : l.c.VID;
+  const int last = l.c.VID == 13 ? 4 : l.c.VID;
   const auto& groups = l.run.settings.APLACE1;
-  if (static_cast<std::size_t>(group) > groups.size()) return ok_status();
   LORGIS_TRY(l.ved.set_order(1));
+  if (par != nullptr) LORGIS_TRY(par->par.set_order(1));
   return leaf_months(l, leaves, [&](int mo, int month) -> Status {
-    for (const app::PlaceOfCare& place : groups[static_cast<std::size_t>(group - 1)])
-      LORGIS_TRY(place_rows(l, mo, month, group, place));
+    for (int group = first; group <= last && static_cast<std::size_t>(group) <= groups.size(); ++group) {
+      const auto& places = groups[static_cast<std::size_t>(group - 1)];
+      if (group == 3) {
+        if (par != nullptr && !places.empty()) LORGIS_TRY(SVOD4PAR(*par, mo, month));
+        continue;
+      }
+      for (const app::PlaceOfCare& place : places) LORGIS_TRY(place_rows(l, mo, month, group, place));
+    }
     return ok_status();
   });
 }
 
-// The paraclinic examinations of the leaves (kind 3): each МО and month
-// of the period is one seek into PAR and one scan of its range.
-Status paraclinic_walk(Loop& l, const std::vector<Leaf>& leaves, storage::WorkArea& par, ParaclinicGroups& groups) {
-  std::map<int, std::string> texts;  // purpose texts by code
-  {
-    app::AppSettings year = l.run.settings;
-    for (const app::PurposeItem& p : app::year_places(year, l.run.ws, l.run.year())) texts[p.code] = p.text;
-  }
+// The run's choices the paraclinic rows are filtered by.
+ParaclinicFilter paraclinic_filter(const Loop& l) {
   ParaclinicFilter f;
   f.VID = l.c.VID;
   f.VIDOTH = l.c.VIDOTH;
@@ -306,8 +324,19 @@ Status paraclinic_walk(Loop& l, const std::vector<Leaf>& leaves, storage::WorkAr
   f.VIDCATEG = l.c.VIDCATEG;
   f.smo = l.a.smo;
   f.resubmitted_default = l.a.resubmitted_default;
+  return f;
+}
+
+// The paraclinic examinations of the leaves (kind 3): each МО and month
+// of the period is one seek into PAR and one scan of its range.
+Status paraclinic_walk(Loop& l, const std::vector<Leaf>& leaves, storage::WorkArea& par, ParaclinicGroups& groups) {
+  std::map<int, std::string> texts;  // purpose texts by code
+  {
+    app::AppSettings year = l.run.settings;
+    for (const app::PurposeItem& p : app::year_places(year, l.run.ws, l.run.year())) texts[p.code] = p.text;
+  }
   int month = 0;
-  ParaclinicScan scan{l.run, par, f, [&](const ParaclinicValues& v) -> Status {
+  ParaclinicScan scan{l.run, par, paraclinic_filter(l), [&](const ParaclinicValues& v) -> Status {
                         NameOptions o;
                         o.profil = l.c.PROFIL;
                         o.paraclinic = true;
@@ -479,7 +508,7 @@ Status show(ReportRun& run, Form4Run& state, bool sheets) {
 Status SVOD4(ReportRun& run, const ReportChoices& choices) {
   // Kinds whose sections are not built yet do nothing, as a form without
   // a builder does, rather than claim there is no data.
-  if (choices.VID != 1 && choices.VID != 2 && choices.VID != 3) return ok_status();
+  if (choices.VID != 1 && choices.VID != 2 && choices.VID != 3 && choices.VID != 13) return ok_status();
   ReportChoices c = choices;
   storage::WorkArea* lpu = run.ws.find("LPU");
   storage::WorkArea* ved = run.ws.find("VED");
@@ -509,17 +538,26 @@ Status SVOD4(ReportRun& run, const ReportChoices& choices) {
          {},
          {},
          0,
-         0};
+         0,
+         {}};
   TreeTables tree(*lpu);
   tree.VED = rows;
   tree.year = run.settings.CSETYEAR;
   tree.NBEG = run.report.NBEG;
   LeafDataTest test;
   test.table = c.VID == 3 ? par : rows;
+  test.par = c.VID == 13;
   std::vector<Leaf> leaves;
   LORGIS_TRY(selection_leaves(tree, c.TYP, leaves, test));
   ParaclinicGroups paraclinic;
-  LORGIS_TRY(c.VID == 3 ? paraclinic_walk(l, leaves, *par, paraclinic) : walk(l, leaves));
+  // The volumes table counts the paraclinic examinations in their cells.
+  ParaclinicScan volume_examinations{run, par != nullptr ? *par : *rows, paraclinic_filter(l),
+                                     [&](const ParaclinicValues& v) {
+                                       add_paraclinic_volume(l.volumes, v.purpose, v.stacionar, run.year(), v.n);
+                                       return ok_status();
+                                     }};
+  LORGIS_TRY(c.VID == 3 ? paraclinic_walk(l, leaves, *par, paraclinic)
+                        : walk(l, leaves, c.VID == 13 && par != nullptr ? &volume_examinations : nullptr));
 
   Sheet& sheet = run.report.ATEXT.front();
   if (c.VIDTAR != 1) sheet.push_back(PTITLETAR(c.VIDTAR, c.TARMES));
@@ -544,6 +582,10 @@ Status SVOD4(ReportRun& run, const ReportChoices& choices) {
     if (!w) return w.take_error();
     state.NLENLINE = *w;
     sheets = *w > 0;
+  } else if (c.VID == 13) {
+    auto w = VOLUMES(sheet, 0, l.volumes, run.year(), run.table_progress);
+    if (!w) return w.take_error();
+    state.NLENLINE = *w;
   } else if (c.VID == 3) {
     auto w = PCLINIC(sheet, 0, paraclinic, period, run.table_progress);
     if (!w) return w.take_error();

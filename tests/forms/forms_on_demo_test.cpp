@@ -162,6 +162,7 @@ TEST_F(Form4OnDemo, Paraclinic) {
   const std::string paraclinic = form4(3);
   EXPECT_NE(paraclinic.find(text::from_utf8("----ВСЕГО по параклинике-----")), std::string::npos);
   expect_golden(paraclinic, "demo_form4_paraclinic.txt");
+  expect_golden(form4(13), "demo_form4_volumes.txt");
 }
 
 TEST_F(Form4OnDemo, EscInTheInsurerPickerEndsWithoutOutput) {
