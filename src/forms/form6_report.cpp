@@ -146,14 +146,15 @@ std::vector<Form6View> form6_views(const Form6Gathered& g) {
   return out;
 }
 
-Status PREPORT6(ReportRun& run, const Form6Gathered& g) {
-  const reports::ColumnSet base = form6_columns(g.setup);
-  const reports::ColumnConditions conditions = form6_conditions(g.setup);
-  for (Form6View& view : form6_views(g)) {
+Status write_form6_views(ReportRun& run, const Form6Setup& setup, const std::string& title,
+                         const std::vector<Form6View>& views) {
+  const reports::ColumnSet base = form6_columns(setup);
+  const reports::ColumnConditions conditions = form6_conditions(setup);
+  for (const Form6View& view : views) {
     reports::ColumnSet set = base;
     set.columns.front().caption = reports::always(std::string("Наименование "_cp) + view.name);
-    const std::string title = g.title + ";" + std::string("( в разрезе "_cp) + view.name + " )";
-    auto doc = reports::generate_table(title, set, conditions, view_rows(view.lines, set));
+    const std::string t = title + ";" + std::string("( в разрезе "_cp) + view.name + " )";
+    auto doc = reports::generate_table(t, set, conditions, view_rows(view.lines, set));
     if (!doc) return doc.take_error();
     reports::TEXTDOC text;
     reports::FAADDTEXT(text, *doc);
@@ -162,5 +163,7 @@ Status PREPORT6(ReportRun& run, const Form6Gathered& g) {
   run.sink.show(6);
   return {};
 }
+
+Status PREPORT6(ReportRun& run, const Form6Gathered& g) { return write_form6_views(run, g.setup, g.title, form6_views(g)); }
 
 }  // namespace lorgis::forms

@@ -39,6 +39,11 @@ struct Form6View {
 // The views in menu order.
 std::vector<Form6View> form6_views(const Form6Gathered& g);
 
+// Lays out the views of a run (each captioned and titled by its name),
+// writes them as SVODn and offers the menu with print format 6.
+Status write_form6_views(ReportRun& run, const Form6Setup& setup, const std::string& title,
+                         const std::vector<Form6View>& views);
+
 // Lays out every view, writes it as SVODn of the run and offers the menu
 // with print format 6; the files go when the run ends.
 Status PREPORT6(ReportRun& run, const Form6Gathered& g);

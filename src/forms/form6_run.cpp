@@ -339,35 +339,24 @@ std::optional<SlotValues> hospital_slot(Gather& g, const SlotReader& r, int slot
                                         const import::VolumeCount& flags) {
   const ReportChoices& c = g.s.c;
   const InpatientValues iv = inpatient_values(r, slot, c.VIDTAR, flags, g.s.year);
-  if (!inpatient_counts(iv, c.VIDTAR)) return std::nullopt;
-  SlotValues v;
-  v.cases = v.count = iv.count * 100 * sign;
-  v.bed_days = v.days = iv.bed_days * 100 * sign;
-  v.dial_days = iv.services * 100 * sign;
-  v.stat_cases = iv.stat_count * 100 * sign;
-  v.stat_bed_days = iv.stat_days * 100 * sign;
-  v.care_days = iv.care_days * 100 * sign;
-  v.care_sum = iv.care_sum * sign;
-  v.sum = iv.sum * sign;
-  v.federal = r.kopecks(SlotValue::kSummaFf, slot) * sign;
-  v.fund = r.kopecks(SlotValue::kSummaTf, slot) * sign;
-  v.tar1_s = g.a.extra ? r.kopecks(SlotValue::kTar1S, slot) * sign : 0;
-  v.tar2_s = g.a.extra ? r.kopecks(SlotValue::kTar2S, slot) * sign : 0;
-  v.sum_dop = r.kopecks(SlotValue::kSumDop, slot) * sign;
+  std::optional<SlotValues> base = hospital_slot_values(r, slot, c, flags, g.s.year, g.a.extra, sign);
+  if (!base) return base;
+  SlotValues& v = *base;
   const bool not_over_base = f.over_base == 0 || f.detail == 3;
   if (c.VIDSTAC == 3 && not_over_base) {
     v.sum = v.indexed = v.sum_dop;
     return v;
   }
   const double koef = g.coefficients.of(f.place, f.purpose);
-  if (flags.volume) {
+  if (c.VIDTAR == 6 || c.VIDTAR == 8) {
+    v.indexed = v.sum;  // the programme's own sum, never indexed
+  } else if (flags.volume) {
     Cents k = c.VIDKOEF != 0 ? times(iv.sum, koef) : r.kopecks(SlotValue::kSumK, slot);
     k += iv.indexed_sum;
     if (c.VIDTAR == 3 || c.VIDTAR == 5) k += r.kopecks(SlotValue::kSummaTf, slot);
     if (c.VIDTAR == 5) k += r.kopecks(SlotValue::kSumSngl, slot);
     if (c.VIDSTAC == 0 && f.date_tar_d) k += r.kopecks(SlotValue::kSumDop, slot);
-    k += r.kopecks(SlotValue::kTar1S, slot) * (g.a.extra ? 1 : 0) + r.kopecks(SlotValue::kTar2S, slot) * (g.a.extra ? 1 : 0);
-    v.indexed = k * sign;
+    v.indexed = k * sign + v.tar1_s + v.tar2_s;
   }
   if (flags.treated && slot == kPlainSlot && one_of(f.place, {5, 15, 9})) {
     if (c.VIDKOEF == 3)
@@ -596,11 +585,36 @@ Result<S> title_of(Gather& g) {
   return out;
 }
 
-bool extra_condition(ReportRun& run, const Form6Setup& s, int parent) {
+
+}  // namespace
+
+std::optional<SlotValues> hospital_slot_values(const SlotReader& r, int slot, const ReportChoices& c,
+                                               const import::VolumeCount& flags, int year, bool extra, int sign) {
+  const InpatientValues iv = inpatient_values(r, slot, c.VIDTAR, flags, year);
+  if (!inpatient_counts(iv, c.VIDTAR)) return std::nullopt;
+  SlotValues v;
+  v.cases = v.count = iv.count * 100 * sign;
+  v.bed_days = v.days = iv.bed_days * 100 * sign;
+  v.dial_days = iv.services * 100 * sign;
+  v.stat_cases = iv.stat_count * 100 * sign;
+  v.stat_bed_days = iv.stat_days * 100 * sign;
+  v.care_days = iv.care_days * 100 * sign;
+  v.care_sum = iv.care_sum * sign;
+  v.sum = iv.sum * sign;
+  v.federal = r.kopecks(SlotValue::kSummaFf, slot) * sign;
+  v.fund = r.kopecks(SlotValue::kSummaTf, slot) * sign;
+  v.tar1_s = extra ? r.kopecks(SlotValue::kTar1S, slot) * sign : 0;
+  v.tar2_s = extra ? r.kopecks(SlotValue::kTar2S, slot) * sign : 0;
+  v.sum_dop = r.kopecks(SlotValue::kSumDop, slot) * sign;
+  return v;
+}
+
+bool form6_extra_condition(ReportRun& run, const Form6Setup& s) {
   storage::WorkArea* lpu = run.ws.find("LPU");
+  if (lpu == nullptr) return false;
+  const int parent = lpu->eof() ? 0 : app::field_num(*lpu, "NPPPREV");
   const bool all_territories = parent == 0 && s.c.TYP == 1;
   auto test = [&](int kind, int first, int last, const std::vector<int>& places) {
-    if (lpu == nullptr) return false;
     TreeTables t(*lpu);
     t.VED = run.ws.find("VED");
     t.year = run.settings.CSETYEAR;
@@ -610,8 +624,6 @@ bool extra_condition(ReportRun& run, const Form6Setup& s, int parent) {
   };
   return form6_extra_financing_asked(s, all_territories, test);
 }
-
-}  // namespace
 
 Form6Setup form6_setup(const ReportRun& run, const ReportChoices& c) {
   Form6Setup s;
@@ -629,10 +641,9 @@ Status SVOD6(ReportRun& run, const ReportChoices& choices) {
   storage::WorkArea* ved = run.ws.find("VED");
   if (lpu == nullptr) return make_error(ErrorKind::kArgument, "form 6 needs LPU");
   if (ved == nullptr) return make_error(ErrorKind::kArgument, "form 6 needs the statements VED");
-  const int parent = lpu->eof() ? 0 : app::field_num(*lpu, "NPPPREV");
   Form6Setup s = form6_setup(run, choices);
   if (s.c.VID != kF6Hospital) s.c.VIDLONG_R = 0;
-  const Form6Answers answers = ask_form6_questions(run.dialog, s, run.settings, extra_condition(run, s, parent));
+  const Form6Answers answers = ask_form6_questions(run.dialog, s, run.settings, form6_extra_condition(run, s));
   if (answers.refused) return ok_status();
   s.extra = answers.extra;
   int insurer = 0;
@@ -685,6 +696,7 @@ Status SVOD6(ReportRun& run, const ReportChoices& choices) {
 
 void register_form6() {
   register_form_builder("SVOD6", [](ReportRun& run, const ReportChoices& c) { return SVOD6(run, c); });
+  register_form6_ext();
 }
 
 }  // namespace lorgis::forms
