@@ -298,6 +298,13 @@ Status withheld_sums(Run& run, bool fund_holder) {
   w.vidatt = c.vidatt;
   w.fund_holder = fund_holder;
   w.filter = c.filter;
+  w.vid = c.vid;
+  w.vidstac = c.vidstac;
+  w.paraclinic = c.paraclinic;
+  w.extra_financing = c.extra_financing;
+  w.has_statements =
+      read_record(run, "VED", key_part(c.mo, 4) + key_part(c.month, 2), [](storage::WorkArea&) { return true; })
+          .has_value();
   return FILLSUMSMO(*sumsmo, w, run.table, run.tmpl, run.env.financing_text);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/lookup_fields.h"
 #include "app/lookup_guard.h"
+#include "certificates/slots.h"
 #include "editors/withheld_sums.h"
 #include "xbase/numbers.h"
 
@@ -70,6 +71,84 @@ bool hospital_type_kept(int filter, int typ_stac) {
   }
 }
 
+// The records of STAC `stac` of the МО month, in key order; `visit`
+// returns false to stop.
+template <typename Visit>
+Status walk_month(storage::WorkArea& a, const WithheldSumsCall& c, int stac, Visit visit) {
+  const std::string key = xbase::str(c.year, 4, 0) + xbase::str(c.mo, 4, 0) + xbase::str(c.month, 2, 0) +
+                          xbase::str(stac, 1, 0);
+  LORGIS_TRY(a.seek_key(key, true));
+  while (!a.eof()) {
+    if (app::field_num(a, "YEAR") != c.year || app::field_num(a, "NPPLPU") != c.mo ||
+        app::field_num(a, "MONTH") != c.month || app::field_num(a, "STAC") != stac)
+      break;
+    visit();
+    LORGIS_TRY(a.skip(1));
+  }
+  return ok_status();
+}
+
+// VIDSTAC's choice of the care source of a record (TYP_STAC).
+bool vidstac_kept(int vidstac, int typ_stac) {
+  switch (vidstac) {
+    case 0: return true;
+    case 3: return typ_stac == 2;
+    case 1: case 4: return typ_stac == 0;
+    default: return false;
+  }
+}
+
+// The polyclinic from 2015.
+Status polyclinic_from_2015(storage::WorkArea& a, const WithheldSumsCall& c, int first, int last, CertTable& table,
+                            const CertRow& tmpl, const FinancingNames& names) {
+  using namespace poly;
+  auto row = [&](int side) -> CertRow& {
+    return table.side(side)[FADDVED(1, table, side, withheld_key(a), tmpl, c.mo_name, names)];
+  };
+  const bool from_2020 = c.year >= 2020;
+  for (int side = first; side <= last; ++side) {
+    const bool attached_side = (c.vidatt == 1 && side == 2) || (c.vidatt == 2 && side == 1);
+    const bool holder_side = side == 1 && c.fund_holder;
+    if (!from_2020 || c.paraclinic || c.has_statements) {
+      LORGIS_TRY(walk_month(a, c, 9, [&] {
+        const int typ = app::field_num(a, "TYP_STAC");
+        if (!vidstac_kept(c.vidstac, typ)) return;
+        const Fixed mee = num(a, "MEE"), debt = num(a, "DOLGPREVFD"), deleted = num(a, "DELDOLGFD");
+        if (!((c.vid != 1 && attached_side && mee != 0) || (holder_side && (debt != 0 || deleted != 0)))) return;
+        CertRow& r = row(side);
+        if (c.vid != 1) {
+          r[kExpertControl] += mee;
+          if (c.vidstac == 0 && typ == 2) r[kOverBaseDeductions] += mee;
+        }
+        if (holder_side) {
+          if (debt > 0) r[kPreviousDebt] = debt;
+          r[kReimbursed] = deleted;
+        }
+      }));
+    }
+    const bool paraclinic_rows = c.paraclinic && c.vid == 14 && attached_side;
+    if (from_2020 && paraclinic_rows && c.extra_financing && (c.vidstac == 0 || c.vidstac == 3)) {
+      LORGIS_TRY(walk_month(a, c, 2, [&] {
+        const Fixed mee = num(a, "MEE");
+        if (mee == 0) return;
+        CertRow& r = row(side);
+        r[kExpertControl] += mee;
+        if (c.vidstac == 0) r[kOverBaseDeductions] += mee;
+      }));
+    }
+    if (!from_2020 && paraclinic_rows && c.vidatt == 2 && (c.vidstac == 0 || c.vidstac == 4)) {
+      LORGIS_TRY(walk_month(a, c, 2, [&] {
+        const Fixed mee = num(a, "MEE"), debt = num(a, "DOLGPREPAR");
+        if (debt <= 0 && mee == 0) return;
+        CertRow& r = row(side);
+        r[kExpertControl] += mee;
+        if (debt > 0) r[kParaclinicDebt] = debt;
+      }));
+    }
+  }
+  return ok_status();
+}
+
 }  // namespace
 
 std::string withheld_key(storage::WorkArea& a) {
@@ -83,11 +162,16 @@ std::string withheld_key(storage::WorkArea& a) {
 
 Status FILLSUMSMO(storage::WorkArea& a, const WithheldSumsCall& c, CertTable& table, const CertRow& tmpl,
                   const FinancingNames& names) {
-  if (c.year >= 2015 || (c.kind != 1 && c.kind != 2 && c.kind != 4)) return ok_status();
+  if (c.kind != 1 && c.kind != 2 && c.kind != 4) return ok_status();
+  if (c.year >= 2015 && c.kind != 1) return ok_status();
   const int first = c.kind == 4 ? 2 : (c.vidatt <= 2 ? 1 : 2);
   const int last = c.kind == 4 ? 2 : ((c.vidatt == 1 || c.vidatt == 3 || (c.vidatt == 2 && c.year >= 2013)) ? 2 : 1);
   app::PositionGuard guard(a, 1);
   LORGIS_TRY(guard.status());
+  if (c.year >= 2015) {
+    LORGIS_TRY(polyclinic_from_2015(a, c, first, last, table, tmpl, names));
+    return guard.restore();
+  }
   const std::string key = xbase::str(c.year, 4, 0) + xbase::str(c.mo, 4, 0) + xbase::str(c.month, 2, 0) +
                           xbase::str(c.kind - 1, 1, 0);
   for (int side = first; side <= last; ++side) {

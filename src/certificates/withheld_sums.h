@@ -1,6 +1,8 @@
-// FILLSUMSMO for the years before 2015: the withheld sums, advances and
-// debts of the insurers (SUMSMO) placed on the financing rows of their
-// keys, side by side, for the polyclinic, the hospital and the ambulance.
+// FILLSUMSMO: the withheld sums, advances and debts of the insurers
+// (SUMSMO) placed on the financing rows of their keys, side by side: for
+// the polyclinic, the hospital and the ambulance before 2015, for the
+// polyclinic from 2015 (the deductions of the expert control and the
+// fund-holder's debts; the hospital and the ambulance then take nothing).
 #pragma once
 
 #include <string>
@@ -19,6 +21,11 @@ struct WithheldSumsCall {
   int vidatt = 1;
   bool fund_holder = false;  // F
   int filter = 0;            // care source filter
+  // From 2015: VID and VIDSTAC of the dialog (0 not given), paraclinic care
+  // and additional financing included, and whether the МО has statement
+  // rows in the month.
+  int vid = 0, vidstac = 0;
+  bool paraclinic = true, extra_financing = false, has_statements = false;
 };
 
 // The key of a SUMSMO record: STR(SMOFIN) + "_" + STR(POP) + "_" + STR(SMO).
