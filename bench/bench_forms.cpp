@@ -321,9 +321,9 @@ const std::vector<const char*> kForm4Fields = {"PURPOSE", "DETAIL", "OBR_VIS", "
                                                "SMOFIN1", "VISIT1", "BED_DAY1", "SUMMA1", "SUM1_K",
                                                "SMOFIN",  "VISIT",  "BED_DAY",  "SUMMA",  "SUM_K"};
 
-// Form 4 of a kind of care for every territory over the year, through the
-// dispatcher, its questions answered by default.
-void form4(benchmark::State& state, int vid) {
+// Form `form` (4 or 6) of kind `vid` for every territory over the year,
+// through the dispatcher, its questions answered by default.
+void run_form(benchmark::State& state, int form, int vid) {
   Region& r = Region::get();
   Opened o(r);
   fs::create_directories(o.settings.CPATHTMP);
@@ -345,26 +345,39 @@ void form4(benchmark::State& state, int vid) {
     forms::ReportRun run(o.settings, o.ws, dialog, report, sink);
     report.NBEG = 1;
     report.NEND = 12;
-    must(forms::MAKEDOC(run, 4, c));
+    must(forms::MAKEDOC(run, form, c));
   }
 }
-void BM_Form4Polyclinic(benchmark::State& state) { form4(state, 1); }
+void BM_Form4Polyclinic(benchmark::State& state) { run_form(state, 4, 1); }
 BENCHMARK(BM_Form4Polyclinic)->Unit(benchmark::kMillisecond);
-void BM_Form4Hospital(benchmark::State& state) { form4(state, 2); }
+void BM_Form4Hospital(benchmark::State& state) { run_form(state, 4, 2); }
 BENCHMARK(BM_Form4Hospital)->Unit(benchmark::kMillisecond);
 
-void BM_PlainScanForm4Polyclinic(benchmark::State& state) {
+void scan(benchmark::State& state, std::size_t group, const std::vector<const char*>& fields) {
   Region& r = Region::get();
   Opened o(r);
-  for (auto _ : state) benchmark::DoNotOptimize(plain_scan(o, 0, kForm4Fields));
+  for (auto _ : state) benchmark::DoNotOptimize(plain_scan(o, group, fields));
 }
+void BM_PlainScanForm4Polyclinic(benchmark::State& state) { scan(state, 0, kForm4Fields); }
 BENCHMARK(BM_PlainScanForm4Polyclinic)->Unit(benchmark::kMillisecond);
-void BM_PlainScanForm4Hospital(benchmark::State& state) {
-  Region& r = Region::get();
-  Opened o(r);
-  for (auto _ : state) benchmark::DoNotOptimize(plain_scan(o, 1, kForm4Fields));
-}
+void BM_PlainScanForm4Hospital(benchmark::State& state) { scan(state, 1, kForm4Fields); }
 BENCHMARK(BM_PlainScanForm4Hospital)->Unit(benchmark::kMillisecond);
+
+// Form 6 for the polyclinic and the hospital, as form 4 is run; the
+// reference reads the fields form 6 reads.
+const std::vector<const char*> kForm6Fields = {
+    "PURPOSE", "DETAIL", "OBR_VIS", "DISP_TYP", "OVER_BASE", "PR_NOV", "ATTACH", "NPPSMO", "MUT_FD",
+    "SMOFIN1", "VISIT1",  "BED_DAY1", "SUMMA1", "SUM1_K",   "SMOFIN",  "VISIT",  "BED_DAY", "SUMMA", "SUM_K"};
+
+void BM_Form6Polyclinic(benchmark::State& state) { run_form(state, 6, 1); }
+BENCHMARK(BM_Form6Polyclinic)->Unit(benchmark::kMillisecond);
+void BM_Form6Hospital(benchmark::State& state) { run_form(state, 6, 2); }
+BENCHMARK(BM_Form6Hospital)->Unit(benchmark::kMillisecond);
+
+void BM_PlainScanForm6Polyclinic(benchmark::State& state) { scan(state, 0, kForm6Fields); }
+BENCHMARK(BM_PlainScanForm6Polyclinic)->Unit(benchmark::kMillisecond);
+void BM_PlainScanForm6Hospital(benchmark::State& state) { scan(state, 1, kForm6Fields); }
+BENCHMARK(BM_PlainScanForm6Hospital)->Unit(benchmark::kMillisecond);
 
 // The payment-certificate engine over the year for every МО of the region,
 // polyclinic and hospital, each month's certificate added into the МО's
@@ -441,4 +454,6 @@ LORGIS_BENCH_MAIN({{"form12_polyclinic_region_year", "BM_Form12", "BM_PlainScanP
                    {"form1_polyclinic_region_year", "BM_Form1", "BM_PlainScanForm1"},
                    {"form4_polyclinic_region_year", "BM_Form4Polyclinic", "BM_PlainScanForm4Polyclinic"},
                    {"form4_hospital_region_year", "BM_Form4Hospital", "BM_PlainScanForm4Hospital"},
+                   {"form6_polyclinic_region_year", "BM_Form6Polyclinic", "BM_PlainScanForm6Polyclinic"},
+                   {"form6_hospital_region_year", "BM_Form6Hospital", "BM_PlainScanForm6Hospital"},
                    {"certificate_engine_region_year", "BM_CertificateEngine", "BM_PlainScanEngine"}});
