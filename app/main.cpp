@@ -24,6 +24,7 @@
 #include "editors/editor_hooks.h"
 #include "certificates/form9.h"
 #include "forms/average_cost_view.h"
+#include "forms/month_report.h"
 #include "forms/report_entry.h"
 #include "expr/memvars.h"
 #include "import/routines.h"
@@ -208,6 +209,8 @@ void main_routine(screen::Shell& shell, screen::WindowManager& wm, const std::ve
   forms::register_report_dialog(app::named_routines(), road);
   // The editors the МО and territory lists open.
   editors::install_editor_hooks(road);
+  // F8 of the statement views: the МО month report.
+  forms::month_report::install_month_report(road);
   // The login and the year loop.
   road.shell = &shell;
   road.browser_env.shell = &shell;

@@ -6,7 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "app/login.h"
+#include "forms/report_choices.h"
 #include "forms/report_run.h"
+#include "forms/report_sink.h"
 #include "platform/result.h"
 #include "reports/report_generator.h"
 
@@ -80,6 +83,24 @@ struct MonthFacts {
 // is used when asked and the year's table is always put back. Hospital
 // and paraclinic tables are not built here.
 Status build_month_report(ReportRun& run, const MonthReport& m, CareKind kind, const MonthFacts& facts);
+
+// The saved choices of the operator and year (REPORT, form 13): the
+// record's, or this report's defaults when there is none.
+MonthChoices load_month_choices(storage::WorkArea* report, const ChoiceKey& key, bool lextmain);
+// Writes them back (the record appended when missing, under its lock);
+// the record's other fields stay. False when nothing was written.
+bool save_month_choices(storage::WorkArea& report, const ChoiceKey& key, const MonthChoices& c, bool lextmain);
+
+// The options dialog "Отчет" for the current МО (LPU) and the month of
+// work: the choices are saved however it is left; none after Esc.
+std::optional<MonthChoices> month_dialog(app::Road& road, CareKind kind);
+
+// SVODLPU: the dialog, then the report of the kind of the view's place
+// (MYPLACE) through a sink with these services. The callers put their
+// place and purpose back afterwards.
+void SVODLPU(app::Road& road, const SinkServices& services);
+// F8 of the statement views: SVODLPU with the road's menu and viewer.
+void install_month_report(app::Road& road);
 
 // The print format of the report's viewer.
 inline constexpr int kMonthReportPrintFormat = 5;

@@ -55,6 +55,8 @@ const std::vector<StoredField>& stored_fields() {
       {"VIDMO", &SavedChoices::VIDMO, 2013},
       {"VIDPF", &SavedChoices::VIDPF, 2013},
       {"VIDSTAC", &SavedChoices::VIDSTAC, 2014},
+      {"VIDSMP", &SavedChoices::VIDSMP},
+      {"VIDDOG", &SavedChoices::VIDDOG},
   };
   return fields;
 }

@@ -42,6 +42,8 @@ struct ReportChoices {
   int VIDMO = 0;      // МО in per-capita financing or not
   int VIDPF = 0;      // tariff-payment kind
   int VIDSTAC = 0;    // kind of care by source of money
+  int VIDSMP = 2;     // the МО month report: split by insurer 1, not 2
+  int VIDDOG = 2;     // the МО month report: split by financing contract 1, not 2
 };
 
 // What a REPORT record holds: the choices and the months of a free period.

@@ -38,20 +38,24 @@ class FormColour {
 
 }  // namespace
 
+SinkServices road_sink_services(app::Road& road) {
+  SinkServices services;
+  services.folder = road.settings.CPATHTMP;
+  services.menu = [&road](const std::vector<std::string>& titles) {
+    std::vector<screen::MenuItem> items;
+    int n = 0;
+    for (const std::string& t : titles) items.push_back(screen::MenuItem::item(t, ++n));
+    return screen::PMENU(road.wm, std::nullopt, std::nullopt, items);
+  };
+  services.view = [&road](const std::string& title, const std::string& file, int print_format) {
+    if (road.hooks.VIEWDOC) road.hooks.VIEWDOC(title, file, 0, print_format);
+  };
+  return services;
+}
+
 MakeDoc road_makedoc(app::Road& road) {
   return [&road](ReportContext& r, int form, const ReportChoices& c) {
-    SinkServices services;
-    services.folder = road.settings.CPATHTMP;
-    services.menu = [&road](const std::vector<std::string>& titles) {
-      std::vector<screen::MenuItem> items;
-      int n = 0;
-      for (const std::string& t : titles) items.push_back(screen::MenuItem::item(t, ++n));
-      return screen::PMENU(road.wm, std::nullopt, std::nullopt, items);
-    };
-    services.view = [&road](const std::string& title, const std::string& file, int print_format) {
-      if (road.hooks.VIEWDOC) road.hooks.VIEWDOC(title, file, 0, print_format);
-    };
-    ReportSink sink(std::move(services));
+    ReportSink sink(road_sink_services(road));
     ReportRun run(road.settings, road.ws, road.dialog, r, sink);
     run.progress = [&road](std::string_view line) { screen::QOUT(road.wm, xbase::left(line, 48)); };
     reports::WindowReportProgress window(road.wm);

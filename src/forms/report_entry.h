@@ -7,8 +7,13 @@
 #include "app/login.h"
 #include "app/named_routines.h"
 #include "forms/report_dialog.h"
+#include "forms/report_sink.h"
 
 namespace lorgis::forms {
+
+// The sink of a report run over the road: files in CPATHTMP, the views
+// chosen from a centred menu and shown in the program's text viewer.
+SinkServices road_sink_services(app::Road& road);
 
 // MAKEDOC over the road's settings, tables and dialog. A form that fails
 // tells the user why (the file it could not read is named).
