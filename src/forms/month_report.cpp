@@ -35,6 +35,14 @@ MonthReport month_state(const app::AppSettings& settings, int month, int mo, std
   m.mo = mo;
   m.mo_name = std::move(mo_name);
   m.c = c;
+  // A paraclinic quarter q reads months 3q-2 to 3q, a free period the months entered.
+  if (c.KVART >= 1 && c.KVART <= 4) {
+    m.NBEG = 3 * c.KVART - 2;
+    m.NEND = 3 * c.KVART;
+  } else {
+    m.NBEG = c.BEG;
+    m.NEND = c.END;
+  }
   return m;
 }
 

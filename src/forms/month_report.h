@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/login.h"
 #include "forms/report_choices.h"
@@ -51,7 +52,8 @@ struct MonthReport {
   bool fund_holder = false;     // the МО is a fund holder in the month
   MonthChoices c;
 };
-// The state of the month: CYEARMONTH, LSTATUS and the population slots.
+// The state of the month: CYEARMONTH, LSTATUS, the population slots and
+// the paraclinic months.
 MonthReport month_state(const app::AppSettings& settings, int month, int mo, std::string mo_name,
                         const MonthChoices& c);
 
@@ -64,6 +66,25 @@ std::string report_line(const MonthReport& m, bool with_other_territories);
 
 // SVODMONTH: the polyclinic table of a place, none without data.
 Result<std::optional<reports::REPDOC>> SVODMONTH(ReportRun& run, const MonthReport& m, int place);
+
+// A hospital table: the place it is named by (5 or 4), its purpose ("К"
+// 24-hour stay, "Д" day stay), the places it reads in order, its caption.
+struct HospitalTable {
+  int place = 0;
+  std::string purpose;
+  std::vector<int> places;
+  std::string caption;
+};
+// The 24-hour stay, reanimation and the day stay, in sheet order.
+const std::vector<HospitalTable>& hospital_tables();
+// SVODMONTHS: one hospital table of the МО month, none without data.
+Result<std::optional<reports::REPDOC>> SVODMONTHS(ReportRun& run, const MonthReport& m, const HospitalTable& table);
+
+// SVODMONTHP: the paraclinic table of the purpose MYPURPOSE over the
+// months NBEG..NEND, variant 1 by examination, 2 by referring МО and
+// examination; the МО, its territory or all territories by TYP, with the
+// level of care VIDCATEG. None without rows.
+Result<std::optional<reports::REPDOC>> SVODMONTHP(ReportRun& run, const MonthReport& m, int variant);
 
 }  // namespace lorgis::forms::month_report
 
@@ -80,8 +101,7 @@ struct MonthFacts {
 // Builds the report of a kind of care after the dialog and shows it
 // through the run's sink (print format 5): the pensioner variant, the
 // sheet menu or one text, the no-data messages. The out-of-region table
-// is used when asked and the year's table is always put back. Hospital
-// and paraclinic tables are not built here.
+// is used when asked and the year's table is always put back.
 Status build_month_report(ReportRun& run, const MonthReport& m, CareKind kind, const MonthFacts& facts);
 
 // The saved choices of the operator and year (REPORT, form 13): the

@@ -1,6 +1,7 @@
 // The building of the МО month report: which tables, joined how, and the
 // messages when there is nothing to show.
 #include <algorithm>
+#include <functional>
 
 #include "app/statement_views.h"
 #include "forms/month_report.h"
@@ -99,45 +100,88 @@ Status pensioners(ReportRun& run, const MonthReport& m, const MonthFacts& facts)
   return ok_status();
 }
 
-Status polyclinic_menu(ReportRun& run, const MonthReport& m) {
+// One table of the report: how it is made, its sheet number and caption.
+struct Table {
+  std::function<Result<std::optional<reports::REPDOC>>()> make;
   int view = 0;
-  for (int place : kPolyclinicPlaces) {
-    ++view;
-    auto doc = SVODMONTH(run, m, place);
+  std::string caption;
+};
+
+// The tables of a kind of care in sheet order; the programme of the
+// modernisation alone (VIDTAR 2) has none of them.
+std::vector<Table> tables_of(ReportRun& run, const MonthReport& m, CareKind kind) {
+  std::vector<Table> out;
+  if (m.c.VIDTAR == 2) return out;
+  int view = 0;
+  if (kind == CareKind::kPolyclinic) {
+    for (int place : kPolyclinicPlaces)
+      out.push_back({[&run, &m, place] { return SVODMONTH(run, m, place); }, ++view,
+                     place_caption(run.settings, place)});
+  } else if (kind == CareKind::kHospital) {
+    for (const HospitalTable& t : hospital_tables())
+      out.push_back({[&run, &m, &t] { return SVODMONTHS(run, m, t); }, ++view, t.caption});
+  }
+  return out;
+}
+
+// The paraclinic report is always a menu of its two variants.
+Status paraclinic_menu(ReportRun& run, const MonthReport& m, bool build) {
+  const std::string split = m.c.VIDSMP == 1 ? std::string("СМП, "_cp) : std::string();
+  const std::string captions[] = {std::string("В разрезе "_cp) + split + std::string("вид.обследований"_cp),
+                                  std::string("В разрезе "_cp) + split +
+                                      std::string("прикрепл.МО, вид.обследований"_cp)};
+  for (int variant = 1; build && variant <= 2; ++variant) {
+    auto doc = SVODMONTHP(run, m, variant);
     if (!doc) return doc.take_error();
     if (!*doc) continue;
     reports::TEXTDOC text;
     reports::FAADDTEXT(text, **doc);
-    LORGIS_TRY(run.sink.write(view, text, place_caption(run.settings, place)));
+    LORGIS_TRY(run.sink.write(variant, text, captions[variant - 1]));
   }
   if (run.sink.written().empty()) {
-    run.dialog.tell(no_data(m, CareKind::kPolyclinic, true));
+    run.dialog.tell("Сообщение|Нет данных по выбранным критериям"_cp);
     return ok_status();
   }
   run.sink.show(kMonthReportPrintFormat);
   return ok_status();
 }
 
-Status polyclinic_text(ReportRun& run, const MonthReport& m) {
+Status sheet_menu(ReportRun& run, const MonthReport& m, CareKind kind) {
+  for (const Table& t : tables_of(run, m, kind)) {
+    auto doc = t.make();
+    if (!doc) return doc.take_error();
+    if (!*doc) continue;
+    reports::TEXTDOC text;
+    reports::FAADDTEXT(text, **doc);
+    LORGIS_TRY(run.sink.write(t.view, text, t.caption));
+  }
+  if (run.sink.written().empty()) {
+    run.dialog.tell(no_data(m, kind, true));
+    return ok_status();
+  }
+  run.sink.show(kMonthReportPrintFormat);
+  return ok_status();
+}
+
+Status one_text(ReportRun& run, const MonthReport& m, CareKind kind) {
   reports::TEXTDOC text;
   int width = 0;
-  if (m.c.VIDTAR != 2)
-    for (int place : kPolyclinicPlaces) {
-      auto doc = SVODMONTH(run, m, place);
-      if (!doc) return doc.take_error();
-      if (!*doc) continue;
-      width = std::max(width, first_line_width(**doc));
-      reports::FAADDTEXT(text, **doc);
-    }
+  for (const Table& t : tables_of(run, m, kind)) {
+    auto doc = t.make();
+    if (!doc) return doc.take_error();
+    if (!*doc) continue;
+    width = std::max(width, first_line_width(**doc));
+    reports::FAADDTEXT(text, **doc);
+  }
   if (width == 0) {
-    run.dialog.tell(no_data(m, CareKind::kPolyclinic, false));
+    run.dialog.tell(no_data(m, kind, false));
     return ok_status();
   }
   replace_head(text,
                {report_line(m, true),
                 std::string("Период времени: "_cp) + app::month_name(m.month) + " " + m.CFILEYEAR +
                     std::string(" г."_cp),
-                kind_line(m, CareKind::kPolyclinic)},
+                kind_line(m, kind)},
                width);
   LORGIS_TRY(run.sink.write(0, text, std::string("Отчет"_cp)));
   run.sink.show(kMonthReportPrintFormat);
@@ -157,12 +201,14 @@ Status build_month_report(ReportRun& run, const MonthReport& m, CareKind kind, c
   } else if (kind == CareKind::kAmbulance) {
     // No table is defined for ambulance calls: say so instead of ending silently.
     run.dialog.tell(no_data(m, kind, false));
-  } else if (kind == CareKind::kPolyclinic) {
+  } else if (kind == CareKind::kParaclinic) {
+    s = paraclinic_menu(run, m, build);
+  } else if (kind == CareKind::kPolyclinic || kind == CareKind::kHospital) {
     const bool menu = m.c.VIDSMP == 1 && m.c.VIDTAR != 2;
     if (!build)
       run.dialog.tell(no_data(m, kind, menu));
     else
-      s = menu ? polyclinic_menu(run, m) : polyclinic_text(run, m);
+      s = menu ? sheet_menu(run, m, kind) : one_text(run, m, kind);
   }
   Status back = source.restore();
   return s.ok() ? back : s;

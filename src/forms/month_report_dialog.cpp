@@ -358,13 +358,6 @@ void SVODLPU(app::Road& road, const SinkServices& services) {
   if (!c) return;
   MonthReport m = month_state(st, st.NSETMONTH, mo, name, *c);
   m.fund_holder = master && nor_pay == 2 && st.CBEGATTACH <= m.CYEARMONTH && m.CYEARMONTH <= st.CENDATTACH;
-  if (c->KVART >= 1 && c->KVART <= 4) {
-    m.NBEG = 3 * c->KVART - 2;
-    m.NEND = 3 * c->KVART;
-  } else {
-    m.NBEG = c->BEG;
-    m.NEND = c->END;
-  }
   road.dialog.notice_open("Работа с диском|  Минуточку..."_cp);
   Status s = ok_status();
   {

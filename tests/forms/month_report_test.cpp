@@ -1,14 +1,18 @@
 // The МО month report's polyclinic table on a small МО month.
+#include <array>
 #include <filesystem>
+#include <utility>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "app/lookup_fields.h"
+#include "common/golden_bytes.h"
 
 #include "app/year_menu.h"
 #include "forms/month_report.h"
 #include "forms/report_sink.h"
+#include "forms/statement_filters.h"
 #include "statement_fixture.h"
 
 namespace lorgis::forms::month_report {
@@ -131,12 +135,13 @@ class MonthReportBuild : public MonthReportTest {
     services.folder = settings.CPATHTMP;
     services.menu = [this](const std::vector<std::string>& titles) {
       for (const auto& t : titles) menu_items.push_back(text::to_utf8(t));
-      return 0;
+      return std::exchange(menu_choice, 0);
     };
     services.view = [this](const std::string& title, const std::string& file, int format) {
       shown.push_back(text::to_utf8(title) + "|" + file.substr(file.rfind('/') + 1) + "|" + std::to_string(format));
       std::ifstream in(file);
       std::getline(in, first_line);
+      sheets.push_back(lorgis::testing::file_bytes(file));
     };
     {
       ReportSink sink(services);
@@ -154,7 +159,8 @@ class MonthReportBuild : public MonthReportTest {
             {"PLACE", Value(place)}};
   }
 
-  std::vector<std::string> shown, menu_items;
+  std::vector<std::string> shown, menu_items, sheets;
+  int menu_choice = 0;  // the item chosen the first time the menu is shown
   std::string first_line;
 };
 
@@ -211,6 +217,128 @@ TEST_F(MonthReportBuild, OtherTerritoryTableMissingLeavesTheYearsTable) {
   ASSERT_TRUE(ved->go_top().ok());
   EXPECT_EQ(app::field_num(*ved, "NPPDOCTOR"), 10);
   EXPECT_TRUE(shown.empty());
+}
+
+// Hospital rows of МО 101 in March: a purpose, a place and the values.
+FieldValues stay(int place, const char* purpose, int speciality, int cases, int days, double sum) {
+  return {{"PLACE", Value(place)},        {"PURPOSE", Value(text::from_utf8(purpose))},
+          {"NPPDOCTOR", Value(speciality)}, {"PR", Value(100)},
+          {"VISIT", Value(cases)},          {"BED_DAY", Value(days)},
+          {"BED_STAT", Value(days)},        {"VISIT_STAT", Value(cases)},
+          {"SUM_K", Value(sum)},            {"SMOFIN", Value(" 3_2_ 3")}};
+}
+
+TEST_F(MonthReportBuild, HospitalTablesAsOneText) {
+  MonthChoices c;
+  c.VIDOTH = 3;
+  FieldValues care = stay(5, "К", 30, 1, 4, 1000.0);
+  care["BED_CARE"] = Value(3);
+  care["SUMMA_CARE"] = Value(150.0);
+  EXPECT_TRUE(run_report({stay(5, "К", 30, 2, 10, 2500.5), stay(15, "К", 30, 1, 5, 800.0), stay(9, "К", 50, 1, 7, 3000.0),
+                          care, stay(4, "К", 50, 1, 2, 900.0), stay(4, "Д", 30, 3, 9, 450.0),
+                          stay(5, "К", kSpecialityLeftOut1, 1, 1, 99.0)},
+                         c, CareKind::kHospital)
+                  .empty());
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "Отчет|SVOD.TXT|5");
+  const std::string text = text::to_utf8(sheets[0]);
+  EXPECT_NE(text.find("Пролеченные с реанимацией"), std::string::npos);
+  EXPECT_NE(text.find("По уходу"), std::string::npos) << "care days show the care columns";
+  // The 24-hour table's own title lines gave way to the report lines.
+  EXPECT_EQ(text.find("Круглосуточный стационар"), std::string::npos);
+  EXPECT_LT(text.find("Пролеченные с реанимацией"), text.find("Реанимация"));
+  EXPECT_LT(text.find("Реанимация"), text.find("Стационар дневного пребывания"));
+  EXPECT_EQ(text.find("99.00"), std::string::npos) << "speciality 1242 stays out from 2014";
+  lorgis::testing::expect_golden_bytes(sheets[0], "forms", "month_report_hospital.txt");
+}
+
+TEST_F(MonthReportBuild, HospitalSheetsByInsurerWithPlacesOrdered15_9_5) {
+  MonthChoices c;
+  c.VIDOTH = 3;
+  c.VIDSMP = 1;
+  EXPECT_TRUE(run_report({stay(5, "К", 30, 2, 10, 2500.0), stay(15, "К", 30, 1, 5, 800.0), stay(9, "К", 50, 1, 7, 3000.0)},
+                         c, CareKind::kHospital)
+                  .empty());
+  ASSERT_EQ(shown.size(), 1u) << "one sheet: shown at once";
+  EXPECT_EQ(shown[0], "Круглосуточный стационар|SVOD1.TXT|5");
+  const std::string text = text::to_utf8(sheets[0]);
+  EXPECT_EQ(text.find("По уходу"), std::string::npos) << "no care days, no care columns";
+  lorgis::testing::expect_golden_bytes(sheets[0], "forms", "month_report_hospital_by_insurer.txt");
+}
+
+TEST_F(MonthReportBuild, HospitalWithoutRowsSaysSo) {
+  MonthChoices c;
+  c.VIDOTH = 3;
+  const auto said = run_report({stay(14, "Д", 30, 2, 10, 2500.0)}, c, CareKind::kHospital);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0],
+            "ask Сообщение|Нет данных за Март 2024г.| по МО: Больница|(по стационару, застрахованных, в рамках МЗ) -> 1");
+  EXPECT_TRUE(shown.empty());
+}
+
+class MonthReportParaclinic : public MonthReportBuild {
+ protected:
+  MonthReportParaclinic() {
+    settings.MYPURPOSE = "20";
+    EXPECT_TRUE(ws.close("PURP").ok());
+    table("PURP", "PURP", {{"PLACE", 'N', 2, 0}, {"PURPOSE", 'C', 2, 0}, {"COMMENT", 'C', 60, 0}},
+          {{Value(10), Value("20"), Value(text::from_utf8("Лабораторные исследования"))}}, {"STR(PLACE,2) + PURPOSE"});
+  }
+
+  // Paraclinic rows of МО 101: {month, speciality, examinations, sum}.
+  void paraclinic(const std::vector<std::array<int, 4>>& rows, int referrer = 0) {
+    const auto fields = testing::dictionary_fields("PAR");
+    std::vector<std::vector<Value>> out;
+    for (const auto& v : rows) {
+      FieldValues f = {{"NPPLPU", Value(101)},        {"MONTH", Value(v[0])}, {"PURPOSE", Value("20")},
+                       {"NPPDOCTOR", Value(v[1])},     {"VISIT", Value(v[2])}, {"SUM_K", Value(static_cast<double>(v[3]))},
+                       {"SMOFIN", Value(" 3_2_ 3")}, {"LPU_FROM", Value(referrer)}};
+      std::vector<Value> row(fields.size());
+      for (std::size_t i = 0; i < fields.size(); ++i)
+        if (auto it = f.find(fields[i].name); it != f.end()) row[i] = it->second;
+      out.push_back(std::move(row));
+    }
+    if (ws.find("PAR") != nullptr) {
+      EXPECT_TRUE(ws.close("PAR").ok());
+    }
+    table("par2024", "PAR", fields, out, testing::dictionary_keys("PAR"));
+  }
+};
+
+TEST_F(MonthReportParaclinic, AQuarterReadsItsThreeMonthsAndGivesBothVariants) {
+  paraclinic({{1, 10, 2, 100}, {3, 10, 1, 50}, {4, 10, 7, 700}, {2, 20, 3, 90}}, 201);
+  MonthChoices c;
+  c.KVART = 1;
+  menu_choice = 1;
+  EXPECT_TRUE(run_report({}, c, CareKind::kParaclinic).empty());
+  ASSERT_EQ(menu_items.size(), 4u) << "the menu is shown again after the sheet";
+  EXPECT_EQ(menu_items[0], "В разрезе вид.обследований");
+  EXPECT_EQ(menu_items[1], "В разрезе прикрепл.МО, вид.обследований");
+  ASSERT_EQ(sheets.size(), 1u);
+  const std::string text = text::to_utf8(sheets[0]);
+  EXPECT_NE(text.find("1-й квартал 2024 г."), std::string::npos);
+  EXPECT_EQ(text.find("700"), std::string::npos) << "April is not in the first quarter";
+  lorgis::testing::expect_golden_bytes(sheets[0], "forms", "month_report_paraclinic_quarter.txt");
+}
+
+TEST_F(MonthReportParaclinic, ByReferringMo) {
+  paraclinic({{3, 10, 2, 100}, {3, 20, 3, 90}}, 201);
+  MonthChoices c;
+  c.BEG = c.END = 3;
+  menu_choice = 2;
+  EXPECT_TRUE(run_report({}, c, CareKind::kParaclinic).empty());
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_NE(text::to_utf8(sheets[0]).find("Поликлиника"), std::string::npos) << "the referring МО's name";
+  lorgis::testing::expect_golden_bytes(sheets[0], "forms", "month_report_paraclinic_referrers.txt");
+}
+
+TEST_F(MonthReportParaclinic, NothingInThePeriod) {
+  paraclinic({{5, 10, 2, 100}});
+  MonthChoices c;
+  c.KVART = 1;
+  const auto said = run_report({}, c, CareKind::kParaclinic);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0], "ask Сообщение|Нет данных по выбранным критериям -> 1");
 }
 
 }  // namespace
