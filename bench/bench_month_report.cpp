@@ -1,5 +1,5 @@
-// The МО month report's polyclinic table of one МО whose month holds about
-// 100,000 statement rows (visits of the place's two purposes by many
+// The МО month report's polyclinic and 24-hour stay tables of one МО whose
+// month holds about 100,000 statement rows of each kind (visits of the place's two purposes by many
 // specialities and insurers), against a plain scan of the same rows
 // through the storage engine: the same seek and walk, the fields the table
 // reads summed, no row matching, no layout.
@@ -55,13 +55,16 @@ struct Month {
     auto w = generator::DbfStreamWriter::create(dir + "VED.dbf", specs("VED"), xbase::Date::from_ymd(2024, 12, 31));
     if (!w.ok()) std::abort();
     auto& out = **w;
-    for (int n = 0; n < kRows; ++n) {
+    // Visits at place 1, then as many 24-hour stays at place 5.
+    for (int n = 0; n < 2 * kRows; ++n) {
       const int smo = 1 + n % kInsurers;
+      const bool stay = n >= kRows;
       out.begin_record();
       out.put_int(out.field("NPPLPU"), kMo);
       out.put_int(out.field("MONTH"), kMonth);
-      out.put_int(out.field("PLACE"), 1);
-      out.put_text(out.field("PURPOSE"), text::from_utf8(n % 3 == 0 ? "П " : "Л "));
+      out.put_int(out.field("PLACE"), stay ? 5 : 1);
+      out.put_text(out.field("PURPOSE"), text::from_utf8(stay ? "К " : n % 3 == 0 ? "П " : "Л "));
+      if (stay) out.put_int(out.field("BED_DAY"), 1 + n % 9);
       out.put_int(out.field("NPPSMO"), smo);
       out.put_int(out.field("NPPDOCTOR"), 1 + n % kDoctors);
       out.put_int(out.field("PR"), n % 5 == 0 ? 80 : 100);
@@ -132,17 +135,38 @@ void BM_MonthReportPolyclinic(benchmark::State& state) {
 }
 BENCHMARK(BM_MonthReportPolyclinic)->Unit(benchmark::kMillisecond);
 
-void BM_PlainScanMonth(benchmark::State& state) {
+void BM_MonthReportHospital(benchmark::State& state) {
+  Opened o(Month::get());
+  screen::RecordingDialog dialog;
+  forms::month_report::MonthChoices c;
+  c.VIDFIN = 3;
+  c.VIDOTH = 3;
+  for (auto _ : state) {
+    forms::ReportContext context;
+    forms::ReportSink sink(forms::SinkServices{});
+    forms::ReportRun run(o.settings, o.ws, dialog, context, sink);
+    const auto m = forms::month_report::month_state(o.settings, kMonth, kMo, "MO", c);
+    auto doc = forms::month_report::SVODMONTHS(run, m, forms::month_report::hospital_tables().front());
+    if (!doc.ok() || !doc->has_value()) std::abort();
+    benchmark::DoNotOptimize(doc->value().body.records.size());
+  }
+  state.counters["rows"] = kRows;
+}
+BENCHMARK(BM_MonthReportHospital)->Unit(benchmark::kMillisecond);
+
+// The plain scan of the rows of a place.
+void plain_scan(benchmark::State& state, int place, const std::vector<const char*>& names) {
   Opened o(Month::get());
   storage::WorkArea& ved = *o.ved;
   auto slot = [&](const char* name) { return ved.table().field_slot(name); };
   const int f_mo = slot("NPPLPU");
-  const std::vector<int> fields = {slot("PURPOSE"), slot("SMOFIN"), slot("VISIT"), slot("SUM_K"), slot("PR"),
-                                   slot("NPPDOCTOR")};
+  const int f_place = slot("PLACE");
+  std::vector<int> fields;
+  for (const char* name : names) fields.push_back(slot(name));
   for (auto _ : state) {
     double total = 0;
-    must(ved.seek_key(xbase::str(kMo, 4, 0) + xbase::str(kMonth, 2, 0) + xbase::str(1, 2, 0)));
-    for (; !ved.eof() && ved.get(f_mo)->num() == kMo; must(ved.skip(1)))
+    must(ved.seek_key(xbase::str(kMo, 4, 0) + xbase::str(kMonth, 2, 0) + xbase::str(place, 2, 0)));
+    for (; !ved.eof() && ved.get(f_mo)->num() == kMo && ved.get(f_place)->num() == place; must(ved.skip(1)))
       for (int f : fields) {
         auto v = ved.get(f);
         total += v->is_number() ? v->num() : static_cast<double>(v->str().size());
@@ -150,8 +174,18 @@ void BM_PlainScanMonth(benchmark::State& state) {
     benchmark::DoNotOptimize(total);
   }
 }
+
+void BM_PlainScanMonth(benchmark::State& state) {
+  plain_scan(state, 1, {"PURPOSE", "SMOFIN", "VISIT", "SUM_K", "PR", "NPPDOCTOR"});
+}
 BENCHMARK(BM_PlainScanMonth)->Unit(benchmark::kMillisecond);
+
+void BM_PlainScanStays(benchmark::State& state) {
+  plain_scan(state, 5, {"PURPOSE", "SMOFIN", "VISIT", "BED_DAY", "SUM_K", "PR", "NPPDOCTOR", "MES_ID"});
+}
+BENCHMARK(BM_PlainScanStays)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-LORGIS_BENCH_MAIN({{"month_report_polyclinic_100k", "BM_MonthReportPolyclinic", "BM_PlainScanMonth"}});
+LORGIS_BENCH_MAIN({{"month_report_polyclinic_100k", "BM_MonthReportPolyclinic", "BM_PlainScanMonth"},
+                   {"month_report_hospital_100k", "BM_MonthReportHospital", "BM_PlainScanStays"}});
