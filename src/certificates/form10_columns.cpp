@@ -367,6 +367,25 @@ Form10Layout form10_polyclinic(const Form10Setup& s) { return s.vidtar == 2 ? po
 
 Form10Layout form10_hospital(const Form10Setup& s) { return s.vidtar == 2 ? hospital_pm(s) : hospital_tp(s); }
 
+namespace {
+// Appends to every caption variant of a column and prints it 13 wide.
+void widen(Form10Layout& l, int column, std::string_view suffix) {
+  reports::ColumnDef& c = l.columns.columns.at(static_cast<std::size_t>(column - 1));
+  for (reports::PeriodText& v : c.caption) v.text += suffix;
+  c.width = 13;
+  c.widths.clear();
+}
+}  // namespace
+
+void apply_header_changes(Form10Layout& l, const Form10ViewFlags& f) {
+  if (l.print_format == 1201 && (f.performance || f.indicators))
+    widen(l, 13,
+          !f.indicators    ? "|(вкл. рез-ть)"_cp
+          : !f.performance ? "|(вкл.|МБТ ФФОМС|(индикативы))"_cp
+                           : "|(вкл.|МБТ ФФОМС|(индикативы);|рез-ть)"_cp);
+  if (l.print_format == 1501 && f.ambulance_indicators) widen(l, 3, "|(вкл.|МБТ ФФОМС|(индикативы))"_cp);
+}
+
 Form10Layout form10_layout(int vid, int vidstac, const Form10Setup& s) {
   switch (vid) {
     case 1: return form10_polyclinic(s);

@@ -60,6 +60,16 @@ Form10Layout form10_paraclinic(const Form10Setup& s, int vidstac);  // 1208, 121
 Form10Layout form10_combined10(const Form10Setup& s);
 Form10Layout form10_combined14(const Form10Setup& s, int vidstac);
 
+// The header changes after the run, by what the per-capita step found:
+// performance payments (`LVIEWPF8`) and the federal indicator payments
+// (`LVIEWPF9`) widen the polyclinic's fund-holder total (column 13 of
+// 1201), the ambulance's indicator payments (`LVIEWPF10`) its per-capita
+// sum (column 3 of 1501).
+struct Form10ViewFlags {
+  bool performance = false, indicators = false, ambulance_indicators = false;
+};
+void apply_header_changes(Form10Layout& layout, const Form10ViewFlags& flags);
+
 // The layout of a report: kind (`VID`) 1, 2, 3, 4, 10 or 14 and its
 // hospital filter (`VIDSTAC`).
 Form10Layout form10_layout(int vid, int vidstac, const Form10Setup& s);

@@ -221,5 +221,35 @@ TEST(Form10Columns, HeadingsSayWhatTheReportHolds) {
             std::string("Диагн.|(лабор.)|исслед.|в АПП и КС|из средств|МБТ субъекта|по МП сверх|БП ОМ"_cp) + "C");
 }
 
+TEST(Form10Columns, TheRunWidensTheTotalsItFoundPaymentsFor) {
+  struct Case {
+    int vid;
+    Form10ViewFlags flags;
+    int column;
+    std::string_view caption;
+    int width;
+  };
+  const Case cases[] = {
+      {1, {.performance = true}, 13, "Всего|по|МО-ФД|(вкл. рез-ть)"_cp, 13},
+      {1, {.indicators = true}, 13, "Всего|по|МО-ФД|(вкл.|МБТ ФФОМС|(индикативы))"_cp, 13},
+      {1, {.performance = true, .indicators = true}, 13, "Всего|по|МО-ФД|(вкл.|МБТ ФФОМС|(индикативы);|рез-ть)"_cp,
+       13},
+      {1, {.ambulance_indicators = true}, 13, "Всего|по|МО-ФД"_cp, 7},
+      {4, {.ambulance_indicators = true}, 3,
+       "Сумма,|предъявл.|к оплате|по подуш.|нормативу|(вкл.|МБТ ФФОМС|(индикативы))"_cp, 13},
+      {4, {.performance = true}, 3, "Сумма,|предъявл.|к оплате|по подуш.|нормативу"_cp, 14},
+  };
+  for (const Case& c : cases) {
+    const Form10Setup s = setup("202403");
+    Form10Layout l = form10_layout(c.vid, 0, s);
+    apply_header_changes(l, c.flags);
+    const auto r = reports::resolve_columns(l.columns, form10_conditions(s));
+    const auto& col = r.columns.at(static_cast<std::size_t>(c.column - 1));
+    SCOPED_TRACE(std::to_string(c.vid) + " c" + std::to_string(c.column));
+    EXPECT_EQ(col.caption, std::string(c.caption));
+    EXPECT_EQ(col.width, c.width);
+  }
+}
+
 }  // namespace
 }  // namespace lorgis::certificates
