@@ -14,46 +14,49 @@ namespace {
 
 const std::string_view kNoData = "Нет данных за выбранный период"_cp;
 
-void clear(SectionRow& row, std::initializer_list<int> cols) {
+}  // namespace
+
+void clear_cells(SectionRow& row, std::initializer_list<int> cols) {
   for (int c : cols)
     if (static_cast<std::size_t>(c) < row.cells.size()) row.cells[static_cast<std::size_t>(c)] = 0;
 }
 
-// The generator's view of the set's columns (their decimals), for the
-// sub-rows printed as text.
 std::vector<reports::REPCOL> column_decimals(const reports::ColumnSet& set) {
   std::vector<reports::REPCOL> cols(set.columns.size());
   for (std::size_t i = 0; i < cols.size(); ++i) cols[i].decimals = set.columns[i].decimals;
   return cols;
 }
 
-// The rows in print order; with the breakdown by territory each row is
-// followed by its sub-rows as text.
 std::vector<reports::Row> hospital_rows(const reports::ColumnSet& set, const SectionRows& rows,
-                                        const HospitalPrint& p) {
+                                        const HospitalPrint& p, const RowAdjust& adjust) {
   const bool with_type = p.profil != 2;
+  auto row_of = [&](const SectionKey& key, const SectionRow& row) {
+    reports::Row out = section_row(set, key, row);
+    if (adjust) adjust(out, row);
+    return out;
+  };
   if (p.vidrazr != 2) {
-    std::vector<reports::Row> out = section_rows(set, rows, with_type);
+    std::vector<reports::Row> out;
+    for (const SectionKey& key : print_order(rows, with_type)) out.push_back(row_of(key, rows.rows().at(key)));
     if (p.profil == 4 || p.profil == 5) PNAMEKPG(out, column_decimals(set), p.profil);
     return out;
   }
   std::vector<RowGroup> groups;
   for (const SectionKey& key : print_order(rows, with_type)) {
     const SectionRow& row = rows.rows().at(key);
-    RowGroup g{section_row(set, key, row), {}};
-    for (const auto& [code, sub] : row.subrows) g.details.push_back(section_row(set, {sub.label, "", 0, {}}, sub));
+    RowGroup g{row_of(key, row), {}};
+    for (const auto& [code, sub] : row.subrows) g.details.push_back(row_of({sub.label, "", 0, {}}, sub));
     groups.push_back(std::move(g));
   }
   return FSV4E_1(groups, column_decimals(set));
 }
 
-Result<int> hospital_table(Sheet& sheet, std::string_view title, const reports::ColumnSet& set,
-                           const SectionRows& rows, const HospitalPrint& p) {
-  return append_table(sheet, 0, title, set, p.caption, hospital_conditions(p.period, p.profil, p.no_index),
-                      hospital_rows(set, rows, p));
+Result<int> hospital_table(Sheet& sheet, int width, std::string_view title, const reports::ColumnSet& set,
+                           const SectionRows& rows, const HospitalPrint& p, const RowAdjust& adjust,
+                           reports::GeneratorOptions options) {
+  return append_table(sheet, width, title, set, p.caption, hospital_conditions(p.period, p.profil, p.no_index),
+                      hospital_rows(set, rows, p, adjust), nullptr, options);
 }
-
-}  // namespace
 
 std::string short_stay_key(const HospitalFacts& f) { return std::to_string(f.prizn_zs); }
 
@@ -126,13 +129,13 @@ Result<int> STACKS(Sheet& all, Sheet& unfinished, Sheet& short_stay, const Secti
   for (const auto& [key, source] : rows.rows()) {
     SectionRow& row = cleared.at(key);
     row = source;
-    if (!t.care_k) clear(row, {36, 37});
-    if (!(t.place5 && t.place9)) clear(row, {23, 24, 25, 26, 27, 28, 29, 30});
-    if (!p.no_index) clear(row, {6, 17, 25, 32, 36});
+    if (!t.care_k) clear_cells(row, {36, 37});
+    if (!(t.place5 && t.place9)) clear_cells(row, {23, 24, 25, 26, 27, 28, 29, 30});
+    if (!p.no_index) clear_cells(row, {6, 17, 25, 32, 36});
     for (auto& [code, sub] : row.subrows) {
-      if (!t.care_k) clear(sub, {36, 37});
-      if (!(t.place5 && t.place9)) clear(sub, {23, 24, 25, 26});
-      if (!p.no_index) clear(sub, {6, 17, 25, 32, 36});
+      if (!t.care_k) clear_cells(sub, {36, 37});
+      if (!(t.place5 && t.place9)) clear_cells(sub, {23, 24, 25, 26});
+      if (!p.no_index) clear_cells(sub, {6, 17, 25, 32, 36});
     }
   }
   reports::ColumnSet set = round_the_clock_columns();
@@ -158,7 +161,7 @@ Result<int> STACKS(Sheet& all, Sheet& unfinished, Sheet& short_stay, const Secti
       no_data_sheet(*part.sheet, std::string(part.title.substr(2)), false);
       continue;
     }
-    auto w = hospital_table(*part.sheet, part.title, set, chosen, p);
+    auto w = hospital_table(*part.sheet, 0, part.title, set, chosen, p);
     if (!w) return w;
     width = std::max(width, *w);
     part.sheet->insert(part.sheet->end(), p.footer.begin(), p.footer.end());
@@ -171,11 +174,11 @@ Result<int> STACREAN(Sheet& sheet, const SectionRows& rows, const HospitalPrint&
   for (const auto& [key, source] : rows.rows()) {
     SectionRow& row = cleared.at(key);
     row = source;
-    if (!p.no_index) clear(row, {6});
+    if (!p.no_index) clear_cells(row, {6});
     for (auto& [code, sub] : row.subrows)
-      if (!p.no_index) clear(sub, {6});
+      if (!p.no_index) clear_cells(sub, {6});
   }
-  return hospital_table(sheet, " |Реанимация"_cp, reanimation_columns(), cleared, p);
+  return hospital_table(sheet, 0, " |Реанимация"_cp, reanimation_columns(), cleared, p);
 }
 
 Result<int> PSTACALL(Form4Run& run, const Sheet& title, const SectionRows& round_the_clock,

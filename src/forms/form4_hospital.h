@@ -4,6 +4,9 @@
 // hospital sheets of the run (PSTACALL).
 #pragma once
 
+#include <functional>
+#include <initializer_list>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "forms/form4_sections.h"
 #include "platform/result.h"
 #include "reports/column_set.h"
+#include "reports/report_generator.h"
 
 namespace lorgis::forms {
 
@@ -66,6 +70,23 @@ struct HospitalPrint {
   std::string period;
   Sheet footer;
 };
+
+// Sets the cells of the columns to 0.
+void clear_cells(SectionRow& row, std::initializer_list<int> cols);
+
+// Adjusts the generator row of a section row (or sub-row) before printing.
+using RowAdjust = std::function<void(reports::Row&, const SectionRow&)>;
+// The generator's view of the set's columns (their decimals), for rows
+// printed as text.
+std::vector<reports::REPCOL> column_decimals(const reports::ColumnSet& set);
+// The rows in print order (names rewritten for PROFIL 4 and 5); with the
+// breakdown by territory each row is followed by its sub-rows as text.
+std::vector<reports::Row> hospital_rows(const reports::ColumnSet& set, const SectionRows& rows,
+                                        const HospitalPrint& p, const RowAdjust& adjust = {});
+// A bed table appended to the sheet, its name column captioned for the run.
+Result<int> hospital_table(Sheet& sheet, int width, std::string_view title, const reports::ColumnSet& set,
+                           const SectionRows& rows, const HospitalPrint& p, const RowAdjust& adjust = {},
+                           reports::GeneratorOptions options = {});
 
 // STACKS: the three round-the-clock sheets (with PROFIL other than 0 the
 // second and third are always empty). Each gets the table and the footer,

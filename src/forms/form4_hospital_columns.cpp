@@ -132,6 +132,7 @@ ColumnSet make_reanimation() {
 reports::ColumnConditions hospital_conditions(const std::string& period, int profil, bool no_index) {
   reports::ColumnConditions c = section_conditions(period, profil);
   if (no_index) c.flags.insert("noindex");
+  if (profil == 2 || profil == 4 || profil == 5) c.flags.insert("profil_2_4_5");
   return c;
 }
 

@@ -3,11 +3,11 @@
 // filters and values each row and population slot, hands it to its
 // section and prints the sections, then shows the result.
 //
-// Built so far: outpatient care and dental care (kind 1), round-the-clock
-// care and reanimation (kind 2), paraclinic examinations (kind 3), the
-// volumes table (kind 13); the other kinds do nothing yet, and rows
-// of the other sections of kinds 1 and 2 (day hospitals, dialysis, the
-// modernisation programme, high-tech care) are not counted yet.
+// Built so far: outpatient care, the polyclinic day hospital, dental care
+// and dialysis (kind 1); round-the-clock care, reanimation, the day stay
+// and its dialysis (kind 2); paraclinic examinations (kind 3); the volumes
+// table (kind 13). The other kinds do nothing yet, and rows of the
+// modernisation programme and of high-tech care are not counted yet.
 #include <algorithm>
 #include <map>
 
@@ -16,6 +16,7 @@
 #include "app/reference_lookups.h"
 #include "app/year_menu.h"
 #include "forms/form4.h"
+#include "forms/form4_day_hospital.h"
 #include "forms/form4_hospital.h"
 #include "forms/form4_outpatient.h"
 #include "forms/form4_paraclinic.h"
@@ -49,6 +50,8 @@ struct Loop {
   HospitalTotals hospital;
   std::int64_t sum1 = 0, sum2 = 0;  // kopecks
   VolumeTable volumes;               // kind 13
+  SectionRows polyclinic_day, outpatient_dialysis, day_dialysis;  // places 6 and 1
+  SectionRows day_stay, day_stay_dialysis;                       // the hospital's day stay
 };
 
 bool one_of(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
@@ -99,10 +102,12 @@ bool slot_counts(Loop& l, const SlotReader& reader, int slot) {
   return r.LIDENT && l.c.VIDOTH == 3 && l.c.VIDFIN == 2 && !xbase::empty(*l.ved.get("DATE_LECH"));
 }
 
-Result<SectionKey> row_key(Loop& l, bool inpatient) {
+// The row's key; `dialysis` names it with the dialysis option or without
+// it whatever the run's answer.
+Result<SectionKey> row_key(Loop& l, bool inpatient, std::optional<bool> dialysis = std::nullopt) {
   NameOptions o;
   o.profil = l.c.PROFIL;
-  o.dialysis = l.a.dialysis;
+  o.dialysis = dialysis.value_or(l.a.dialysis);
   o.long_r = inpatient && l.c.VIDLONG_R != 12 && l.c.VIDLONG_R != 13;
   auto name = FDOCNAME(l.naming, l.ved, o);
   if (!name) return name.take_error();
@@ -122,6 +127,8 @@ StatementFacts outpatient_facts(Loop& l) {
   f.disp_typ = app::field_num(ved, "DISP_TYP");
   f.kval = S(xbase::rtrim(app::field_text(ved, "KVAL")));
   f.over_base = app::field_num(ved, "OVER_BASE");
+  f.ksg_sluch = app::field_num(ved, "KSG_SLUCH");
+  f.hmp_id = app::field_num(ved, "HMP_ID");
   f.reabil2 = speciality_has_tag(l.naming.DOC, "REABIL=2");
   f.covid = speciality_has_tag(l.naming.DOC, "DS1_ITOG=U07.1");
   f.dn2 = speciality_has_tag(l.naming.DOC, "DN=2");
@@ -161,6 +168,53 @@ void outpatient_sums(Loop& l, const SlotReader& r, int slot, const StatementFact
   }
 }
 
+// The additional dialysis tariff a dialysis row adds to its services sum.
+std::int64_t dialysis_extra(Loop& l, const SlotReader& r, int slot) {
+  if ((l.c.VIDSTAC == 0 || l.c.VIDSTAC == 3) && !xbase::empty(*l.ved.get("DATE_TAR_D")))
+    return r.kopecks(SlotValue::kSumDop, slot);
+  return 0;
+}
+
+// A dialysis row of its table. A service row of a dialysis kind counts
+// twice: under the name of its case with the dialysis option, and as a
+// detail row under its own plain name.
+Status add_dialysis_row(Loop& l, SectionRows& rows, DialysisMode mode, bool inpatient, bool twice,
+                        const DayValues& v) {
+  auto key = row_key(l, inpatient, twice ? std::optional<bool>(true) : std::nullopt);
+  if (!key) return key.take_error();
+  add_dialysis(rows.at(*key), mode, v);
+  if (!twice) return ok_status();
+  auto plain = row_key(l, inpatient, false);
+  if (!plain) return plain.take_error();
+  plain->extra = "detail";
+  SectionRow& detail = rows.at(*plain);
+  detail.detail = true;
+  add_dialysis(detail, mode, v);
+  return ok_status();
+}
+
+// Place 6: the polyclinic day hospital, or its dialysis for dialysis
+// specialities outside billing groups.
+Status polyclinic_day_slot(Loop& l, const SlotReader& r, int slot, const StatementFacts& f, const RowValues& rv,
+                           int sign) {
+  DayValues v;
+  v.n = rv.n;
+  v.s = rv.s;
+  v.d = f.detail == 3 ? 0 : to_hundredths(r.num(SlotValue::kBedDay, slot)) * sign;
+  v.v = f.detail == 3 ? r.kopecks(SlotValue::kSumK, slot) : 0;
+  v.m = rv.m;
+  v.k = rv.k;
+  if (f.ksg_sluch == 0 && speciality_has_tag(l.naming.DOC, "DIAL")) {
+    v.v += dialysis_extra(l, r, slot);
+    const bool twice = f.detail == 3 && speciality_has_tag(l.naming.DOC, "DIAL=1");
+    return add_dialysis_row(l, l.day_dialysis, DialysisMode::kPolyclinicDay, false, twice, v);
+  }
+  auto key = row_key(l, false);
+  if (!key) return key.take_error();
+  add_polyclinic_day(l.polyclinic_day.at(*key), f.purpose, f.over_base, v);
+  return ok_status();
+}
+
 Status outpatient_slot(Loop& l, const SlotReader& r, int slot, int sign) {
   const OutpatientValues ov = outpatient_values(r, slot, l.c.VIDTAR, true);
   if (!outpatient_counts(l.ved, ov, l.run.year(), l.c.VIDTAR)) return ok_status();
@@ -170,13 +224,21 @@ Status outpatient_slot(Loop& l, const SlotReader& r, int slot, int sign) {
     l.volumes.add(cell.row, cell.col, ov.count * 100 * sign);
     return ok_status();
   }
-  if (l.c.VIDTAR == 2 || (f.place != 1 && f.place != 2 && f.place != 7)) return ok_status();
-  if (f.place == 1 && speciality_has_tag(l.naming.DOC, "DIAL")) return ok_status();
+  if (l.c.VIDTAR == 2 || !one_of(f.place, {1, 2, 6, 7})) return ok_status();
   RowValues v;
   v.n = ov.count * 100 * sign;
   v.s = ov.services * 100;
   v.u = f.place == 7 ? to_hundredths(r.num(SlotValue::kUetAll, slot)) : 0;
   outpatient_sums(l, r, slot, f, ov.sum, v);
+  if (!f.episode()) l.sum1 += v.m, l.sum2 += v.k;
+  if (f.place == 6) return polyclinic_day_slot(l, r, slot, f, v, sign);
+  if (f.place == 1 && speciality_has_tag(l.naming.DOC, "DIAL")) {
+    DayValues d;
+    d.n = v.n;
+    d.s = v.s;
+    d.v = (f.detail == 3 ? r.kopecks(SlotValue::kSumK, slot) : 0) + dialysis_extra(l, r, slot);
+    return add_dialysis_row(l, l.outpatient_dialysis, DialysisMode::kOutpatient, false, f.detail == 3, d);
+  }
   auto key = row_key(l, false);
   if (!key) return key.take_error();
   if (f.place == 7) {
@@ -185,7 +247,24 @@ Status outpatient_slot(Loop& l, const SlotReader& r, int slot, int sign) {
     key->extra = feldsher_key(f);
     add_outpatient_care(l.outpatient.at(*key), f, v);
   }
-  if (!f.episode()) l.sum1 += v.m, l.sum2 += v.k;
+  return ok_status();
+}
+
+// The hospital's day stay, or its dialysis for dialysis specialities
+// outside billing groups and high-tech care.
+Status day_stay_slot(Loop& l, const SlotReader& r, int slot, const HospitalFacts& f, const HospitalValues& hv) {
+  DayValues v{hv.n, hv.d, hv.ds, hv.s, hv.v, hv.m, hv.k};
+  if (app::field_num(l.ved, "KSG_SLUCH") == 0 && app::field_num(l.ved, "HMP_ID") == 0 &&
+      speciality_has_tag(l.naming.DOC, "DIAL")) {
+    v.v += dialysis_extra(l, r, slot);
+    l.hospital.sum1 += v.v;
+    l.hospital.sum2 += v.v;
+    const bool twice = f.detail == 3 && speciality_has_tag(l.naming.DOC, "DIAL=1");
+    return add_dialysis_row(l, l.day_stay_dialysis, DialysisMode::kHospitalDay, true, twice, v);
+  }
+  auto key = row_key(l, true);
+  if (!key) return key.take_error();
+  add_hospital_day(l.day_stay.at(*key), f.over_base, f.detail, v, l.a.extra_fin, l.c.VIDSTAC, l.hospital);
   return ok_status();
 }
 
@@ -201,7 +280,8 @@ Status inpatient_slot(Loop& l, const SlotReader& r, int slot, int sign, const im
     l.volumes.add(cell.cell.row, cell.cell.col, (cell.patients ? iv.bed_days : iv.count) * 100 * sign);
     return ok_status();
   }
-  if (c.VIDTAR == 2 || one_of(c.VIDSTAC, {2, 7, 8}) || purpose != "К"_cp) return ok_status();
+  if (c.VIDTAR == 2 || one_of(c.VIDSTAC, {2, 7, 8}) || (purpose != "К"_cp && purpose != "Д"_cp))
+    return ok_status();
   HospitalFacts f{place, app::field_num(l.ved, "FIN_SRC"), app::field_num(l.ved, "OVER_BASE"),
                   app::field_num(l.ved, "DETAIL"), app::field_num(l.ved, "PRIZN_ZS")};
   HospitalValues v;
@@ -228,6 +308,7 @@ Status inpatient_slot(Loop& l, const SlotReader& r, int slot, int sign, const im
   } else {
     v.m = v.k = r.kopecks(SlotValue::kSumDop, slot);
   }
+  if (purpose == "Д"_cp) return day_stay_slot(l, r, slot, f, v);
   auto key = row_key(l, true);
   if (!key) return key.take_error();
   if (one_of(place, {5, 15, 9})) {
@@ -463,10 +544,17 @@ Sheet hospital_footer(const Loop& l, int year) {
   return f;
 }
 
-Result<int> polyclinic_output(Loop& l, Sheet& sheet, const std::string& period) {
+Result<int> polyclinic_output(Loop& l, Sheet& sheet, const HospitalPrint& p) {
+  const std::string& period = p.period;
   auto w = POLAPMP(sheet, 0, l.outpatient, l.c.PROFIL, period, l.run.table_progress);
   if (!w) return w;
-  auto d = POLSTOM(sheet, *w, l.dental, l.c.PROFIL, period, l.run.table_progress);
+  w = POLSTAC(sheet, *w, l.polyclinic_day, p);
+  if (!w) return w;
+  w = POLSTOM(sheet, *w, l.dental, l.c.PROFIL, period, l.run.table_progress);
+  if (!w) return w;
+  w = POLDIAL(sheet, *w, l.outpatient_dialysis, DialysisMode::kOutpatient, l.c.PROFIL, period);
+  if (!w) return w;
+  auto d = POLDIAL(sheet, *w, l.day_dialysis, DialysisMode::kPolyclinicDay, l.c.PROFIL, period);
   if (!d) return d;
   if (*d > 0) {
     sheet.push_back("  ");
@@ -539,6 +627,11 @@ Status SVOD4(ReportRun& run, const ReportChoices& choices) {
          {},
          0,
          0,
+         {},
+         {},
+         {},
+         {},
+         {},
          {}};
   TreeTables tree(*lpu);
   tree.VED = rows;
@@ -566,22 +659,25 @@ Status SVOD4(ReportRun& run, const ReportChoices& choices) {
   const std::string period = run.settings.CSETYEAR + xbase::strzero(std::max(run.report.NBEG, 1), 2, 0);
   Form4Run state;
   bool sheets = false;
+  HospitalPrint p;
+  p.profil = c.PROFIL;
+  p.vidrazr = c.VIDRAZR;
+  p.caption = S(c.PROFIL == 4 ? "KПГ"_cp : c.PROFIL == 5 ? "KПГ/КСГ"_cp : "Профиль коек"_cp);
+  p.no_index = answers.no_index;
+  p.period = period;
   if (c.VID == 1) {
-    auto w = polyclinic_output(l, sheet, period);
+    auto w = polyclinic_output(l, sheet, p);
     if (!w) return w.take_error();
     state.NLENLINE = *w;
   } else if (c.VID == 2) {
-    HospitalPrint p;
-    p.profil = c.PROFIL;
-    p.vidrazr = c.VIDRAZR;
-    p.caption = S(c.PROFIL == 4 ? "KПГ"_cp : c.PROFIL == 5 ? "KПГ/КСГ"_cp : "Профиль коек"_cp);
-    p.no_index = answers.no_index;
-    p.period = period;
     p.footer = state.AFOOT = hospital_footer(l, run.year());
-    auto w = PSTACALL(state, sheet, l.round_the_clock, l.reanimation, l.hospital, p, {});
+    Sheet day_stay;
+    auto d = STACDS(day_stay, l.day_stay, p, l.day_stay_dialysis);
+    if (!d) return d.take_error();
+    auto w = PSTACALL(state, sheet, l.round_the_clock, l.reanimation, l.hospital, p, day_stay);
     if (!w) return w.take_error();
-    state.NLENLINE = *w;
-    sheets = *w > 0;
+    state.NLENLINE = std::max(*w, *d);
+    sheets = !state.ATEXT11.empty();
   } else if (c.VID == 13) {
     auto w = VOLUMES(sheet, 0, l.volumes, run.year(), run.table_progress);
     if (!w) return w.take_error();
