@@ -1,9 +1,9 @@
 #!/bin/bash
 # Form 4 in a real terminal (tmux) on a fresh default installation: F9 of
 # the territory list, the dialog of form 4, "Создание", its questions
-# answered with their defaults: the viewer shows the form's title and the
-# polyclinic's heading (the highlighted territory of a fresh installation
-# has no statements of its own, so the form says there is no data).
+# answered with their defaults: the viewer shows the form's title, the
+# polyclinic's heading, the day hospital of the territory's statements and
+# the polyclinic's footer.
 # Exit 77 (skipped) when tmux is not installed.
 set -u
 program=${1:?usage: form4.sh path/to/lorgis path/to/lorgis-setup}
@@ -27,7 +27,8 @@ for _ in 1 2 3 4 5; do
 done
 wait_for "Итоги за период"
 wait_for "П О Л И К Л И Н И К А"
-wait_for "Нет данных за выбранный период"
+wait_for "Стационар в поликлинике"
+wait_for "-------------ВСЕГО по поликлинике------------"
 key Escape
 wait_for "Города и районы области"
 leave_from_territories
