@@ -1,5 +1,6 @@
 #include "import/record_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -117,11 +118,27 @@ std::string RecordView::shown(std::string_view field) const {
   return {};
 }
 
+RecordView::Decoded& RecordView::decoded(int slot) const {
+  const auto at = static_cast<std::size_t>(slot);
+  if (at >= decoded_.size()) decoded_.resize(std::max<std::size_t>(at + 1, src_.table().fields().size()));
+  return decoded_[at];
+}
+
 double RecordView::num(std::string_view field) const {
-  const Stored f = stored_field(field);
-  if (f.type() != 'N') return 0.0;
-  const double d = storage::parse_numeric(f.bytes);
-  return std::isfinite(d) ? d : 0.0;
+  const int s = slot(field);
+  if (s < 0) return 0.0;
+  const storage::DbfTable& t = src_.table();
+  Decoded& d = decoded(s);
+  if (d.number_generation != t.record_generation()) {
+    double v = 0.0;
+    if (t.fields()[static_cast<std::size_t>(s)].type == 'N') {
+      v = storage::parse_numeric(t.field_raw(s));
+      if (!std::isfinite(v)) v = 0.0;
+    }
+    d.number = v;
+    d.number_generation = t.record_generation();
+  }
+  return d.number;
 }
 
 int RecordView::n(std::string_view field) const {
@@ -131,16 +148,24 @@ int RecordView::n(std::string_view field) const {
 }
 
 xbase::Date RecordView::date(std::string_view field) const {
-  const Stored f = stored_field(field);
-  if (f.type() != 'D') return xbase::Date();
-  return storage::decode_field(*f.field, f.bytes).date();
+  const int s = slot(field);
+  if (s < 0) return xbase::Date();
+  const storage::DbfTable& t = src_.table();
+  Decoded& d = decoded(s);
+  if (d.date_generation != t.record_generation()) {
+    const storage::DbfField& f = t.fields()[static_cast<std::size_t>(s)];
+    d.date = f.type == 'D' ? storage::decode_field(f, t.field_raw(s)).date() : xbase::Date();
+    d.date_generation = t.record_generation();
+  }
+  return d.date;
 }
 
 bool RecordView::empty(std::string_view field) const {
   const Stored f = stored_field(field);
   if (plain_text(f.type())) return xbase::alltrim(f.bytes).empty();
-  if (f.type() == 'N') return storage::parse_numeric(f.bytes) == 0;
-  if (f.type() == 'D' || f.type() == 'L') {
+  if (f.type() == 'N') return num(field) == 0;
+  if (f.type() == 'D') return date(field).empty();
+  if (f.type() == 'L') {
     const xbase::Value v = storage::decode_field(*f.field, f.bytes);
     return v.is_date() ? v.date().empty() : !v.logical();
   }

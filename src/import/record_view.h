@@ -58,6 +58,18 @@ class RecordView {
   };
   Stored stored_field(std::string_view field) const;
 
+  // Numbers and dates decoded from the current record, by slot: the checks
+  // ask for the same codes and dates many times a record. A value stands
+  // while the table's record generation is the one it was decoded under.
+  struct Decoded {
+    std::uint64_t number_generation = 0;  // generations start at 1
+    std::uint64_t date_generation = 0;
+    double number = 0;
+    xbase::Date date;
+  };
+  Decoded& decoded(int slot) const;
+  mutable std::vector<Decoded> decoded_;
+
   // Field slots by name, found once; looked up without building a string.
   struct NameHash {
     using is_transparent = void;

@@ -1,6 +1,7 @@
 #include "storage/dbf.h"
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <cstring>
 
@@ -234,7 +235,13 @@ Result<std::uint32_t> DbfTable::record_count() {
   return count;
 }
 
+std::uint64_t DbfTable::next_generation() {
+  static std::atomic<std::uint64_t> counter{0};
+  return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 Status DbfTable::read_record(std::uint32_t recno) {
+  record_changed();
   buf_.resize(header_.record_length);
   return file_->read_exact(record_offset(recno), buf_.data(), buf_.size());
 }
@@ -279,6 +286,7 @@ bool DbfTable::read_next_ahead(std::uint32_t recno) {
   if (!have && (++ahead_.streak < kAheadAfter || !fill_ahead(recno))) return false;
   const std::size_t len = header_.record_length;
   buf_.assign(ahead_.bytes.data() + (recno - ahead_.first) * len, len);
+  record_changed();
   recno_ = recno;
   eof_ = false;
   return true;
@@ -308,6 +316,7 @@ Status DbfTable::go_to(std::uint32_t recno) {
     eof_ = false;
   } else {
     buf_.assign(header_.record_length, ' ');
+    record_changed();
     recno_ = *count + 1;
     eof_ = true;
   }
@@ -369,6 +378,7 @@ Status DbfTable::put_raw(int slot, std::string_view bytes) {
   char* out = buf_.data() + f.offset;
   std::memcpy(out, bytes.data(), n);
   std::memset(out + n, ' ', static_cast<std::size_t>(f.length) - n);
+  record_changed();
   dirty_ = true;
   return ok_status();
 }
@@ -398,6 +408,7 @@ Status DbfTable::put(int slot, const xbase::Value& v) {
   }
   if (!dirty_) original_ = buf_;
   std::string saved(field_raw(slot));
+  record_changed();  // a failed encoding may leave some bytes changed too
   switch (encode_field(f, v, buf_.data() + f.offset)) {
     case FieldFit::kWrongType:
       return type_error();
@@ -445,6 +456,7 @@ Status DbfTable::remove() {
   if (eof_ || buf_[0] == '*') return ok_status();
   if (!dirty_) original_ = buf_;
   buf_[0] = '*';
+  record_changed();
   dirty_ = true;
   return ok_status();
 }
@@ -454,6 +466,7 @@ Status DbfTable::recall() {
   if (eof_ || buf_[0] != '*') return ok_status();
   if (!dirty_) original_ = buf_;
   buf_[0] = ' ';
+  record_changed();
   dirty_ = true;
   return ok_status();
 }
@@ -516,6 +529,7 @@ Status DbfTable::append() {
     LORGIS_TRY(write_at(record_offset(recno), bytes.data(), bytes.size()));
     LORGIS_TRY(write_header_count(recno));
     buf_ = std::move(blank);
+    record_changed();
     recno_ = recno;
     eof_ = false;
     touched_ = true;

@@ -88,6 +88,12 @@ class DbfTable {
     return std::string_view(buf_).substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.length));
   }
   bool deleted() const { return !buf_.empty() && buf_[0] == '*'; }
+  // Changes whenever the current record's bytes may have changed (another
+  // record read, the same one read again, a field written): readers that
+  // keep values decoded from the record know when to decode again. Unique
+  // across tables of the process, so a value kept for another table never
+  // passes for this one's.
+  std::uint64_t record_generation() const { return generation_; }
 
   Result<xbase::Value> get(int slot);
   Result<xbase::Value> get(std::string_view name);
@@ -132,6 +138,8 @@ class DbfTable {
   Status check_writable(const char* operation) const;
   Status check_may_change(const char* operation) const;
   Status read_record(std::uint32_t recno);
+  void record_changed() { generation_ = next_generation(); }
+  static std::uint64_t next_generation();
   bool read_next_ahead(std::uint32_t recno);
   bool fill_ahead(std::uint32_t recno);
   // Every write of the file goes here: the records read ahead that it covers
@@ -163,6 +171,7 @@ class DbfTable {
   std::string buf_;       // current record
   std::string original_;  // the record as read, while buf_ is changed
   bool dirty_ = false;
+  std::uint64_t generation_ = next_generation();
   bool file_locked_ = false;
   bool touched_ = false;  // some write happened: update the header date on close
   bool repair_ = false;   // opened for repair: uncounted whole records count

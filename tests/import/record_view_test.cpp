@@ -128,5 +128,36 @@ TEST_F(RecordViewTest, FollowsTheCurrentRecordAndItsWrites) {
   EXPECT_TRUE(rec.put("MISSING", Value(1)).ok());
 }
 
+// Numbers and dates are decoded once per record, so what the view keeps
+// must give way to every change of the record: a write past the view, a
+// move to another record, the same record read again after a rollback.
+TEST_F(RecordViewTest, KeptValuesFollowEveryChangeOfTheRecord) {
+  RecordView rec(*area);
+  warm(rec);
+  EXPECT_DOUBLE_EQ(rec.num("SUM"), -12.5);
+  EXPECT_EQ(rec.date("DAY"), xbase::Date::from_ymd(2024, 2, 29));
+
+  // Written through the work area, not the view.
+  ASSERT_TRUE(area->put("SUM", Value(3.25)).ok());
+  ASSERT_TRUE(area->put("DAY", Value(xbase::Date::from_ymd(2025, 1, 2))).ok());
+  EXPECT_DOUBLE_EQ(rec.num("SUM"), 3.25);
+  EXPECT_EQ(rec.date("DAY"), xbase::Date::from_ymd(2025, 1, 2));
+  EXPECT_FALSE(rec.empty("DAY"));
+
+  // A second record: the readings are its own.
+  ASSERT_TRUE(area->commit().ok());
+  ASSERT_TRUE(area->table().append().ok());
+  ASSERT_TRUE(area->table().put_raw(1, "      1.00").ok());
+  EXPECT_DOUBLE_EQ(rec.num("SUM"), 1.0);
+  EXPECT_TRUE(rec.empty("DAY"));
+  EXPECT_TRUE(rec.date("DAY").empty());
+
+  // Back to the first: what was written there, not what was kept.
+  ASSERT_TRUE(area->go_to(1).ok());
+  EXPECT_DOUBLE_EQ(rec.num("SUM"), 3.25);
+  EXPECT_EQ(rec.n("SUM"), 3);
+  EXPECT_EQ(rec.date("DAY"), xbase::Date::from_ymd(2025, 1, 2));
+}
+
 }  // namespace
 }  // namespace lorgis::import
