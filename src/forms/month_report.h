@@ -64,6 +64,14 @@ std::string volumes_label(int vidmz);
 // the out-of-region text when asked; " : " + the МО's name.
 std::string report_line(const MonthReport& m, bool with_other_territories);
 
+// The key and the group name of a slot's row: split by insurer (VIDSMP
+// 1) the insurer's number and name, else the slot's financing key and its
+// name; no name without the insurer table.
+struct SlotGroup {
+  std::string key, name;
+};
+SlotGroup slot_group(ReportRun& run, const MonthReport& m, storage::WorkArea* smo, int insurer, std::string slot_key);
+
 // SVODMONTH: the polyclinic table of a place, none without data.
 Result<std::optional<reports::REPDOC>> SVODMONTH(ReportRun& run, const MonthReport& m, int place);
 

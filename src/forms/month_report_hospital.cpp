@@ -212,13 +212,8 @@ Result<std::optional<reports::REPDOC>> SVODMONTHS(ReportRun& run, const MonthRep
       for (int slot = m.NPOP1; slot <= m.NPOP2; ++slot) {
         std::string slot_key = r.smofin(slot);
         if (!financing_admits(m.c.VIDFIN, slot_key)) continue;
-        std::string group_name;
-        if (smo != nullptr) {
-          app::InsurerTables t{*smo, run.ws.find("SMOHIST")};
-          auto n = m.c.VIDSMP == 2 ? app::SEEKSMOFIN(t, run.settings, slot_key) : app::SEEKSMO(t, insurer, true);
-          if (n) group_name = *n;
-        }
-        if (m.c.VIDSMP == 1) slot_key = xbase::str(insurer);
+        auto [key, group_name] = slot_group(run, m, smo, insurer, std::move(slot_key));
+        slot_key = std::move(key);
         const Figures f = figures_of(r, slot, m, volume, priced);
         auto name = FDOCNAME(naming, *ved, name_options);
         if (!name) return name.take_error();

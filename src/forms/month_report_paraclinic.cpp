@@ -199,13 +199,8 @@ Result<std::optional<reports::REPDOC>> SVODMONTHP(ReportRun& run, const MonthRep
           std::string slot_key = r.smofin(slot);
           const std::int64_t exams = static_cast<std::int64_t>(r.num(SlotValue::kVisit, slot)) * 100;
           if (!financing_admits(m.c.VIDFIN, slot_key) || exams == 0) continue;
-          std::string group_name;
-          if (smo != nullptr) {
-            app::InsurerTables t{*smo, run.ws.find("SMOHIST")};
-            auto n = m.c.VIDSMP == 2 ? app::SEEKSMOFIN(t, run.settings, slot_key) : app::SEEKSMO(t, insurer, true);
-            if (n) group_name = *n;
-          }
-          if (m.c.VIDSMP == 1) slot_key = xbase::str(insurer);
+          auto [key, group_name] = slot_group(run, m, smo, insurer, std::move(slot_key));
+          slot_key = std::move(key);
           const std::string exam = m.year >= 2020 ? xbase::str(field_num(*par, "NPPDOCTOR"))
                                                   : field_text(*par, "RSRCH_ID") +
                                                         xbase::str(field_num(*par, "COND_ID")) +

@@ -203,6 +203,17 @@ std::string title_of(ReportRun& run, const MonthReport& m, int place) {
 
 }  // namespace
 
+SlotGroup slot_group(ReportRun& run, const MonthReport& m, storage::WorkArea* smo, int insurer, std::string slot_key) {
+  SlotGroup g;
+  if (smo != nullptr) {
+    app::InsurerTables t{*smo, run.ws.find("SMOHIST")};
+    auto n = m.c.VIDSMP == 2 ? app::SEEKSMOFIN(t, run.settings, slot_key) : app::SEEKSMO(t, insurer, true);
+    if (n) g.name = *n;
+  }
+  g.key = m.c.VIDSMP == 1 ? xbase::str(insurer) : std::move(slot_key);
+  return g;
+}
+
 Result<std::optional<reports::REPDOC>> SVODMONTH(ReportRun& run, const MonthReport& m, int place) {
   std::vector<Purpose> purposes = place_purposes(run.ws, place);
   storage::WorkArea* ved = run.ws.find("VED");
@@ -231,13 +242,8 @@ Result<std::optional<reports::REPDOC>> SVODMONTH(ReportRun& run, const MonthRepo
     for (int slot = m.NPOP1; slot <= m.NPOP2; ++slot) {
       std::string slot_key = r.smofin(slot);
       if (!financing_admits(m.c.VIDFIN, slot_key)) continue;
-      std::string group_name;
-      if (smo != nullptr) {
-        app::InsurerTables t{*smo, run.ws.find("SMOHIST")};
-        auto n = m.c.VIDSMP == 2 ? app::SEEKSMOFIN(t, run.settings, slot_key) : app::SEEKSMO(t, insurer, true);
-        if (n) group_name = *n;
-      }
-      if (m.c.VIDSMP == 1) slot_key = xbase::str(insurer);
+      auto [key, group_name] = slot_group(run, m, smo, insurer, std::move(slot_key));
+      slot_key = std::move(key);
       GETVEDPOL(group, groups, static_cast<std::size_t>(p - purposes.begin()), slot, cell_count, place, slot_key,
                 group_name, m, r, doc);
       p->seen = true;
