@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/login.h"
@@ -12,6 +13,7 @@
 #include "forms/report_run.h"
 #include "forms/report_sink.h"
 #include "platform/result.h"
+#include "reports/column_set.h"
 #include "reports/report_generator.h"
 
 namespace lorgis::forms::month_report {
@@ -71,6 +73,11 @@ struct SlotGroup {
   std::string key, name;
 };
 SlotGroup slot_group(ReportRun& run, const MonthReport& m, storage::WorkArea* smo, int insurer, std::string slot_key);
+
+// The leading columns of a polyclinic or hospital table: the name under
+// its caption (led by the contract or insurer heading when split by
+// them), type and percent.
+void lead_columns(reports::ColumnSet& set, const MonthReport& m, std::string_view caption);
 
 // SVODMONTH: the polyclinic table of a place, none without data.
 Result<std::optional<reports::REPDOC>> SVODMONTH(ReportRun& run, const MonthReport& m, int place);

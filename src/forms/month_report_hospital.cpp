@@ -56,14 +56,7 @@ struct Group {
 
 reports::ColumnSet hospital_columns(const MonthReport& m) {
   reports::ColumnSet set;
-  std::string caption(std::string_view("Профиль коек"_cp));
-  if (m.c.VIDFIN == 1)
-    caption = std::string("Догов.СМО/|"_cp) + caption;
-  else if (m.c.VIDSMP == 1)
-    caption = std::string("Наименование СМП/|"_cp) + caption;
-  set.columns.push_back(reports::flagged_column("name", caption, 25, 0, ""));
-  set.columns.push_back(reports::flagged_column("type", std::string("Тип"_cp), 3, 0, ""));
-  set.columns.push_back(reports::flagged_column("pr", "%", 3, 0, ""));
+  lead_columns(set, m, "Профиль коек"_cp);
   const std::string all(std::string_view("Всего"_cp)), work(std::string_view("Работ"_cp)),
       idle(std::string_view("Нераб"_cp));
   auto triple = [&](int first_width, int decimals) {

@@ -57,14 +57,7 @@ std::vector<Purpose> place_purposes(storage::Workspace& ws, int place) {
 // The column set of the place: name, type, percent, the blocks and the totals.
 reports::ColumnSet polyclinic_columns(const MonthReport& m, int place, const std::vector<Purpose>& purposes) {
   reports::ColumnSet set;
-  std::string caption(std::string_view("Специальность врача"_cp));
-  if (m.c.VIDFIN == 1)
-    caption = std::string("Догов.СМО/|"_cp) + caption;
-  else if (m.c.VIDSMP == 1)
-    caption = std::string("Наименование СМП/|"_cp) + caption;
-  set.columns.push_back(reports::flagged_column("name", caption, 25, 0, ""));
-  set.columns.push_back(reports::flagged_column("type", std::string("Тип"_cp), 3, 0, ""));
-  set.columns.push_back(reports::flagged_column("pr", "%", 3, 0, ""));
+  lead_columns(set, m, "Специальность врача"_cp);
   const int per = values_of(place);
   const std::array<std::string, 3> parts = {std::string("Всего"_cp), std::string("Работ"_cp), std::string("Нераб"_cp)};
   std::vector<std::pair<std::string, int>> values;  // caption, decimals
@@ -202,6 +195,17 @@ std::string title_of(ReportRun& run, const MonthReport& m, int place) {
 }
 
 }  // namespace
+
+void lead_columns(reports::ColumnSet& set, const MonthReport& m, std::string_view caption) {
+  std::string name(caption);
+  if (m.c.VIDFIN == 1)
+    name = std::string("Догов.СМО/|"_cp) + name;
+  else if (m.c.VIDSMP == 1)
+    name = std::string("Наименование СМП/|"_cp) + name;
+  set.columns.push_back(reports::flagged_column("name", name, 25, 0, ""));
+  set.columns.push_back(reports::flagged_column("type", std::string("Тип"_cp), 3, 0, ""));
+  set.columns.push_back(reports::flagged_column("pr", "%", 3, 0, ""));
+}
 
 SlotGroup slot_group(ReportRun& run, const MonthReport& m, storage::WorkArea* smo, int insurer, std::string slot_key) {
   SlotGroup g;
