@@ -227,6 +227,16 @@ bool run_unattended(UnattendedRun& run) {
   const std::tm now = run.now ? run.now() : local_now();
   const std::string name = unattended_name(run.words.CNAME_NAT);
   RunLock lock;
+  // Declared after the run lock, so it goes first: the operator's record
+  // is free before the next run waiting for the run lock can look at it.
+  struct OperatorRelease {
+    UnattendedRun& run;
+    bool held = false;
+    ~OperatorRelease() {
+      storage::WorkArea* opr = held ? run.road.ws.find("OPR") : nullptr;
+      if (opr != nullptr) (void)opr->unlock_all();
+    }
+  } operator_release{run};
   s.LAUTO = check_words(run, name, now, lock);
   std::string path;
   if (s.LAUTO) {
@@ -237,7 +247,7 @@ bool run_unattended(UnattendedRun& run) {
       s.LAUTO = false;
     }
   }
-  if (s.LAUTO) s.LAUTO = lock_operator(run);
+  if (s.LAUTO) s.LAUTO = operator_release.held = lock_operator(run);
   if (s.LAUTO) {
     s.CSETYEAR = s.CFILEYEAR;
     run.road.par_purposes = year_places(s, run.road.ws, std::stoi(s.CFILEYEAR));
