@@ -20,6 +20,7 @@
 #include "forms/form4_hospital.h"
 #include "forms/form4_outpatient.h"
 #include "forms/form4_paraclinic.h"
+#include "forms/form4_volsum.h"
 #include "forms/form4_volumes.h"
 #include "forms/form_dispatch.h"
 #include "forms/mo_tree_walkers.h"
@@ -52,6 +53,7 @@ struct Loop {
   VolumeTable volumes;               // kind 13
   SectionRows polyclinic_day, outpatient_dialysis, day_dialysis;  // places 6 and 1
   SectionRows day_stay, day_stay_dialysis;                       // the hospital's day stay
+  SectionRows volume_sums;                                       // kinds 17 and 18
 };
 
 bool one_of(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
@@ -68,11 +70,14 @@ std::optional<int> row_sign(Loop& l, int group, const app::PlaceOfCare& place, i
                             import::VolumeCount& flags) {
   storage::WorkArea& ved = l.ved;
   const ReportChoices& c = l.c;
+  if (c.VID == 17 && speciality_has_tag(l.naming.DOC, "DIAL")) return std::nullopt;
   if (one_of(app::field_num(ved, "DETAIL"), {2, 4})) return std::nullopt;
   flags = volume_flags(ved, group, c.VIDTAR, c.VIDMZ, l.a.resubmitted_default);
   if (!payment_kind_admits(ved, l.naming.DOC, c.VIDPF, group == 4)) return std::nullopt;
   if (!report_kind_admits(ved, c.VIDOTH)) return std::nullopt;
-  if (c.VIDTAR == 2 && !modernisation_admits(ved, group == 2)) return std::nullopt;
+  // The modernisation programme has rows only in the polyclinic and the
+  // round-the-clock hospital.
+  if (c.VIDTAR == 2 && (!one_of(c.VID, {1, 2}) || !modernisation_admits(ved, group == 2))) return std::nullopt;
   if ((c.VIDATT == 3 || c.VIDATT == 4) &&
       fund_holder(l, app::field_num(ved, "ATTACH"), month) != (c.VIDATT == 4))
     return std::nullopt;
@@ -230,6 +235,15 @@ Status outpatient_slot(Loop& l, const SlotReader& r, int slot, int sign) {
   v.s = ov.services * 100;
   v.u = f.place == 7 ? to_hundredths(r.num(SlotValue::kUetAll, slot)) : 0;
   outpatient_sums(l, r, slot, f, ov.sum, v);
+  if (l.c.VID == 17 || l.c.VID == 18) {
+    auto key = row_key(l, false);
+    if (!key) return key.take_error();
+    key->percent = 0;  // rows by name and type only
+    VolumeSumFacts vf{f, speciality_has_tag(l.naming.DOC, "NEOTLOG"),
+                      S(xbase::rtrim(app::field_text(l.ved, "PURP7"))) == "Л"_cp};
+    add_volume_sum(l.volume_sums.at(*key), vf, v);
+    return ok_status();
+  }
   if (!f.episode()) l.sum1 += v.m, l.sum2 += v.k;
   if (f.place == 6) return polyclinic_day_slot(l, r, slot, f, v, sign);
   if (f.place == 1 && speciality_has_tag(l.naming.DOC, "DIAL")) {
@@ -372,10 +386,18 @@ Status leaf_months(Loop& l, const std::vector<Leaf>& leaves, const std::function
   return ok_status();
 }
 
+// Whether a place of the group is walked for the kind: outpatient volumes
+// (kind 17) take places up to 2, dental volumes (kind 18) place 7.
+bool place_walked(int vid, const app::PlaceOfCare& place) {
+  if (vid == 17) return place.code <= 2;
+  if (vid == 18) return place.code == 7;
+  return true;
+}
+
 Status walk(Loop& l, const std::vector<Leaf>& leaves, ParaclinicScan* par) {
-  if (l.c.VID != 1 && l.c.VID != 2 && l.c.VID != 13) return ok_status();
-  const int first = l.c.VID == 13 ? 1 : l.c.VID;
-  const int last = l.c.VID == 13 ? 4 : l.c.VID;
+  if (!one_of(l.c.VID, {1, 2, 13, 17, 18})) return ok_status();
+  const int first = one_of(l.c.VID, {13, 17, 18}) ? 1 : l.c.VID;
+  const int last = l.c.VID == 13 ? 4 : first;
   const auto& groups = l.run.settings.APLACE1;
   LORGIS_TRY(l.ved.set_order(1));
   if (par != nullptr) LORGIS_TRY(par->par.set_order(1));
@@ -386,7 +408,8 @@ Status walk(Loop& l, const std::vector<Leaf>& leaves, ParaclinicScan* par) {
         if (par != nullptr && !places.empty()) LORGIS_TRY(SVOD4PAR(*par, mo, month));
         continue;
       }
-      for (const app::PlaceOfCare& place : places) LORGIS_TRY(place_rows(l, mo, month, group, place));
+      for (const app::PlaceOfCare& place : places)
+        if (place_walked(l.c.VID, place)) LORGIS_TRY(place_rows(l, mo, month, group, place));
     }
     return ok_status();
   });
@@ -596,7 +619,7 @@ Status show(ReportRun& run, Form4Run& state, bool sheets) {
 Status SVOD4(ReportRun& run, const ReportChoices& choices) {
   // Kinds whose sections are not built yet do nothing, as a form without
   // a builder does, rather than claim there is no data.
-  if (choices.VID != 1 && choices.VID != 2 && choices.VID != 3 && choices.VID != 13) return ok_status();
+  if (!one_of(choices.VID, {1, 2, 3, 13, 17, 18})) return ok_status();
   ReportChoices c = choices;
   storage::WorkArea* lpu = run.ws.find("LPU");
   storage::WorkArea* ved = run.ws.find("VED");
@@ -627,6 +650,7 @@ Status SVOD4(ReportRun& run, const ReportChoices& choices) {
          {},
          0,
          0,
+         {},
          {},
          {},
          {},
@@ -680,6 +704,10 @@ Status SVOD4(ReportRun& run, const ReportChoices& choices) {
     sheets = !state.ATEXT11.empty();
   } else if (c.VID == 13) {
     auto w = VOLUMES(sheet, 0, l.volumes, run.year(), run.table_progress);
+    if (!w) return w.take_error();
+    state.NLENLINE = *w;
+  } else if (c.VID == 17 || c.VID == 18) {
+    auto w = VOLSUM(sheet, 0, c.VID, l.volume_sums, c.PROFIL, period, run.table_progress);
     if (!w) return w.take_error();
     state.NLENLINE = *w;
   } else if (c.VID == 3) {

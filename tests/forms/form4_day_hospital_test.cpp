@@ -28,12 +28,6 @@ DayValues values() {
 
 std::string u(const char* s) { return text::from_utf8(s); }
 
-std::string joined(const Sheet& sheet) {
-  std::string out;
-  for (const std::string& line : sheet) out += text::to_utf8(line) + "\n";
-  return out;
-}
-
 std::string bytes(const Sheet& sheet) {
   std::string out;
   for (const std::string& line : sheet) out += line + "\r\n";

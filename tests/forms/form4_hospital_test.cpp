@@ -89,12 +89,6 @@ TEST(Form4Hospital, ReanimationCells) {
   EXPECT_EQ(t.other, 100);
 }
 
-std::string joined(const Sheet& sheet) {
-  std::string out;
-  for (const std::string& line : sheet) out += text::to_utf8(line) + "\n";
-  return out;
-}
-
 HospitalPrint print(int profil, bool no_index) {
   HospitalPrint p;
   p.profil = profil;

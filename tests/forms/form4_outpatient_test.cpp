@@ -130,12 +130,6 @@ TEST(Form4Outpatient, CellsOfDentalCare) {
   }
 }
 
-std::string joined(const Sheet& sheet) {
-  std::string out;
-  for (const std::string& line : sheet) out += text::to_utf8(line) + "\n";
-  return out;
-}
-
 TEST(Form4Outpatient, GeneralAndFeldsherTables) {
   SectionRows rows;
   const std::string therapist = text::from_utf8("Терапевт");

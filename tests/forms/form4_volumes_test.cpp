@@ -2,6 +2,8 @@
 // printed.
 #include <gtest/gtest.h>
 
+#include "form4_cells.h"
+
 #include "common/golden_bytes.h"
 #include "forms/form4_volumes.h"
 #include "text/cp866.h"

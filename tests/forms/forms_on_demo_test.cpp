@@ -165,6 +165,12 @@ TEST_F(Form4OnDemo, Paraclinic) {
   expect_golden(form4(13), "demo_form4_volumes.txt");
 }
 
+TEST_F(Form4OnDemo, VolumesAndSums) {
+  on(1);
+  expect_golden(form4(17), "demo_form4_volsum_outpatient.txt");
+  expect_golden(form4(18), "demo_form4_volsum_dental.txt");
+}
+
 TEST_F(Form4OnDemo, EscInTheInsurerPickerEndsWithoutOutput) {
   on(1);
   // "Нет" to every question: the insurer picker opens and is left with Esc.
