@@ -5,9 +5,11 @@
 
 #include "app/financing_key.h"
 #include "app/insurers.h"
+#include "app/lookup_fields.h"
 #include "app/lookup_guard.h"
 #include "app/reference_lookups.h"
 #include "certificates/form9_columns.h"
+#include "certificates/form9_views.h"
 #include "certificates/table_sum.h"
 #include "forms/form_dispatch.h"
 #include "forms/forms_7_12.h"
@@ -37,17 +39,6 @@ std::string heading(int vid, const std::string& title, bool doplnoiden) {
   std::string h = std::string("Справка об оплате мед.услуг по поликлинике|"_cp) + title;
   if (!doplnoiden) h += std::string("|(не включена доплата за п/о по неидентифицированным)"_cp);
   return h;
-}
-
-// Financing rows of the hospital show no volumes and no per-category sums.
-void clear_hospital_volumes(CertTable& t, const std::string& period) {
-  const int last = period < "200706" ? 14 : 13;
-  for (CertSide& side : t.sides)
-    for (std::size_t i = 3; i < side.size(); ++i) {
-      for (int k = 2; k <= last; ++k) side[i].column(k) = 0;
-      for (CertRow& sub : side[i].subrows)
-        for (int k = 2; k <= last; ++k) sub.column(k) = 0;
-    }
 }
 
 Result<CertTable> mo_table(ReportRun& run, EngineEnv& env, const Form9Choices& c, const forms::Leaf& leaf,
@@ -128,6 +119,58 @@ EngineEnv make_engine_env(ReportRun& run) {
   return env;
 }
 
+namespace {
+
+struct Territory {
+  int code = 0;
+  std::string name;
+};
+
+// One view of the run: its rows, the suffix of its heading, the caption of
+// column 1 and its menu text.
+struct ViewOut {
+  std::vector<reports::Row> rows;
+  std::string suffix, caption, menu;
+};
+
+Result<std::vector<Territory>> territories_of(storage::WorkArea& lpu, int typ) {
+  std::vector<Territory> out;
+  if (typ != 2) {
+    auto code = app::read_int(lpu, "NPP");
+    if (!code) return code.take_error();
+    auto ter = app::SEEKTER(lpu, *code);
+    if (!ter) return ter.take_error();
+    out.push_back({ter->second, ter->first});
+    return out;
+  }
+  auto rows = forms::child_rows(lpu, 0);
+  if (!rows) return rows.take_error();
+  for (int code : *rows) {
+    auto ter = app::SEEKTER(lpu, code);
+    if (!ter) return ter.take_error();
+    out.push_back({code, ter->first});
+  }
+  return out;
+}
+
+Status write_views(ReportRun& run, const Form9Choices& c, const std::string& head, const std::string& period,
+                   std::vector<ViewOut> views) {
+  const reports::ColumnSet base = form9_columns(c.vid, period);
+  reports::ProgressScope window(run.table_progress);
+  const bool menu = views.size() > 1;
+  int n = 0;
+  for (ViewOut& v : views) {
+    reports::ColumnSet set = base;
+    if (!v.caption.empty()) set.columns.front().caption = reports::always(v.caption);
+    LORGIS_TRY(forms::write_table_view(run, menu ? ++n : 0, head + v.suffix, set, std::move(v.rows), v.menu,
+                                       form9_conditions(period)));
+  }
+  run.sink.show(c.vid == 2 ? 1102 : 1101);
+  return run.sink.delete_written();
+}
+
+}  // namespace
+
 Status SVOD9(ReportRun& run, const Form9Choices& c) {
   storage::WorkArea* lpu = run.ws.find("LPU");
   if (lpu == nullptr) return make_error(ErrorKind::kArgument, "form 9 needs LPU");
@@ -150,6 +193,8 @@ Status SVOD9(ReportRun& run, const Form9Choices& c) {
   std::string full_title = *title;
   if (c.join_contracts) full_title += std::string("|(объединены договора по СМО)"_cp);
   const std::string head = heading(c.vid, full_title, c.doplnoiden);
+  auto territories = territories_of(*lpu, c.typ);
+  if (!territories) return territories.take_error();
   forms::TreeTables tree(*lpu);
   tree.year = run.settings.CSETYEAR;
   tree.NBEG = run.report.NBEG;
@@ -158,35 +203,118 @@ Status SVOD9(ReportRun& run, const Form9Choices& c) {
   tree.PAR = run.ws.find("PAR");
   forms::LeafDataTest test;
   test.other = test.par = true;
-  std::vector<forms::Leaf> leaves;
-  LORGIS_TRY(forms::selection_leaves(tree, c.typ, leaves, test));
-  std::stable_sort(leaves.begin(), leaves.end(),
-                   [](const forms::Leaf& a, const forms::Leaf& b) { return xbase::upper(a.name) < xbase::upper(b.name); });
   EngineEnv env = make_engine_env(run);
-  const CertRow tmpl = FMASNULL(c.vid == 2 ? Layout::kHospitalA : Layout::kPolyclinic);
-  const int width = tmpl.data_columns();
-  std::vector<reports::Row> rows;
-  {
+  ViewSetup v;
+  v.kind = c.vid;
+  v.tmpl = FMASNULL(c.vid == 2 ? Layout::kHospitalA : Layout::kPolyclinic);
+  v.width = v.tmpl.data_columns();
+  v.vidatt = c.vidatt;
+  v.year = run.year();
+  const std::string region(std::string_view("Заречная область"_cp));
+  const bool by_territory = c.typ == 2;
+  std::optional<int> insurer;  // none: all insurers
+  bool asked = false, several = false;
+  bool lmasterter = false;  // an МО (territory) with a fund-holder side is in the МО view
+  CertTable region_table, ter_table;
+  ContractAccumulator contracts;
+  Form9Views views;
+  for (const Territory& ter : *territories) {
+    std::vector<forms::Leaf> leaves;
+    if (c.typ == 0) {
+      LORGIS_TRY(forms::selection_leaves(tree, 0, leaves, test));
+    } else {
+      LORGIS_TRY(forms::territory_leaves(tree, ter.code, leaves, test));
+      std::stable_sort(leaves.begin(), leaves.end(), [](const forms::Leaf& a, const forms::Leaf& b) {
+        return xbase::upper(a.name) < xbase::upper(b.name);
+      });
+    }
+    if (!asked) {
+      asked = true;
+      several = leaves.size() > 1;
+      if (several || by_territory) {
+        if (run.dialog.ask(std::string("Запрос|Посмотрим Справку по ВСЕМ СМО?"_cp), std::string("~Да|~Нет "_cp), 1, 1) ==
+            2) {
+          insurer = run.pick_insurer ? run.pick_insurer() : std::nullopt;
+          if (!insurer || *insurer == 0) return ok_status();
+        }
+      }
+    }
+    ter_table = {};
     app::PositionGuard by_code(*lpu, 1);
     LORGIS_TRY(by_code.status());
     for (const forms::Leaf& leaf : leaves) {
       if (run.progress) run.progress(std::string_view(leaf.name).substr(0, 48));
-      auto ter = app::SEEKTER(*lpu, leaf.code);
-      if (!ter) return ter.take_error();
-      auto table = mo_table(run, env, c, leaf, ter->first, tmpl);
+      auto table = mo_table(run, env, c, leaf, ter.name, v.tmpl);
       if (!table) return table.take_error();
-      if (!table->empty()) certificate_block_rows(c.vid, *table, rows, width, c.vidatt, run.year());
+      if (insurer) keep_insurer(c.vid, *table, *insurer);
+      if (table->empty()) continue;
+      if (c.vid == 2) clear_hospital_volumes(*table, period);
+      if (!insurer) {
+        if ((c.typ == 1 && several) || by_territory) PWORK9_1(v, *table, ter_table, ter.name);
+        if (c.typ == 1 && several)
+          PWORK9_2(v, ter.name, *table, contracts, views.mo, lmasterter);
+        if (!by_territory) certificate_block_rows(c.vid, *table, views.mo_contract, v.width, c.vidatt, v.year);
+      } else if (by_territory) {
+        PWORK9_1(v, *table, ter_table, ter.name);
+      } else if (c.typ == 1) {
+        PWORK9_21(c.vid, *table, contracts);
+      }
+    }
+    LORGIS_TRY(by_code.restore());
+    if (!by_territory || ter_table.empty()) continue;
+    if (!insurer) {
+      PWORK9_1(v, ter_table, region_table, region);
+      PWORK9_2(v, region, ter_table, contracts, views.mo, lmasterter);
+      certificate_block_rows(c.vid, ter_table, views.mo_contract, v.width, c.vidatt, v.year);
+    } else {
+      PWORK9_21(c.vid, ter_table, contracts);
     }
   }
-  if (rows.empty()) {
+  if (!insurer) {
+    if (((c.typ == 1 && several) || by_territory) && !views.mo_contract.empty())
+      PWORK9_3(v, by_territory ? region_table : ter_table, contracts, views, lmasterter);
+  } else if (c.typ >= 1) {
+    PWORK9_31(v, contracts, views.contract_mo);
+  }
+  const bool shown = (!insurer && !views.mo_contract.empty()) || !views.contract_mo.empty();
+  if (!shown) {
     run.dialog.tell(std::string("Сообщение|"_cp) + head + std::string("|Нет данных по выбранным критериям!"_cp));
     return ok_status();
   }
-  reports::ProgressScope window(run.table_progress);
-  LORGIS_TRY(forms::write_table_view(run, 0, head, form9_columns(c.vid, period), std::move(rows),
-                                     std::string("Справка об оплате мед.услуг общ."_cp), form9_conditions(period)));
-  run.sink.show(c.vid == 2 ? 1102 : 1101);
-  return run.sink.delete_written();
+  const std::string menu_head = std::string("Справка об оплате мед.услуг "_cp) +
+                                std::string(c.vid == 2 ? "по стац."_cp : "по пол-ке"_cp);
+  std::vector<ViewOut> out;
+  if (insurer) {
+    const std::string name = env.insurer_name ? env.insurer_name(*insurer) : std::to_string(*insurer);
+    out.push_back({print_rows(v, views.contract_mo),
+                   std::string(by_territory ? "(в разрезе СМО/тер)|(СМО "_cp : "(в разрезе СМО/МО)|(СМО "_cp) + name +
+                       ")",
+                   std::string(by_territory ? "Наименование СМО,терр."_cp : "Наименование СМО,МО"_cp),
+                   std::string("Справка об оплате мед.услуг по СМО "_cp) + name});
+  } else if ((c.typ == 1 && several) || by_territory) {
+    // The four views by МО, or by territory: heading suffix, caption of
+    // column 1 and menu text of each.
+    struct Texts {
+      std::string_view suffix, caption, menu;
+    };
+    const Texts by_mo[] = {{"(в разрезе МО/СМО)"_cp, "", "(МО/догов.СМО)"_cp},
+                           {"(в разрезе СМО/МО)"_cp, "Наименование СМО,МО"_cp, "(догов.СМО/МО)"_cp},
+                           {"", "Наименование СМО"_cp, "(догов.СМО)    "_cp},
+                           {"", "Наименование МО"_cp, "(МО)          "_cp}};
+    const Texts by_ter[] = {{"(в разрезе тер/СМО)"_cp, "", "(тер/догов.СМО)"_cp},
+                            {"(в разрезе СМО/тер)"_cp, "Наименование СМО,терр."_cp, "(догов.СМО/тер)"_cp},
+                            {"", "Наименование СМО"_cp, "(догов.СМО)    "_cp},
+                            {"", "Наименование территории"_cp, "(тер)          "_cp}};
+    std::vector<reports::Row> rows[] = {std::move(views.mo_contract), print_rows(v, views.contract_mo),
+                                        std::move(views.contract), print_rows(v, views.mo)};
+    for (int i = 0; i < 4; ++i) {
+      const Texts& t = (by_territory ? by_ter : by_mo)[i];
+      out.push_back({std::move(rows[i]), std::string(t.suffix), std::string(t.caption), menu_head + std::string(t.menu)});
+    }
+  } else {
+    out.push_back({std::move(views.mo_contract), {}, {}, std::string("Справка об оплате мед.услуг общ."_cp)});
+  }
+  return write_views(run, c, head, period, std::move(out));
 }
 
 void register_form_9() {

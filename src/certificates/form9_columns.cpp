@@ -73,7 +73,7 @@ reports::ColumnSet form9_polyclinic_columns(std::string_view period) {
   return s;
 }
 
-reports::ColumnSet form9_hospital_columns() {
+reports::ColumnSet form9_hospital_columns(std::string_view period) {
   ColumnSet s;
   s.columns = {
       col(1, "Наименование терр.,СМО"_cp, 25),
@@ -112,13 +112,15 @@ reports::ColumnSet form9_hospital_columns() {
       col(34, "Долг|переход"_cp, 7, "Y>=2010"),
   };
   s.columns.front().total = false;
+  // Before 2009 the lowered coefficient is a share, not a sum.
+  s.columns[21].total = period >= std::string_view("200901");
   s.top = {group("Объемы,принятые к оплате"_cp, 2, 9), group("Сумма,принятая к оплате,(руб)"_cp, 10, 21),
            group("Снятие"_cp, 23, 27)};
   return s;
 }
 
 reports::ColumnSet form9_columns(int vid, std::string_view period) {
-  return vid == 2 ? form9_hospital_columns() : form9_polyclinic_columns(period);
+  return vid == 2 ? form9_hospital_columns(period) : form9_polyclinic_columns(period);
 }
 
 }  // namespace lorgis::certificates

@@ -13,7 +13,7 @@
 namespace lorgis::certificates {
 
 reports::ColumnSet form9_polyclinic_columns(std::string_view period);
-reports::ColumnSet form9_hospital_columns();
+reports::ColumnSet form9_hospital_columns(std::string_view period);
 reports::ColumnSet form9_columns(int vid, std::string_view period);
 // The flags of a run by its period: "Y<2011", "Y>=2009", "Y>=2010",
 // "Y2010-2011".

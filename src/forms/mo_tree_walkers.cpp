@@ -337,10 +337,10 @@ Result<std::vector<int>> selection_rows(TreeTables& t, int nTyp) {
   return rows_of(lpu, *parent);
 }
 
-Status selection_leaves(TreeTables& t, int nTyp, std::vector<Leaf>& out, const LeafDataTest& test) {
-  auto rows = selection_rows(t, nTyp);
-  if (!rows) return rows.take_error();
-  for (int row : *rows) {
+namespace {
+
+Status leaves_of_rows(TreeTables& t, const std::vector<int>& rows, std::vector<Leaf>& out, const LeafDataTest& test) {
+  for (int row : rows) {
     // Each row's subtree from the row itself, as the browser shows it.
     app::PositionGuard at(t.LPU, 1);
     LORGIS_TRY(at.status());
@@ -349,6 +349,27 @@ Status selection_leaves(TreeTables& t, int nTyp, std::vector<Leaf>& out, const L
     LORGIS_TRY(GODOWN3(t, row, out, test));
   }
   return ok_status();
+}
+
+}  // namespace
+
+Status selection_leaves(TreeTables& t, int nTyp, std::vector<Leaf>& out, const LeafDataTest& test) {
+  auto rows = selection_rows(t, nTyp);
+  if (!rows) return rows.take_error();
+  return leaves_of_rows(t, *rows, out, test);
+}
+
+Result<std::vector<int>> child_rows(storage::WorkArea& lpu, int parent) {
+  app::ScopeOff unscoped(lpu);
+  app::PositionGuard guard(lpu, 2);
+  LORGIS_TRY(guard.status());
+  return rows_of(lpu, parent);
+}
+
+Status territory_leaves(TreeTables& t, int territory, std::vector<Leaf>& out, const LeafDataTest& test) {
+  auto rows = child_rows(t.LPU, territory);
+  if (!rows) return rows.take_error();
+  return leaves_of_rows(t, *rows, out, test);
 }
 
 }  // namespace lorgis::forms

@@ -76,6 +76,11 @@ struct DataQuestion {
 Result<std::vector<int>> selection_rows(TreeTables& t, int nTyp);
 // GODOWN3 over each row of the selection.
 Status selection_leaves(TreeTables& t, int nTyp, std::vector<Leaf>& out, const LeafDataTest& test);
+// The rows directly under `parent` (0: the territories), in the second
+// order (by name); LPU keeps its place, order and scope.
+Result<std::vector<int>> child_rows(storage::WorkArea& lpu, int parent);
+// GODOWN3 over every row directly under the territory.
+Status territory_leaves(TreeTables& t, int territory, std::vector<Leaf>& out, const LeafDataTest& test);
 
 // Depth first, stopping at the first leaf that has such data.
 Result<bool> GODOWN5(TreeTables& t, int node, const DataQuestion& q);

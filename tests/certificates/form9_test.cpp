@@ -22,27 +22,54 @@ class Form9 : public testing::EngineFixture {
     ::mkdir(settings.CPATHTMP.c_str(), 0700);
     report.NBEG = report.NEND = 3;
     // МО 101 is financed through insurers from 2006.
+    // Every МО of the tree is financed through insurers from 2006.
+    std::vector<testing::Row> fns;
+    for (int mo : {101, 102, 201, 202})
+      fns.push_back({xbase::Value(mo), xbase::Value(3), xbase::Value(2006), xbase::Value(1), xbase::Value(0),
+                     xbase::Value(0)});
     table("FNS", "FNS",
           {{"NPPLPU", 'N', 4, 0}, {"SMOFIN", 'N', 2, 0}, {"YEARBEG", 'N', 4, 0}, {"MONTHBEG", 'N', 2, 0},
            {"YEAREND", 'N', 4, 0}, {"MONTHEND", 'N', 2, 0}},
-          {{xbase::Value(101), xbase::Value(3), xbase::Value(2006), xbase::Value(1), xbase::Value(0), xbase::Value(0)}},
-          {"STR(NPPLPU,4)"});
+          fns, {"STR(NPPLPU,4)"});
   }
   std::string run(const Form9Choices& c, int mo = 101) {
     on(mo);
     std::string shown;
     forms::SinkServices services;
     services.folder = settings.CPATHTMP;
-    services.menu = [](const std::vector<std::string>&) { return 1; };
+    // A menu of views: each view once, in order, then Esc.
+    int chosen = 0;
+    services.menu = [&](const std::vector<std::string>& titles) {
+      return chosen < static_cast<int>(titles.size()) ? ++chosen : 0;
+    };
     services.view = [&](const std::string& title, const std::string& file, int format) {
       shown += "== " + title + " (" + std::to_string(format) + ")\r\n" + lorgis::testing::file_bytes(file);
     };
     forms::ReportSink sink(services);
     forms::ReportRun r(settings, ws, dialog, report, sink);
+    r.pick_insurer = [this] { return picked; };
     Status st = SVOD9(r, c);
     EXPECT_TRUE(st.ok()) << st.error().describe();
     return shown;
   }
+  // Several МО in both territories: two insurers' contracts, the uninsured
+  // row, and МО 202 with no rows in the month.
+  void region_statements() {
+    std::vector<Ved> rows;
+    for (auto [place, purpose] : {std::pair{1, "Л "}, std::pair{5, "К "}}) {
+      for (int mo : {101, 102, 201}) {
+        const double k = mo % 100;
+        rows.push_back({.mo = mo, .place = place, .purpose = purpose, .key = " 3_2_ 3", .visit = k,
+                        .sum = 1000 * k + 0.4, .bed_day = 5 * k});
+        rows.push_back({.mo = mo, .place = place, .purpose = purpose, .key = "12_2_12", .visit = 2, .sum = 500.6 + k,
+                        .bed_day = 9});
+      }
+      rows.push_back({.mo = 101, .place = place, .purpose = purpose, .key = "-1", .visit = 1, .sum = 70, .bed_day = 3});
+      rows.push_back({.mo = 202, .month = 4, .place = place, .purpose = purpose, .key = "12_2_12", .visit = 1, .sum = 9});
+    }
+    statements(rows);
+  }
+  std::optional<int> picked;
   screen::RecordingDialog dialog;
   forms::ReportContext report;
 };
@@ -97,6 +124,53 @@ TEST_F(Form9, MonthsOfAnMoLeftOutAreRowsOfTheRuleTable) {
   table("MORULE", "MORULE", app::mo_rule_fields(),
         {{xbase::Value("F9_SKIP"), xbase::Value(541), xbase::Value(0), xbase::Value(""), xbase::Value("")}});
   EXPECT_NE(run(c), "");
+}
+
+// The four views of a territory's МО (polyclinic and hospital), of all
+// territories, and of one insurer, byte for byte.
+struct ViewCase {
+  const char* golden;
+  int vid, typ;
+  std::vector<int> answers;  // to "Посмотрим Справку по ВСЕМ СМО?"
+  std::optional<int> insurer;
+};
+
+TEST_F(Form9, ViewsOfSeveralMo) {
+  const ViewCase cases[] = {
+      {"form9_views_polyclinic_2009.txt", 1, 1, {}, {}},
+      {"form9_views_hospital_2009.txt", 2, 1, {}, {}},
+      {"form9_views_territories_2009.txt", 1, 2, {}, {}},
+      {"form9_one_insurer_2009.txt", 1, 1, {2}, 12},
+      {"form9_one_insurer_territories_2009.txt", 2, 2, {2}, 3},
+  };
+  // 2009: МО 101's own rows are read until 200904.
+  settings.CSETYEAR = "2009";
+  places(1, {{1, {"Л "}}});
+  places(2, {{5, {"К "}}});
+  region_statements();
+  for (const ViewCase& vc : cases) {
+    SCOPED_TRACE(vc.golden);
+    dialog = screen::RecordingDialog(vc.answers);
+    picked = vc.insurer;
+    Form9Choices c;
+    c.vid = vc.vid;
+    c.typ = vc.typ;
+    lorgis::testing::expect_golden_bytes(run(c), "certificates", vc.golden);
+    ASSERT_FALSE(dialog.transcript().empty());
+    EXPECT_NE(text::to_utf8(dialog.transcript().front()).find("Посмотрим Справку по ВСЕМ СМО?"), std::string::npos);
+  }
+}
+
+TEST_F(Form9, NoInsurerChosenEndsTheReport) {
+  settings.CSETYEAR = "2010";
+  places(1, {{1, {"Л "}}});
+  region_statements();
+  dialog = screen::RecordingDialog({2});
+  picked.reset();
+  Form9Choices c;
+  c.typ = 1;
+  EXPECT_EQ(run(c), "");
+  EXPECT_EQ(dialog.transcript().size(), 1u);
 }
 
 }  // namespace
