@@ -1,0 +1,115 @@
+// The views of form 9 with a fund-holder among the units: the МО view's
+// head rows, the contract/МО view's side rows and "Итого по Мед.орг.", and
+// which rows stay numbers (the generator totals them).
+#include <gtest/gtest.h>
+
+#include "certificates/form9.h"
+#include "certificates/form9_views.h"
+#include "text/cp866.h"
+
+namespace lorgis::certificates {
+namespace {
+
+CertRow row(std::string name, Fixed sum, std::string key = {}) {
+  CertRow r = FMASNULL(Layout::kPolyclinic);
+  r.name = std::move(name);
+  r.column(2) = sum;
+  r.key = key;
+  r.financing_text = key.empty() ? "" : "SMO" + key;
+  return r;
+}
+
+ViewSetup setup() {
+  ViewSetup v;
+  v.kind = 1;
+  v.tmpl = FMASNULL(Layout::kPolyclinic);
+  v.width = v.tmpl.data_columns();
+  v.year = 2009;
+  return v;
+}
+
+// Column 1 of every row, and "#" + column 2 for a row whose column 2 is a
+// number (totalled), else column 2's text.
+std::vector<std::string> lines(const std::vector<reports::Row>& rows) {
+  std::vector<std::string> out;
+  for (const reports::Row& r : rows) {
+    std::string cell = r[1].is_number() ? "#" + std::to_string(static_cast<long>(r[1].num())) : r[1].str();
+    out.push_back(text::to_utf8(r[0].str()) + "|" + cell);
+  }
+  return out;
+}
+
+// Unit A is a fund-holder (side 1) with executors' care on side 2; unit B
+// only executes.
+struct Units {
+  CertTable a, b;
+  Units() {
+    a.side(1) = {row("A", units(100)), row("A", units(100), " 3_1_ 3")};
+    a.side(2) = {row("A", units(40)), row("A", units(40), "12_2_12")};
+    b.side(2) = {row("B", units(10)), row("B", units(10), " 3_1_ 3")};
+  }
+};
+
+TEST(Form9Views, MoViewOfAFundHolder) {
+  const ViewSetup v = setup();
+  Units u;
+  ContractAccumulator acc;
+  ViewRows mo;
+  bool holder = false;
+  PWORK9_2(v, "T", u.a, acc, mo, holder);
+  PWORK9_2(v, "T", u.b, acc, mo, holder);
+  EXPECT_TRUE(holder);
+  EXPECT_EQ(lines(print_rows(v, mo)),
+            (std::vector<std::string>{"T|#150", " МО-Фондодержатель|#100", " МО-Исполнитель|#50", "|", "A|140",
+                                      " МО-Фондодержатель|100", " МО-Исполнитель|40", "|", "B|10"}));
+  EXPECT_EQ(acc.size(), 2u);
+}
+
+TEST(Form9Views, ContractViewWithAndWithoutFundHolderRows) {
+  const ViewSetup v = setup();
+  Units u;
+  ContractAccumulator acc;
+  PWORK9_21(1, u.b, acc);
+  PWORK9_21(1, u.a, acc);
+  ViewRows rows;
+  PWORK9_31(v, acc, rows);
+  // Insurer 3 sorts first; its entry has a fund-holder row, so the side
+  // rows carry the numbers and "Итого по Мед.орг." is text.
+  EXPECT_EQ(lines(print_rows(v, rows)),
+            (std::vector<std::string>{"-SMO 3_1_ 3|", "|", "МО-Фондодержатель|#100", "A|100", "|",
+                                      "МО-Исполнитель|#10", "B|10", "|", "Итого по Мед.орг.|110", "A|100", "B|10", "|",
+                                      "-------------------------|", "|", "-SMO12_2_12|#40", "|", "A|40", "|"}));
+}
+
+TEST(Form9Views, NoFundHolderDropsTheHeadRowsOfTheMoView) {
+  const ViewSetup v = setup();
+  Units u;
+  CertTable territory;
+  ContractAccumulator acc;
+  Form9Views views;
+  bool holder = false;
+  PWORK9_1(v, u.b, territory, "T");
+  PWORK9_2(v, "T", u.b, acc, views.mo, holder);
+  certificate_block_rows(1, u.b, views.mo_contract, v.width, 1, v.year);
+  PWORK9_3(v, territory, acc, views, holder);
+  EXPECT_FALSE(holder);
+  EXPECT_EQ(lines(print_rows(v, views.mo)), (std::vector<std::string>{"T|#10", "|", "B|10"}));
+  // The territory's block closes the МО/contract view as text; the
+  // contract view keeps its numbers.
+  EXPECT_EQ(lines(views.mo_contract),
+            (std::vector<std::string>{"B|#10", "|", "-SMO 3_1_ 3|10", "|", "-------------------------|", "|", "T|10",
+                                      "|", "-SMO 3_1_ 3|10"}));
+  EXPECT_EQ(lines(views.contract), (std::vector<std::string>{"T|#10", "|", "-SMO 3_1_ 3|10"}));
+}
+
+TEST(Form9Views, OneInsurerKeepsItsRowsAndTheTotals) {
+  Units u;
+  keep_insurer(1, u.a, 12);
+  EXPECT_TRUE(u.a.side(1).empty());
+  ASSERT_EQ(u.a.side(2).size(), 2u);
+  EXPECT_EQ(u.a.side(2)[1].key, "12_2_12");
+  EXPECT_EQ(u.a.side(2)[0].column(2), units(40));
+}
+
+}  // namespace
+}  // namespace lorgis::certificates
