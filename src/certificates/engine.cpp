@@ -6,13 +6,18 @@
 #include "app/lookup_fields.h"
 #include "app/lookup_guard.h"
 #include "certificates/ambulance_sums.h"
+#include "certificates/dental_over_plan.h"
+#include "certificates/expertise.h"
 #include "certificates/financing_order.h"
 #include "certificates/hospital_settlement.h"
 #include "certificates/hospital_sums.h"
+#include "certificates/methodology.h"
+#include "certificates/paraclinic_sums.h"
 #include "certificates/per_capita.h"
 #include "certificates/polyclinic_settlement.h"
 #include "certificates/polyclinic_sums.h"
 #include "certificates/statement_reader.h"
+#include "certificates/table_fields.h"
 #include "certificates/table_sum.h"
 #include "certificates/withheld_sums.h"
 #include "import/sums_lookups.h"
@@ -34,6 +39,7 @@ struct Run {
   int period_no = 0;
   int decimals = 0;
   std::array<Fixed, 2> collector{};  // the hospital's sums of other patients, per side
+  std::optional<CertSide> methodology;  // the МО's own methodology rows, computed once
 };
 
 std::string key_part(int v, int width) { return xbase::str(static_cast<double>(v), width, 0); }
@@ -169,6 +175,27 @@ Status per_capita(Run& run, const ScanState& s) {
                  run.env.per_capita_views);
 }
 
+// Q: whether PAR holds a row of the month referred by the МО (the
+// combined report with attachment from 201505 until 2019).
+bool referring_mo(Run& run, int mo) {
+  const EngineCall& c = run.call;
+  if (!c.paraclinic || run.period < "201505" || run.year >= 2020 || c.vid != 14 || c.vidatt != 2) return false;
+  storage::WorkArea* par = run.env.ws.find("PAR");
+  if (!par) return false;
+  app::PositionGuard guard(*par, 2);
+  if (!guard.status().ok() || !par->seek_key(key_part(mo, 4) + key_part(c.month, 2)).ok()) return false;
+  return par->found();
+}
+
+// The paraclinic rows of PAR after a scanning attachment pass.
+Status paraclinic_rows(Run& run, const ScanState& s) {
+  ParaclinicCall p;
+  static_cast<ScanState&>(p) = s;
+  p.lident = run.env.lident;
+  auto attach_holder = [&](int m) { return run.env.fund_holder && run.env.fund_holder(m, run.period, run.call.kind); };
+  return PSPRAVPAR(run.env.ws, p, run.table, run.tmpl, run.env.financing_text, attach_holder, run.env.mo_name);
+}
+
 Status number_pass(Run& run, int mo) {
   const EngineCall& c = run.call;
   ScanState s;
@@ -186,12 +213,15 @@ Status number_pass(Run& run, int mo) {
   const bool financed = run.env.financed && run.env.financed(mo, c.month);
   if (!((financed && c.kind != 4) || (c.kind == 4 && run.year >= 2016))) return ok_status();
   storage::WorkArea* ved = run.env.ws.find("VED");
-  if (!ved) return ok_status();
   const bool two = c.vidatt == 2 && run.year >= 2013;
+  const bool referred = referring_mo(run, mo);
   for (int a = 1; a <= (two ? 2 : 1); ++a) {
     s.attachment = a;
-    const bool scans = c.vidatt != 2 || s.fund_holder || (run.year >= 2013 && c.vidmo != 2 && a == 1);
-    if (scans) LORGIS_TRY(scan_pass(run, s, *ved));
+    const bool scans = c.vidatt != 2 || s.fund_holder || referred || (run.year >= 2013 && c.vidmo != 2 && a == 1);
+    if (!scans) continue;
+    // The paraclinic kind takes nothing from the statements, only from PAR.
+    if (ved && c.kind != 3) LORGIS_TRY(scan_pass(run, s, *ved));
+    LORGIS_TRY(paraclinic_rows(run, s));
   }
   return ok_status();
 }
@@ -215,9 +245,9 @@ std::string month_key(const Run& run) {
 std::optional<OtherFinancing> other_financing(Run& run) {
   return read_record(run, "OTHER", month_key(run), [](storage::WorkArea& other) {
     OtherFinancing o;
-    o.sum_mun = to_fixed(app::field_num(other, "SUM_MUN"));
-    o.sum_zdrav = to_fixed(app::field_num(other, "SUM_ZDRAV"));
-    o.sum_par = to_fixed(app::field_num(other, "SUM_PAR"));
+    o.sum_mun = field_fixed(other, "SUM_MUN");
+    o.sum_zdrav = field_fixed(other, "SUM_ZDRAV");
+    o.sum_par = field_fixed(other, "SUM_PAR");
     return o;
   });
 }
@@ -225,12 +255,12 @@ std::optional<OtherFinancing> other_financing(Run& run) {
 std::optional<MunicipalOrder> municipal_order(Run& run) {
   return read_record(run, "PLANM", month_key(run), [](storage::WorkArea& planm) {
     MunicipalOrder o;
-    o.patients = to_fixed(app::field_num(planm, "VISSTACK"));
-    o.newborn = to_fixed(app::field_num(planm, "VISNOVORK"));
-    o.oncology = to_fixed(app::field_num(planm, "VISONKOLK"));
-    o.care_days = to_fixed(app::field_num(planm, "BED_CARE"));
-    o.reanimation_days = to_fixed(app::field_num(planm, "BED_REAN"));
-    o.day_hospital_days = to_fixed(app::field_num(planm, "BED_DNSTAC"));
+    o.patients = field_fixed(planm, "VISSTACK");
+    o.newborn = field_fixed(planm, "VISNOVORK");
+    o.oncology = field_fixed(planm, "VISONKOLK");
+    o.care_days = field_fixed(planm, "BED_CARE");
+    o.reanimation_days = field_fixed(planm, "BED_REAN");
+    o.day_hospital_days = field_fixed(planm, "BED_DNSTAC");
     return o;
   });
 }
@@ -244,13 +274,71 @@ bool lowered_coefficient(Run& run) {
   return flag.value_or(false);
 }
 
-void settle_side(Run& run, int side_no, bool fund_holder) {
+// The МO's methodology rows for the surcharge: computed once per call when
+// the МО is not a fund-holder (outside the months "200702".."200704" only
+// in data pass 1); else none.
+Result<const CertSide*> methodology_rows(Run& run, bool fund_holder) {
+  if (!run.methodology) {
+    run.methodology.emplace();
+    const EngineCall& c = run.call;
+    if (!fund_holder && (run.period < "200702" || (c.pass == 1 && run.period > "200704"))) {
+      MethodologyEnv menv{run.env.ws, run.env.settings, run.env.rules, run.env.financed};
+      auto rows = FMETODIKA(menv, 1, c.mo, c.mo_name, 9, c.month);
+      if (!rows) return rows.take_error();
+      *run.methodology = std::move(*rows);
+    }
+  }
+  return &*run.methodology;
+}
+
+SurchargeCall surcharge_call(Run& run, int side_no) {
   const EngineCall& c = run.call;
+  SurchargeCall s;
+  s.period = run.period;
+  s.side = side_no;
+  s.vidatt = c.vidatt;
+  s.pass = c.pass;
+  s.month = c.month;
+  s.begin_attach = run.env.settings.CBEGATTACH;
+  s.end_attach = run.env.settings.CENDATTACH;
+  EngineEnv& env = run.env;
+  const std::string period = run.period;
+  s.fund_holder = [&env, period](int mo) { return env.fund_holder && env.fund_holder(mo, period, 0); };
+  s.methodology = [&env, month = c.month](int mo, std::string_view name) {
+    MethodologyEnv menv{env.ws, env.settings, env.rules, env.financed};
+    return FMETODIKA(menv, 1, mo, name, 9, month);
+  };
+  s.progress = env.progress;
+  s.cache = &env.methodology_cache;
+  return s;
+}
+
+// The dental deduction above the quarter's plan (polyclinic, before 2013).
+Status dental_over_plan(Run& run, int side_no, bool fund_holder) {
+  const EngineCall& c = run.call;
+  if (run.year >= 2013 || c.kind != 1 || fund_holder || (c.vidatt != 1 && c.vidatt != 3) || c.pass != 1 ||
+      c.vidmz == 1 || c.vidmz == 3)
+    return ok_status();
+  DentalOverPlanCall d;
+  d.month = c.month;
+  d.mo = c.mo;
+  d.mo_name = c.mo_name;
+  d.side = side_no;
+  d.decimals = run.decimals;
+  d.financed = run.env.financed;
+  return SNQTOUET(run.env.ws, run.env.settings, d, run.table, run.tmpl, run.env.financing_text);
+}
+
+Status settle_side(Run& run, int side_no, bool fund_holder) {
+  const EngineCall& c = run.call;
+  LORGIS_TRY(dental_over_plan(run, side_no, fund_holder));
   CertSide& side = run.table.side(side_no);
-  if (side.empty()) return;
+  if (side.empty()) return ok_status();
   FSORTSMOFIN(side, first_financing_row(c.kind), run.year);
   if (c.kind == 4) {
     PSPRSKPOM(side);
+  } else if (c.kind == 3) {
+    PSPRPAR(side, run.year, c.filter);
   } else if (c.kind == 1) {
     PolyclinicSettlement in;
     in.period = run.period;
@@ -264,7 +352,17 @@ void settle_side(Run& run, int side_no, bool fund_holder) {
     in.doplnoiden = c.doplnoiden;
     in.other = other_financing(run);
     in.rules = &run.env.rules;
+    Status surcharge = ok_status();
+    in.surcharge = [&](CertSide& rows, const ReferenceRows& ref) {
+      auto own = methodology_rows(run, fund_holder);
+      if (!own) {
+        surcharge = Status(own.error());
+        return;
+      }
+      surcharge = PMETOD2013(rows, **own, ref.uninsured, surcharge_call(run, side_no));
+    };
     settle_polyclinic(side, in);
+    LORGIS_TRY(surcharge);
   } else if (c.kind == 2) {
     HospitalSettlement in;
     in.period = run.period;
@@ -281,6 +379,7 @@ void settle_side(Run& run, int side_no, bool fund_holder) {
   }
   if (c.join_contracts && (c.kind == 1 || c.kind == 2))
     name_rows_by_insurer(side, first_financing_row(c.kind), run.env.insurer_name);
+  return ok_status();
 }
 
 // The insurers' withheld sums, advances and debts (data pass 1 only).
@@ -308,10 +407,31 @@ Status withheld_sums(Run& run, bool fund_holder) {
   return FILLSUMSMO(*sumsmo, w, run.table, run.tmpl, run.env.financing_text);
 }
 
+// The expertise register's withheld sums (side 2; data pass 1 inside the
+// attachment window).
+Status expertise(Run& run) {
+  const EngineCall& c = run.call;
+  const app::AppSettings& st = run.env.settings;
+  if (c.pass != 1 || c.vidatt == 3 || (!st.CBEGATTACH.empty() && run.period < st.CBEGATTACH) ||
+      (!st.CENDATTACH.empty() && run.period > st.CENDATTACH))
+    return ok_status();
+  ExpertiseCall e;
+  e.kind = c.kind;
+  e.year = run.year;
+  e.month = c.month;
+  e.mo = c.mo;
+  e.mo_name = c.mo_name;
+  e.vidatt = c.vidatt;
+  e.end_attach = st.CENDATTACH;
+  e.coefficients = run.env.expertise_coefficients;
+  e.mo_name_of = run.env.mo_name;
+  return FILLEXPERTIZ(run.env.ws, e, run.table, run.tmpl, run.env.financing_text);
+}
+
 }  // namespace
 
 Result<CertTable> FSPRAVKA(EngineEnv& env, CertTable table, const EngineCall& call, const CertRow& tmpl) {
-  Run run{env, call, table, tmpl, {}, 0, 0, 0, {}};
+  Run run{env, call, table, tmpl, {}, 0, 0, 0, {}, {}};
   run.period = env.settings.CSETYEAR + key_part(call.month, 2);
   for (char& ch : run.period)
     if (ch == ' ') ch = '0';
@@ -328,8 +448,9 @@ Result<CertTable> FSPRAVKA(EngineEnv& env, CertTable table, const EngineCall& ca
   if (call.programme != Programme::kTp) return table;
   bool fund_holder = env.fund_holder && env.fund_holder(call.mo, run.period, call.kind);
   LORGIS_TRY(withheld_sums(run, fund_holder));
+  LORGIS_TRY(expertise(run));
   if (run.year >= 2013 && call.vidatt == 1) fund_holder = false;
-  for (int side = 1; side <= 2; ++side) settle_side(run, side, fund_holder);
+  for (int side = 1; side <= 2; ++side) LORGIS_TRY(settle_side(run, side, fund_holder));
   if (!call.join_contracts) return table;
   const int width = call.form == 9 ? tmpl.width() : run.tmpl.width();
   return join_contracts(call.kind, table, tmpl, width, call.vidatt, run.year);

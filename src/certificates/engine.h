@@ -19,6 +19,7 @@
 #include "certificates/certificate_rules.h"
 #include "certificates/engine_call.h"
 #include "certificates/per_capita.h"
+#include "certificates/surcharge.h"
 #include "platform/result.h"
 #include "storage/workspace.h"
 
@@ -47,6 +48,13 @@ struct EngineEnv {
   std::function<std::string(int mo)> mo_name;
   // Set by the calls when the per-capita tariffs 8, 9, 10 are used.
   PerCapitaViews per_capita_views;
+  // The executors' methodology rows, kept over the whole report.
+  MethodologyCache methodology_cache;
+  // A progress line (an executor's methodology being computed); may be empty.
+  std::function<void(std::string_view)> progress;
+  // The expertise coefficient table of an МО month by place (element 0
+  // place 1); none given: 1 everywhere.
+  std::function<Result<std::vector<double>>(int mo, int kind, const std::string& period)> expertise_coefficients;
 };
 
 // FSPRAVKA for the programme ТП and kinds 1, 2 and 4. `table` is the
@@ -72,6 +80,8 @@ struct StatementValues;
 // attachment МО. Sets V and T of the volume rule.
 bool scan_row_used(const ScanState& s, const StatementValues& r, const std::function<bool(int mo)>& attach_holder,
                    bool& volume, bool& treated);
+// The rule for re-submitted rows (PR_NOV 2).
+bool resubmitted_row_used(const ScanState& s, const StatementValues& r);
 // Sign S, side and the other МО of the executor sub-row (0 none).
 int scan_sign(const ScanState& s, const StatementValues& r);
 int scan_side(const ScanState& s, const StatementValues& r);

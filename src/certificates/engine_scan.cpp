@@ -32,7 +32,9 @@ int tariff_kind(const ScanState& s) {
   return c.programme == Programme::kOkf ? 6 : static_cast<int>(c.programme);
 }
 
-bool resubmitted_used(const ScanState& s, const StatementValues& r) {
+}  // namespace
+
+bool resubmitted_row_used(const ScanState& s, const StatementValues& r) {
   const EngineCall& c = *s.call;
   if (s.attachment == 2 && s.year < 2021) return true;
   if (r.over_mz == 0 && (c.vidmz == 0 || (c.vidmz == 2 && c.resubmitted_rule) ||
@@ -40,8 +42,6 @@ bool resubmitted_used(const ScanState& s, const StatementValues& r) {
     return true;
   return r.over_mz == 1 && s.nbeg == s.nend && c.resubmitted_rule;
 }
-
-}  // namespace
 
 bool scan_row_used(const ScanState& s, const StatementValues& r, const std::function<bool(int mo)>& attach_holder,
                    bool& volume, bool& treated) {
@@ -61,7 +61,7 @@ bool scan_row_used(const ScanState& s, const StatementValues& r, const std::func
   volume = vt.volume;
   treated = vt.treated;
   if (!volume && !treated && !(s.reference && r.over_mz != 3)) return false;
-  return r.pr_nov != 2 || resubmitted_used(s, r);
+  return r.pr_nov != 2 || resubmitted_row_used(s, r);
 }
 
 int scan_sign(const ScanState& s, const StatementValues& r) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/coefficients.h"
 #include "app/financing_key.h"
 #include "app/insurers.h"
 #include "app/lookup_fields.h"
@@ -116,6 +117,20 @@ EngineEnv make_engine_env(ReportRun& run) {
     auto r = app::SEEKTERLPU(*lpu, mo);
     return r.ok() ? *r : std::string();
   };
+  env.progress = run.progress;
+  storage::WorkArea* koeff = run.ws.find("KOEFF");
+  storage::WorkArea* kft = run.ws.find("KFT");
+  storage::WorkArea* plac = run.ws.find("PLAC");
+  if (lpu && koeff && kft && plac)
+    env.expertise_coefficients = [lpu, koeff, kft, plac, &settings](int mo, int kind, const std::string& period)
+        -> Result<std::vector<double>> {
+      app::CoefficientTables t{*lpu, *koeff, *kft};
+      auto k = app::DEFKOEFF(t, *plac, settings, mo, kind, period);
+      if (!k) return k.take_error();
+      std::vector<double> values;
+      for (const app::ExpertiseKoef& e : *k) values.push_back(e.value);
+      return values;
+    };
   return env;
 }
 

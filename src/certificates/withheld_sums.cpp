@@ -3,6 +3,7 @@
 #include "app/lookup_fields.h"
 #include "app/lookup_guard.h"
 #include "certificates/slots.h"
+#include "certificates/table_fields.h"
 #include "editors/withheld_sums.h"
 #include "xbase/numbers.h"
 
@@ -10,7 +11,7 @@ namespace lorgis::certificates {
 
 namespace {
 
-Fixed num(storage::WorkArea& a, const char* field) { return to_fixed(app::field_num(a, field)); }
+Fixed num(storage::WorkArea& a, const char* field) { return field_fixed(a, field); }
 
 void polyclinic_record(storage::WorkArea& a, const WithheldSumsCall& c, int side, CertRow& r, bool counted) {
   const int shift = old_layout_shift(c.period);
@@ -149,6 +150,45 @@ Status polyclinic_from_2015(storage::WorkArea& a, const WithheldSumsCall& c, int
   return ok_status();
 }
 
+// The paraclinic certificate from 2015: deductions only.
+Status paraclinic_from_2015(storage::WorkArea& a, const WithheldSumsCall& c, int first, int last, CertTable& table,
+                            const CertRow& tmpl, const FinancingNames& names) {
+  auto row = [&](int side) -> CertRow& {
+    return table.side(side)[FADDVED(3, table, side, withheld_key(a), tmpl, c.mo_name, names)];
+  };
+  // A slot the paraclinic layout of the call does not hold takes nothing.
+  auto add = [](CertRow& r, int k, Fixed v) {
+    if (r.holds(k)) r.column(k) += v;
+  };
+  for (int side = first; side <= last; ++side) {
+    if (c.year >= 2020) {
+      if ((c.vidstac == 0 || c.vidstac == 1) && !c.has_statements) {
+        LORGIS_TRY(walk_month(a, c, 9, [&] {
+          const Fixed mee = num(a, "MEE");
+          if (mee != 0 && app::field_num(a, "TYP_STAC") == 0) add(row(side), 21, mee);
+        }));
+      }
+      if (c.vidstac == 0 || c.vidstac == 3) {
+        LORGIS_TRY(walk_month(a, c, 2, [&] {
+          const Fixed mee = num(a, "MEE");
+          if (mee != 0) add(row(side), c.vidstac == 3 ? 13 : 21, mee);
+        }));
+      }
+      continue;
+    }
+    const bool attached_side = (c.vidatt == 1 && side == 2) || (c.vidatt == 2 && side == 1);
+    const bool holder_side = side == 1 && c.fund_holder;
+    LORGIS_TRY(walk_month(a, c, 2, [&] {
+      if (!vidstac_kept(c.vidstac, app::field_num(a, "TYP_STAC"))) return;
+      const Fixed mee = num(a, "MEE");
+      const bool debts = num(a, "DOLGPREVFD") != 0 || num(a, "DELDOLGFD") != 0;
+      if (!((c.vid != 1 && attached_side && mee != 0) || (holder_side && debts))) return;
+      add(row(side), 3, mee);
+    }));
+  }
+  return ok_status();
+}
+
 }  // namespace
 
 std::string withheld_key(storage::WorkArea& a) {
@@ -162,12 +202,19 @@ std::string withheld_key(storage::WorkArea& a) {
 
 Status FILLSUMSMO(storage::WorkArea& a, const WithheldSumsCall& c, CertTable& table, const CertRow& tmpl,
                   const FinancingNames& names) {
-  if (c.kind != 1 && c.kind != 2 && c.kind != 4) return ok_status();
-  if (c.year >= 2015 && c.kind != 1) return ok_status();
-  const int first = c.kind == 4 ? 2 : (c.vidatt <= 2 ? 1 : 2);
-  const int last = c.kind == 4 ? 2 : ((c.vidatt == 1 || c.vidatt == 3 || (c.vidatt == 2 && c.year >= 2013)) ? 2 : 1);
+  if (c.kind < 1 || c.kind > 4) return ok_status();
+  // Paraclinic certificates exist from 2015; the hospital and the ambulance
+  // take nothing from 2015.
+  if (c.kind == 3 ? c.year < 2015 : (c.year >= 2015 && c.kind != 1)) return ok_status();
+  int first = c.kind == 4 ? 2 : (c.vidatt <= 2 ? 1 : 2);
+  int last = c.kind == 4 ? 2 : ((c.vidatt == 1 || c.vidatt == 3 || (c.vidatt == 2 && c.year >= 2013)) ? 2 : 1);
+  if (c.kind == 3 && c.year >= 2020) first = last = 2;
   app::PositionGuard guard(a, 1);
   LORGIS_TRY(guard.status());
+  if (c.kind == 3) {
+    LORGIS_TRY(paraclinic_from_2015(a, c, first, last, table, tmpl, names));
+    return guard.restore();
+  }
   if (c.year >= 2015) {
     LORGIS_TRY(polyclinic_from_2015(a, c, first, last, table, tmpl, names));
     return guard.restore();
@@ -184,8 +231,8 @@ Status FILLSUMSMO(storage::WorkArea& a, const WithheldSumsCall& c, CertTable& ta
           app::field_num(a, "MONTH") != c.month || app::field_num(a, "STAC") != c.kind - 1)
         break;
       const bool counted = side_condition && editors::FSUMSMO(a);
-      const bool debts = (side == 1 && c.fund_holder && app::field_num(a, "DOLGPREVFD") != 0) ||
-                         (side == 2 && (app::field_num(a, "AVANS") != 0 || app::field_num(a, "DOLGPREV") != 0));
+      const bool debts = (side == 1 && c.fund_holder && num(a, "DOLGPREVFD") != 0) ||
+                         (side == 2 && (num(a, "AVANS") != 0 || num(a, "DOLGPREV") != 0));
       if (c.kind == 4) {
         if (num(a, "NOPURP") == 0 && num(a, "FSS") == 0 && num(a, "MEE") == 0) continue;
       } else if (c.kind == 2) {

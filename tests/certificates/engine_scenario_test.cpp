@@ -174,3 +174,40 @@ TEST_F(EngineScenario, WithheldSumsBefore2015GoOnTheirKeysRows) {
 
 }  // namespace
 }  // namespace lorgis::certificates
+
+namespace lorgis::certificates {
+namespace {
+
+// A 2010 quarter end of an МО that is not a fund-holder: the surcharge of
+// its methodology spread over the insured rows, the dental deduction above
+// the quarter's plan on insurer 3's row, the other financing's row.
+TEST_F(EngineScenario, Polyclinic2010SurchargeAndDentalDeduction) {
+  settings.CSETYEAR = "2010";
+  settings.CBEGATTACH = "200912";
+  settings.CENDATTACH = "201012";
+  polyclinic_places();
+  statements({{.place = 1, .purpose = "Л ", .key = "12_2_12", .visit = 60, .sum = 6000},
+              {.place = 1, .purpose = "П ", .key = " 3_2_ 3", .visit = 40, .sum = 4010},
+              {.place = 1, .purpose = "Л ", .key = "-1", .visit = 5, .sum = 500},
+              {.month = 1, .place = 7, .purpose = "У ", .key = " 3_2_ 3", .visit = 1, .sum = 300, .uet = 6},
+              {.place = 7, .purpose = "У ", .key = " 3_2_ 3", .visit = 1, .sum = 330, .uet = 6}});
+  table("PLANY", "PLANY", {{"YEAR", 'C', 4, 0}, {"NPPLPU", 'N', 4, 0}, {"VISPOL", 'N', 9, 0}},
+        {{Value("2010"), Value(101), Value(90)}}, {"YEAR + STR(NPPLPU,4)"});
+  table("PLANM", "PLANM",
+        {{"YEAR", 'C', 4, 0}, {"NPPLPU", 'N', 4, 0}, {"MONTH", 'N', 2, 0}, {"VISPOL", 'N', 9, 0},
+         {"UVP", 'N', 5, 1}, {"UET_ALL", 'N', 9, 2}},
+        {{Value("2010"), Value(101), Value(1), Value(90), Value(10.0), Value(2.0)},
+         {Value("2010"), Value(101), Value(3), Value(95), Value(10.0), Value(3.0)}},
+        {"YEAR + STR(NPPLPU,4) + STR(MONTH,2)"});
+  table("OTHER", "OTHER",
+        {{"YEAR", 'C', 4, 0}, {"NPPLPU", 'N', 4, 0}, {"MONTH", 'N', 2, 0}, {"SUM_MUN", 'N', 14, 2},
+         {"SUM_ZDRAV", 'N', 14, 2}, {"SUM_PAR", 'N', 14, 2}},
+        {{Value("2010"), Value(101), Value(3), Value(1000.0), Value(200.0), Value(0.0)}},
+        {"YEAR + STR(NPPLPU,4) + STR(MONTH,2)"});
+  auto t = run(call(1), FMASNULL(Layout::kPolyclinic));
+  ASSERT_TRUE(t.ok()) << t.error().describe();
+  golden(*t, "engine_polyclinic_2010_surcharge.txt");
+}
+
+}  // namespace
+}  // namespace lorgis::certificates
