@@ -78,6 +78,14 @@ std::string MENUYEAR(Road& road) {
   return years.items[static_cast<std::size_t>(chosen - 1)].substr(0, 4);
 }
 
+std::string paraclinic_purpose_text(std::string_view code, std::string_view comment) {
+  if (code == "31") return std::string("Тестирование на наличие респираторных инфекций, включая вирус гриппа"_cp);
+  if (code == "90") return std::string("Определение РНК COVID-19"_cp);
+  std::string text(xbase::alltrim(comment));
+  if (code == "29") text += std::string(" (ПЭТ/ОФЭКТ)"_cp);
+  return text;
+}
+
 std::vector<PurposeItem> year_places(AppSettings& settings, storage::Workspace& ws, int year) {
   settings.APLACE.clear();
   settings.APLACE1.assign(4, {});
@@ -107,12 +115,7 @@ std::vector<PurposeItem> year_places(AppSettings& settings, storage::Workspace& 
         if (p.code != 10) continue;
         PurposeItem item;
         item.code = static_cast<int>(xbase::val(code).value);
-        if (code == "31") {
-          item.text = std::string("Тестирование на наличие респираторных инфекций, включая вирус гриппа"_cp);
-        } else {
-          item.text = std::string(xbase::alltrim(field_text(*purp, "COMMENT")));
-          if (code == "29") item.text += std::string(" (ПЭТ/ОФЭКТ)"_cp);
-        }
+        item.text = paraclinic_purpose_text(code, field_text(*purp, "COMMENT"));
         purposes.push_back(item);
       }
     }
@@ -124,7 +127,7 @@ std::vector<PurposeItem> year_places(AppSettings& settings, storage::Workspace& 
       for (const auto& p : group)
         if (p.code == place) settings.APLACE.push_back(p);
   }
-  if (year >= 2020) purposes.push_back({std::string("Определение РНК COVID-19"_cp), 90});
+  if (year >= 2020) purposes.push_back({paraclinic_purpose_text("90", ""), 90});
   std::stable_sort(purposes.begin(), purposes.end(), [](const PurposeItem& a, const PurposeItem& b) {
     return xbase::upper(a.text) < xbase::upper(b.text);
   });

@@ -33,6 +33,10 @@ std::string MENUYEAR(Road& road);
 // the purpose menu of place 10 with its codes (AppSettings::APARPURPOSE
 // holds the texts in the same order).
 std::vector<PurposeItem> year_places(AppSettings& settings, storage::Workspace& ws, int year);
+// The menu text of a paraclinic purpose: the purpose's COMMENT, with the
+// texts the menu gives some codes of its own ("31", "29", the COVID-19
+// RNA test "90").
+std::string paraclinic_purpose_text(std::string_view code, std::string_view comment);
 
 // A year table (file `name` + ".dbf" in `folder`, any case on disk) opened
 // shared and writable under `alias`, in a new work area; an area already

@@ -216,7 +216,10 @@ Status ext_views(Ext& e, const S& title, bool one_mo) {
       views.push_back({1, S("СМО"_cp), form6_ext::FILLPRN611(v, rows)});
       views.push_back({2, S("СМО, территорий"_cp), form6_ext::FILLPRN614(v, rows)});
       break;
-    default: views.push_back({1, S("МО"_cp), form6_ext::FILLPRN622(v, rows)}); break;
+    default:
+      views.push_back({1, S("МО"_cp), form6_ext::FILLPRN622(v, rows)});
+      views.push_back({2, S("МО, территорий"_cp), FILLPRN632(v, rows)});
+      break;
   }
   LORGIS_TRY(write_form6_views(e.run, e.s, title, views));
   return e.run.sink.delete_written();

@@ -1,10 +1,12 @@
 #include "forms/form6_report.h"
 
 #include <array>
+#include <algorithm>
 #include <functional>
 
 #include "forms/form6_columns.h"
 #include "forms/form6_rows.h"
+#include "reports/report_generator.h"
 #include "text/cp866.h"
 
 namespace lorgis::forms {
@@ -70,6 +72,30 @@ template <typename Sort>
 std::vector<Form6Row> sorted(std::vector<Form6Row> rows, Sort sort) {
   sort(rows);
   return rows;
+}
+
+// Paraclinic care: the views by the patients' settlement group, and the
+// rows of a territory's settlements when it was chosen by itself.
+void paraclinic_views(const Form6Gathered& g, const ViewSettings& v, std::vector<Form6View>& out) {
+  auto by = [](std::vector<Form6Row> rows, auto key) {
+    std::stable_sort(rows.begin(), rows.end(), [&](const Form6Row& a, const Form6Row& b) { return key(a) < key(b); });
+    return rows;
+  };
+  auto settlement_then_name = [](const Form6Row& r) { return text::upper(r.settlement) + '\0' + text::upper(r.name); };
+  auto name_then_settlement = [](const Form6Row& r) { return text::upper(r.name) + '\0' + text::upper(r.settlement); };
+  const std::string units(g.setup.lter ? "терр.МО"_cp : "МО"_cp);
+  const std::string patients("терр.пациентов"_cp);
+  if (!g.rows.empty()) {
+    const auto by_settlement = by(g.rows, settlement_then_name);
+    out.emplace_back("SVOD1.ILL", std::string("территорий пациентов"_cp), FILLILL1(v, by_settlement));
+    if (g.setup.lter || !g.one_mo) {
+      out.emplace_back("SVOD2.ILL", patients + ", " + units, FILLILL2(v, by_settlement));
+      out.emplace_back("SVOD3.ILL", units + ", " + patients, FILLPRN632(v, by(g.rows, name_then_settlement)));
+    }
+  }
+  if (!g.settlements.empty())
+    out.emplace_back("SVOD4.ILL", std::string("терр.МО, МО (по пациентам выбр.терр.)"_cp),
+                     FILLILL2(v, by(g.settlements, settlement_then_name)), std::string("территорий МО, МО"_cp), true);
 }
 
 }  // namespace
@@ -143,6 +169,7 @@ std::vector<Form6View> form6_views(const Form6Gathered& g) {
       if (mode != 3) add(5, 2, 5, FILLPRN625(v, sorted(rows, sort_by_insurer)));
     }
   }
+  if (s.c.VID == kF6Paraclinic) paraclinic_views(g, v, out);
   return out;
 }
 
@@ -150,15 +177,25 @@ Status write_form6_views(ReportRun& run, const Form6Setup& setup, const std::str
                          const std::vector<Form6View>& views) {
   const reports::ColumnSet base = form6_columns(setup);
   const reports::ColumnConditions conditions = form6_conditions(setup);
+  // The window stays open while the tables are laid out.
+  reports::ProgressScope window(run.table_progress);
   for (const Form6View& view : views) {
     reports::ColumnSet set = base;
-    set.columns.front().caption = reports::always(std::string("Наименование "_cp) + view.name);
-    const std::string t = title + ";" + std::string("( в разрезе "_cp) + view.name + " )";
-    auto doc = reports::generate_table(t, set, conditions, view_rows(view.lines, set));
+    set.columns.front().caption =
+        reports::always(std::string("Наименование "_cp) + (view.caption.empty() ? view.name : view.caption));
+    const std::string t =
+        title + ";" + std::string(view.settlement_rows ? " в разрезе "_cp : "( в разрезе "_cp) + view.name + " )";
+    reports::GeneratorOptions options;
+    options.progress = run.table_progress;
+    auto doc = reports::generate_table(t, set, conditions, view_rows(view.lines, set), options);
     if (!doc) return doc.take_error();
     reports::TEXTDOC text;
     reports::FAADDTEXT(text, *doc);
-    LORGIS_TRY(run.sink.write(view.file, text, std::string("Сводный отчет в разрезе "_cp) + view.name));
+    const std::string item = std::string("Сводный отчет в разрезе "_cp) + view.name;
+    if (view.file_name.empty())
+      LORGIS_TRY(run.sink.write(view.file, text, item));
+    else
+      LORGIS_TRY(run.sink.write_named(view.file_name, text, item));
   }
   run.sink.show(6);
   return {};

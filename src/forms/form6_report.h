@@ -20,6 +20,10 @@ struct Form6Gathered {
   std::string title;               // the report title
   std::vector<Form6Row> rows;      // sorted per МО (or territory)
   std::vector<Form6Row> ident;     // the identification list (treatment dates)
+  // Paraclinic care of a territory chosen by itself: rows per МО gathered
+  // by the settlements the territory serves (settlement = the МО's
+  // territory).
+  std::vector<Form6Row> settlements;
   bool one_mo = false;             // a selection of one МО
 };
 
@@ -32,9 +36,20 @@ std::string form6_view_name(int mode, int financing, int view, int attachment_vi
 
 // One table of the menu: its file number (SVODn) and name, and its lines.
 struct Form6View {
+  Form6View(int file_number, std::string view_name, std::vector<ViewLine> view_lines)
+      : file(file_number), name(std::move(view_name)), lines(std::move(view_lines)) {}
+  // A view of its own file name, its name column captioned by `caption`
+  // words when set, titled as the settlement rows are when `settlement`.
+  Form6View(std::string file, std::string view_name, std::vector<ViewLine> view_lines, std::string caption_words = {},
+            bool settlement = false)
+      : name(std::move(view_name)), lines(std::move(view_lines)), file_name(std::move(file)),
+        caption(std::move(caption_words)), settlement_rows(settlement) {}
   int file = 0;
   std::string name;
   std::vector<ViewLine> lines;
+  std::string file_name;     // when set, the file instead of SVODn (the ".ILL" views)
+  std::string caption;       // when set, the name column's caption words instead of the name
+  bool settlement_rows = false;  // titled " в разрезе " instead of "( в разрезе "
 };
 // The views in menu order.
 std::vector<Form6View> form6_views(const Form6Gathered& g);

@@ -5,21 +5,25 @@
 // per-capita financing and the pensioners' payment, and hands the rows to
 // the breakdown views.
 //
-// Paraclinic care (kind 3) is gathered from its own table by its own rules
-// and is not run here yet: the kind does nothing, as a form without a
-// builder does.
+// Paraclinic care (kind 3) is gathered from its own table, PAR, for the
+// dialog's purpose, each row also keyed by the patients' settlement group.
 #include "forms/form6_run.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 #include "app/coefficients.h"
 #include "app/financing_key.h"
 #include "app/insurers.h"
 #include "app/lookup_fields.h"
+#include "app/lookup_guard.h"
+#include "app/year_menu.h"
 #include "app/reference_lookups.h"
 #include "forms/form6_coefficients.h"
+#include "forms/form4_paraclinic.h"
 #include "forms/form6_columns.h"
+#include "forms/form6_paraclinic.h"
 #include "forms/form6_per_capita.h"
 #include "forms/form6_placement.h"
 #include "forms/form6_questions.h"
@@ -75,6 +79,10 @@ struct Gather {
   storage::WorkArea* tarpf = nullptr;
   storage::WorkArea* pcnt = nullptr;
   storage::WorkArea* fns = nullptr;
+  storage::WorkArea* par = nullptr;     // paraclinic statements
+  storage::WorkArea* spimns = nullptr;  // settlements
+  std::string par_purpose;              // the PAR purpose code read (90 reads 30)
+  std::map<int, bool> covid_test;       // by speciality: the COVID-19 RNA test tag
   app::MoTables mo;
   std::optional<app::InsurerTables> insurers;
   std::optional<app::CoefficientTables> coefficient_tables;
@@ -140,10 +148,23 @@ Result<S> financing_name(Gather& g, const S& key) {
 
 // The row of the unit with the group and key; made with its hidden
 // members when there is none.
-Result<Form6Row*> row_of(Gather& g, const RowGroup& group, int insurer_code, const S& key, const S& insurer) {
+struct Settlement {
+  S name, code;
+};
+
+Result<Form6Row*> row_of(Gather& g, const RowGroup& group, int insurer_code, const S& key, const S& insurer,
+                         const Settlement* settlement = nullptr) {
   const bool any_key = g.s.c.VIDFIN == 2;
-  if (Form6Row* r = find_row(g.unit.rows, group.code, insurer_code, key, any_key)) return r;
+  if (settlement == nullptr) {
+    if (Form6Row* r = find_row(g.unit.rows, group.code, insurer_code, key, any_key)) return r;
+  } else {
+    for (Form6Row& r : g.unit.rows)
+      if (r.group_code == group.code && r.insurer_code == insurer_code && (any_key || r.financing_key == key) &&
+          r.settlement_code == settlement->code)
+        return &r;
+  }
   Form6Row row(g.value_columns);
+  if (settlement != nullptr) row.settlement = settlement->name, row.settlement_code = settlement->code;
   row.name = g.unit.name;
   row.territory = g.unit.territory;
   row.insurer = insurer;
@@ -255,7 +276,7 @@ bool slot_admitted(Gather& g, const SlotReader& reader, int slot) {
   r.NSMOFIN = reader.smofin(slot);
   const int key_insurer = std::atoi(r.NSMOFIN.substr(0, 2).c_str());
   if (r.LFIN(r.NSMOFIN) && (g.insurer == 0 || key_insurer == g.insurer)) return true;
-  return r.LIDENT && g.s.c.VIDOTH == 3 && g.s.c.VIDFIN == 2 && !xbase::empty(*g.ved.get("DATE_LECH"));
+  return r.LIDENT && g.s.c.VIDOTH == 3 && g.s.c.VIDFIN == 2 && !xbase::empty(*reader.area().get("DATE_LECH"));
 }
 
 // The additions of the programme and the extra financing to an indexed sum.
@@ -389,10 +410,10 @@ Placement placement(Gather& g, const SlotFacts& f, const SlotValues& v) {
   }
 }
 
-// The row a slot's values go to.
-Result<Form6Row*> slot_row(Gather& g, int slot, const S& key) {
+// The row a slot's values go to (the row of a paraclinic slot also by its
+// patients' settlement group).
+Result<Form6Row*> slot_row(Gather& g, storage::WorkArea& ved, const S& key, const Settlement* settlement = nullptr) {
   const ReportChoices& c = g.s.c;
-  storage::WorkArea& ved = g.ved;
   const int attach = app::field_num(ved, "ATTACH");
   int code = app::field_num(ved, "NPPSMO");
   Result<S> name = S();
@@ -409,9 +430,34 @@ Result<Form6Row*> slot_row(Gather& g, int slot, const S& key) {
     own = g.group == 4 || (g.fund_holder && attach == g.mo_code);
     name = insurer_name(g, code);
   }
-  (void)slot;
   if (!name) return name.take_error();
-  return row_of(g, form6_group(own, c.VIDATT), code, key, *name);
+  return row_of(g, form6_group(own, c.VIDATT), code, key, *name, settlement);
+}
+
+// Identification years: care of all kinds of report for the uninsured or
+// everyone, given in a month after January to a person treated in an
+// earlier month of the period, is also taken off the uninsured row of the
+// person's previous insurer (SMO_PREV), where that earlier month counted it.
+Status off_previous_insurer(Gather& g, const Form6Row& taken, const S& key, const Placement& p) {
+  const ReportChoices& c = g.s.c;
+  if (!g.run.report.LIDENT || c.VID == kF6Ambulance || c.VIDOTH != 3 || c.VIDFIN < 2 || c.VIDTAR == 2 ||
+      c.VIDTAR == 6 || g.month == 1)
+    return ok_status();
+  const xbase::Value treated = *g.ved.get("DATE_LECH");
+  if (xbase::empty(treated)) return ok_status();
+  const S date = xbase::dtos(treated.date());
+  const S year = g.run.settings.CSETYEAR;
+  if (date < year + xbase::strzero(g.s.nbeg, 2, 0) + "01" || date > year + xbase::strzero(g.month - 1, 2, 0) + "01")
+    return ok_status();
+  const int previous = app::field_num(g.ved, "SMO_PREV");
+  auto name = insurer_name(g, previous);
+  if (!name) return name.take_error();
+  auto row = row_of(g, RowGroup{taken.group_code, taken.group_label}, previous, xbase::padr("-1", key.size()), *name);
+  if (!row) return row.take_error();
+  Placement negated = p;
+  for (Put& put : negated) put.value = -put.value;
+  forms::apply(**row, negated);
+  return ok_status();
 }
 
 Status statement_row(Gather& g, const SlotReader& reader, const app::PlaceOfCare& place) {
@@ -429,7 +475,7 @@ Status statement_row(Gather& g, const SlotReader& reader, const app::PlaceOfCare
         hospital ? hospital_slot(g, reader, slot, f, *sign, flags) : outpatient_slot(g, reader, slot, f, *sign);
     if (!v) continue;
     const S key = r.NSMOFIN;
-    auto row = slot_row(g, slot, key);
+    auto row = slot_row(g, g.ved, key);
     if (!row) return row.take_error();
     const Placement p = placement(g, f, *v);
     forms::apply(**row, p);
@@ -454,24 +500,125 @@ Status statement_row(Gather& g, const SlotReader& reader, const app::PlaceOfCare
       }
       forms::apply(*id, p);
     }
+    // Last: it may add a row to the unit, which moves the rows.
+    LORGIS_TRY(off_previous_insurer(g, **row, key, p));
   }
   return ok_status();
 }
 
 // The rows of the МО (or, for attachment view 2, of its attached persons),
 // month and place: one seek, then the key's range.
-Status place_rows(Gather& g, const app::PlaceOfCare& place) {
-  storage::WorkArea& ved = g.ved;
+// The rows of the МО (or of its attached persons) and month from a seek of
+// the key on, while `same` holds, each handed to `each`.
+template <typename Same, typename Each>
+Status month_range(Gather& g, storage::WorkArea& area, const S& rest_of_key, Same same, Each each) {
   const char* owner = g.s.c.VIDATT == 2 ? "ATTACH" : "NPPLPU";
-  LORGIS_TRY(ved.seek_key(app::str_n(g.mo_code, 4) + app::str_n(g.month, 2) + app::str_n(place.code, 2)));
-  if (!ved.found()) return ok_status();
-  const SlotReader reader(ved);
-  while (!ved.eof() && app::field_num(ved, owner) == g.mo_code && app::field_num(ved, "MONTH") == g.month &&
-         app::field_num(ved, "PLACE") == place.code) {
-    LORGIS_TRY(statement_row(g, reader, place));
-    LORGIS_TRY(ved.skip(1));
+  LORGIS_TRY(area.seek_key(app::str_n(g.mo_code, 4) + app::str_n(g.month, 2) + rest_of_key));
+  if (!area.found()) return ok_status();
+  const SlotReader reader(area);
+  while (!area.eof() && app::field_num(area, owner) == g.mo_code && app::field_num(area, "MONTH") == g.month &&
+         same()) {
+    LORGIS_TRY(each(reader));
+    LORGIS_TRY(area.skip(1));
   }
   return ok_status();
+}
+
+Status place_rows(Gather& g, const app::PlaceOfCare& place) {
+  return month_range(
+      g, g.ved, app::str_n(place.code, 2), [&] { return app::field_num(g.ved, "PLACE") == place.code; },
+      [&](const SlotReader& reader) { return statement_row(g, reader, place); });
+}
+
+// ---- paraclinic care (PSVODPAR) --------------------------------------------
+
+// Whether the speciality of the PAR row carries the COVID-19 RNA test tag.
+Result<bool> covid_test(Gather& g, int speciality) {
+  auto it = g.covid_test.find(speciality);
+  if (it != g.covid_test.end()) return it->second;
+  bool tagged = false;
+  if (storage::WorkArea* doc = g.run.ws.find("DOC")) {
+    app::PositionGuard guard(*doc);
+    LORGIS_TRY(doc->seek_key(app::str_n(speciality, 4)));
+    tagged = doc->found() && speciality_has_tag(doc, "{CV19PCR=1}");
+  }
+  g.covid_test.emplace(speciality, tagged);
+  return tagged;
+}
+
+Result<Settlement> settlement_of(Gather& g, storage::WorkArea& par) {
+  Settlement out;
+  if (g.spimns == nullptr) return out;
+  auto city = app::SEEKCITY1(*g.spimns, g.lpu, g.run.settings, app::field_text(par, "CODCITY"));
+  if (!city) return city.take_error();
+  out.name = city->first;
+  out.code = xbase::str(city->second, 4, 0);
+  return out;
+}
+
+Status paraclinic_row(Gather& g, const SlotReader& reader, const app::PlaceOfCare& place) {
+  storage::WorkArea& par = *g.par;
+  const ReportChoices& c = g.s.c;
+  if (c.VIDPAR == 30 || c.VIDPAR == 90) {
+    auto tagged = covid_test(g, app::field_num(par, "NPPDOCTOR"));
+    if (!tagged) return tagged.take_error();
+    if (*tagged != (c.VIDPAR == 90)) return ok_status();
+  }
+  const int stacionar = app::field_num(par, "STACIONAR");
+  if (!paraclinic_directed_from(c.VIDLPU, stacionar)) return ok_status();
+  ParaclinicFilter filter;
+  filter.VIDOTH = c.VIDOTH;
+  filter.VIDSTAC = c.VIDSTAC;
+  filter.VIDMZ = c.VIDMZ;
+  filter.VIDFIN = c.VIDFIN;
+  filter.resubmitted_default = g.a.no_resubmission;
+  const std::optional<int> sign = paraclinic_row_sign(par, filter, g.month, g.s.nbeg, g.s.nend);
+  if (!sign) return ok_status();
+  if (c.VIDATT == 3 || c.VIDATT == 4) {
+    const int attach = app::field_num(par, "ATTACH");
+    if (!defmaster(g, attach, g.month, g.group)) return ok_status();
+    if (c.VIDATT == 4 && attach == g.mo_code) return ok_status();
+  }
+  const ReportContext& r = g.run.report;
+  std::optional<double> coefficient;
+  if (c.VIDKOEF != 0) coefficient = g.coefficients.of(place.code, app::field_text(par, "PURPOSE"));
+  std::optional<Settlement> settlement;
+  for (int slot = std::max(r.NPOP1, kWorkingSlot); slot <= std::min(r.NPOP2, kPlainSlot); ++slot) {
+    if (!r.APOP[static_cast<std::size_t>(g.month - 1)][static_cast<std::size_t>(slot - 1)]) continue;
+    if (!slot_admitted(g, reader, slot)) continue;
+    std::optional<ParaclinicSlot> v = paraclinic_slot(reader, slot, c.VIDTAR, coefficient, *sign);
+    if (!v) continue;
+    v->stacionar = stacionar;
+    v->rsrch_id = xbase::rtrim(app::field_text(par, "RSRCH_ID"));
+    if (!settlement) {
+      auto found = settlement_of(g, par);
+      if (!found) return found.take_error();
+      settlement = std::move(*found);
+    }
+    auto row = slot_row(g, par, r.NSMOFIN, &*settlement);
+    if (!row) return row.take_error();
+    forms::apply(**row, place_paraclinic(c.VIDPAR, c.VIDTAR, *v));
+  }
+  return ok_status();
+}
+
+// The PAR rows of the МО (or of its attached persons), month and purpose.
+// PAR has no place of care: its rows are read once, under the paraclinic
+// place whose purposes hold the purpose (else the group's first), whose
+// coefficient they take.
+Status paraclinic_rows(Gather& g, const std::vector<app::PlaceOfCare>& places) {
+  if (g.par == nullptr || places.empty()) return ok_status();
+  const app::PlaceOfCare* chosen = &places.front();
+  for (const app::PlaceOfCare& p : places)
+    if (std::find(p.purposes.begin(), p.purposes.end(), g.par_purpose) != p.purposes.end()) {
+      chosen = &p;
+      break;
+    }
+  const app::PlaceOfCare& place = *chosen;
+  storage::WorkArea& par = *g.par;
+  return month_range(
+      g, par, g.par_purpose, [&] { return app::field_text(par, "PURPOSE") == g.par_purpose; },
+      [&](const SlotReader& reader) { return paraclinic_row(g, reader, place); });
 }
 
 Status month_of(Gather& g, int mo, int month) {
@@ -506,6 +653,10 @@ Status month_of(Gather& g, int mo, int month) {
         g.pensioner_month = *pens;
       }
     }
+    if (c.VID == kF6Paraclinic) {
+      LORGIS_TRY(paraclinic_rows(g, group_places));
+      continue;
+    }
     for (const app::PlaceOfCare& place : group_places)
       if (place_read(c.VID, group, place)) LORGIS_TRY(place_rows(g, place));
   }
@@ -531,6 +682,7 @@ void finish_unit(Gather& g) {
 
 Status walk(Gather& g, std::vector<Leaf> leaves) {
   LORGIS_TRY(g.ved.set_order(g.s.c.VIDATT == 2 ? 4 : 1));
+  if (g.par != nullptr) LORGIS_TRY(g.par->set_order(g.s.c.VIDATT == 2 ? 4 : 1));
   if (!g.s.lter && leaves.size() > 1)
     std::stable_sort(leaves.begin(), leaves.end(),
                      [](const Leaf& a, const Leaf& b) { return text::upper(a.name) < text::upper(b.name); });
@@ -625,6 +777,29 @@ bool form6_extra_condition(ReportRun& run, const Form6Setup& s) {
   return form6_extra_financing_asked(s, all_territories, test);
 }
 
+namespace {
+
+// The paraclinic purpose's name in the title: its PURP comment at a
+// paraclinic place, or the text the purpose menu gives it.
+Result<S> purpose_name(ReportRun& run, int vidpar) {
+  const S code = paraclinic_purpose_code(run.settings, vidpar, false);
+  S comment;
+  storage::WorkArea* purp = run.ws.find("PURP");
+  if (purp != nullptr && !code.empty() && run.settings.APLACE1.size() >= 3) {
+    app::PositionGuard guard(*purp);
+    for (const app::PlaceOfCare& place : run.settings.APLACE1[2]) {
+      LORGIS_TRY(purp->seek_key(app::str_n(place.code, 2) + code));
+      if (purp->found()) {
+        comment = app::field_text(*purp, "COMMENT");
+        break;
+      }
+    }
+  }
+  return S(xbase::alltrim(app::paraclinic_purpose_text(code.empty() ? app::str_n(vidpar, 2) : code, comment)));
+}
+
+}  // namespace
+
 Form6Setup form6_setup(const ReportRun& run, const ReportChoices& c) {
   Form6Setup s;
   s.c = c;
@@ -636,7 +811,6 @@ Form6Setup form6_setup(const ReportRun& run, const ReportChoices& c) {
 }
 
 Status SVOD6(ReportRun& run, const ReportChoices& choices) {
-  if (choices.VID == kF6Paraclinic) return ok_status();
   storage::WorkArea* lpu = run.ws.find("LPU");
   storage::WorkArea* ved = run.ws.find("VED");
   if (lpu == nullptr) return make_error(ErrorKind::kArgument, "form 6 needs LPU");
@@ -654,13 +828,27 @@ Status SVOD6(ReportRun& run, const ReportChoices& choices) {
   }
 
   Gather g{run, s, answers, insurer, *ved, *lpu, run.ws.find("DOC"), run.ws.find("SMO"), run.ws.find("TARPF"),
-           run.ws.find("PCNT"), run.ws.find("FNS"), app::MoTables{*lpu, run.ws.find("LPUHIST"), run.ws.find("LVL")},
+           run.ws.find("PCNT"), run.ws.find("FNS"), nullptr, nullptr, {}, {}, app::MoTables{*lpu, run.ws.find("LPUHIST"), run.ws.find("LVL")},
            {}, {}, {}, 0, {}, {}, {}, false, false, 0, 0, 0};
   if (g.smo != nullptr) g.insurers.emplace(app::InsurerTables{*g.smo, run.ws.find("SMOHIST")});
   storage::WorkArea* koeff = run.ws.find("KOEFF");
   storage::WorkArea* kft = run.ws.find("KFT");
   if (koeff != nullptr && kft != nullptr) g.coefficient_tables.emplace(app::CoefficientTables{*lpu, *koeff, *kft});
+  if (s.c.VID == kF6Paraclinic) {
+    g.par = run.ws.find("PAR");
+    if (g.par == nullptr) return make_error(ErrorKind::kArgument, "form 6 needs the paraclinic statements PAR");
+    g.spimns = run.ws.find("SPIMNS");
+    g.par_purpose = paraclinic_purpose_code(run.settings, s.c.VIDPAR, true);
+    auto name = purpose_name(run, s.c.VIDPAR);
+    if (!name) return name.take_error();
+    g.s.purpose_name = *name;
+  }
   g.value_columns = form6_value_columns(g.s);
+  // A top territory chosen by itself: paraclinic care is also gathered by
+  // the settlements it serves.
+  int territory_alone = 0;
+  if (s.c.VID == kF6Paraclinic && s.c.TYP == 0 && !lpu->eof() && app::field_num(*lpu, "NPPPREV") == 0)
+    territory_alone = app::field_num(*lpu, "NPP");
 
   auto title = title_of(g);
   if (!title) return title.take_error();
@@ -671,13 +859,21 @@ Status SVOD6(ReportRun& run, const ReportChoices& choices) {
   tree.year = run.settings.CSETYEAR;
   tree.NBEG = run.report.NBEG;
   LeafDataTest test;
-  test.table = ved;
+  test.table = g.par != nullptr ? g.par : ved;
   test.tarpf = g.tarpf != nullptr;
   test.vid = s.c.VID;
   LORGIS_TRY(ved->set_order(1));
+  if (g.par != nullptr) LORGIS_TRY(g.par->set_order(1));
   std::vector<Leaf> leaves;
   LORGIS_TRY(selection_leaves(tree, s.c.TYP, leaves, test));
   LORGIS_TRY(walk(g, leaves));
+  std::vector<Form6Row> settlements;
+  if (territory_alone != 0) {
+    SettlementGathering sg{run, g.s, answers.no_resubmission, insurer, g.value_columns, territory_alone};
+    auto got = PPARTERLPU(sg);
+    if (!got) return got.take_error();
+    settlements = std::move(*got);
+  }
 
   Form6Gathered gathered;
   gathered.setup = g.s;
@@ -685,8 +881,10 @@ Status SVOD6(ReportRun& run, const ReportChoices& choices) {
   gathered.one_mo = leaves.size() == 1;
   gathered.rows = std::move(g.rows);
   gathered.ident = std::move(g.ident);
+  gathered.settlements = std::move(settlements);
   LORGIS_TRY(ved->set_order(1));
-  if (gathered.rows.empty()) {
+  if (g.par != nullptr) LORGIS_TRY(g.par->set_order(1));
+  if (gathered.rows.empty() && gathered.settlements.empty()) {
     run.dialog.tell(S("Сообщение|Нет данных по выбранным критериям :"_cp) + FMASTITLE(*title));
     return ok_status();
   }

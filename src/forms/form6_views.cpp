@@ -364,6 +364,43 @@ std::vector<ViewLine> FILLID622(const ViewSettings& s, const std::vector<Form6Ro
   return out;
 }
 
+std::vector<ViewLine> FILLILL1(const ViewSettings& s, const std::vector<Form6Row>& rows) {
+  Lines out;
+  for (const RowRefs& place : runs_by(refs(rows), [](const Form6Row& r) { return r.settlement_code; }))
+    out.push_back(sum_line(s, place, place.front()->settlement, false));
+  return out;
+}
+
+namespace {
+
+// A row per outer run with the inner runs under it.
+template <typename Outer, typename Inner, typename OuterName, typename InnerName>
+Lines two_levels(const ViewSettings& s, const std::vector<Form6Row>& rows, Outer outer, Inner inner,
+                 OuterName outer_name, InnerName inner_name) {
+  Lines out;
+  for (const RowRefs& run : runs_by(refs(rows), outer)) {
+    ViewLine head = sum_line(s, run, outer_name(*run.front()), false);
+    head.text = true;
+    out.push_back(std::move(head));
+    for (const RowRefs& in : runs_by(run, inner)) out.push_back(sum_line(s, in, "-" + inner_name(*in.front()), false));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<ViewLine> FILLILL2(const ViewSettings& s, const std::vector<Form6Row>& rows) {
+  return two_levels(
+      s, rows, [](const Form6Row& r) { return r.settlement_code; }, [](const Form6Row& r) { return r.mo_code; },
+      [](const Form6Row& r) { return r.settlement; }, [](const Form6Row& r) { return r.name; });
+}
+
+std::vector<ViewLine> FILLPRN632(const ViewSettings& s, const std::vector<Form6Row>& rows) {
+  return two_levels(
+      s, rows, [](const Form6Row& r) { return r.mo_code; }, [](const Form6Row& r) { return r.settlement_code; },
+      [](const Form6Row& r) { return r.name; }, [](const Form6Row& r) { return r.settlement; });
+}
+
 namespace form6_ext {
 
 namespace {

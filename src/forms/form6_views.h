@@ -51,6 +51,16 @@ std::vector<ViewLine> FILLPRN626(const ViewSettings& s, const std::vector<Form6R
 std::vector<ViewLine> FILLID614(const ViewSettings& s, const std::vector<Form6Row>& rows);
 std::vector<ViewLine> FILLID622(const ViewSettings& s, const std::vector<Form6Row>& rows);
 
+// The views by the patients' settlement group (paraclinic care, and the
+// settlement group of the other-territory rows): FILLILL1 a row per
+// group; FILLILL2 a row per group with its МО under it ("-" + name);
+// FILLPRN632 a row per МО with the groups under it ("-" + group name).
+// A row with rows under it is text, so that the table totals count each
+// value once; a row without is a number.
+std::vector<ViewLine> FILLILL1(const ViewSettings& s, const std::vector<Form6Row>& rows);
+std::vector<ViewLine> FILLILL2(const ViewSettings& s, const std::vector<Form6Row>& rows);
+std::vector<ViewLine> FILLPRN632(const ViewSettings& s, const std::vector<Form6Row>& rows);
+
 // The views of form 6 for patients of other territories: their own
 // builders, by МО, by contract or by the patients' settlement group.
 namespace form6_ext {

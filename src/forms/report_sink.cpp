@@ -7,14 +7,23 @@
 
 namespace lorgis::forms {
 
-std::string ReportSink::path(int view) const {
+std::string ReportSink::path(int view) const { return in_folder(reports::report_file_name(view)); }
+
+std::string ReportSink::in_folder(const std::string& file_name) const {
   std::string folder = s_.folder.empty() ? std::string("./") : s_.folder;
   if (folder.back() != '/') folder += '/';
-  return folder + reports::report_file_name(view);
+  return folder + file_name;
 }
 
 Status ReportSink::write(int view, const reports::TEXTDOC& text, std::string title) {
-  const std::string file = path(view);
+  return write_file(path(view), text, std::move(title));
+}
+
+Status ReportSink::write_named(const std::string& file_name, const reports::TEXTDOC& text, std::string title) {
+  return write_file(in_folder(file_name), text, std::move(title));
+}
+
+Status ReportSink::write_file(const std::string& file, const reports::TEXTDOC& text, std::string title) {
   adopt(file);
   LORGIS_TRY(reports::write_report_file(file, text, s_.scheme));
   auto same = [&](const View& v) { return v.file == file; };

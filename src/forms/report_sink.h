@@ -43,6 +43,9 @@ class ReportSink {
   // Writes the text as the file of the view and records it; the view is
   // offered under the title by show().
   Status write(int view, const reports::TEXTDOC& text, std::string title = {});
+  // The same under a file name of the folder (a view that is not numbered
+  // as the others, e.g. "SVOD1.ILL").
+  Status write_named(const std::string& file_name, const reports::TEXTDOC& text, std::string title = {});
   // Records a file written by someone else for this run (the viewer's
   // create callback), so that it is deleted with the others.
   void adopt(const std::string& path);
@@ -60,6 +63,8 @@ class ReportSink {
   struct View {
     std::string title, file;
   };
+  std::string in_folder(const std::string& file_name) const;
+  Status write_file(const std::string& file, const reports::TEXTDOC& text, std::string title);
   SinkServices s_;
   std::vector<std::string> written_;
   std::vector<View> views_;

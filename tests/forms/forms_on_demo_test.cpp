@@ -87,7 +87,7 @@ class FormsOnDemo : public testing::DemoInstallationSuite<FormsOnDemo> {
     forms::SinkServices services;
     services.folder = settings.CPATHTMP;
     int picks = 0;
-    services.menu = [&](const std::vector<std::string>&) { return ++picks <= 2 ? picks : 0; };
+    services.menu = [&](const std::vector<std::string>&) { return ++picks <= menu_picks ? picks : 0; };
     services.view = [&](const std::string& title, const std::string& file, int format) {
       shown += "== " + title + " (" + std::to_string(format) + ")\r\n" + file_bytes(file);
     };
@@ -105,6 +105,7 @@ class FormsOnDemo : public testing::DemoInstallationSuite<FormsOnDemo> {
   }
 
   app::AppSettings settings;
+  int menu_picks = 2;  // the views chosen from a menu, in order
   expr::MemvarTable memvars;
   storage::Workspace ws{&memvars};
   forms::ReportContext report;
@@ -190,6 +191,7 @@ class Form6OnDemo : public FormsOnDemo {
     open("PCNT", "PCNT", 1);
     open("KOEFF", "KOEFF", 1);
     open("KFT", "KFT", 1);
+    open("SPIMNS", "SPIMNS", 2);
     app::relate_statement_rows(ws, "VED", 2025);
     forms::register_form6();
   }
@@ -230,6 +232,20 @@ TEST_F(Form6OnDemo, NoRowsGiveTheMessageWithTheTitle) {
   const std::string shown = form6(2, 3, 1, {}, [](forms::ReportChoices& c) { c.VIDOTH = 2; });
   EXPECT_EQ(shown.find("== "), std::string::npos) << shown;
   EXPECT_NE(shown.find(text::from_utf8("Сообщение|Нет данных по выбранным критериям :|")), std::string::npos) << shown;
+}
+
+// Paraclinic care: the purposes' own column sets, the views by the
+// patients' settlement group (the .ILL files) after the others.
+TEST_F(Form6OnDemo, ParaclinicOfTheTerritoriesByPurpose) {
+  on(1);
+  menu_picks = 20;
+  for (int purpose : {22, 18}) {
+    const std::string shown = form6(3, 3, 1, {}, [&](forms::ReportChoices& c) {
+      c.VIDPAR = purpose;
+      c.VIDLPU = 2;
+    });
+    expect_golden(shown, "demo_form6_paraclinic_" + std::to_string(purpose) + ".txt");
+  }
 }
 
 TEST_F(Form6OnDemo, NoInsurerChosenEndsSilently) {
