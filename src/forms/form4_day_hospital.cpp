@@ -1,6 +1,8 @@
 // Routing of valued rows to form 4's day-care tables and their printing.
 #include "forms/form4_day_hospital.h"
 
+#include <vector>
+
 #include "forms/form4_columns.h"
 #include "forms/form4_outpatient.h"
 #include "forms/report_run.h"
@@ -46,6 +48,44 @@ RowAdjust per_service_without_cases(int cases, int services, std::initializer_li
   };
 }
 
+// Where a day-care table keeps what its printing adjusts: the no-index
+// sums left blank without the question's "Да"; the cases, services, the
+// first per-case price (the per-day prices follow it) and the per-service
+// price, with the plain column that replaces it when no row has services.
+struct DayTableLayout {
+  std::vector<int> no_index_sums;
+  int cases = 0, services = 0, per_case = 0, per_service = 0;
+  std::string_view no_services_caption;
+  int no_services_width = 0;
+};
+
+// A day-care table: without cases the per-case prices become plain
+// columns that drop out, a row without cases is priced per service in its
+// per-day columns. Nothing without rows.
+Result<int> day_table(Sheet& sheet, int width, std::string_view title, reports::ColumnSet set,
+                      const SectionRows& rows, const HospitalPrint& p, const DayTableLayout& t,
+                      reports::GeneratorOptions options = {}) {
+  if (rows.empty()) return width;
+  SectionRows shown;
+  for (const auto& [key, source] : rows.rows()) {
+    SectionRow& row = shown.at(key);
+    row = source;
+    if (p.no_index) continue;
+    for (int col : t.no_index_sums) {
+      clear_cells(row, {col});
+      for (auto& [code, sub] : row.subrows) clear_cells(sub, {col});
+    }
+  }
+  if (!any_cell(shown, t.cases)) {
+    plain(set, t.per_case, "Случ."_cp, 5, 0, "D");
+    plain(set, t.per_case + 1, "Случ."_cp, 5, 0, "D");
+  }
+  if (!any_cell(shown, t.services)) plain(set, t.per_service, t.no_services_caption, t.no_services_width, 2, "ZTD");
+  const RowAdjust adjust =
+      per_service_without_cases(t.cases, t.services, {{t.per_case + 2, t.cases + 2}, {t.per_case + 3, t.cases + 3}});
+  return hospital_table(sheet, width, title, set, shown, p, adjust, options);
+}
+
 }  // namespace
 
 void add_polyclinic_day(SectionRow& row, const std::string& purpose, int over_base, const DayValues& v) {
@@ -78,6 +118,40 @@ void add_hospital_day(SectionRow& row, int over_base, int detail, const DayValue
   t.sum2 += v.k;
 }
 
+void add_all_day_hospital(SectionRow& row, bool hospital, const std::string& purpose, int over_base, int detail,
+                          const DayValues& v) {
+  // At the hospital d holds the number treated and ds the days.
+  const Hundredths count = hospital ? v.d : v.n;
+  const Hundredths days = hospital ? v.ds : v.d;
+  const int first = hospital ? 12 : purpose == "Н"_cp ? 8 : 4;
+  row.add(first, count);
+  row.add(first + 1, days);
+  row.add(first + 2, v.m);
+  row.add(first + 3, v.k);
+  row.add(16, count);
+  row.add(17, days);
+  row.add(18, v.m);
+  row.add(19, v.k);
+  row.add(21, v.s);
+  row.add(22, v.v);
+  const bool above_base = hospital ? (over_base == 4 && detail != 3) || over_base == 10 || over_base == 12
+                                   : purpose == "Д"_cp && (over_base == 9 || over_base == 10 || over_base == 12);
+  if (above_base) {
+    row.add(28, count);
+    row.add(29, days);
+    row.add(30, v.k);
+  }
+}
+
+void add_all_day_dialysis(SectionRow& row, bool hospital, const DayValues& v) {
+  const Hundredths cases = hospital ? v.d : v.n;
+  for (int first : {hospital ? 7 : 4, 10}) {
+    row.add(first, cases);
+    row.add(first + 1, v.s);
+    row.add(first + 2, v.v);
+  }
+}
+
 void add_dialysis(SectionRow& row, DialysisMode mode, const DayValues& v) {
   row.add(4, mode == DialysisMode::kHospitalDay ? v.d : v.n);
   row.add(5, v.s);
@@ -85,24 +159,10 @@ void add_dialysis(SectionRow& row, DialysisMode mode, const DayValues& v) {
 }
 
 Result<int> POLSTAC(Sheet& sheet, int width, const SectionRows& rows, const HospitalPrint& p) {
-  if (rows.empty()) return width;
-  SectionRows shown;
-  for (const auto& [key, source] : rows.rows()) {
-    SectionRow& row = shown.at(key);
-    row = source;
-    // Without the no-index sums the first sum of each part is left blank.
-    if (!p.no_index) clear_cells(row, {6, 12, 18});
-  }
-  reports::ColumnSet set = polyclinic_day_columns();
-  if (!any_cell(shown, 16)) {
-    plain(set, 22, "Случ."_cp, 5, 0, "D");
-    plain(set, 23, "Случ."_cp, 5, 0, "D");
-  }
-  if (!any_cell(shown, 20)) plain(set, 26, "В т.ч.|за усл.|диализа"_cp, 9, 2, "ZTD");
   reports::GeneratorOptions options;
   options.number_columns = false;
-  return hospital_table(sheet, width, " |Стационар в поликлинике"_cp, set, shown, p,
-                        per_service_without_cases(16, 20, {{24, 18}, {25, 19}}), options);
+  return day_table(sheet, width, " |Стационар в поликлинике"_cp, polyclinic_day_columns(), rows, p,
+                   {{6, 12, 18}, 16, 20, 22, 26, "В т.ч.|за усл.|диализа"_cp, 9}, options);
 }
 
 Result<int> POLDIAL(Sheet& sheet, int width, const SectionRows& rows, DialysisMode mode, int profil,
@@ -120,28 +180,29 @@ Result<int> POLDIAL(Sheet& sheet, int width, const SectionRows& rows, DialysisMo
 }
 
 Result<int> STACDS(Sheet& sheet, const SectionRows& rows, const HospitalPrint& p, const SectionRows& dialysis) {
-  int width = 0;
-  if (!rows.empty()) {
-    SectionRows shown;
-    for (const auto& [key, source] : rows.rows()) {
-      SectionRow& row = shown.at(key);
-      row = source;
-      if (!p.no_index) clear_cells(row, {6});
-      for (auto& [code, sub] : row.subrows)
-        if (!p.no_index) clear_cells(sub, {6});
-    }
-    reports::ColumnSet set = hospital_day_columns();
-    if (!any_cell(shown, 4)) {
-      plain(set, 10, "Случ."_cp, 5, 0, "D");
-      plain(set, 11, "Случ."_cp, 5, 0, "D");
-    }
-    if (!any_cell(shown, 8)) plain(set, 14, "Сумма за усл.диал"_cp, 5, 2, "ZTD");
-    auto w = hospital_table(sheet, 0, " |Стационар дневного пребывания"_cp, set, shown, p,
-                            per_service_without_cases(4, 8, {{12, 6}, {13, 7}}));
-    if (!w) return w;
-    width = *w;
-  }
-  return POLDIAL(sheet, width, dialysis, DialysisMode::kHospitalDay, p.profil, p.period);
+  auto w = day_table(sheet, 0, " |Стационар дневного пребывания"_cp, hospital_day_columns(), rows, p,
+                     {{6}, 4, 8, 10, 14, "Сумма за усл.диал"_cp, 5});
+  if (!w) return w;
+  return POLDIAL(sheet, *w, dialysis, DialysisMode::kHospitalDay, p.profil, p.period);
+}
+
+Result<int> DS_ALL(Sheet& sheet, int width, const SectionRows& rows, const HospitalPrint& p,
+                   const SectionRows& dialysis) {
+  reports::GeneratorOptions options;
+  options.number_columns = false;
+  auto w = day_table(sheet, width, "", all_day_columns(), rows, p,
+                     {{6, 10, 14, 18}, 16, 21, 23, 27, "В т.ч.|за усл.|диализа"_cp, 9}, options);
+  if (!w) return w;
+  return DS_ALLDIAL(sheet, *w, dialysis, p.profil, p.period);
+}
+
+Result<int> DS_ALLDIAL(Sheet& sheet, int width, const SectionRows& rows, int profil, const std::string& period) {
+  if (rows.empty()) return width;
+  reports::GeneratorOptions options;
+  options.number_columns = false;
+  const reports::ColumnSet& set = all_day_dialysis_columns();
+  return append_table(sheet, width, " |Диализ в ДС"_cp, set, std::string(), section_conditions(period, profil),
+                      section_rows(set, rows, profil != 2), nullptr, options);
 }
 
 }  // namespace lorgis::forms

@@ -39,9 +39,21 @@ enum class DialysisMode { kOutpatient = 1, kPolyclinicDay = 2, kHospitalDay = 3 
 // Cases (the treated count at the hospital), services and their sum.
 void add_dialysis(SectionRow& row, DialysisMode mode, const DayValues& v);
 
+// Day hospitals of all types (kind 15), one list for the polyclinic and the
+// hospital: the polyclinic's day ("Д") and home ("Н") parts, the hospital's
+// day stay, every row in the totals part and its services; rows above the
+// base programme also to the last block.
+void add_all_day_hospital(SectionRow& row, bool hospital, const std::string& purpose, int over_base, int detail,
+                          const DayValues& v);
+// Dialysis of kind 15: the polyclinic's to its part, the hospital's to its
+// part, both to the totals.
+void add_all_day_dialysis(SectionRow& row, bool hospital, const DayValues& v);
+
 const reports::ColumnSet& polyclinic_day_columns();  // POLSTAC
 const reports::ColumnSet& hospital_day_columns();    // STACDS
 const reports::ColumnSet& dialysis_columns();        // POLDIAL
+const reports::ColumnSet& all_day_columns();         // DS_ALL
+const reports::ColumnSet& all_day_dialysis_columns();  // DS_ALLDIAL
 
 // POLSTAC: the table " |Стационар в поликлинике"; nothing without rows.
 // Returns the larger of `width` and the table's first line.
@@ -53,5 +65,14 @@ Result<int> POLDIAL(Sheet& sheet, int width, const SectionRows& rows, DialysisMo
 // STACDS: the table " |Стационар дневного пребывания", then the day-stay
 // dialysis table when it has rows.
 Result<int> STACDS(Sheet& sheet, const SectionRows& rows, const HospitalPrint& p, const SectionRows& dialysis);
+
+// DS_ALL: the table of all day hospitals (no title), then DS_ALLDIAL when
+// the dialysis list has rows. Returns the larger of `width` and the
+// tables' first lines.
+Result<int> DS_ALL(Sheet& sheet, int width, const SectionRows& rows, const HospitalPrint& p,
+                   const SectionRows& dialysis);
+// DS_ALLDIAL: the table " |Диализ в ДС" of both places; its detail rows
+// print as text. Nothing without rows.
+Result<int> DS_ALLDIAL(Sheet& sheet, int width, const SectionRows& rows, int profil, const std::string& period);
 
 }  // namespace lorgis::forms

@@ -108,7 +108,67 @@ ColumnSet make_dialysis() {
   return set;
 }
 
+// Cases, days and the two sums of a part of the all-day-hospitals table.
+void all_day_part(ColumnSet& set, std::string_view days) {
+  auto& c = set.columns;
+  c.push_back(col("Случ."_cp, 5, 0));
+  c.push_back(col(days, 7, 0));
+  c.push_back(when(col("Сумма"_cp, 5, 2), "noindex", "б/инд"_cp));
+  c.push_back(when(col("Сумма"_cp, 5, 2), "noindex", "c/инд"_cp));
+}
+
+ColumnSet make_all_day() {
+  ColumnSet set;
+  name_type_percent_kpg(set, 50);
+  all_day_part(set, "Дни|лечения"_cp);           // 4-7
+  all_day_part(set, "Дни|лечения"_cp);           // 8-11
+  all_day_part(set, "Дни|лечения|(стат.)"_cp);   // 12-15
+  all_day_part(set, "Дни|лечения"_cp);           // 16-19
+  auto& c = set.columns;
+  c.push_back(col("Кол-во|случ."_cp, 6, 0));  // 20
+  c.push_back(col("Кол-во|услуг"_cp, 6, 0));
+  c.push_back(col("Сумма "_cp, 9, 2));
+  c.push_back(ratio("Случ."_cp, "б/инд"_cp, 9, 18, 16));  // 23
+  c.push_back(ratio("Случ."_cp, "с/инд"_cp, 9, 19, 16));
+  c.push_back(ratio("Дня|лечения"_cp, "б/инд"_cp, 9, 18, 17));  // 25
+  c.push_back(ratio("Дня|лечения"_cp, "с/инд"_cp, 9, 19, 17));
+  c.push_back(form4_columns::ratio("Услуги|диализа"_cp, 9, 22, 21));  // 27
+  c.push_back(col("Случ."_cp, 5, 0));  // 28
+  c.push_back(col("Дни|лечения"_cp, 7, 0));
+  c.push_back(col("Сумма"_cp, 5, 2));
+  set.top = {group("ДС при АПП"_cp, 4, 7),   group("СД при АПП"_cp, 8, 11), group("ДС при КС"_cp, 12, 15),
+             group("Итого"_cp, 16, 19),      group(kDialysisPart, 20, 22),  group("Cр. ст-ть"_cp, 23, 27),
+             group(kAboveBase, 28, 30)};
+  return set;
+}
+
+ColumnSet make_all_day_dialysis() {
+  ColumnSet set;
+  name_type_percent(set, 40);
+  auto& c = set.columns;
+  for (int part = 0; part < 3; ++part) {  // 4-6, 7-9, 10-12
+    c.push_back(col("Кол-во|случ."_cp, 6, 0));
+    c.push_back(col("Кол-во|услуг"_cp, 6, 0));
+    c.push_back(col("Сумма"_cp, 5, 2));
+  }
+  c.push_back(form4_columns::ratio("случая"_cp, 6, 12, 10));  // 13
+  c.push_back(form4_columns::ratio("услуги"_cp, 6, 12, 11));
+  set.top = {group("ДС при АПП"_cp, 4, 6), group("ДС при КС"_cp, 7, 9), group("Итого"_cp, 10, 12),
+             group("Cр. ст-ть"_cp, 13, 14)};
+  return set;
+}
+
 }  // namespace
+
+const reports::ColumnSet& all_day_columns() {
+  static const ColumnSet set = make_all_day();
+  return set;
+}
+
+const reports::ColumnSet& all_day_dialysis_columns() {
+  static const ColumnSet set = make_all_day_dialysis();
+  return set;
+}
 
 const reports::ColumnSet& polyclinic_day_columns() {
   static const ColumnSet set = make_polyclinic_day();

@@ -6,8 +6,10 @@
 // Built so far: outpatient care, the polyclinic day hospital, dental care
 // and dialysis (kind 1); round-the-clock care, reanimation, the day stay
 // and its dialysis (kind 2); paraclinic examinations (kind 3); the volumes
-// table (kind 13). The other kinds do nothing yet, and rows of the
-// modernisation programme and of high-tech care are not counted yet.
+// table (kind 13); day hospitals of all types (kind 15); volumes and sums
+// of outpatient and dental care (kinds 17, 18). The other kinds do nothing
+// yet, and rows of the modernisation programme and of high-tech care are
+// not counted yet.
 #include <algorithm>
 #include <map>
 
@@ -54,6 +56,7 @@ struct Loop {
   SectionRows polyclinic_day, outpatient_dialysis, day_dialysis;  // places 6 and 1
   SectionRows day_stay, day_stay_dialysis;                       // the hospital's day stay
   SectionRows volume_sums;                                       // kinds 17 and 18
+  SectionRows all_day, all_day_dialysis;                         // kind 15
 };
 
 bool one_of(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
@@ -71,6 +74,7 @@ std::optional<int> row_sign(Loop& l, int group, const app::PlaceOfCare& place, i
   storage::WorkArea& ved = l.ved;
   const ReportChoices& c = l.c;
   if (c.VID == 17 && speciality_has_tag(l.naming.DOC, "DIAL")) return std::nullopt;
+  if (c.VID == 15 && place.code != 6 && xbase::rtrim(app::field_text(ved, "PURPOSE")) != "Д"_cp) return std::nullopt;
   if (one_of(app::field_num(ved, "DETAIL"), {2, 4})) return std::nullopt;
   flags = volume_flags(ved, group, c.VIDTAR, c.VIDMZ, l.a.resubmitted_default);
   if (!payment_kind_admits(ved, l.naming.DOC, c.VIDPF, group == 4)) return std::nullopt;
@@ -212,10 +216,15 @@ Status polyclinic_day_slot(Loop& l, const SlotReader& r, int slot, const Stateme
   if (f.ksg_sluch == 0 && speciality_has_tag(l.naming.DOC, "DIAL")) {
     v.v += dialysis_extra(l, r, slot);
     const bool twice = f.detail == 3 && speciality_has_tag(l.naming.DOC, "DIAL=1");
+    if (l.c.VID == 15) return add_dialysis_row(l, l.all_day_dialysis, DialysisMode::kPolyclinicDay, false, twice, v);
     return add_dialysis_row(l, l.day_dialysis, DialysisMode::kPolyclinicDay, false, twice, v);
   }
   auto key = row_key(l, false);
   if (!key) return key.take_error();
+  if (l.c.VID == 15) {
+    add_all_day_hospital(l.all_day.at(*key), false, f.purpose, f.over_base, f.detail, v);
+    return ok_status();
+  }
   add_polyclinic_day(l.polyclinic_day.at(*key), f.purpose, f.over_base, v);
   return ok_status();
 }
@@ -230,6 +239,7 @@ Status outpatient_slot(Loop& l, const SlotReader& r, int slot, int sign) {
     return ok_status();
   }
   if (l.c.VIDTAR == 2 || !one_of(f.place, {1, 2, 6, 7})) return ok_status();
+  if (l.c.VID == 15 && f.place != 6) return ok_status();  // only the day hospital's table is printed
   RowValues v;
   v.n = ov.count * 100 * sign;
   v.s = ov.services * 100;
@@ -274,10 +284,15 @@ Status day_stay_slot(Loop& l, const SlotReader& r, int slot, const HospitalFacts
     l.hospital.sum1 += v.v;
     l.hospital.sum2 += v.v;
     const bool twice = f.detail == 3 && speciality_has_tag(l.naming.DOC, "DIAL=1");
+    if (l.c.VID == 15) return add_dialysis_row(l, l.all_day_dialysis, DialysisMode::kHospitalDay, true, twice, v);
     return add_dialysis_row(l, l.day_stay_dialysis, DialysisMode::kHospitalDay, true, twice, v);
   }
   auto key = row_key(l, true);
   if (!key) return key.take_error();
+  if (l.c.VID == 15) {
+    add_all_day_hospital(l.all_day.at(*key), true, S("Д"_cp), f.over_base, f.detail, v);
+    return ok_status();
+  }
   add_hospital_day(l.day_stay.at(*key), f.over_base, f.detail, v, l.a.extra_fin, l.c.VIDSTAC, l.hospital);
   return ok_status();
 }
@@ -391,13 +406,16 @@ Status leaf_months(Loop& l, const std::vector<Leaf>& leaves, const std::function
 bool place_walked(int vid, const app::PlaceOfCare& place) {
   if (vid == 17) return place.code <= 2;
   if (vid == 18) return place.code == 7;
+  if (vid == 15)
+    return place.code == 6 || std::any_of(place.purposes.begin(), place.purposes.end(),
+                                          [](const S& p) { return xbase::rtrim(p) == "Д"_cp; });
   return true;
 }
 
 Status walk(Loop& l, const std::vector<Leaf>& leaves, ParaclinicScan* par) {
-  if (!one_of(l.c.VID, {1, 2, 13, 17, 18})) return ok_status();
-  const int first = one_of(l.c.VID, {13, 17, 18}) ? 1 : l.c.VID;
-  const int last = l.c.VID == 13 ? 4 : first;
+  if (!one_of(l.c.VID, {1, 2, 13, 15, 17, 18})) return ok_status();
+  const int first = one_of(l.c.VID, {13, 15, 17, 18}) ? 1 : l.c.VID;
+  const int last = l.c.VID == 13 ? 4 : l.c.VID == 15 ? 2 : first;
   const auto& groups = l.run.settings.APLACE1;
   LORGIS_TRY(l.ved.set_order(1));
   if (par != nullptr) LORGIS_TRY(par->par.set_order(1));
@@ -619,7 +637,7 @@ Status show(ReportRun& run, Form4Run& state, bool sheets) {
 Status SVOD4(ReportRun& run, const ReportChoices& choices) {
   // Kinds whose sections are not built yet do nothing, as a form without
   // a builder does, rather than claim there is no data.
-  if (!one_of(choices.VID, {1, 2, 3, 13, 17, 18})) return ok_status();
+  if (!one_of(choices.VID, {1, 2, 3, 13, 15, 17, 18})) return ok_status();
   ReportChoices c = choices;
   storage::WorkArea* lpu = run.ws.find("LPU");
   storage::WorkArea* ved = run.ws.find("VED");
@@ -650,6 +668,8 @@ Status SVOD4(ReportRun& run, const ReportChoices& choices) {
          {},
          0,
          0,
+         {},
+         {},
          {},
          {},
          {},
@@ -704,6 +724,10 @@ Status SVOD4(ReportRun& run, const ReportChoices& choices) {
     sheets = !state.ATEXT11.empty();
   } else if (c.VID == 13) {
     auto w = VOLUMES(sheet, 0, l.volumes, run.year(), run.table_progress);
+    if (!w) return w.take_error();
+    state.NLENLINE = *w;
+  } else if (c.VID == 15) {
+    auto w = DS_ALL(sheet, 0, l.all_day, p, l.all_day_dialysis);
     if (!w) return w.take_error();
     state.NLENLINE = *w;
   } else if (c.VID == 17 || c.VID == 18) {

@@ -187,5 +187,72 @@ TEST(Form4DayHospital, OutpatientDialysisGolden) {
   testing::expect_golden_bytes(bytes(sheet), "forms", "form4_outpatient_dialysis.txt");
 }
 
+TEST(Form4DayHospital, AllDayHospitalsCells) {
+  struct Case {
+    const char* what;
+    bool hospital;
+    const char* purpose;
+    int over_base, detail;
+    Cells cells;
+  };
+  // The polyclinic counts cases n and days d, the hospital the treated d
+  // and the statistical days ds.
+  const Cells polyclinic_total = {{16, 200}, {17, 1000}, {18, 100000}, {19, 120000}, {21, 300}, {22, 4500}};
+  const Cells hospital_total = {{16, 1000}, {17, 900}, {18, 100000}, {19, 120000}, {21, 300}, {22, 4500}};
+  auto with = [](Cells a, const Cells& b) {
+    a.insert(b.begin(), b.end());
+    return a;
+  };
+  const Cells day = {{4, 200}, {5, 1000}, {6, 100000}, {7, 120000}};
+  const Cells stay = {{12, 1000}, {13, 900}, {14, 100000}, {15, 120000}};
+  const std::vector<Case> cases = {
+      {"a polyclinic day row", false, "Д", 0, 0, with(day, polyclinic_total)},
+      {"a polyclinic home row", false, "Н", 0, 0,
+       with({{8, 200}, {9, 1000}, {10, 100000}, {11, 120000}}, polyclinic_total)},
+      {"a polyclinic day row above the base", false, "Д", 9, 0,
+       with(with(day, polyclinic_total), {{28, 200}, {29, 1000}, {30, 120000}})},
+      {"a polyclinic home row above the base stays out of the last block", false, "Н", 10, 0,
+       with({{8, 200}, {9, 1000}, {10, 100000}, {11, 120000}}, polyclinic_total)},
+      {"a hospital day stay", true, "Д", 0, 0, with(stay, hospital_total)},
+      {"a hospital stay above the base", true, "Д", 4, 0,
+       with(with(stay, hospital_total), {{28, 1000}, {29, 900}, {30, 120000}})},
+      {"a hospital service row of OVER_BASE 4 is not above the base", true, "Д", 4, 3, with(stay, hospital_total)},
+  };
+  for (const Case& c : cases) {
+    SectionRow row;
+    add_all_day_hospital(row, c.hospital, u(c.purpose), c.over_base, c.detail, values());
+    EXPECT_EQ(filled(row), c.cells) << c.what;
+  }
+  SectionRow dialysis;
+  add_all_day_dialysis(dialysis, false, values());
+  add_all_day_dialysis(dialysis, true, values());
+  EXPECT_EQ(filled(dialysis), (Cells{{4, 200}, {5, 300}, {6, 4500}, {7, 1000}, {8, 300}, {9, 4500},
+                                     {10, 1200}, {11, 600}, {12, 9000}}));
+}
+
+TEST(Form4DayHospital, AllDayHospitalsGolden) {
+  SectionRows rows, dialysis;
+  add_all_day_hospital(rows.at({u("Терапия"), u("взр"), 100, ""}), false, u("Д"), 0, 0, values());
+  add_all_day_hospital(rows.at({u("Терапия"), u("взр"), 100, ""}), true, u("Д"), 0, 0, values());
+  add_all_day_hospital(rows.at({u("Неврология"), u("взр"), 100, ""}), false, u("Н"), 0, 0, values());
+  add_all_day_dialysis(dialysis.at({u("Нефрология (с диализом)"), u("взр"), 100, ""}), true, values());
+  SectionRow& detail = dialysis.at({u("Гемодиализ"), u("взр"), 100, "detail"});
+  detail.detail = true;
+  add_all_day_dialysis(detail, false, values());
+  Sheet sheet;
+  auto w = DS_ALL(sheet, 0, rows, print(0, false), dialysis);
+  ASSERT_TRUE(w.ok()) << w.error().message;
+  const std::string text = joined(sheet);
+  EXPECT_NE(text.find("ДС при АПП"), std::string::npos);
+  EXPECT_NE(text.find("Диализ в ДС"), std::string::npos);
+  EXPECT_EQ(text.find("б/инд"), std::string::npos) << "sums without indexation are not asked for";
+  testing::expect_golden_bytes(bytes(sheet), "forms", "form4_all_day_hospitals.txt");
+  Sheet none;
+  auto empty = DS_ALL(none, 0, SectionRows{}, print(0, false), SectionRows{});
+  ASSERT_TRUE(empty.ok());
+  EXPECT_EQ(*empty, 0);
+  EXPECT_TRUE(none.empty());
+}
+
 }  // namespace
 }  // namespace lorgis::forms

@@ -172,6 +172,11 @@ TEST_F(Form4OnDemo, VolumesAndSums) {
   expect_golden(form4(18), "demo_form4_volsum_dental.txt");
 }
 
+TEST_F(Form4OnDemo, DayHospitalsOfAllTypes) {
+  on(1);
+  expect_golden(form4(15), "demo_form4_all_day_hospitals.txt");
+}
+
 TEST_F(Form4OnDemo, EscInTheInsurerPickerEndsWithoutOutput) {
   on(1);
   // "Нет" to every question: the insurer picker opens and is left with Esc.
