@@ -16,6 +16,7 @@
 #include "certificates/per_capita.h"
 #include "certificates/polyclinic_settlement.h"
 #include "certificates/polyclinic_sums.h"
+#include "certificates/programme_sums.h"
 #include "certificates/statement_reader.h"
 #include "certificates/table_fields.h"
 #include "certificates/table_sum.h"
@@ -94,6 +95,14 @@ void add_slot(Run& run, const ScanState& s, const StatementValues& r, int slot, 
   f.treated = treated;
   const std::string& key = f.pop.smofin;
   const int other = scan_other_mo(s, r, side);
+  if (run.call.programme != Programme::kTp) {
+    auto rows = [&] { return rows_for(run, side, key, other); };
+    if (run.call.programme == Programme::kPm)
+      route_modernisation(f, rows);
+    else
+      route_single_channel(f, rows);
+    return;
+  }
   switch (run.call.kind) {
     case 1: {
       auto t = polyclinic_terms(f, sign);
@@ -131,6 +140,7 @@ Status scan_pass(Run& run, ScanState& s, storage::WorkArea& ved) {
   StatementValues row;
   for (const app::PlaceOfCare& place : groups[static_cast<std::size_t>(c.kind - 1)]) {
     for (char letter : purpose_letters(place)) {
+      if (!programme_reads(c.programme, c.kind, place.code, letter)) continue;
       const std::string key = key_part(s.mo, 4) + key_part(c.month, 2) + key_part(place.code, 2) + letter;
       LORGIS_TRY(ved.seek_key(key, true));
       while (!ved.eof()) {
@@ -445,12 +455,32 @@ Result<CertTable> FSPRAVKA(EngineEnv& env, CertTable table, const EngineCall& ca
   std::vector<int> numbers{call.mo};
   if (const int second = env.rules.second_number(env.rules.engine_numbers, call.mo, run.period)) numbers.push_back(second);
   for (int mo : numbers) LORGIS_TRY(number_pass(run, mo));
-  if (call.programme != Programme::kTp) return table;
   bool fund_holder = env.fund_holder && env.fund_holder(call.mo, run.period, call.kind);
-  LORGIS_TRY(withheld_sums(run, fund_holder));
-  LORGIS_TRY(expertise(run));
-  if (run.year >= 2013 && call.vidatt == 1) fund_holder = false;
-  for (int side = 1; side <= 2; ++side) LORGIS_TRY(settle_side(run, side, fund_holder));
+  if (call.programme == Programme::kPm) {
+    ModernisationClosing m;
+    m.kind = call.kind;
+    m.period = run.period;
+    m.year = run.year;
+    m.mo = call.mo;
+    m.month = call.month;
+    m.mo_name = call.mo_name;
+    m.pass = call.pass;
+    m.vidatt = call.vidatt;
+    m.vidmz = call.vidmz;
+    m.decimals = run.decimals;
+    m.fund_holder = fund_holder;
+    LORGIS_TRY(PSPRMDR(env.ws.find("SUMSMOM"), m, table, run.tmpl, env.financing_text));
+    if (call.join_contracts)
+      for (CertSide& side : table.sides)
+        if (!side.empty()) name_rows_by_insurer(side, first_financing_row(call.kind), env.insurer_name);
+  } else if (call.programme == Programme::kOkf) {
+    PSPROKF(table, call.kind);
+  } else {
+    LORGIS_TRY(withheld_sums(run, fund_holder));
+    LORGIS_TRY(expertise(run));
+    if (run.year >= 2013 && call.vidatt == 1) fund_holder = false;
+    for (int side = 1; side <= 2; ++side) LORGIS_TRY(settle_side(run, side, fund_holder));
+  }
   if (!call.join_contracts) return table;
   const int width = call.form == 9 ? tmpl.width() : run.tmpl.width();
   return join_contracts(call.kind, table, tmpl, width, call.vidatt, run.year);

@@ -138,7 +138,9 @@ const P kReference[] = {
     {nullptr, kOverOrder, Term::kM, +1, kToRow | kToSubRow},
 };
 
-// Visits that count even without a sum.
+
+}  // namespace
+
 bool visits_count_alone(const RouteFacts& f) {
   const StatementValues& r = f.row;
   if (f.year >= 2015 && r.disp_typ != 0 && r.attach != r.npplpu) return true;
@@ -147,8 +149,6 @@ bool visits_count_alone(const RouteFacts& f) {
   if (purpose_letter(f) == "Д"_cp[0] && f.dial_tag && r.ksg_sluch == 0 && r.hmp_id == 0) return true;
   return r.place <= 2 && r.obr_vis == 2 && r.attach != r.npplpu;
 }
-
-}  // namespace
 
 std::optional<Terms> polyclinic_terms(const RouteFacts& f, int sign) {
   const StatementValues& r = f.row;

@@ -12,6 +12,10 @@
 
 namespace lorgis::certificates {
 
+// Whether the slot's visits count even without a sum (dispensary visits
+// of patients of other МО, dialysis, appeals of other МО's patients).
+bool visits_count_alone(const RouteFacts& f);
+
 // The slot's figures, multiplied by the sign S; none when the slot adds
 // nothing (no sum, and no visits of a kind that counts without one).
 std::optional<Terms> polyclinic_terms(const RouteFacts& f, int sign);
