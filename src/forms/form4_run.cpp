@@ -57,6 +57,8 @@ struct Loop {
   SectionRows day_stay, day_stay_dialysis;                       // the hospital's day stay
   SectionRows volume_sums;                                       // kinds 17 and 18
   SectionRows all_day, all_day_dialysis;                         // kind 15
+  storage::WorkArea* lpu = nullptr;                              // the МО tree, for territory names
+  storage::WorkArea* spimns = nullptr;                           // settlements, for the breakdown by territory
 };
 
 bool one_of(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
@@ -274,6 +276,23 @@ Status outpatient_slot(Loop& l, const SlotReader& r, int slot, int sign) {
   return ok_status();
 }
 
+// With the breakdown by the patient's territory of residence (kind 2) a
+// hospital row also feeds the sub-row of the row's territory, which takes
+// exactly the cells of its row: `fill` is run on the row, then on the
+// sub-row with totals of its own, so the footer counts the row once.
+Status with_territory(Loop& l, SectionRow& row, HospitalTotals& totals,
+                      const std::function<void(SectionRow&, HospitalTotals&)>& fill) {
+  fill(row, totals);
+  if (l.c.VIDRAZR != 2 || l.c.VID != 2 || l.spimns == nullptr || l.lpu == nullptr) return ok_status();
+  auto city = app::SEEKCITY1(*l.spimns, *l.lpu, l.run.settings, app::field_text(l.ved, "CODCITY"));
+  if (!city) return city.take_error();
+  SectionRow& sub = row.subrows[xbase::str(city->second, 4, 0)];
+  if (sub.label.empty()) sub.label = xbase::left("-" + city->first, 20);
+  HospitalTotals ignored;
+  fill(sub, ignored);
+  return ok_status();
+}
+
 // The hospital's day stay, or its dialysis for dialysis specialities
 // outside billing groups and high-tech care.
 Status day_stay_slot(Loop& l, const SlotReader& r, int slot, const HospitalFacts& f, const HospitalValues& hv) {
@@ -293,7 +312,9 @@ Status day_stay_slot(Loop& l, const SlotReader& r, int slot, const HospitalFacts
     add_all_day_hospital(l.all_day.at(*key), true, S("Д"_cp), f.over_base, f.detail, v);
     return ok_status();
   }
-  add_hospital_day(l.day_stay.at(*key), f.over_base, f.detail, v, l.a.extra_fin, l.c.VIDSTAC, l.hospital);
+  return with_territory(l, l.day_stay.at(*key), l.hospital, [&](SectionRow& row, HospitalTotals& t) {
+    add_hospital_day(row, f.over_base, f.detail, v, l.a.extra_fin, l.c.VIDSTAC, t);
+  });
   return ok_status();
 }
 
@@ -342,9 +363,13 @@ Status inpatient_slot(Loop& l, const SlotReader& r, int slot, int sign, const im
   if (!key) return key.take_error();
   if (one_of(place, {5, 15, 9})) {
     key->extra = short_stay_key(f);
-    add_round_the_clock(l.round_the_clock.at(*key), f, v, l.a.extra_fin, l.hospital);
+    return with_territory(l, l.round_the_clock.at(*key), l.hospital, [&](SectionRow& row, HospitalTotals& t) {
+      add_round_the_clock(row, f, v, l.a.extra_fin, t);
+    });
   } else if (one_of(place, {4, 14})) {
-    add_reanimation(l.reanimation.at(*key), f, v, l.a.extra_fin, l.hospital);
+    return with_territory(l, l.reanimation.at(*key), l.hospital, [&](SectionRow& row, HospitalTotals& t) {
+      add_reanimation(row, f, v, l.a.extra_fin, t);
+    });
   }
   return ok_status();
 }
@@ -676,7 +701,9 @@ Status SVOD4(ReportRun& run, const ReportChoices& choices) {
          {},
          {},
          {},
-         {}};
+         {},
+         lpu,
+         run.ws.find("SPIMNS")};
   TreeTables tree(*lpu);
   tree.VED = rows;
   tree.year = run.settings.CSETYEAR;

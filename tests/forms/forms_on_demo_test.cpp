@@ -137,7 +137,7 @@ class Form4OnDemo : public FormsOnDemo {
     app::relate_statement_rows(ws, "VED", 2025);
     forms::register_form4();
   }
-  std::string form4(int vid, int financing = 3, std::vector<int> answers = {}) {
+  std::string form4(int vid, int financing = 3, std::vector<int> answers = {}, int breakdown = 0) {
     forms::ReportChoices c;
     c.KVART = 1;
     c.TYP = 1;
@@ -145,6 +145,7 @@ class Form4OnDemo : public FormsOnDemo {
     c.VIDFIN = financing;
     c.VIDOTH = 3;
     c.FELD = 2;
+    c.VIDRAZR = breakdown;
     return run([&](forms::ReportRun& r) { return forms::MAKEDOC(r, 4, c); }, std::move(answers));
   }
 };
@@ -170,6 +171,17 @@ TEST_F(Form4OnDemo, VolumesAndSums) {
   on(1);
   expect_golden(form4(17), "demo_form4_volsum_outpatient.txt");
   expect_golden(form4(18), "demo_form4_volsum_dental.txt");
+}
+
+TEST_F(Form4OnDemo, HospitalByTerritoryOfResidence) {
+  open("SPIMNS", "SPIMNS", 2);
+  on(1);
+  const std::string shown = form4(2, 3, {}, 2);
+  // Each row is followed by the sub-rows of its patients' territories,
+  // which hold exactly the row's cells; the footer counts the row once.
+  EXPECT_NE(shown.find(text::from_utf8("│- Др.регионы")), std::string::npos);
+  EXPECT_NE(shown.find(text::from_utf8("Сумма б/инд                 -        26341.00")), std::string::npos);
+  expect_golden(shown, "demo_form4_hospital_by_territory.txt");
 }
 
 TEST_F(Form4OnDemo, DayHospitalsOfAllTypes) {
