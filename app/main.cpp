@@ -23,6 +23,7 @@
 #include "app/year_menu.h"
 #include "editors/editor_hooks.h"
 #include "certificates/form9.h"
+#include "certificates/form10.h"
 #include "forms/average_cost_view.h"
 #include "forms/month_report.h"
 #include "forms/report_entry.h"
@@ -225,6 +226,7 @@ int main(int argc, char** argv) {
   lorgis::import::register_import_routines(lorgis::app::named_routines());
   lorgis::forms::register_report_forms();
   lorgis::certificates::register_form_9();
+  lorgis::certificates::register_form_10();
   lorgis::screen::ScreenSettings settings;
   lorgis::screen::ShellStart start;
   for (int i = 1; i < argc; ++i) start.args.push_back(lorgis::text::from_utf8(argv[i]));

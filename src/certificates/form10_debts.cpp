@@ -123,12 +123,13 @@ void settle_debt(PrintedPart& part1, const PrintedPart& part3, const DebtColumns
   for (std::size_t i = 1; i < part1.size(); ++i) {
     PrintedRow& r = part1[i];
     const Fixed base = get(r, c.base), debt = get(r, c.previous), total = get(r, c.total);
-    if (c.final_sum > 0) at(r, c.final_sum) = 0;
+    if (c.final_sum > 0) at(r, c.final_sum) = c.final_from_total ? get(r, c.final_sum) - total : 0;
     if (base >= debt) {
       if (c.final_sum > 0) at(r, c.final_sum) += total - debt;
     } else {
       if (c.final_sum > 0) at(r, c.final_sum) += total - base;
-      at(r, c.carried) = debt - base;
+      const bool no_debt = c.year == 2015 && ((r.key == "52_2_52" && c.month >= 5) || (r.key == "59_2_59" && c.month >= 8));
+      at(r, c.carried) = no_debt ? 0 : debt - base;
     }
   }
   resum(part1, c.carried);

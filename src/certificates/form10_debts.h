@@ -17,6 +17,10 @@ struct PrintedRow {
   std::string name;
   std::string key;
   std::vector<Fixed> v;  // v[k] column k; hidden slots after W+5
+  std::string territory;        // W+1 of an МО row
+  int other_mo = 0;             // W+1 of an executor sub-row
+  std::string financing_text;   // W+4
+  std::vector<PrintedRow> subrows;  // W+3, on the other side of a fund-holder report
 };
 using PrintedPart = std::vector<PrintedRow>;  // [0] the total row
 
@@ -46,6 +50,12 @@ void PDOLG_PAR(PrintedPart& part, int year);
 // (0: none), base and total columns for the last month.
 struct DebtColumns {
   int previous = 46, carried = 48, final_sum = 47, base = 11, total = 38;
+  // The final sum starts from itself less the total (the combined report,
+  // whose final column already holds the other kinds of care), else from 0.
+  bool final_from_total = false;
+  // The month of the report's end: in 2015 two contracts carry no debt
+  // from their months on.
+  int year = 0, month = 0;
 };
 
 // After a month later than the first was added into the accumulator's

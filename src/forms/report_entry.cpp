@@ -9,6 +9,7 @@
 #include "reports/report_progress_window.h"
 #include "screen/color.h"
 #include "screen/console_out.h"
+#include "screen/keys.h"
 #include "screen/menu.h"
 #include "text/cp866.h"
 #include "xbase/strings.h"
@@ -61,6 +62,8 @@ MakeDoc road_makedoc(app::Road& road) {
     reports::WindowReportProgress window(road.wm);
     run.table_progress = &window;
     run.pick_insurer = [&road] { return app::pick_insurer(road, 0); };
+    run.escape_pressed = [&road] { return road.wm.screen().read_key(0) == screen::K_ESC; };
+    run.double_beep = [&road] { road.wm.screen().double_beep(); };
     Status s = [&] {
       FormColour colour(road.wm, form);
       return MAKEDOC(run, form, c);

@@ -39,6 +39,11 @@ struct ReportRun {
   // The insurer picker of the forms (GETSMO): the code chosen, nothing on
   // Esc; none: as Esc.
   std::function<std::optional<int>()> pick_insurer;
+  // Whether Esc was pressed since the last look (a key is taken, none
+  // waited for); none: never.
+  std::function<bool()> escape_pressed;
+  // The signal before a question that interrupts the work; none: silent.
+  std::function<void()> double_beep;
   // The year of work as a number.
   int year() const;
 };

@@ -53,6 +53,9 @@ class ReportSink {
   // One view: shown at once; several: a menu of their titles, shown until
   // the user leaves the menu. Nothing written: nothing shown.
   void show(int print_format);
+  // A menu of items shown with the menu service: the number chosen
+  // (1-based), 0 on Esc; 1 without a menu service.
+  int choose(const std::vector<std::string>& items) const { return s_.menu ? s_.menu(items) : 1; }
 
   // Deletes the regular files this run wrote; the first failure is
   // returned after trying them all.

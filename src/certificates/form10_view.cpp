@@ -1,0 +1,359 @@
+// The views of form 10: the tables of the units laid out as rows of the
+// generator. Rows whose numbers stay numbers make the totals line; every
+// other row carries its figures as text, so nothing is counted twice.
+#include <algorithm>
+
+#include "certificates/financing_order.h"
+#include "certificates/form10.h"
+#include "certificates/form9.h"
+#include "text/cp866.h"
+#include "xbase/numbers.h"
+#include "xbase/strings.h"
+
+namespace lorgis::certificates {
+
+namespace {
+
+using reports::Row;
+using xbase::Value;
+
+Fixed cell(const PrintedRow& r, int k) {
+  const auto i = static_cast<std::size_t>(k);
+  return i < r.v.size() ? r.v[i] : 0;
+}
+
+void add_values(PrintedRow& to, const PrintedRow& from) {
+  if (to.v.size() < from.v.size()) to.v.resize(from.v.size(), 0);
+  for (std::size_t k = 2; k < from.v.size(); ++k) to.v[k] += from.v[k];
+}
+
+PrintedRow blank_like(const PrintedRow& r, std::string name) {
+  PrintedRow b;
+  b.name = std::move(name);
+  b.v.assign(r.v.size(), 0);
+  return b;
+}
+
+Row empty_row(const Form10View& v) { return Row(static_cast<std::size_t>(v.width), Value(std::string())); }
+
+Row named_row(const Form10View& v, std::string name) {
+  Row r = empty_row(v);
+  r[0] = Value(std::move(name));
+  return r;
+}
+
+int decimals(const Form10View& v, int k) {
+  const auto i = static_cast<std::size_t>(k);
+  return i < v.decimals.size() ? v.decimals[i] : 0;
+}
+
+// Columns 2..W of a row as numbers (they make the totals line).
+Row number_row(const PrintedRow& r, const Form10View& v, std::string name) {
+  Row out = named_row(v, std::move(name));
+  for (int k = 2; k <= v.width; ++k) {
+    const int dec = decimals(v, k);
+    out[static_cast<std::size_t>(k - 1)] = Value::number(to_double(fround(cell(r, k), dec)), 14, dec);
+  }
+  return out;
+}
+
+// Columns 2..W of a row as text in the number format.
+Row text_row(const PrintedRow& r, const Form10View& v, std::string name, bool zero_empty) {
+  Row out = named_row(v, std::move(name));
+  for (int k = 2; k <= v.width; ++k)
+    out[static_cast<std::size_t>(k - 1)] = Value(view_number(cell(r, k), decimals(v, k), zero_empty));
+  return out;
+}
+
+// The numbers of a laid-out row turned into text (zero as "0" or empty).
+void turn_into_text(Row& row, bool zero_empty) {
+  for (std::size_t k = 1; k < row.size(); ++k) {
+    if (!row[k].is_number()) continue;
+    const double x = row[k].num();
+    row[k] = Value(x == 0 && zero_empty ? std::string()
+                                        : std::string(xbase::alltrim(xbase::str(x, 14, std::max<int>(0, row[k].number().decimals)))));
+  }
+}
+
+std::string trimmed(const std::string& s) { return std::string(xbase::alltrim(s)); }
+
+PrintedRow* find_key(PrintedPart& part, const std::string& key) {
+  for (std::size_t i = 1; i < part.size(); ++i)
+    if (part[i].key == key) return &part[i];
+  return nullptr;
+}
+
+void sort_rows(std::vector<PrintedRow>& rows, std::size_t first, int year) {
+  if (rows.size() <= first + 1) return;
+  std::stable_sort(rows.begin() + static_cast<std::ptrdiff_t>(first), rows.end(),
+                   [year](const PrintedRow& a, const PrintedRow& b) {
+                     return financing_sort_text(a.key, a.financing_text, year) <
+                            financing_sort_text(b.key, b.financing_text, year);
+                   });
+}
+
+void sort_contracts(Form10Contracts& contracts, int year) {
+  std::stable_sort(contracts.begin(), contracts.end(), [year](const Form10Contract& a, const Form10Contract& b) {
+    return financing_sort_text(a.key, a.text, year) < financing_sort_text(b.key, b.text, year);
+  });
+}
+
+std::string part_caption(int p, const Form10View& v) {
+  if (p == 0) return v.fund_holder;
+  if (p == 1) return v.executor;
+  return std::string("Итого по Мед.орг."_cp);
+}
+
+// The financing rows of a part with their running sum and, on the other
+// side of a fund-holder report, their executor sub-rows.
+void financing_rows(const PrintedPart& part, std::vector<Row>& rows, const Form10View& v, bool with_subrows) {
+  PrintedRow running = blank_like(part.front(), {});
+  for (std::size_t i = 1; i < part.size(); ++i) {
+    const PrintedRow& r = part[i];
+    if (uninsured_key(r.key)) {
+      if (with_subrows) rows.push_back(empty_row(v));
+      const std::string label(std::string_view("Итого по договорам"_cp));
+      rows.push_back(text_row(running, v, xbase::padl(label, v.name_width), true));
+    }
+    if (with_subrows) rows.push_back(empty_row(v));
+    rows.push_back(text_row(r, v, "-" + trimmed(r.financing_text), true));
+    add_values(running, r);
+    if (!with_subrows) continue;
+    std::vector<const PrintedRow*> subs;
+    for (const PrintedRow& s : r.subrows) subs.push_back(&s);
+    std::stable_sort(subs.begin(), subs.end(), [](const PrintedRow* a, const PrintedRow* b) {
+      return text::upper(a->name) < text::upper(b->name);
+    });
+    for (const PrintedRow* s : subs) {
+      rows.push_back(empty_row(v));
+      rows.push_back(text_row(*s, v, " " + s->name, true));
+    }
+  }
+}
+
+}  // namespace
+
+void sort_part(PrintedPart& part, int year) { sort_rows(part, 1, year); }
+
+PrintedRow& row_of_key(PrintedPart& part, const PrintedRow& like, std::size_t size, bool& appended) {
+  if (PrintedRow* t = find_key(part, like.key)) return *t;
+  PrintedRow fresh = heading_of(like);
+  fresh.v.assign(size, 0);
+  part.push_back(std::move(fresh));
+  appended = true;
+  return part.back();
+}
+
+PrintedRow& subrow_of(PrintedRow& row, const PrintedRow& like, std::size_t size) {
+  auto it = std::find_if(row.subrows.begin(), row.subrows.end(),
+                         [&like](const PrintedRow& x) { return x.other_mo == like.other_mo; });
+  if (it != row.subrows.end()) return *it;
+  PrintedRow fresh = heading_of(like);
+  fresh.v.assign(size, 0);
+  row.subrows.push_back(std::move(fresh));
+  return row.subrows.back();
+}
+
+void add_part(PrintedPart& to, const PrintedPart& from, bool subrows, int year) {
+  if (from.empty()) return;
+  if (to.empty()) {
+    PrintedRow total = blank_like(from.front(), from.front().name);
+    total.territory = from.front().territory;
+    to.push_back(std::move(total));
+  }
+  add_values(to.front(), from.front());
+  bool appended = false;
+  for (std::size_t i = 1; i < from.size(); ++i) {
+    const PrintedRow& r = from[i];
+    PrintedRow& t = row_of_key(to, r, r.v.size(), appended);
+    add_values(t, r);
+    if (!subrows) continue;
+    for (const PrintedRow& s : r.subrows) add_values(subrow_of(t, s, s.v.size()), s);
+  }
+  if (appended) sort_part(to, year);
+}
+
+void PWORK10_1(const Form10Parts& unit, Form10Parts& into, const std::string& name, int vidatt, int year) {
+  for (std::size_t p = 0; p < 3; ++p) {
+    const PrintedPart& from = unit[p];
+    if (from.empty()) continue;
+    PrintedPart& to = into[p];
+    if (to.empty()) {
+      PrintedRow total = blank_like(from.front(), name);
+      total.territory = name;
+      to.push_back(std::move(total));
+    }
+    add_values(to.front(), from.front());
+    for (std::size_t i = 1; i < from.size(); ++i) {
+      const PrintedRow& r = from[i];
+      PrintedRow like = heading_of(r);
+      like.name = like.territory = name;
+      bool appended = false;
+      PrintedRow& t = row_of_key(to, like, r.v.size(), appended);
+      add_values(t, r);
+      // Before 2013 the executors under each contract are kept together.
+      if (year < 2013 && p == 1 && (vidatt == 2 || vidatt == 4))
+        for (const PrintedRow& s : r.subrows) add_values(subrow_of(t, s, s.v.size()), s);
+    }
+  }
+}
+
+void PWORK10_21(Form10Parts& unit, Form10Contracts& contracts, int year) {
+  for (std::size_t p = 0; p < 3; ++p) {
+    PrintedPart& part = unit[p];
+    if (part.empty()) continue;
+    sort_part(part, year);
+    for (std::size_t i = 1; i < part.size(); ++i) {
+      const PrintedRow& r = part[i];
+      auto it = std::find_if(contracts.begin(), contracts.end(), [&r](const Form10Contract& e) { return e.key == r.key; });
+      if (it == contracts.end()) {
+        Form10Contract e;
+        e.subrows = r.subrows;
+        e.text = r.financing_text;
+        e.key = r.key;
+        contracts.push_back(std::move(e));
+        it = contracts.end() - 1;
+      }
+      it->parts[p].push_back(r);
+    }
+  }
+}
+
+void PWORK10_2(const std::string& head, Form10Parts& unit, Form10Contracts& contracts, std::vector<Row>& rows,
+               const Form10View& v, bool& both) {
+  PWORK10_21(unit, contracts, v.year);
+  const bool two = both_sides(unit);
+  if (two) both = true;
+  const PrintedPart& p3 = unit[2];
+  if (p3.empty()) return;
+  // The head rows of the view hold numbers until the view is finished.
+  if (rows.empty()) {
+    rows.push_back(number_row(blank_like(p3.front(), {}), v, head));
+    rows.push_back(number_row(blank_like(p3.front(), {}), v, " " + v.fund_holder));
+    rows.push_back(number_row(blank_like(p3.front(), {}), v, " " + v.executor));
+  }
+  auto add_into = [&v](Row& row, const PrintedRow& r) {
+    for (int k = 2; k <= v.width; ++k) {
+      Value& c = row[static_cast<std::size_t>(k - 1)];
+      const int dec = decimals(v, k);
+      c = Value::number(c.num() + to_double(fround(cell(r, k), dec)), 14, dec);
+    }
+  };
+  rows.push_back(empty_row(v));
+  const std::size_t first = rows.size();
+  rows.push_back(number_row(p3.front(), v, p3.front().name));
+  add_into(rows[0], p3.front());
+  for (std::size_t p = 0; p < 2; ++p) {
+    if (unit[p].empty()) continue;
+    add_into(rows[p + 1], unit[p].front());
+    if (two) rows.push_back(number_row(unit[p].front(), v, " " + part_caption(static_cast<int>(p), v)));
+  }
+  for (std::size_t i = first; i < rows.size(); ++i) turn_into_text(rows[i], false);
+}
+
+void PWORK10_4(const Form10Parts& unit, std::vector<Row>& rows, const Form10View& v) {
+  if (!rows.empty()) {
+    rows.push_back(empty_row(v));
+    rows.push_back(named_row(v, std::string(static_cast<std::size_t>(v.name_width), '-')));
+  }
+  const bool two = both_sides(unit);
+  if (two) {
+    rows.push_back(empty_row(v));
+    rows.push_back(named_row(v, unit[0].front().name));
+  }
+  for (std::size_t p = two ? 0 : 2; p < 3; ++p) {
+    const PrintedPart& part = unit[p];
+    if (part.empty()) continue;
+    if (!rows.empty()) rows.push_back(empty_row(v));
+    const std::string caption = p < 2 ? part_caption(static_cast<int>(p), v)
+                                      : (two ? part_caption(2, v) : part.front().name);
+    rows.push_back(p < 2 ? text_row(part.front(), v, caption, false) : number_row(part.front(), v, caption));
+    if (!two) rows.push_back(empty_row(v));
+    financing_rows(part, rows, v, p == 1 && (v.vidatt == 2 || v.vidatt == 4));
+  }
+}
+
+void PWORK10_31(Form10Contracts& contracts, std::vector<Row>& rows, const Form10View& v, int chosen,
+                const std::vector<std::string>& menu) {
+  sort_contracts(contracts, v.year);
+  const std::string wanted =
+      chosen > 1 && static_cast<std::size_t>(chosen) <= menu.size() ? menu[static_cast<std::size_t>(chosen - 1)] : "";
+  bool printed = false;
+  for (const Form10Contract& e : contracts) {
+    if (chosen > 1 && e.text != wanted) continue;
+    if (printed) rows.push_back(empty_row(v));
+    if (!rows.empty()) {
+      rows.push_back(empty_row(v));
+      rows.push_back(named_row(v, std::string(static_cast<std::size_t>(v.name_width), '-')));
+      rows.push_back(empty_row(v));
+    }
+    printed = true;
+    const bool two = both_sides(e.parts);
+    const std::string contract_name = "-" + trimmed(e.text);
+    const PrintedPart& any = !e.parts[2].empty() ? e.parts[2] : !e.parts[0].empty() ? e.parts[0] : e.parts[1];
+    if (any.empty()) continue;
+    PrintedRow contract_total = blank_like(any.front(), {});
+    std::size_t contract_row = rows.size();
+    rows.push_back(two ? named_row(v, contract_name) : number_row(contract_total, v, contract_name));
+    rows.push_back(empty_row(v));
+    for (std::size_t p = two ? 0 : 2; p < 3; ++p) {
+      const PrintedPart& part = e.parts[p];
+      if (part.empty()) continue;
+      PrintedRow part_total = blank_like(part.front(), {});
+      std::size_t part_row = 0;
+      if (two) {
+        if (p > 0) rows.push_back(empty_row(v));
+        part_row = rows.size();
+        rows.push_back(number_row(part_total, v, part_caption(static_cast<int>(p), v)));
+        rows.push_back(empty_row(v));
+      }
+      for (const PrintedRow& u : part) {
+        rows.push_back(text_row(u, v, trimmed(u.name), true));
+        if (two) {
+          add_values(part_total, u);
+        } else {
+          add_values(contract_total, u);
+        }
+      }
+      if (two) {
+        rows[part_row] = number_row(part_total, v, part_caption(static_cast<int>(p), v));
+        if (p < 2) turn_into_text(rows[part_row], true);
+      }
+    }
+    if (!two) rows[contract_row] = number_row(contract_total, v, contract_name);
+  }
+}
+
+void PDOGOVOR(Form10Contracts& contracts, std::vector<std::string>& menu, int year) {
+  sort_contracts(contracts, year);
+  std::string last;
+  bool first = true;
+  for (const Form10Contract& e : contracts) {
+    if (!first && e.key == last) continue;
+    first = false;
+    last = e.key;
+    menu.push_back(e.text);
+  }
+}
+
+void PWORK10_3(Form10Parts& total, Form10Contracts& contracts, Form10Views& views, const Form10View& v, bool both) {
+  for (PrintedPart& part : total) sort_part(part, v.year);
+  const std::size_t f = views.unit_contract.size();
+  PWORK10_4(total, views.unit_contract, v);
+  PWORK10_31(contracts, views.contract_unit, v);
+  for (std::size_t i = f + 3; i < views.unit_contract.size(); ++i) {
+    views.contract.push_back(views.unit_contract[i]);
+    Row& row = views.unit_contract[i];
+    if (row.size() > 1 && row[1].is_number()) turn_into_text(row, false);
+  }
+  if (views.unit.size() >= 3) {
+    if (!both) {
+      views.unit.erase(views.unit.begin() + 1, views.unit.begin() + 3);
+    } else {
+      turn_into_text(views.unit[1], false);
+      turn_into_text(views.unit[2], false);
+    }
+  }
+}
+
+}  // namespace lorgis::certificates

@@ -1,0 +1,212 @@
+// Form 10 on a small installation: the views byte for byte in code page
+// 866, the questions asked headless, Esc after the first МО, the no-data
+// message, one insurer, and the statement tables left as they were.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "certificates/form10.h"
+#include "common/golden_bytes.h"
+#include "engine_fixture.h"
+#include "forms/form_dispatch.h"
+#include "screen/user_dialog.h"
+
+namespace lorgis::certificates {
+namespace {
+
+using testing::Ved;
+
+std::vector<std::string> files_in(const std::string& dir) {
+  std::vector<std::string> out;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d))
+      if (e->d_name[0] != '.') out.emplace_back(e->d_name);
+    ::closedir(d);
+  }
+  return out;
+}
+
+class Form10 : public testing::EngineFixture {
+ protected:
+  Form10() {
+    settings.CPATHTMP = dir + "/tmp/";
+    ::mkdir(settings.CPATHTMP.c_str(), 0700);
+    report.NBEG = report.NEND = 3;
+    settings.CSETYEAR = "2015";
+    table("FNS", "FNS",
+          {{"NPPLPU", 'N', 4, 0}, {"SMOFIN", 'N', 2, 0}, {"YEARBEG", 'N', 4, 0}, {"MONTHBEG", 'N', 2, 0},
+           {"YEAREND", 'N', 4, 0}, {"MONTHEND", 'N', 2, 0}},
+          {{xbase::Value(201), xbase::Value(3), xbase::Value(2006), xbase::Value(1), xbase::Value(0), xbase::Value(0)},
+           {xbase::Value(202), xbase::Value(3), xbase::Value(2006), xbase::Value(1), xbase::Value(0), xbase::Value(0)}},
+          {"STR(NPPLPU,4)"});
+  }
+  // Runs the form from the row of `mo`; returns what the viewer was shown
+  // (titles and files), each title line first.
+  std::string run(const Form10Choices& c, int mo = 201) {
+    on(mo);
+    std::string shown;
+    forms::SinkServices services;
+    services.folder = settings.CPATHTMP;
+    services.menu = [this](const std::vector<std::string>& titles) {
+      std::string all;
+      for (const std::string& t : titles) all += t + "\r\n";
+      menus.push_back(all);
+      // Every view once, then out of the menu.
+      return ++menu_calls <= static_cast<int>(titles.size()) ? menu_calls : 0;
+    };
+    services.view = [&](const std::string& title, const std::string& file, int format) {
+      shown += "== " + title + " (" + std::to_string(format) + ")\r\n" + lorgis::testing::file_bytes(file);
+    };
+    forms::ReportSink sink(services);
+    forms::ReportRun r(settings, ws, dialog, report, sink);
+    r.escape_pressed = escape;
+    r.pick_insurer = pick;
+    Status st = SVOD10(r, c);
+    EXPECT_TRUE(st.ok()) << st.error().describe();
+    return shown;
+  }
+  void polyclinic_statements() {
+    places(1, {{1, {"Л ", "П "}}, {7, {"У "}}});
+    statements({{.mo = 201, .place = 1, .purpose = "Л ", .key = "12_2_12", .visit = 3, .sum = 200.3},
+                {.mo = 201, .place = 1, .purpose = "П ", .key = " 3_1_ 3", .visit = 2, .sum = 100.4},
+                {.mo = 201, .place = 7, .purpose = "У ", .key = "-1", .visit = 1, .sum = 30.6, .uet = 2},
+                {.mo = 202, .place = 1, .purpose = "Л ", .key = "12_2_12", .visit = 1, .sum = 50}});
+  }
+  std::vector<std::string> questions() const {
+    std::vector<std::string> out;
+    for (const std::string& t : dialog.transcript()) out.push_back(text::to_utf8(t));
+    return out;
+  }
+  screen::RecordingDialog dialog;
+  forms::ReportContext report;
+  std::function<bool()> escape;
+  std::function<std::optional<int>()> pick;
+  std::vector<std::string> menus;
+  int menu_calls = 0;
+};
+
+TEST_F(Form10, PolyclinicOfOneMo) {
+  polyclinic_statements();
+  Form10Choices c;
+  const std::string shown = run(c);
+  lorgis::testing::expect_golden_bytes(shown, "certificates", "form10_polyclinic_2015.txt");
+  EXPECT_TRUE(files_in(settings.CPATHTMP).empty()) << "the view's file goes after the viewer";
+}
+
+TEST_F(Form10, HospitalOfOneMo) {
+  places(2, {{5, {"К "}}});
+  statements({{.mo = 201, .place = 5, .purpose = "К ", .key = " 3_2_ 3", .visit = 2, .sum = 30000.5, .bed_day = 18},
+              {.mo = 201, .place = 5, .purpose = "К ", .key = "-1", .visit = 1, .sum = 9000, .bed_day = 7}});
+  Form10Choices c;
+  c.vid = 2;
+  c.vidstac = 1;
+  lorgis::testing::expect_golden_bytes(run(c), "certificates", "form10_hospital_2015.txt");
+}
+
+TEST_F(Form10, AllKindsOfCareOfOneMo) {
+  polyclinic_statements();
+  Form10Choices c;
+  c.vid = 10;
+  lorgis::testing::expect_golden_bytes(run(c), "certificates", "form10_kind10_2015.txt");
+  c.vid = 14;
+  lorgis::testing::expect_golden_bytes(run(c), "certificates", "form10_kind14_2015.txt");
+}
+
+TEST_F(Form10, EveryMoOfTheTerritoryGivesFourViews) {
+  polyclinic_statements();
+  Form10Choices c;
+  c.typ = 1;
+  const std::string shown = run(c);
+  ASSERT_EQ(menus.size(), 5u) << "the menu comes back after each view";
+  const std::string menu = text::to_utf8(menus.front());
+  for (const char* item : {"(МО/догов.СМО)", "(догов.СМО/МО)", "(догов.СМО)", "(МО)"})
+    EXPECT_NE(menu.find(item), std::string::npos) << item;
+  lorgis::testing::expect_golden_bytes(shown, "certificates", "form10_polyclinic_territory_2015.txt");
+}
+
+TEST_F(Form10, OneInsurerShowsItsContracts) {
+  polyclinic_statements();
+  Form10Choices c;
+  c.typ = 1;
+  dialog = screen::RecordingDialog({2});  // "Нет": not every insurer
+  pick = [] { return std::optional<int>(12); };
+  const std::string bytes = run(c);
+  const std::string shown = text::to_utf8(bytes);
+  EXPECT_NE(shown.find("(по СМО 12)"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("3_1_ 3"), std::string::npos) << "another insurer's contract stays out";
+  EXPECT_TRUE(menus.empty()) << "one contract: no contract menu";
+  lorgis::testing::expect_golden_bytes(bytes, "certificates", "form10_one_insurer_2015.txt");
+}
+
+TEST_F(Form10, NoInsurerChosenEndsTheReport) {
+  polyclinic_statements();
+  Form10Choices c;
+  c.typ = 1;
+  dialog = screen::RecordingDialog({2});
+  pick = [] { return std::optional<int>(); };
+  EXPECT_EQ(run(c), "");
+  EXPECT_TRUE(files_in(settings.CPATHTMP).empty());
+}
+
+TEST_F(Form10, EscAfterTheFirstMoShowsNothing) {
+  polyclinic_statements();
+  const std::string before = lorgis::testing::file_bytes(dir + "/VED2015.dbf");
+  ASSERT_FALSE(before.empty());
+  Form10Choices c;
+  c.typ = 1;
+  int looks = 0;
+  escape = [&looks] { return ++looks == 1; };
+  dialog = screen::RecordingDialog({1, 2});  // every insurer; then "Да": stop
+  EXPECT_EQ(run(c), "");
+  EXPECT_EQ(looks, 1) << "the loop ends after the first МО";
+  const auto asked = questions();
+  ASSERT_FALSE(asked.empty());
+  EXPECT_NE(asked.back().find("Соообщение|Прервать формирование отчета ?"), std::string::npos);
+  EXPECT_TRUE(files_in(settings.CPATHTMP).empty());
+  EXPECT_EQ(lorgis::testing::file_bytes(dir + "/VED2015.dbf"), before) << "the statements are only read";
+}
+
+TEST_F(Form10, NoDataGivesTheMessageAndNoFile) {
+  places(1, {{1, {"Л "}}});
+  statements({{.mo = 201, .month = 5, .key = "12_2_12", .visit = 1, .sum = 10}});
+  Form10Choices c;
+  EXPECT_EQ(run(c), "");
+  const auto asked = questions();
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back().rfind("ask Сообщение|Сводная справка", 0), 0u) << asked.back();
+  EXPECT_NE(asked.back().find("|Нет данных по выбранным критериям!"), std::string::npos);
+  EXPECT_TRUE(files_in(settings.CPATHTMP).empty());
+}
+
+TEST_F(Form10, QuestionsOfAFundHolderReportIn2020) {
+  settings.CSETYEAR = "2020";
+  places(1, {{1, {"Л "}}});
+  statements({{.mo = 201, .key = "12_2_12", .visit = 1, .sum = 10}});
+  Form10Choices c;
+  c.vid = 14;
+  c.vidatt = 2;
+  settings.CBEGATTACH = "200912";
+  (void)run(c);
+  const auto asked = questions();
+  ASSERT_GE(asked.size(), 2u);
+  EXPECT_EQ(asked[0], "ask Запрос|Данные по МО-Исполнителям расскрывать? [~Да|~Нет ] -> 2");
+  EXPECT_EQ(asked[1], "ask Запрос|Данные по параклинике включать в Справку? [~Да|~Нет ] -> 2");
+}
+
+TEST_F(Form10, AttachmentReportOutsideItsMonths) {
+  polyclinic_statements();
+  settings.CBEGATTACH = "201601";
+  Form10Choices c;
+  c.vidatt = 2;
+  EXPECT_EQ(run(c), "");
+  EXPECT_NE(questions().back().find("можно посмотреть только с декабря 2009г. по декабрь 2010г."), std::string::npos);
+}
+
+TEST_F(Form10, RegisteredWithTheDispatcher) {
+  register_form_10();
+  EXPECT_NE(forms::form_builder("SVOD10"), nullptr);
+}
+
+}  // namespace
+}  // namespace lorgis::certificates
