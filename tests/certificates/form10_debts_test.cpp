@@ -135,5 +135,30 @@ TEST(Form10Debts, TheLastMonthPaysThePreviousDebtFromTheBase) {
   EXPECT_EQ(large[1].v[48], 0);
 }
 
+TEST(Form10Debts, TheCombinedReportSettlesFromItsHiddenSums) {
+  // Kind 14: previous debt 28, carried 31, final 30 (already holding the
+  // other kinds' money), base and total of the polyclinic in hidden slots.
+  const DebtColumns cols{28, 31, 30, 42, 43, true, 2016, 3};
+  const PrintedPart part3 = part_of({{28, 10}}, "10_2_10", 36);
+  PrintedPart part1 = part_of({{30, 150}, {42, 6}, {43, 100}}, "10_2_10", 36);
+  settle_debt(part1, part3, cols);
+  // 150 - 100 + (100 - 6): the base pays what it can; 4 is carried.
+  EXPECT_EQ(part1[1].v[30], units(144));
+  EXPECT_EQ(part1[1].v[31], units(4));
+  EXPECT_EQ(part1[0].v[31], units(4));
+}
+
+TEST(Form10Debts, TwoContractsOf2015CarryNoDebtFromTheirMonths) {
+  const PrintedPart part3 = part_of({{46, 10}}, "52_2_52");
+  DebtColumns cols;
+  cols.year = 2015;
+  for (const auto& [month, carried] : std::vector<std::pair<int, int>>{{4, 4}, {5, 0}, {9, 0}}) {
+    cols.month = month;
+    PrintedPart part1 = part_of({{11, 6}, {38, 100}}, "52_2_52");
+    settle_debt(part1, part3, cols);
+    EXPECT_EQ(part1[1].v[48], units(carried)) << month;
+  }
+}
+
 }  // namespace
 }  // namespace lorgis::certificates
