@@ -251,6 +251,20 @@ TEST_F(Form6OnDemo, NoRowsGiveTheMessageWithTheTitle) {
   EXPECT_NE(shown.find(text::from_utf8("Сообщение|Нет данных по выбранным критериям :|")), std::string::npos) << shown;
 }
 
+// The other kinds of care over all territories, each in its own column
+// set (or the no-data message where the demo has no such care); and the
+// care paid per capita in one month.
+TEST_F(Form6OnDemo, TheOtherKindsAndOneMonthOfPerCapitaPayment) {
+  on(1);
+  for (int kind : {5, 11, 12, 15, 16, 17, 18, 19})
+    expect_golden(form6(kind, 3, 1), "demo_form6_kind_" + std::to_string(kind) + ".txt");
+  report.NBEG = report.NEND = 2;
+  expect_golden(form6(1, 1, 1, {}, [](forms::ReportChoices& c) {
+    c.KVART = 0;
+    c.VIDPF = 3;
+  }), "demo_form6_per_capita_payment_month.txt");
+}
+
 // Paraclinic care: the purposes' own column sets, the views by the
 // patients' settlement group (the .ILL files) after the others.
 TEST_F(Form6OnDemo, ParaclinicOfTheTerritoriesByPurpose) {
