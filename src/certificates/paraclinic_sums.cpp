@@ -202,6 +202,11 @@ void route_paraclinic(const ParaclinicCall& p, const ParaclinicValues& v, int sl
   if (other != 0) {
     const std::size_t j = find_subrow(*t.row, other, tmpl, mo_name ? mo_name(other) : std::string());
     t.sub = &t.row->subrows[j];
+    // Polyclinic sub-rows carry their row's financing, as the statement rows' do.
+    if (c.kind == 1) {
+      t.sub->financing_text = t.row->financing_text;
+      t.sub->key = t.row->key;
+    }
   }
   Fixed sm = pop.sum_k;
   if (p.year >= 2015 && c.vidatt == 2 && side == 2 && p.attachment == 2) sm = -sm;

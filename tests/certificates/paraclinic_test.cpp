@@ -257,5 +257,25 @@ TEST_F(ParaclinicEngine, BeforeTwentyTwentyTheCertificateHoldsSumDeductionsAndTo
   lorgis::testing::expect_golden_bytes(testing::dump(*t), "certificates", "engine_paraclinic_2016.txt");
 }
 
+// The combined report of a fund-holder with its attached population: its
+// own paraclinic rows on side 1, those it referred to another МО on side 2
+// (negative, under the executor), and the over-base breakdown from 2015.
+TEST_F(ParaclinicEngine, TheCombinedReportOfAFundHolder2016) {
+  settings.CSETYEAR = "2016";
+  fund_holder = true;
+  places(1, {{1, {"Л "}}});
+  statements({});
+  par({{.purpose = "20", .sum = 100},
+       {.mo = 202, .purpose = "18", .lpu_from = 101, .stacionar = 3, .sum = 50},
+       {.mo = 202, .purpose = "18", .lpu_from = 303, .sum = 999}});  // referred by another МО
+  EngineCall c = call();
+  c.kind = 1;
+  c.vid = 14;
+  c.vidatt = 2;
+  auto t = run(c, FMASNULL(Layout::kPolyclinic));
+  ASSERT_TRUE(t.ok()) << t.error().describe();
+  lorgis::testing::expect_golden_bytes(testing::dump(*t), "certificates", "engine_paraclinic_fund_holder_2016.txt");
+}
+
 }  // namespace
 }  // namespace lorgis::certificates
