@@ -6,8 +6,9 @@
 // Built so far: outpatient care, the polyclinic day hospital, dental care
 // and dialysis (kind 1); round-the-clock care, reanimation, the day stay
 // and its dialysis (kind 2); paraclinic examinations (kind 3); the volumes
-// table (kind 13); day hospitals of all types (kind 15); volumes and sums
-// of outpatient and dental care (kinds 17, 18). The other kinds do nothing
+// table (kind 13); dispensarisation and medical examinations (kinds 11,
+// 12); day hospitals of all types (kind 15); volumes and sums of
+// outpatient and dental care (kinds 17, 18). The other kinds do nothing
 // yet, and rows of the modernisation programme and of high-tech care are
 // not counted yet.
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "app/year_menu.h"
 #include "forms/form4.h"
 #include "forms/form4_day_hospital.h"
+#include "forms/form4_dispensary.h"
 #include "forms/form4_hospital.h"
 #include "forms/form4_outpatient.h"
 #include "forms/form4_paraclinic.h"
@@ -59,6 +61,7 @@ struct Loop {
   SectionRows all_day, all_day_dialysis;                         // kind 15
   storage::WorkArea* lpu = nullptr;                              // the МО tree, for territory names
   storage::WorkArea* spimns = nullptr;                           // settlements, for the breakdown by territory
+  DispTables dispensary{};                                        // kinds 11 and 12
 };
 
 bool one_of(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
@@ -77,7 +80,7 @@ std::optional<int> row_sign(Loop& l, int group, const app::PlaceOfCare& place, i
   const ReportChoices& c = l.c;
   if (c.VID == 17 && speciality_has_tag(l.naming.DOC, "DIAL")) return std::nullopt;
   if (c.VID == 15 && place.code != 6 && xbase::rtrim(app::field_text(ved, "PURPOSE")) != "Д"_cp) return std::nullopt;
-  if (one_of(app::field_num(ved, "DETAIL"), {2, 4})) return std::nullopt;
+  if (c.VID != 11 && c.VID != 12 && one_of(app::field_num(ved, "DETAIL"), {2, 4})) return std::nullopt;
   flags = volume_flags(ved, group, c.VIDTAR, c.VIDMZ, l.a.resubmitted_default);
   if (!payment_kind_admits(ved, l.naming.DOC, c.VIDPF, group == 4)) return std::nullopt;
   if (!report_kind_admits(ved, c.VIDOTH)) return std::nullopt;
@@ -231,7 +234,25 @@ Status polyclinic_day_slot(Loop& l, const SlotReader& r, int slot, const Stateme
   return ok_status();
 }
 
+// Kinds 11 and 12: the dispensarisation tables, with the specialist's row
+// when the run shows them.
+Status dispensary_slot(Loop& l, const SlotReader& r, int slot, int sign) {
+  const DispChoices choices{l.c.VID, l.a.specialists, l.a.studies};
+  const DispFacts f = dispensary_facts(r, slot, sign, l.c.VID, l.c.VIDTAR);
+  if (!dispensary_kind_of(l.c.VID, f.disp_typ)) return ok_status();
+  std::optional<SectionKey> key;
+  if (dispensary_specialist_wanted(choices, f)) {
+    auto named = row_key(l, false);
+    if (!named) return named.take_error();
+    key = *named;
+    key->percent = dispensary_percent(l.naming, l.ved, l.c.PROFIL);
+  }
+  ITOGIDISP(l.dispensary, choices, f, key ? &*key : nullptr);
+  return ok_status();
+}
+
 Status outpatient_slot(Loop& l, const SlotReader& r, int slot, int sign) {
+  if (l.c.VID == 11 || l.c.VID == 12) return dispensary_slot(l, r, slot, sign);
   const OutpatientValues ov = outpatient_values(r, slot, l.c.VIDTAR, true);
   if (!outpatient_counts(l.ved, ov, l.run.year(), l.c.VIDTAR)) return ok_status();
   const StatementFacts f = outpatient_facts(l);
@@ -438,8 +459,9 @@ bool place_walked(int vid, const app::PlaceOfCare& place) {
 }
 
 Status walk(Loop& l, const std::vector<Leaf>& leaves, ParaclinicScan* par) {
-  if (!one_of(l.c.VID, {1, 2, 13, 15, 17, 18})) return ok_status();
-  const int first = one_of(l.c.VID, {13, 15, 17, 18}) ? 1 : l.c.VID;
+  if (!one_of(l.c.VID, {1, 2, 11, 12, 13, 15, 17, 18})) return ok_status();
+  // Dispensarisation, examinations and the volumes are outpatient care.
+  const int first = one_of(l.c.VID, {11, 12, 13, 15, 17, 18}) ? 1 : l.c.VID;
   const int last = l.c.VID == 13 ? 4 : l.c.VID == 15 ? 2 : first;
   const auto& groups = l.run.settings.APLACE1;
   LORGIS_TRY(l.ved.set_order(1));
@@ -662,7 +684,7 @@ Status show(ReportRun& run, Form4Run& state, bool sheets) {
 Status SVOD4(ReportRun& run, const ReportChoices& choices) {
   // Kinds whose sections are not built yet do nothing, as a form without
   // a builder does, rather than claim there is no data.
-  if (!one_of(choices.VID, {1, 2, 3, 13, 15, 17, 18})) return ok_status();
+  if (!one_of(choices.VID, {1, 2, 3, 11, 12, 13, 15, 17, 18})) return ok_status();
   ReportChoices c = choices;
   storage::WorkArea* lpu = run.ws.find("LPU");
   storage::WorkArea* ved = run.ws.find("VED");
@@ -703,7 +725,9 @@ Status SVOD4(ReportRun& run, const ReportChoices& choices) {
          {},
          {},
          lpu,
-         run.ws.find("SPIMNS")};
+         run.ws.find("SPIMNS"),
+         {}};
+  if (c.VID == 11 || c.VID == 12) l.dispensary.fixed = dispensary_fixed_rows(c.VID);
   TreeTables tree(*lpu);
   tree.VED = rows;
   tree.year = run.settings.CSETYEAR;
@@ -749,6 +773,10 @@ Status SVOD4(ReportRun& run, const ReportChoices& choices) {
     if (!w) return w.take_error();
     state.NLENLINE = std::max(*w, *d);
     sheets = !state.ATEXT11.empty();
+  } else if (c.VID == 11 || c.VID == 12) {
+    auto w = PRINTDISP(sheet, 0, l.dispensary, c.VID, answers.specialists, run.table_progress);
+    if (!w) return w.take_error();
+    state.NLENLINE = *w;
   } else if (c.VID == 13) {
     auto w = VOLUMES(sheet, 0, l.volumes, run.year(), run.table_progress);
     if (!w) return w.take_error();

@@ -267,18 +267,26 @@ xbase::Value FTYPED(NamingTables& t, storage::WorkArea& row, const NameOptions& 
   return xbase::Value(type_text(typed));
 }
 
+int outpatient_percent(NamingTables& t, storage::WorkArea& row) {
+  const int disp = field_num(row, "DISP_TYP");
+  const bool full = field_text(row, "KVAL").substr(0, 1) == "В"_cp || speciality_has_tag(t.DOC, "{KVAL=Ф}"_cp) ||
+                    speciality_has_tag(t.DOC, "{DETAIL") || field_num(row, "DISP_OPLAT") == 1 || disp == 1 ||
+                    disp >= 8 || (disp == 3 && t.year >= 2018);
+  return full ? 100 : 80;
+}
+
+int dispensary_percent(NamingTables& t, storage::WorkArea& row, int profil) {
+  if (profil != 0) return 0;
+  const int pr = field_num(row, "PR");
+  return pr != 0 ? pr : outpatient_percent(t, row);
+}
+
 int payment_percent(NamingTables& t, storage::WorkArea& row, int profil, bool inpatient_tables) {
   if (profil != 0) return 0;
   const int pr = field_num(row, "PR");
   if (pr != 0) return pr;
   const int place = field_num(row, "PLACE");
-  if (place == 1 || place == 2 || place == 7) {
-    const int disp = field_num(row, "DISP_TYP");
-    const bool full = field_text(row, "KVAL").substr(0, 1) == "В"_cp || speciality_has_tag(t.DOC, "{KVAL=Ф}"_cp) ||
-                      speciality_has_tag(t.DOC, "{DETAIL") || field_num(row, "DISP_OPLAT") == 1 || disp == 1 ||
-                      disp >= 8 || (disp == 3 && t.year >= 2018);
-    return full ? 100 : 80;
-  }
+  if (place == 1 || place == 2 || place == 7) return outpatient_percent(t, row);
   if (day_purpose(row) && field_num(row, "KSG_SLUCH") == 0 && speciality_has_tag(t.DOC, "DIAL")) return 100;
   if (inpatient_tables && plain_day_row(row)) return 100;
   return 0;

@@ -64,6 +64,13 @@ int effective_profil(NamingTables& t, storage::WorkArea& row, int profil, bool d
 // 100 or 80 by the outpatient rule, 100 for dialysis day-hospital rows and,
 // in the in-patient tables, for plain day-hospital rows. 0 unless profil 0.
 int payment_percent(NamingTables& t, storage::WorkArea& row, int profil, bool inpatient_tables);
+// The outpatient rule for a row without PR: 100 for full-rate visits
+// (higher qualification, tagged specialities, whole dispensary kinds and
+// components paid apart), 80 otherwise.
+int outpatient_percent(NamingTables& t, storage::WorkArea& row);
+// The percent of a dispensarisation specialist row: PR, or the outpatient
+// rule at any place. 0 unless profil 0.
+int dispensary_percent(NamingTables& t, storage::WorkArea& row, int profil);
 
 // PNAMEKPG: rewrites the names (cell 1) of КПГ/КСГ rows, already sorted by
 // name, for print: the group number (КСГ when the row has one, else КПГ)

@@ -1,4 +1,5 @@
-// The non-zero cells of a form 4 section row, for comparing in tests.
+// The non-zero cells of a form 4 section row and a sheet's text, for
+// comparing in tests.
 #pragma once
 
 #include <map>
@@ -21,6 +22,13 @@ inline std::map<int, Hundredths> filled(const SectionRow& row) {
 inline std::string joined(const Sheet& sheet) {
   std::string out;
   for (const std::string& line : sheet) out += text::to_utf8(line) + "\n";
+  return out;
+}
+
+// The lines of a sheet as a file holds them.
+inline std::string sheet_text(const Sheet& sheet) {
+  std::string out;
+  for (const std::string& line : sheet) out += line + "\r\n";
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include "form4_cells.h"
 
 #include "common/golden_bytes.h"
+#include "form4_cells.h"
 #include "forms/form4_volumes.h"
 #include "text/cp866.h"
 
@@ -75,12 +76,6 @@ TEST(Form4Volumes, OutpatientAndInpatientCells) {
   EXPECT_TRUE(day_stay.patients);
 }
 
-std::string joined(const Sheet& sheet) {
-  std::string out;
-  for (const std::string& line : sheet) out += line + "\r\n";
-  return out;
-}
-
 TEST(Form4Volumes, TableOfBothPeriods) {
   VolumeTable t;
   t.add(1, 2, 1200);
@@ -90,14 +85,14 @@ TEST(Form4Volumes, TableOfBothPeriods) {
   Sheet sheet;
   auto width = VOLUMES(sheet, 0, t, 2024);
   ASSERT_TRUE(width.ok()) << width.error().message;
-  lorgis::testing::expect_golden_bytes(joined(sheet), "forms", "form4_volumes_2024.txt");
+  lorgis::testing::expect_golden_bytes(sheet_text(sheet), "forms", "form4_volumes_2024.txt");
   VolumeTable old;
   add_paraclinic_volume(old, "19", 1, 2015, 400);
   Sheet before;
   ASSERT_TRUE(VOLUMES(before, 0, old, 2015).ok());
-  lorgis::testing::expect_golden_bytes(joined(before), "forms", "form4_volumes_2015.txt");
-  EXPECT_NE(joined(before).find(text::from_utf8("Диализ")), std::string::npos);
-  EXPECT_EQ(joined(before).find(text::from_utf8("Иные")), std::string::npos) << "the empty last columns go";
+  lorgis::testing::expect_golden_bytes(sheet_text(before), "forms", "form4_volumes_2015.txt");
+  EXPECT_NE(sheet_text(before).find(text::from_utf8("Диализ")), std::string::npos);
+  EXPECT_EQ(sheet_text(before).find(text::from_utf8("Иные")), std::string::npos) << "the empty last columns go";
 }
 
 TEST(Form4Volumes, NothingCountedNothingPrinted) {

@@ -156,7 +156,19 @@ TEST_F(Form4OnDemo, PolyclinicAndHospital) {
   EXPECT_NE(polyclinic.find(text::from_utf8("-------------ВСЕГО по поликлинике------------")), std::string::npos);
   expect_golden(polyclinic, "demo_form4_polyclinic.txt");
   expect_golden(form4(2), "demo_form4_hospital.txt");
-  EXPECT_EQ(form4(11), "") << "a kind not built yet does nothing: no question, no output";
+}
+
+TEST_F(Form4OnDemo, DispensarisationAndExaminations) {
+  on(1);
+  // The installation has no dispensary cases: the questions, the title and
+  // the no-data line.
+  const std::string plain = form4(11);
+  EXPECT_NE(plain.find(text::from_utf8("Нет данных за выбранный период")), std::string::npos);
+  expect_golden(plain, "demo_form4_dispensary.txt");
+  // Specialists and studies shown: both questions asked, the title says so.
+  const std::string studies = form4(12, 3, {2, 1, 1});
+  EXPECT_NE(studies.find(text::from_utf8("не учитываемые в отчетах по АПМП, включены)")), std::string::npos);
+  expect_golden(studies, "demo_form4_examinations.txt");
 }
 
 TEST_F(Form4OnDemo, Paraclinic) {
