@@ -11,6 +11,7 @@
 #include "certificates/financing_order.h"
 #include "certificates/hospital_settlement.h"
 #include "certificates/hospital_sums.h"
+#include "certificates/identification.h"
 #include "certificates/methodology.h"
 #include "certificates/paraclinic_sums.h"
 #include "certificates/per_capita.h"
@@ -87,6 +88,19 @@ RouteRows rows_for(Run& run, int side, const std::string& key, int other_mo) {
   return out;
 }
 
+// Care of a patient identified later, treated in an earlier month of the
+// period: also into AIDENT (polyclinic).
+void add_identification(Run& run, const StatementValues& r, int side, int other, const Terms& t) {
+  const EngineCall& c = run.call;
+  if (run.env.aident == nullptr) return;
+  const IdentificationScope scope{run.env.lident, c.vidoth, c.pass, c.month, run.env.nbeg, run.env.settings.CSETYEAR};
+  if (!identified_later(scope, r.date_lech)) return;
+  const std::string other_name = other != 0 && run.env.mo_name ? run.env.mo_name(other) : std::string();
+  IdentRows rows =
+      FADDIDENT(c.kind, *run.env.aident, side, other, run.tmpl, c.mo_name, other_name, run.env.financing_text);
+  add_polyclinic_identification(rows, t[Term::kM], t[Term::kW], t[Term::kUet], r.place);
+}
+
 void add_slot(Run& run, const ScanState& s, const StatementValues& r, int slot, bool volume, bool treated) {
   const int side = scan_side(s, r);
   const int sign = scan_sign(s, r);
@@ -108,6 +122,7 @@ void add_slot(Run& run, const ScanState& s, const StatementValues& r, int slot, 
       auto t = polyclinic_terms(f, sign);
       if (!t || (!volume && !s.reference)) return;
       route_polyclinic(f, *t, rows_for(run, side, key, other));
+      if (volume) add_identification(run, r, side, other, *t);
       return;
     }
     case 2: {
@@ -373,6 +388,8 @@ Status settle_side(Run& run, int side_no, bool fund_holder) {
     };
     settle_polyclinic(side, in);
     LORGIS_TRY(surcharge);
+    if (run.env.aident != nullptr && !run.env.aident->side(side_no).empty())
+      PFILLIDENT_polyclinic(run.env.aident->side(side_no), side_no, run.year);
   } else if (c.kind == 2) {
     HospitalSettlement in;
     in.period = run.period;

@@ -46,6 +46,8 @@ struct EngineEnv {
   FinancingNames financing_text;
   std::function<std::string(int code)> insurer_name;
   std::function<std::string(int mo)> mo_name;
+  // AIDENT of the form: identification figures go there (none: not kept).
+  CertTable* aident = nullptr;
   // Set by the calls when the per-capita tariffs 8, 9, 10 are used.
   PerCapitaViews per_capita_views;
   // The executors' methodology rows, kept over the whole report.

@@ -11,6 +11,7 @@
 #include "app/reference_lookups.h"
 #include "certificates/form9_columns.h"
 #include "certificates/form9_views.h"
+#include "certificates/identification.h"
 #include "certificates/table_sum.h"
 #include "forms/form_dispatch.h"
 #include "forms/forms_7_12.h"
@@ -45,6 +46,12 @@ std::string heading(int vid, const std::string& title, bool doplnoiden) {
 Result<CertTable> mo_table(ReportRun& run, EngineEnv& env, const Form9Choices& c, const forms::Leaf& leaf,
                            const std::string& territory, const CertRow& tmpl) {
   CertTable total;
+  CertTable aident;  // AIDENT of the month's last data pass
+  env.aident = &aident;
+  struct Unset {
+    EngineEnv& env;
+    ~Unset() { env.aident = nullptr; }
+  } unset{env};
   const int year = run.year();
   for (int month = run.report.NBEG; month <= run.report.NEND; ++month) {
     const std::string period = run.settings.CSETYEAR + xbase::strzero(month, 2, 0);
@@ -63,9 +70,15 @@ Result<CertTable> mo_table(ReportRun& run, EngineEnv& env, const Form9Choices& c
       call.doplnoiden = c.doplnoiden;
       call.join_contracts = c.join_contracts;
       call.form = 9;
+      aident = {};
       auto t = FSPRAVKA(env, {}, call, tmpl);
       if (!t) return t.take_error();
       if (!t->empty()) PWORK9_M(c.vid, *t, total, tmpl, tmpl.width(), c.vidatt, year);
+    }
+    // Care of patients identified later is in the month it was treated in.
+    if (!aident.empty()) {
+      PWORK9_IDENT(c.vid, aident, tmpl.width(), c.vidatt);
+      PWORK9_M(c.vid, aident, total, tmpl, tmpl.width(), c.vidatt, year);
     }
   }
   if (c.vid == 2) clear_hospital_volumes(total, run.settings.CSETYEAR + xbase::strzero(run.report.NBEG, 2, 0));
