@@ -53,29 +53,29 @@ Status PCHTAL_D(CheckArgs& a) {
 
 Status PCHTAL_P(CheckArgs& a) {
   const xbase::Date plan = a.rec.date("TAL_P"), tal = a.rec.date("TAL_D");
-  const S d = "(Tal_P=" + dmy(plan) + ", Tal_D=" + dmy(tal) + ")";
+  auto d = [&] { return "(Tal_P=" + dmy(plan) + ", Tal_D=" + dmy(tal) + ")"; };
   if (!ticket_record(a)) {
-    if (!plan.empty()) report(a, Finding::error(1021, d));
+    if (!plan.empty()) report(a, Finding::error(1021, d()));
     return {};
   }
   if (plan.empty())
-    report(a, Finding::error(1020, d));
+    report(a, Finding::error(1020, d()));
   else if (!tal.empty() && plan < tal)
-    report(a, Finding::error(1022, d));
+    report(a, Finding::error(1022, d()));
   return {};
 }
 
 Status PCHTAL_NUM(CheckArgs& a) {
   const S v = a.rec.trim("TAL_NUM");
-  const S d = "(Tal_Num=" + a.rec.text("TAL_NUM") + ")";
+  auto d = [&] { return "(Tal_Num=" + a.rec.text("TAL_NUM") + ")"; };
   if (!ticket_record(a)) {
-    if (!v.empty()) report(a, Finding::error(1215, d));
+    if (!v.empty()) report(a, Finding::error(1215, d()));
     return {};
   }
   if (v.empty())
-    report(a, Finding::error(1214, d));
+    report(a, Finding::error(1214, d()));
   else if (!ticket_shape(v))
-    report(a, Finding::error(1571, d));
+    report(a, Finding::error(1571, d()));
   else if (a.loop.period >= "202405" && v == "00.0000.00000.000")
     report(a, Finding::error(1571, "(Tal_Num=" + without_dots(v) + ")"));
   return {};

@@ -181,13 +181,13 @@ Status PCHPR_NOV(CheckArgs& a) {
 
 Status PCHDEL_PREV(CheckArgs& a) {
   const int del_prev = a.rec.n("DEL_PREV");
+  if (del_prev == 0) return ok_status();
   const std::string v = n_text(a, "DEL_PREV");
   const std::string p = "(Del_Prev=" + v + ")";
   const std::string r = "(Del_Prev=" + v + ", Pr_Nov=" + n_text(a, "PR_NOV") + ", Cod_Smo=" + a.rec.trim("COD_SMO") +
                         deleted_part(a) + ")";
   const bool from_202411 = a.report_period() >= "202411";
   const bool unusable = a.rec.n("PR_NOV") == 0 || no_insurer_or_unpaid(a);
-  if (del_prev == 0) return ok_status();
   if (del_prev == 5) {
     if (a.ctx.run.LMTR)
       report(a, Finding::error(1698, p));

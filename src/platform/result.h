@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cassert>
+#include <memory>
 #include <string>
 #include <utility>
 #include <variant>
@@ -72,20 +73,29 @@ class [[nodiscard]] Result {
   std::variant<T, Error> v_;
 };
 
+// A Status that went well holds no Error at all: every check and every
+// field write returns one, and building and destroying an Error's strings
+// each time cost more than the work of many of them.
 template <>
 class [[nodiscard]] Result<void> {
  public:
   Result() = default;
-  Result(Error error) : err_(std::move(error)), failed_(true) {}
+  Result(Error error) : err_(std::make_unique<Error>(std::move(error))) {}
+  Result(const Result& other) : err_(other.err_ ? std::make_unique<Error>(*other.err_) : nullptr) {}
+  Result& operator=(const Result& other) {
+    if (this != &other) err_ = other.err_ ? std::make_unique<Error>(*other.err_) : nullptr;
+    return *this;
+  }
+  Result(Result&&) noexcept = default;
+  Result& operator=(Result&&) noexcept = default;
 
-  bool ok() const { return !failed_; }
+  bool ok() const { return !err_; }
   explicit operator bool() const { return ok(); }
-  const Error& error() const { assert(failed_); return err_; }
-  Error&& take_error() { assert(failed_); return std::move(err_); }
+  const Error& error() const { assert(err_); return *err_; }
+  Error&& take_error() { assert(err_); return std::move(*err_); }
 
  private:
-  Error err_;
-  bool failed_ = false;
+  std::unique_ptr<Error> err_;
 };
 
 using Status = Result<void>;

@@ -406,8 +406,8 @@ Status DbfTable::put(int slot, const xbase::Value& v) {
     format_memo_block(*block, digits, f.length);
     return put_raw(slot, std::string_view(digits, static_cast<std::size_t>(f.length)));
   }
-  if (!dirty_) original_ = buf_;
-  std::string saved(field_raw(slot));
+  const bool was_clean = !dirty_;
+  if (was_clean) original_ = buf_;
   record_changed();  // a failed encoding may leave some bytes changed too
   switch (encode_field(f, v, buf_.data() + f.offset)) {
     case FieldFit::kWrongType:
@@ -418,7 +418,8 @@ Status DbfTable::put(int slot, const xbase::Value& v) {
     case FieldFit::kOk:
       break;
   }
-  if (!dirty_ && saved == field_raw(slot)) return ok_status();
+  // The record was clean and the field's bytes came out the same: nothing to write.
+  if (was_clean && std::string_view(original_).substr(f.offset, f.length) == field_raw(slot)) return ok_status();
   dirty_ = true;
   return ok_status();
 }
