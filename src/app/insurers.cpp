@@ -22,12 +22,19 @@ bool InsurerRules::in_chain(int code) const {
   return std::any_of(chain.begin(), chain.end(), [&](const Range& r) { return r.has(code); });
 }
 
+int InsurerRules::joined_with(int code) const {
+  for (const Range& r : joined)
+    if (r.from_code == code) return r.to_code;
+  return 0;
+}
+
 InsurerRules default_insurer_rules() {
   InsurerRules r;
   r.chain = {{46, 51}};
   r.working = {{{42, 45}, 2011, 2017}};
   r.all_pop = {{{1, 1}, 2019, 9999}};
   r.pens = {{{42, 45}, xbase::Date::from_ymd(2011, 4, 1)}, {{1, 1}, xbase::Date::from_ymd(2011, 12, 1)}};
+  r.joined = {{53, 57}, {57, 53}};
   return r;
 }
 
@@ -51,6 +58,7 @@ Status write_insurer_rules(storage::DbfTable& t, const InsurerRules& rules) {
   for (const auto& r : rules.working) LORGIS_TRY(row("WORKING", r.insurers, r.year_from, r.year_to, {}));
   for (const auto& r : rules.all_pop) LORGIS_TRY(row("ALL_POP", r.insurers, r.year_from, r.year_to, {}));
   for (const auto& r : rules.pens) LORGIS_TRY(row("PENS", r.insurers, 0, 0, r.from));
+  for (const auto& r : rules.joined) LORGIS_TRY(row("JOINED", r, 0, 0, {}));
   return ok_status();
 }
 
@@ -80,6 +88,7 @@ Result<InsurerRules> load_insurer_rules(storage::WorkArea& smorule) {
     if (name == "WORKING") rules.working.push_back({r, *year_from, last});
     if (name == "ALL_POP") rules.all_pop.push_back({r, *year_from, last});
     if (name == "PENS") rules.pens.push_back({r, *date_from});
+    if (name == "JOINED") rules.joined.push_back(r);
     LORGIS_TRY(smorule.skip());
   }
   LORGIS_TRY(guard.restore());

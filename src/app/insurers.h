@@ -25,7 +25,7 @@ namespace lorgis::app {
 // default_insurer_rules().
 //
 //   SMORULE field   type   meaning
-//   RULE            C 10   CHAIN, WORKING, ALL_POP or PENS (below)
+//   RULE            C 10   CHAIN, WORKING, ALL_POP, PENS or JOINED (below)
 //   SMO_FROM        N 3    first insurer code of the rule (groups 96..100 fit)
 //   SMO_TO          N 3    last insurer code of the rule
 //   YEAR_FROM       N 4    WORKING, ALL_POP: first year
@@ -55,8 +55,13 @@ struct InsurerRules {
   // PENS: pensioners (flag "D") of these insurers are financed with the
   // working key from the day.
   std::vector<PensRule> pens;
+  // JOINED: with insurer SMO_FROM chosen, the volumes of insurer SMO_TO
+  // count as its own in form 4's volumes table (one row a direction).
+  std::vector<Range> joined;
 
   bool in_chain(int code) const;
+  // The insurer joined to the chosen one; 0 none.
+  int joined_with(int code) const;
 };
 InsurerRules default_insurer_rules();
 std::vector<storage::FieldSpec> insurer_rule_fields();

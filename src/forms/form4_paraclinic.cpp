@@ -47,26 +47,8 @@ std::optional<int> paraclinic_row_sign(storage::WorkArea& par, const ParaclinicF
   return sign;
 }
 
-namespace {
-
-// The insurers whose volumes the volumes table joins: each chosen one
-// takes the other's.
-struct JoinedInsurers {
-  int chosen, joined;
-};
-constexpr JoinedInsurers kJoinedInsurers[] = {{53, 57}, {57, 53}};
-
-}  // namespace
-
-int joined_insurer(int smo) {
-  for (const JoinedInsurers& j : kJoinedInsurers)
-    if (j.chosen == smo) return j.joined;
-  return 0;
-}
-
-std::string joined_financing_key(const std::string& key, int vid, int smo) {
+std::string joined_financing_key(const std::string& key, int vid, int smo, int joined) {
   if (vid != 13) return key;
-  const int joined = joined_insurer(smo);
   if (joined == 0 || key.size() < 2 || std::atoi(key.substr(0, 2).c_str()) != joined) return key;
   return xbase::strzero(smo, 2, 0) + key.substr(2);
 }
@@ -88,7 +70,7 @@ Status par_row(ParaclinicScan& scan, const SlotReader& reader, int month) {
   const SlotValue units = v.purpose == "19" ? SlotValue::kBedDay : SlotValue::kUetAll;
   for (int slot = std::max(r.NPOP1, kWorkingSlot); slot <= std::min(r.NPOP2, kPlainSlot); ++slot) {
     if (!r.APOP[static_cast<std::size_t>(month - 1)][static_cast<std::size_t>(slot - 1)]) continue;
-    r.NSMOFIN = joined_financing_key(reader.smofin(slot), f.VID, f.smo);
+    r.NSMOFIN = joined_financing_key(reader.smofin(slot), f.VID, f.smo, f.joined);
     const int insurer = std::atoi(r.NSMOFIN.substr(0, std::min<std::size_t>(2, r.NSMOFIN.size())).c_str());
     const bool insurer_passes = (r.LFIN(r.NSMOFIN) && (f.smo == 0 || (f.VIDFIN == 1 && insurer == f.smo))) ||
                                 (r.LIDENT && f.VIDOTH == 3 && f.VIDFIN == 2 && !empty_field(par, "DATE_LECH"));

@@ -31,6 +31,7 @@ struct ParaclinicFilter {
   int VIDOTH = 3, VIDSTAC = 0, VIDMZ = 0, VIDFIN = 3;
   int FELD = -1, VIDFMBA = 0, VIDCATEG = 0;
   int smo = 0;                      // insurer filter (0: all)
+  int joined = 0;                   // the insurer joined to it in the volumes table (0: none)
   bool resubmitted_default = true;  // no "Да" to the resubmission question
 };
 
@@ -61,12 +62,10 @@ struct ParaclinicScan {
 };
 Status SVOD4PAR(ParaclinicScan& scan, int mo, int month);
 
-// The financing key of a slot as form 4 counts it: with insurer 53 or 57
-// chosen for the volumes table, a key of the joined insurer counts as the
-// chosen one's (its first two characters replaced).
-std::string joined_financing_key(const std::string& key, int vid, int smo);
-// The insurer joined to the chosen one for the volumes table; 0 none.
-int joined_insurer(int smo);
+// The financing key of a slot as form 4 counts it: in the volumes table a
+// key of the insurer joined to the chosen one counts as the chosen one's
+// (its first two characters replaced).
+std::string joined_financing_key(const std::string& key, int vid, int smo, int joined);
 
 // One purpose's table: its text and rows.
 struct ParaclinicGroup {

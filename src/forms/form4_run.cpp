@@ -15,6 +15,7 @@
 #include <map>
 
 #include "app/financing_key.h"
+#include "app/insurers.h"
 #include "app/lookup_fields.h"
 #include "app/reference_lookups.h"
 #include "app/year_menu.h"
@@ -62,6 +63,7 @@ struct Loop {
   storage::WorkArea* lpu = nullptr;                              // the МО tree, for territory names
   storage::WorkArea* spimns = nullptr;                           // settlements, for the breakdown by territory
   DispTables dispensary{};                                        // kinds 11 and 12
+  int joined = 0;  // the insurer whose volumes count as the chosen one's (kind 13)
 };
 
 bool one_of(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
@@ -110,7 +112,7 @@ std::optional<int> row_sign(Loop& l, int group, const app::PlaceOfCare& place, i
 // Whether a slot of the row counts for the insurer filter.
 bool slot_counts(Loop& l, const SlotReader& reader, int slot) {
   ReportContext& r = l.run.report;
-  r.NSMOFIN = joined_financing_key(reader.smofin(slot), l.c.VID, l.a.smo);
+  r.NSMOFIN = joined_financing_key(reader.smofin(slot), l.c.VID, l.a.smo, l.joined);
   const int financing_insurer = std::atoi(r.NSMOFIN.substr(0, 2).c_str());
   if (r.LFIN(r.NSMOFIN) && (l.a.smo == 0 || (l.c.VIDFIN == 1 && financing_insurer == l.a.smo))) return true;
   return r.LIDENT && l.c.VIDOTH == 3 && l.c.VIDFIN == 2 && !xbase::empty(*l.ved.get("DATE_LECH"));
@@ -492,6 +494,7 @@ ParaclinicFilter paraclinic_filter(const Loop& l) {
   f.VIDFMBA = l.c.VIDFMBA;
   f.VIDCATEG = l.c.VIDCATEG;
   f.smo = l.a.smo;
+  f.joined = l.joined;
   f.resubmitted_default = l.a.resubmitted_default;
   return f;
 }
@@ -584,7 +587,20 @@ Form4Setting setting_of(ReportRun& run, const ReportChoices& c, int parent) {
   return s;
 }
 
-Status write_title(ReportRun& run, const ReportChoices& c, const Form4Answers& a) {
+// The insurer whose volumes the volumes table counts as the chosen one's:
+// a row of SMORULE (the delivered rows when the table is not open).
+Result<int> joined_insurer(ReportRun& run, int vid, int smo) {
+  if (vid != 13 || smo == 0) return 0;
+  app::InsurerRules rules = app::default_insurer_rules();
+  if (storage::WorkArea* smorule = run.ws.find("SMORULE")) {
+    auto loaded = app::load_insurer_rules(*smorule);
+    if (!loaded) return loaded.take_error();
+    rules = std::move(*loaded);
+  }
+  return rules.joined_with(smo);
+}
+
+Status write_title(ReportRun& run, const ReportChoices& c, const Form4Answers& a, int joined) {
   storage::WorkArea* lpu = run.ws.find("LPU");
   if (lpu == nullptr) return make_error(ErrorKind::kArgument, "form 4 needs LPU");
   ReportContext& r = run.report;
@@ -617,6 +633,14 @@ Status write_title(ReportRun& run, const ReportChoices& c, const Form4Answers& a
   t.period_end = run.settings.CSETYEAR + xbase::strzero(r.NEND, 2, 0);
   t.smo = a.smo;
   t.ALONG_R = &run.settings.ALONG_R;
+  // The title names the joined insurer as the insurer table names it.
+  storage::WorkArea* smo = run.ws.find("SMO");
+  if (joined != 0 && c.VID == 13 && run.year() == 2014 && smo != nullptr) {
+    app::InsurerTables insurers{*smo, run.ws.find("SMOHIST")};
+    auto name = app::SEEKSMO(insurers, joined);
+    if (!name) return name.take_error();
+    t.joined_insurer_name = *name;
+  }
   PTITLE1(r.ATEXT, t, a);
   return ok_status();
 }
@@ -698,7 +722,9 @@ Status SVOD4(ReportRun& run, const ReportChoices& choices) {
   const Form4Answers answers = form4_questions(setting_of(run, c, parent), run.dialog);
   if (answers.abandoned) return source.restore();
   if (!(run.year() >= 2013 && c.VID == 1 && c.VIDPF == 4)) c.VIDATT = 1;
-  LORGIS_TRY(write_title(run, c, answers));
+  auto joined = joined_insurer(run, c.VID, answers.smo);
+  if (!joined) return joined.take_error();
+  LORGIS_TRY(write_title(run, c, answers, *joined));
 
   storage::WorkArea* rows = source.rows();
   if (rows == nullptr) return make_error(ErrorKind::kArgument, "form 4 needs VED");
@@ -726,7 +752,8 @@ Status SVOD4(ReportRun& run, const ReportChoices& choices) {
          {},
          lpu,
          run.ws.find("SPIMNS"),
-         {}};
+         {},
+         *joined};
   if (c.VID == 11 || c.VID == 12) l.dispensary.fixed = dispensary_fixed_rows(c.VID);
   TreeTables tree(*lpu);
   tree.VED = rows;

@@ -139,6 +139,9 @@ TEST_F(InstalledLookups, ConfigurationTablesHoldTheDeliveredRules) {
   for (std::size_t i = 0; i < wi.pens.size(); ++i)
     EXPECT_TRUE(same(insurers->pens[i].insurers, wi.pens[i].insurers) && insurers->pens[i].from == wi.pens[i].from)
         << i;
+  ASSERT_EQ(insurers->joined.size(), wi.joined.size());
+  for (std::size_t i = 0; i < wi.joined.size(); ++i) EXPECT_TRUE(same(insurers->joined[i], wi.joined[i])) << i;
+  EXPECT_EQ(insurers->joined_with(57), 53);
 }
 
 TEST_F(InstalledLookups, InsurerGroupCodesFitTheRuleTable) {

@@ -5,6 +5,7 @@
 
 #include "common/golden_bytes.h"
 #include "form4_cells.h"
+#include "app/insurers.h"
 #include "forms/form4_paraclinic.h"
 #include "statement_fixture.h"
 #include "text/cp866.h"
@@ -135,10 +136,13 @@ TEST(Form4Paraclinic, JoinedInsurersOfTheVolumesTable) {
       {"-1", 13, 53, "-1"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(joined_financing_key(c.key, c.vid, c.smo), c.counted) << c.key << " " << c.vid << " " << c.smo;
-  EXPECT_EQ(joined_insurer(53), 57);
-  EXPECT_EQ(joined_insurer(57), 53);
-  EXPECT_EQ(joined_insurer(44), 0);
+    EXPECT_EQ(joined_financing_key(c.key, c.vid, c.smo, app::default_insurer_rules().joined_with(c.smo)), c.counted)
+        << c.key << " " << c.vid << " " << c.smo;
+  // The delivered rule rows join 53 and 57 both ways, and no other.
+  const app::InsurerRules rules = app::default_insurer_rules();
+  EXPECT_EQ(rules.joined_with(53), 57);
+  EXPECT_EQ(rules.joined_with(57), 53);
+  EXPECT_EQ(rules.joined_with(44), 0);
 }
 
 TEST(Form4Paraclinic, TablesPerPurpose) {
