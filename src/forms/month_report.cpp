@@ -1,6 +1,10 @@
 #include "forms/month_report.h"
 
+#include <algorithm>
+
+#include "app/statement_views.h"
 #include "text/cp866.h"
+#include "xbase/strings.h"
 #include "xbase/numbers.h"
 
 namespace lorgis::forms::month_report {
@@ -63,13 +67,13 @@ std::string volumes_label(int vidmz) {
   }
 }
 
-std::string report_line(const MonthReport& m, bool with_other_territories) {
+std::string report_line(const MonthReport& m, bool with_other_territories, bool old_form) {
   std::string other;
   if (with_other_territories && m.c.VIDEXT == 1)
     other = std::string("(иногородние"_cp) + std::string(m.c.VIDREG == 1 ? ",б/з др.регионов и безадресных"_cp : "") +
             ")";
   std::string out;
-  if (m.year >= 2014) {
+  if (m.year >= 2014 && !old_form) {
     out = std::string("Отчет по МО"_cp);
     if (m.c.VIDOTH == 1) out += std::string(" (по МП,оказанной "_cp) + std::string("в отч.периоде)"_cp);
     if (m.c.VIDOTH == 2) out += std::string(" (по МП,оказанной "_cp) + std::string("ранее отч.пер.)"_cp);
@@ -79,6 +83,52 @@ std::string report_line(const MonthReport& m, bool with_other_territories) {
     if (m.c.VIDOTH == 3) out += std::string("(с идент.)"_cp);
   }
   return out + " : " + m.mo_name;
+}
+
+std::string insurer_split_lines(const MonthReport& m, const std::string& first_line, std::string_view kind_words,
+                                bool single_channel) {
+  std::string out = first_line + std::string("|Период времени: "_cp) + app::month_name(m.month) + " " + m.CFILEYEAR +
+                    std::string(" г."_cp) + "|(" + std::string(kind_words) + financing_label(m.c.VIDFIN) +
+                    std::string(", в разрезе СМП"_cp);
+  if (m.c.VIDMZ != 2) out += ", " + volumes_label(m.c.VIDMZ);
+  if (single_channel && m.c.VIDTAR >= 4) out += std::string(", включая однокан.фин-ние"_cp);
+  return out + ")";
+}
+
+Result<std::optional<reports::REPDOC>> month_table(ReportRun& run, const MonthReport& m, const std::string& title,
+                                                   const reports::ColumnSet& set, std::vector<reports::Row> rows) {
+  reports::GeneratorOptions options;
+  options.number_columns = true;
+  options.centre_title = false;
+  options.progress = run.table_progress;
+  auto doc = reports::generate_table(title, set, {m.CYEARMONTH, {}}, std::move(rows), options);
+  if (!doc) return doc.take_error();
+  return std::optional<reports::REPDOC>(std::move(*doc));
+}
+
+bool financing_admits(int vidfin, std::string_view key) {
+  const bool uninsured = xbase::alltrim(key) == "-1";
+  return vidfin == 3 || (vidfin == 1 && !uninsured) || (vidfin == 2 && uninsured);
+}
+
+bool volume_admits(int vidmz, int over_mz) { return vidmz == 2 ? over_mz != 3 : over_mz == vidmz; }
+
+std::string numbered(const std::string& key) {
+  return xbase::val(key.substr(0, std::min<std::size_t>(2, key.size()))).value != 0 ? " " : "";
+}
+
+Status for_each_row(storage::WorkArea& ved, const MonthReport& m, int place, const std::function<Status()>& each) {
+  const std::string scope = xbase::str(m.mo, 4, 0) + xbase::str(m.month, 2, 0) + xbase::str(place, 2, 0);
+  LORGIS_TRY(ved.set_order(1));
+  LORGIS_TRY(ved.seek_key(scope, true));
+  for (bool first = true; !ved.eof(); first = false) {
+    if (!first) LORGIS_TRY(ved.skip(1));
+    if (ved.eof()) break;
+    auto key = ved.current_key();
+    if (!key || key->compare(0, scope.size(), scope) != 0) break;
+    LORGIS_TRY(each());
+  }
+  return ok_status();
 }
 
 }  // namespace lorgis::forms::month_report

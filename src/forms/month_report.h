@@ -3,6 +3,7 @@
 // as one text or a menu of sheets.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,8 +64,35 @@ MonthReport month_state(const app::AppSettings& settings, int month, int mo, std
 std::string financing_label(int vidfin);
 std::string volumes_label(int vidmz);
 // The first report line: "Отчет по МО ..." by year and report kind, with
-// the out-of-region text when asked; " : " + the МО's name.
-std::string report_line(const MonthReport& m, bool with_other_territories);
+// the out-of-region text when asked; " : " + the МО's name. The
+// modernisation tables take the form of the years before 2014 in every
+// year (old_form).
+std::string report_line(const MonthReport& m, bool with_other_territories, bool old_form = false);
+
+// The three report lines over a table split by insurer: the first line,
+// "|Период времени: ...", then "|(" + the kind's words + the financing,
+// "в разрезе СМП", the volumes and, when asked, the single-channel words.
+std::string insurer_split_lines(const MonthReport& m, const std::string& first_line, std::string_view kind_words,
+                                bool single_channel);
+
+// A table of the report from its column set and rows: numbered columns,
+// the title not centred.
+Result<std::optional<reports::REPDOC>> month_table(ReportRun& run, const MonthReport& m, const std::string& title,
+                                                   const reports::ColumnSet& set, std::vector<reports::Row> rows);
+
+// The financing choice over a slot's key: 1 insured (keys other than
+// "-1"), 2 uninsured ("-1"), 3 all.
+bool financing_admits(int vidfin, std::string_view key);
+// The volume choice over OVER_MZ: 2 all but contracts (not 3), else equal.
+bool volume_admits(int vidmz, int over_mz);
+// The head of a grouped row's sort key: a blank when the key's first two
+// characters have a non-zero value (insurers before the rest), then the
+// group name as given.
+std::string numbered(const std::string& key);
+
+// Walks the statement rows of the МО, month and place (first order),
+// calling `each` on every one until it fails.
+Status for_each_row(storage::WorkArea& ved, const MonthReport& m, int place, const std::function<Status()>& each);
 
 // The key and the group name of a slot's row: split by insurer (VIDSMP
 // 1) the insurer's number and name, else the slot's financing key and its
@@ -78,6 +106,8 @@ SlotGroup slot_group(ReportRun& run, const MonthReport& m, storage::WorkArea* sm
 // its caption (led by the contract or insurer heading when split by
 // them), type and percent.
 void lead_columns(reports::ColumnSet& set, const MonthReport& m, std::string_view caption);
+// The name column alone, width 25, under the same headings.
+reports::ColumnDef name_column(const MonthReport& m, std::string_view caption);
 
 // SVODMONTH: the polyclinic table of a place, none without data.
 Result<std::optional<reports::REPDOC>> SVODMONTH(ReportRun& run, const MonthReport& m, int place);
@@ -94,6 +124,20 @@ struct HospitalTable {
 const std::vector<HospitalTable>& hospital_tables();
 // SVODMONTHS: one hospital table of the МО month, none without data.
 Result<std::optional<reports::REPDOC>> SVODMONTHS(ReportRun& run, const MonthReport& m, const HospitalTable& table);
+
+// The modernisation programme's 24-hour stay and reanimation, in sheet
+// order after the three tables above.
+const std::vector<HospitalTable>& modernisation_tables();
+// SVODMDRS: one hospital table of the modernisation programme (rows with
+// a standard of care, by standard and model, fund and federal sums), none
+// without data.
+Result<std::optional<reports::REPDOC>> SVODMDRS(ReportRun& run, const MonthReport& m, const HospitalTable& table);
+
+// SVODMDR: the polyclinic table of the modernisation programme (places 1
+// and 2): visits and the fund and federal sums by tariff, the
+// examinations of 14-year-olds and the crisis-pregnancy centre with their
+// subtotal rows, none without data.
+Result<std::optional<reports::REPDOC>> SVODMDR(ReportRun& run, const MonthReport& m);
 
 // SVODMONTHP: the paraclinic table of the purpose MYPURPOSE over the
 // months NBEG..NEND, variant 1 by examination, 2 by referring МО and

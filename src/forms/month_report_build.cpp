@@ -107,19 +107,33 @@ struct Table {
   std::string caption;
 };
 
-// The tables of a kind of care in sheet order; the programme of the
-// modernisation alone (VIDTAR 2) has none of them.
-std::vector<Table> tables_of(ReportRun& run, const MonthReport& m, CareKind kind) {
+// The tables of a kind of care in sheet order. The sheet menu (never
+// asked with the modernisation programme alone) adds the programme's
+// tables for the programmes joined with it (VIDTAR 3 and 5); one text
+// holds the month's tables unless the programme alone is asked (VIDTAR
+// 2), and the programme's unless the territorial programme is asked
+// without it (VIDTAR 1 and 4).
+std::vector<Table> tables_of(ReportRun& run, const MonthReport& m, CareKind kind, bool menu) {
   std::vector<Table> out;
-  if (m.c.VIDTAR == 2) return out;
+  const bool own = menu || m.c.VIDTAR != 2;
+  const bool modernisation = menu ? (m.c.VIDTAR == 3 || m.c.VIDTAR == 5) : (m.c.VIDTAR != 1 && m.c.VIDTAR != 4);
   int view = 0;
   if (kind == CareKind::kPolyclinic) {
-    for (int place : kPolyclinicPlaces)
-      out.push_back({[&run, &m, place] { return SVODMONTH(run, m, place); }, ++view,
-                     place_caption(run.settings, place)});
+    for (int place : kPolyclinicPlaces) {
+      ++view;
+      if (own)
+        out.push_back({[&run, &m, place] { return SVODMONTH(run, m, place); }, view, place_caption(run.settings, place)});
+    }
+    if (modernisation)
+      out.push_back({[&run, &m] { return SVODMDR(run, m); }, ++view, std::string("Оплата по модернизации"_cp)});
   } else if (kind == CareKind::kHospital) {
-    for (const HospitalTable& t : hospital_tables())
-      out.push_back({[&run, &m, &t] { return SVODMONTHS(run, m, t); }, ++view, t.caption});
+    for (const HospitalTable& t : hospital_tables()) {
+      ++view;
+      if (own) out.push_back({[&run, &m, &t] { return SVODMONTHS(run, m, t); }, view, t.caption});
+    }
+    if (modernisation)
+      for (const HospitalTable& t : modernisation_tables())
+        out.push_back({[&run, &m, &t] { return SVODMDRS(run, m, t); }, ++view, t.caption});
   }
   return out;
 }
@@ -147,7 +161,7 @@ Status paraclinic_menu(ReportRun& run, const MonthReport& m, bool build) {
 }
 
 Status sheet_menu(ReportRun& run, const MonthReport& m, CareKind kind) {
-  for (const Table& t : tables_of(run, m, kind)) {
+  for (const Table& t : tables_of(run, m, kind, true)) {
     auto doc = t.make();
     if (!doc) return doc.take_error();
     if (!*doc) continue;
@@ -166,7 +180,7 @@ Status sheet_menu(ReportRun& run, const MonthReport& m, CareKind kind) {
 Status one_text(ReportRun& run, const MonthReport& m, CareKind kind) {
   reports::TEXTDOC text;
   int width = 0;
-  for (const Table& t : tables_of(run, m, kind)) {
+  for (const Table& t : tables_of(run, m, kind, false)) {
     auto doc = t.make();
     if (!doc) return doc.take_error();
     if (!*doc) continue;

@@ -80,17 +80,6 @@ reports::ColumnSet paraclinic_columns(const MonthReport& m, std::string_view pur
   return set;
 }
 
-bool financing_admits(int vidfin, std::string_view key) {
-  const bool uninsured = xbase::alltrim(key) == "-1";
-  return vidfin == 3 || (vidfin == 1 && !uninsured) || (vidfin == 2 && uninsured);
-}
-
-bool volume_admits(int vidmz, int over_mz) { return vidmz == 2 ? over_mz != 3 : over_mz == vidmz; }
-
-std::string numbered(const std::string& key) {
-  return xbase::val(key.substr(0, std::min<std::size_t>(2, key.size()))).value != 0 ? " " : "";
-}
-
 // The МО of the selection: the МО itself, the МО under its top territory,
 // or those under every top territory; with a level, only МО of that level.
 Result<std::vector<Leaf>> selected_mo(ReportRun& run, const MonthReport& m, storage::WorkArea& par,
@@ -302,13 +291,7 @@ Result<std::optional<reports::REPDOC>> SVODMONTHP(ReportRun& run, const MonthRep
       purp != nullptr && purp->seek_key(xbase::str(10, 2, 0) + purpose).ok() && purp->found())
     purpose_name = field_text(*purp, "COMMENT");
   title += ")| |" + std::string(xbase::alltrim(purpose_name));
-  reports::GeneratorOptions options;
-  options.number_columns = true;
-  options.centre_title = false;
-  options.progress = run.table_progress;
-  auto out_doc = reports::generate_table(title, set, {m.CYEARMONTH, {}}, std::move(out), options);
-  if (!out_doc) return out_doc.take_error();
-  return std::optional<reports::REPDOC>(std::move(*out_doc));
+  return month_table(run, m, title, set, std::move(out));
 }
 
 }  // namespace lorgis::forms::month_report

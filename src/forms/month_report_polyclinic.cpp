@@ -90,13 +90,6 @@ reports::ColumnSet polyclinic_columns(const MonthReport& m, int place, const std
   return set;
 }
 
-bool financing_admits(int vidfin, std::string_view key) {
-  const bool uninsured = xbase::alltrim(key) == "-1";
-  return vidfin == 3 || (vidfin == 1 && !uninsured) || (vidfin == 2 && uninsured);
-}
-
-bool volume_admits(int vidmz, int over_mz) { return vidmz == 2 ? over_mz != 3 : over_mz == vidmz; }
-
 struct Groups {
   std::array<std::vector<TableRow>, 3> rows;
 };
@@ -153,8 +146,7 @@ void GETVEDPOL(int group, Groups& groups, std::size_t block, int slot, std::size
 }
 
 std::string sort_key_grouped(const TableRow& t) {
-  const bool numbered = xbase::val(t.key.substr(0, std::min<std::size_t>(2, t.key.size()))).value != 0;
-  return std::string(numbered ? " " : "") + xbase::padr(xbase::upper(t.group_name), 30) +
+  return numbered(t.key) + xbase::padr(xbase::upper(t.group_name), 30) +
          xbase::padr(xbase::upper(t.name), 50) + t.type + xbase::str(t.percent, 2, 0);
 }
 
@@ -179,14 +171,7 @@ reports::Row table_row(const TableRow& t, const reports::ColumnSet& set) {
 
 std::string title_of(ReportRun& run, const MonthReport& m, int place) {
   std::string title;
-  if (m.c.VIDSMP == 1) {
-    title = report_line(m, false) + std::string("|Период времени: "_cp) + app::month_name(m.month) + " " +
-            m.CFILEYEAR + std::string(" г."_cp) + std::string("|(по пол-ке, "_cp) + financing_label(m.c.VIDFIN) +
-            std::string(", в разрезе СМП"_cp);
-    if (m.c.VIDMZ != 2) title += ", " + volumes_label(m.c.VIDMZ);
-    if (m.c.VIDTAR >= 4) title += std::string(", включая однокан.фин-ние"_cp);
-    title += ")";
-  }
+  if (m.c.VIDSMP == 1) title = insurer_split_lines(m, report_line(m, false), "по пол-ке, "_cp, true);
   std::string place_name;
   if (storage::WorkArea* plac = run.ws.find("PLAC");
       plac != nullptr && plac->seek_key(xbase::str(place, 2, 0)).ok() && plac->found())
@@ -196,13 +181,17 @@ std::string title_of(ReportRun& run, const MonthReport& m, int place) {
 
 }  // namespace
 
-void lead_columns(reports::ColumnSet& set, const MonthReport& m, std::string_view caption) {
+reports::ColumnDef name_column(const MonthReport& m, std::string_view caption) {
   std::string name(caption);
   if (m.c.VIDFIN == 1)
     name = std::string("Догов.СМО/|"_cp) + name;
   else if (m.c.VIDSMP == 1)
     name = std::string("Наименование СМП/|"_cp) + name;
-  set.columns.push_back(reports::flagged_column("name", name, 25, 0, ""));
+  return reports::flagged_column("name", name, 25, 0, "");
+}
+
+void lead_columns(reports::ColumnSet& set, const MonthReport& m, std::string_view caption) {
+  set.columns.push_back(name_column(m, caption));
   set.columns.push_back(reports::flagged_column("type", std::string("Тип"_cp), 3, 0, ""));
   set.columns.push_back(reports::flagged_column("pr", "%", 3, 0, ""));
 }
@@ -227,32 +216,27 @@ Result<std::optional<reports::REPDOC>> SVODMONTH(ReportRun& run, const MonthRepo
   Groups groups;
   SlotReader r(*ved);
   storage::WorkArea* doc = run.ws.find("DOC");
-  const std::string scope = xbase::str(m.mo, 4, 0) + xbase::str(m.month, 2, 0) + xbase::str(place, 2, 0);
-  LORGIS_TRY(ved->set_order(1));
-  LORGIS_TRY(ved->seek_key(scope, true));
-  for (bool first = true; !ved->eof(); first = false) {
-    if (!first) LORGIS_TRY(ved->skip(1));
-    if (ved->eof()) break;
-    auto key = ved->current_key();
-    if (!key || key->compare(0, scope.size(), scope) != 0) break;
-    if (!report_kind_admits(*ved, m.c.VIDOTH) || !volume_admits(m.c.VIDMZ, field_num(*ved, "OVER_MZ"))) continue;
-    if (field_num(*ved, "DISP_TYP") != 0 ? field_num(*ved, "DETAIL") != 1 : field_num(*ved, "OBR_VIS") == 1) continue;
+  LORGIS_TRY(for_each_row(*ved, m, place, [&]() -> Status {
+    if (!report_kind_admits(*ved, m.c.VIDOTH) || !volume_admits(m.c.VIDMZ, field_num(*ved, "OVER_MZ")))
+      return ok_status();
+    if (field_num(*ved, "DISP_TYP") != 0 ? field_num(*ved, "DETAIL") != 1 : field_num(*ved, "OBR_VIS") == 1)
+      return ok_status();
     const int insurer = field_num(*ved, "NPPSMO");
-    if (m.c.VIDVED == 2 && (field_text(*ved, "PENS") != "P" || insurer == 0)) continue;
+    if (m.c.VIDVED == 2 && (field_text(*ved, "PENS") != "P" || insurer == 0)) return ok_status();
     const std::string purpose = field_text(*ved, "PURPOSE");
     auto p = std::find_if(purposes.begin(), purposes.end(), [&](const Purpose& x) { return x.code == purpose; });
-    if (p == purposes.end()) continue;
+    if (p == purposes.end()) return ok_status();
     const int group = row_group(m.fund_holder, field_num(*ved, "ATTACH"), m.mo, insurer);
     for (int slot = m.NPOP1; slot <= m.NPOP2; ++slot) {
       std::string slot_key = r.smofin(slot);
       if (!financing_admits(m.c.VIDFIN, slot_key)) continue;
       auto [key, group_name] = slot_group(run, m, smo, insurer, std::move(slot_key));
-      slot_key = std::move(key);
-      GETVEDPOL(group, groups, static_cast<std::size_t>(p - purposes.begin()), slot, cell_count, place, slot_key,
+      GETVEDPOL(group, groups, static_cast<std::size_t>(p - purposes.begin()), slot, cell_count, place, key,
                 group_name, m, r, doc);
       p->seen = true;
     }
-  }
+    return ok_status();
+  }));
   const long seen = std::count_if(purposes.begin(), purposes.end(), [](const Purpose& x) { return x.seen; });
   if (seen == 0) return std::optional<reports::REPDOC>();
   if (seen == 1)
@@ -274,13 +258,7 @@ Result<std::optional<reports::REPDOC>> SVODMONTH(ReportRun& run, const MonthRepo
     if (grouped) table = FILLPRN2(table, cols.columns, static_cast<int>(cell_count) + 5);
     ADDPRN(g, out, table, cols.columns, m.fund_holder, !grouped);
   }
-  reports::GeneratorOptions options;
-  options.number_columns = true;
-  options.centre_title = false;
-  options.progress = run.table_progress;
-  auto doc_out = reports::generate_table(title_of(run, m, place), set, {m.CYEARMONTH, {}}, std::move(out), options);
-  if (!doc_out) return doc_out.take_error();
-  return std::optional<reports::REPDOC>(std::move(*doc_out));
+  return month_table(run, m, title_of(run, m, place), set, std::move(out));
 }
 
 }  // namespace lorgis::forms::month_report

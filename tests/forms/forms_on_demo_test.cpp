@@ -17,6 +17,9 @@
 #include "forms/form6_run.h"
 #include "forms/form_dispatch.h"
 #include "forms/forms_7_12.h"
+#include "app/lookup_fields.h"
+#include "forms/month_report.h"
+#include "xbase/strings.h"
 #include "screen/user_dialog.h"
 #include "storage/workspace.h"
 #include "text/cp866.h"
@@ -297,6 +300,47 @@ TEST_F(Form6OnDemo, NoInsurerChosenEndsSilently) {
   const std::string shown = form6(1, 1, 1, {2, 2, 2, 2});
   EXPECT_EQ(shown.find("== "), std::string::npos) << shown;
   EXPECT_EQ(shown.find(text::from_utf8("Нет данных")), std::string::npos) << shown;
+}
+
+// The МО month report of МО 101 for February (the installation's
+// statements are of January and February), each kind of care, as the
+// statement views make it after the dialog.
+class MonthReportOnDemo : public FormsOnDemo {
+ protected:
+  MonthReportOnDemo() {
+    open("Special", "DOC", 1);
+    app::relate_statement_rows(ws, "VED", 2025);
+  }
+  std::string month_report(forms::month_report::CareKind kind, const forms::month_report::MonthChoices& c,
+                           std::string purpose = {}) {
+    settings.MYPURPOSE = std::move(purpose);
+    on(101);
+    auto name = app::field_text(*ws.find("LPU"), "NAME");
+    const auto m = forms::month_report::month_state(settings, 2, 101, std::string(xbase::rtrim(name)), c);
+    return run([&](forms::ReportRun& r) { return forms::month_report::build_month_report(r, m, kind, {}); });
+  }
+};
+
+// Every report kind and financing; the insurer split and the quarter as given.
+forms::month_report::MonthChoices all_rows(int split_by_insurer = 2, int quarter = 0) {
+  forms::month_report::MonthChoices c;
+  c.VIDOTH = 3;
+  c.VIDFIN = 3;
+  c.VIDSMP = split_by_insurer;
+  c.KVART = quarter;
+  return c;
+}
+
+TEST_F(MonthReportOnDemo, PolyclinicAsOneTextAndAsSheets) {
+  using forms::month_report::CareKind;
+  expect_golden(month_report(CareKind::kPolyclinic, all_rows()), "demo_month_report_polyclinic.txt");
+  expect_golden(month_report(CareKind::kPolyclinic, all_rows(1)), "demo_month_report_polyclinic_by_insurer.txt");
+}
+
+TEST_F(MonthReportOnDemo, HospitalAndParaclinic) {
+  using forms::month_report::CareKind;
+  expect_golden(month_report(CareKind::kHospital, all_rows()), "demo_month_report_hospital.txt");
+  expect_golden(month_report(CareKind::kParaclinic, all_rows(2, 1), "22"), "demo_month_report_paraclinic.txt");
 }
 
 }  // namespace

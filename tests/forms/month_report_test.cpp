@@ -123,12 +123,12 @@ class MonthReportBuild : public MonthReportTest {
       f["MONTH"] = Value(3);
       all.push_back(f);
     }
-    settings.CSETYEAR = settings.CFILEYEAR = "2024";
+    settings.CSETYEAR = settings.CFILEYEAR = year;
     if (ws.find("VED") != nullptr) {
       EXPECT_TRUE(ws.close("VED").ok());
     }
-    statement_table("ved2024", "VED", all);
-    app::relate_statement_rows(ws, "VED", 2024);
+    statement_table("ved" + year, "VED", all);
+    app::relate_statement_rows(ws, "VED", std::stoi(year));
     screen::RecordingDialog dialog;
     ReportContext context;
     SinkServices services;
@@ -159,6 +159,7 @@ class MonthReportBuild : public MonthReportTest {
             {"PLACE", Value(place)}};
   }
 
+  std::string year = "2024";
   std::vector<std::string> shown, menu_items, sheets;
   int menu_choice = 0;  // the item chosen the first time the menu is shown
   std::string first_line;
@@ -274,6 +275,237 @@ TEST_F(MonthReportBuild, HospitalWithoutRowsSaysSo) {
   EXPECT_EQ(said[0],
             "ask Сообщение|Нет данных за Март 2024г.| по МО: Больница|(по стационару, застрахованных, в рамках МЗ) -> 1");
   EXPECT_TRUE(shown.empty());
+}
+
+// Rows of both population slots: the working (suffix "1") and the rest.
+FieldValues both_slots(FieldValues f, int working_visits, double working_sum) {
+  f["VISIT1"] = Value(working_visits);
+  f["SUM1_K"] = Value(working_sum);
+  f["SMOFIN1"] = Value(" 3_1_ 3");
+  return f;
+}
+
+TEST_F(MonthReportBuild, WorkingPopulationSplitBefore202010Goldens) {
+  year = "2019";
+  MonthChoices c;
+  c.VIDOTH = 3;
+  FieldValues prophylaxis = visit();
+  prophylaxis["PURPOSE"] = Value(text::from_utf8("П "));
+  prophylaxis["NPPDOCTOR"] = Value(20);
+  EXPECT_TRUE(run_report({both_slots(visit(), 1, 4.0), both_slots(prophylaxis, 2, 6.5)}, c, CareKind::kPolyclinic)
+                  .empty());
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_NE(text::to_utf8(sheets[0]).find("Работ"), std::string::npos);
+  lorgis::testing::expect_golden_bytes(sheets[0], "forms", "month_report_polyclinic_2019.txt");
+  sheets.clear();
+  FieldValues day = stay(4, "Д", 30, 3, 9, 450.0);
+  day["VISIT_STA1"] = Value(1);
+  EXPECT_TRUE(run_report({both_slots(stay(5, "К", 30, 2, 10, 2500.5), 1, 1000.0), day}, c, CareKind::kHospital).empty());
+  ASSERT_EQ(sheets.size(), 1u);
+  lorgis::testing::expect_golden_bytes(sheets[0], "forms", "month_report_hospital_2019.txt");
+}
+
+TEST_F(MonthReportBuild, Pensioners2006Golden) {
+  year = "2006";
+  settings.CBEGPENS = "200601";
+  settings.pens_subsidy_smo = text::from_utf8("Страховая компания");
+  settings.APLACE.push_back({2, text::from_utf8("Поликлиника на дому"), {}});
+  EXPECT_TRUE(ws.close("PURP").ok());
+  table("PURP", "PURP", {{"PLACE", 'N', 2, 0}, {"PURPOSE", 'C', 2, 0}, {"COMMENT", 'C', 60, 0}},
+        {{Value(1), Value(text::from_utf8("Л ")), Value(text::from_utf8("Лечебная цель посещения"))},
+         {Value(7), Value(text::from_utf8("С ")), Value(text::from_utf8("Стоматология"))}},
+        {"STR(PLACE,2) + PURPOSE"});
+  EXPECT_TRUE(ws.close("PLAC").ok());
+  table("PLAC", "PLAC", {{"PLACE", 'N', 2, 0}, {"COMMENT", 'C', 60, 0}},
+        {{Value(1), Value(text::from_utf8("Поликлиника"))}, {Value(7), Value(text::from_utf8("Стоматология"))}},
+        {"STR(PLACE,2)"});
+  MonthChoices c;
+  c.VIDVED = 2;
+  FieldValues pensioner = both_slots(visit(), 1, 3.0);
+  pensioner["PENS"] = Value("P");
+  pensioner["NPPSMO"] = Value(3);
+  FieldValues dental = pensioner;
+  dental["PLACE"] = Value(7);
+  dental["PURPOSE"] = Value(text::from_utf8("С "));
+  dental["UET_ALL"] = Value(2.5);
+  FieldValues other = visit();  // not a pensioner: left out
+  other["NPPDOCTOR"] = Value(20);
+  EXPECT_TRUE(run_report({pensioner, dental, other}, c, CareKind::kPolyclinic).empty());
+  ASSERT_EQ(sheets.size(), 1u);
+  const std::string text = text::to_utf8(sheets[0]);
+  EXPECT_NE(text.find("(по пол-ке по застрах.нераб.пенсионерам, фин-ние ч/з Страховая компания)"), std::string::npos);
+  EXPECT_EQ(text.find("Педиатр"), std::string::npos);
+  lorgis::testing::expect_golden_bytes(sheets[0], "forms", "month_report_pensioners_2006.txt");
+}
+
+TEST_F(MonthReportBuild, OtherTerritoryTableGolden) {
+  settings.home_region = "45";
+  MonthChoices c;
+  c.VIDOTH = 3;
+  c.VIDEXT = 1;
+  c.VIDREG = 1;
+  std::vector<FieldValues> other;
+  for (auto [city, sum] : {std::pair{"4500000100", 700.0}, {"45000000", 900.0}, {"5000000100", 800.0}}) {
+    FieldValues f = stay(5, "К", 30, 1, 6, sum);
+    f["NPPLPU"] = Value(101);
+    f["MONTH"] = Value(3);
+    f["CODCITY"] = Value(city);
+    f["DATE_LECH"] = Value(xbase::Date::from_ymd(2024, 1, 10));
+    other.push_back(f);
+  }
+  statement_table("ext2024", "EXTFILL", other);
+  ASSERT_TRUE(ws.close("EXTFILL").ok());
+  EXPECT_TRUE(run_report({stay(5, "К", 50, 2, 10, 2500.0)}, c, CareKind::kHospital).empty());
+  ASSERT_EQ(sheets.size(), 1u);
+  const std::string text = text::to_utf8(sheets[0]);
+  EXPECT_NE(text.find("(иногородние,б/з др.регионов и безадресных)"), std::string::npos);
+  EXPECT_NE(text.find("700.00"), std::string::npos);
+  EXPECT_EQ(text.find("900.00"), std::string::npos) << "the whole region's code: an address-less patient";
+  EXPECT_EQ(text.find("800.00"), std::string::npos) << "another region";
+  EXPECT_EQ(text.find("2500.00"), std::string::npos) << "the year's own rows are not read";
+  lorgis::testing::expect_golden_bytes(sheets[0], "forms", "month_report_other_territories.txt");
+  storage::WorkArea* ved = ws.find("VED");
+  ASSERT_NE(ved, nullptr);
+  EXPECT_NE(ved->table().path().find("ved2024"), std::string::npos) << "the year's table is back";
+}
+
+// The modernisation programme of 2012: tariffs of the programme and the
+// standards of care of its hospital rows.
+class MonthReportModernisation : public MonthReportBuild {
+ protected:
+  MonthReportModernisation() {
+    year = "2012";
+    EXPECT_TRUE(ws.close("DOC").ok());
+    table("DOC", "DOC", {{"NPP", 'N', 4, 0}, {"NAME", 'C', 60, 0}, {"TYPED", 'N', 1, 0}},
+          {{Value(10), Value(text::from_utf8("Терапевт")), Value(0)},
+           {Value(30), Value(text::from_utf8("Хирургия")), Value(0)},
+           {Value(1400), Value(text::from_utf8("Осмотр 14-летних: педиатр")), Value(1)},
+           {Value(1401), Value(text::from_utf8("Осмотр 14-летних: хирург")), Value(1)},
+           {Value(1414), Value(text::from_utf8("Центр кризисной беременности")), Value(0)}},
+          {"STR(NPP,4)"});
+    table("MES", "MES", {{"MES_ID", 'N', 2, 0}, {"NAME", 'C', 254, 0}},
+          {{Value(1), Value(text::from_utf8("Пневмония"))}, {Value(2), Value(text::from_utf8("Инфаркт"))}},
+          {"STR(MES_ID,2)"});
+  }
+
+  // A visit paid by the programme: fund and federal sums of both slots.
+  static FieldValues paid(int speciality, int visits, double fund, double federal, int place = 1) {
+    return {{"PLACE", Value(place)},       {"NPPDOCTOR", Value(speciality)}, {"PURPOSE", Value(text::from_utf8("Л "))},
+            {"PR", Value(100)},            {"VISIT", Value(visits)},         {"VISIT1", Value(1)},
+            {"SUMMA_TF", Value(fund)},     {"SUMMA_FF", Value(federal)},     {"SUMMA1_TF", Value(fund / 2)},
+            {"SUMMA1_FF", Value(federal / 2)}, {"SMOFIN", Value(" 3_2_ 3")}, {"SMOFIN1", Value(" 3_1_ 3")}};
+  }
+
+  // A 24-hour stay by a standard of care and model.
+  static FieldValues standard(int place, int mes, int model, int cases, int days, double fund, double federal) {
+    return {{"PLACE", Value(place)},   {"PURPOSE", Value(text::from_utf8("К"))}, {"NPPDOCTOR", Value(30)},
+            {"PR", Value(100)},        {"MES_ID", Value(mes)},                  {"MODEL_ID", Value(model)},
+            {"VISIT", Value(cases)},   {"BED_DAY", Value(days)},               {"BED_STAT", Value(days)},
+            {"VISIT_STAT", Value(cases)}, {"SUMMA_TF", Value(fund)},           {"SUMMA_FF", Value(federal)},
+            {"SMOFIN", Value(" 3_2_ 3")}};
+  }
+
+  std::string sheet() const { return sheets.empty() ? std::string() : text::to_utf8(sheets[0]); }
+};
+
+TEST_F(MonthReportModernisation, PolyclinicProgrammeWithSubtotalRowsOutOfTheTotals) {
+  MonthChoices c;
+  c.VIDTAR = 2;
+  EXPECT_TRUE(run_report({paid(10, 2, 100.0, 60.0), paid(1400, 1, 40.0, 30.0), paid(1401, 1, 0.0, 10.0),
+                          paid(1414, 3, 20.0, 6.0), paid(1400, 1, 40.0, 30.0, 2), visit()},
+                         c, CareKind::kPolyclinic)
+                  .empty());
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "Отчет|SVOD.TXT|5");
+  const std::string text = sheet();
+  EXPECT_NE(text.find("Врачи-специалисты"), std::string::npos);
+  EXPECT_NE(text.find("Итого по диспансериза-"), std::string::npos);
+  EXPECT_NE(text.find("Итого по Центру кризис-"), std::string::npos);
+  EXPECT_EQ(text.find("Специальность врача"), std::string::npos) << "the programme alone: no place table";
+  lorgis::testing::expect_golden_bytes(sheets[0], "forms", "month_report_modernisation_polyclinic.txt");
+}
+
+TEST_F(MonthReportModernisation, ProgrammeDecidesTheTablesOfOneText) {
+  struct Case {
+    int programme;
+    bool own, modernisation;
+  };
+  for (const Case& k : {Case{1, true, false}, Case{2, false, true}, Case{3, true, true}, Case{4, true, false},
+                        Case{5, true, true}}) {
+    SCOPED_TRACE(k.programme);
+    MonthChoices c;
+    c.VIDTAR = k.programme;
+    shown.clear();
+    sheets.clear();
+    EXPECT_TRUE(run_report({paid(10, 2, 100.0, 60.0), visit()}, c, CareKind::kPolyclinic).empty());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(sheet().find("Специальность врача") != std::string::npos, k.own);
+    EXPECT_EQ(sheet().find("Наименование тарифа") != std::string::npos, k.modernisation);
+  }
+}
+
+TEST_F(MonthReportModernisation, SheetMenuAddsTheProgrammeForJoinedProgrammes) {
+  for (int programme : {1, 3, 4, 5}) {
+    SCOPED_TRACE(programme);
+    MonthChoices c;
+    c.VIDSMP = 1;
+    c.VIDTAR = programme;
+    menu_items.clear();
+    shown.clear();
+    EXPECT_TRUE(run_report({paid(10, 2, 100.0, 60.0), visit()}, c, CareKind::kPolyclinic).empty());
+    if (programme == 3 || programme == 5) {
+      ASSERT_EQ(menu_items.size(), 2u);
+      EXPECT_EQ(menu_items[0], "Поликлиника");
+      EXPECT_EQ(menu_items[1], "Оплата по модернизации");
+    } else {
+      EXPECT_TRUE(menu_items.empty()) << "one sheet is shown at once";
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0], "Поликлиника|SVOD1.TXT|5");
+    }
+  }
+}
+
+TEST_F(MonthReportModernisation, ProgrammeAloneWithoutRowsSaysSo) {
+  MonthChoices c;
+  c.VIDTAR = 2;
+  c.VIDOTH = 1;
+  const auto said = run_report({visit()}, c, CareKind::kPolyclinic);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0],
+            "ask Сообщение|Нет данных за Март 2012г.| по МО: Больница|(по поликлинике, застрахованных, в рамках МЗ) -> 1");
+}
+
+TEST_F(MonthReportModernisation, HospitalProgrammeByStandardOfCare) {
+  MonthChoices c;
+  c.VIDTAR = 3;
+  c.VIDOTH = 1;
+  EXPECT_TRUE(run_report({standard(5, 1, 2, 2, 20, 1000.0, 500.0), standard(5, 1, 2, 1, 8, 300.0, 0.0),
+                          standard(15, 2, 0, 1, 5, 200.0, 100.0), standard(4, 2, 0, 1, 3, 150.0, 50.0),
+                          stay(5, "К", 30, 2, 10, 2500.5)},
+                         c, CareKind::kHospital)
+                  .empty());
+  ASSERT_EQ(shown.size(), 1u);
+  const std::string text = sheet();
+  EXPECT_NE(text.find("Оплата по модернизации, круглосуточный стационар"), std::string::npos);
+  EXPECT_NE(text.find("Оплата по модернизации, реанимация"), std::string::npos);
+  EXPECT_NE(text.find("Пневмония (модель  2)"), std::string::npos);
+  EXPECT_NE(text.find("Инфаркт"), std::string::npos);
+  lorgis::testing::expect_golden_bytes(sheets[0], "forms", "month_report_modernisation_hospital.txt");
+}
+
+TEST_F(MonthReportModernisation, HospitalMenuOffersTheProgrammeSheets) {
+  MonthChoices c;
+  c.VIDTAR = 5;
+  c.VIDSMP = 1;
+  c.VIDOTH = 1;
+  EXPECT_TRUE(run_report({standard(5, 1, 2, 2, 20, 1000.0, 500.0), standard(4, 2, 0, 1, 3, 150.0, 50.0),
+                          stay(5, "К", 30, 2, 10, 2500.5)},
+                         c, CareKind::kHospital)
+                  .empty());
+  ASSERT_EQ(menu_items.size(), 3u);
+  EXPECT_EQ(menu_items[0], "Круглосуточный стационар");
+  EXPECT_EQ(menu_items[1], "Оплата по модернизации, круглосуточный стационар");
+  EXPECT_EQ(menu_items[2], "Оплата по модернизации, реанимация");
 }
 
 class MonthReportParaclinic : public MonthReportBuild {
