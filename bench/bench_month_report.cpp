@@ -1,12 +1,14 @@
 // The МО month report's polyclinic and 24-hour stay tables of one МО whose
 // month holds about 100,000 statement rows of each kind (visits of the place's two purposes by many
-// specialities and insurers), against a plain scan of the same rows
-// through the storage engine: the same seek and walk, the fields the table
-// reads summed, no row matching, no layout.
+// specialities and insurers), and its paraclinic table over a year for the
+// МО of all territories (about 100,000 paraclinic rows), against a plain
+// scan of the same rows through the storage engine: the same seeks and
+// walks, the fields the table reads summed, no row matching, no layout.
 #include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "app/app_settings.h"
@@ -25,6 +27,7 @@ using namespace lorgis;
 namespace fs = std::filesystem;
 
 constexpr int kMo = 101, kMonth = 3, kRows = 100000, kDoctors = 60, kInsurers = 8;
+constexpr int kFirstParaclinicMo = 201, kParaclinicMo = 40;
 
 void must(const Status& s) {
   if (!s.ok()) {
@@ -84,7 +87,48 @@ struct Month {
       must((*p)->end_record());
     }
     must((*p)->finish());
+    write_paraclinic();
   }
+
+  // The paraclinic rows of the year: every МО under two territories, every
+  // month, examinations by many specialities and insurers; the tree of LPU.
+  void write_paraclinic() {
+    auto w = generator::DbfStreamWriter::create(dir + "PAR.dbf", specs("PAR"), xbase::Date::from_ymd(2024, 12, 31));
+    if (!w.ok()) std::abort();
+    auto& out = **w;
+    const int per_key = kRows / (kParaclinicMo * 12);
+    for (int mo = 0; mo < kParaclinicMo; ++mo)
+      for (int month = 1; month <= 12; ++month)
+        for (int n = 0; n < per_key; ++n) {
+          const int smo = 1 + n % kInsurers;
+          out.begin_record();
+          out.put_int(out.field("NPPLPU"), kFirstParaclinicMo + mo);
+          out.put_int(out.field("MONTH"), month);
+          out.put_text(out.field("PURPOSE"), "20");
+          out.put_int(out.field("NPPSMO"), smo);
+          out.put_int(out.field("NPPDOCTOR"), 1 + n % kDoctors);
+          out.put_text(out.field("SMOFIN"), xbase::str(smo, 2, 0) + "_2_" + xbase::str(smo, 3, 0));
+          out.put_int(out.field("VISIT"), 1 + n % 3);
+          out.put_fixed(out.field("UET_ALL"), 100 + n % 50, 2);
+          out.put_fixed(out.field("SUM_K"), 10000 + n % 9000, 2);
+          must(out.end_record());
+        }
+    must(out.finish());
+    auto l = generator::DbfStreamWriter::create(dir + "LPU.dbf", specs("LPU"), xbase::Date::from_ymd(2024, 12, 31));
+    if (!l.ok()) std::abort();
+    auto node = [&](int code, int parent, const std::string& name) {
+      (*l)->begin_record();
+      (*l)->put_int((*l)->field("NPP"), code);
+      (*l)->put_int((*l)->field("NPPPREV"), parent);
+      (*l)->put_text((*l)->field("NAME"), name);
+      must((*l)->end_record());
+    };
+    node(1, 0, "TER1");
+    node(2, 0, "TER2");
+    for (int mo = 0; mo < kParaclinicMo; ++mo) node(kFirstParaclinicMo + mo, 1 + mo % 2, "MO" + std::to_string(mo));
+    must((*l)->finish());
+  }
+
   ~Month() {
     std::error_code ec;
     fs::remove_all(dir, ec);
@@ -105,7 +149,13 @@ struct Opened {
     settings.CPATHTMP = m.dir + "tmp/";
     ved = open(m, "VED", "STR(NPPLPU,4) + STR(MONTH,2) + STR(PLACE,2) + STR(NPPSMO,2)");
     open(m, "PURP", "STR(PLACE,2) + PURPOSE");
+    par = open(m, "PAR", "STR(NPPLPU,4) + STR(MONTH,2) + PURPOSE + STR(NPPSMO,2)");
+    storage::WorkArea* lpu = open(m, "LPU", "STR(NPP,4)");
+    const std::string ntx = m.dir + "LPU2.ntx";
+    must(fs::exists(ntx) ? lpu->add_index(ntx) : lpu->create_index(ntx, "STR(NPPPREV,4) + UPPER(NAME)"));
+    must(lpu->set_order(1));
   }
+  storage::WorkArea* par = nullptr;
   storage::WorkArea* open(Month& m, const std::string& name, const std::string& key) {
     auto a = ws.use(m.dir + name + ".dbf", name, storage::ShareMode::kShared);
     if (!a.ok()) std::abort();
@@ -116,43 +166,82 @@ struct Opened {
   }
 };
 
-void BM_MonthReportPolyclinic(benchmark::State& state) {
+using Table = Result<std::optional<reports::REPDOC>>;
+using MakeTable = std::function<Table(forms::ReportRun&, const forms::month_report::MonthReport&)>;
+
+// Makes one table of the report per iteration, for the МО `mo`.
+void month_table(benchmark::State& state, forms::month_report::MonthChoices c, int mo, const std::string& purpose,
+                 const MakeTable& make) {
   Opened o(Month::get());
+  o.settings.MYPURPOSE = purpose;
   screen::RecordingDialog dialog;
-  forms::month_report::MonthChoices c;
   c.VIDFIN = 3;
-  c.VIDOTH = 3;
   for (auto _ : state) {
     forms::ReportContext context;
     forms::ReportSink sink(forms::SinkServices{});
     forms::ReportRun run(o.settings, o.ws, dialog, context, sink);
-    const auto m = forms::month_report::month_state(o.settings, kMonth, kMo, "MO", c);
-    auto doc = forms::month_report::SVODMONTH(run, m, 1);
+    const auto m = forms::month_report::month_state(o.settings, kMonth, mo, "MO", c);
+    auto doc = make(run, m);
     if (!doc.ok() || !doc->has_value()) std::abort();
     benchmark::DoNotOptimize(doc->value().body.records.size());
   }
   state.counters["rows"] = kRows;
+}
+
+void BM_MonthReportPolyclinic(benchmark::State& state) {
+  forms::month_report::MonthChoices c;
+  c.VIDOTH = 3;
+  month_table(state, c, kMo, "", [](forms::ReportRun& run, const forms::month_report::MonthReport& m) {
+    return forms::month_report::SVODMONTH(run, m, 1);
+  });
 }
 BENCHMARK(BM_MonthReportPolyclinic)->Unit(benchmark::kMillisecond);
 
 void BM_MonthReportHospital(benchmark::State& state) {
-  Opened o(Month::get());
-  screen::RecordingDialog dialog;
   forms::month_report::MonthChoices c;
-  c.VIDFIN = 3;
   c.VIDOTH = 3;
-  for (auto _ : state) {
-    forms::ReportContext context;
-    forms::ReportSink sink(forms::SinkServices{});
-    forms::ReportRun run(o.settings, o.ws, dialog, context, sink);
-    const auto m = forms::month_report::month_state(o.settings, kMonth, kMo, "MO", c);
-    auto doc = forms::month_report::SVODMONTHS(run, m, forms::month_report::hospital_tables().front());
-    if (!doc.ok() || !doc->has_value()) std::abort();
-    benchmark::DoNotOptimize(doc->value().body.records.size());
-  }
-  state.counters["rows"] = kRows;
+  month_table(state, c, kMo, "", [](forms::ReportRun& run, const forms::month_report::MonthReport& m) {
+    return forms::month_report::SVODMONTHS(run, m, forms::month_report::hospital_tables().front());
+  });
 }
 BENCHMARK(BM_MonthReportHospital)->Unit(benchmark::kMillisecond);
+
+// The paraclinic table of the year for all territories, by examination.
+void BM_MonthReportParaclinicYear(benchmark::State& state) {
+  forms::month_report::MonthChoices c;
+  c.TYP = 2;
+  c.BEG = 1;
+  c.END = 12;
+  month_table(state, c, kFirstParaclinicMo, "20", [](forms::ReportRun& run, const forms::month_report::MonthReport& m) {
+    return forms::month_report::SVODMONTHP(run, m, 1);
+  });
+}
+BENCHMARK(BM_MonthReportParaclinicYear)->Unit(benchmark::kMillisecond);
+
+// The plain scan of the paraclinic rows: a seek per МО and month.
+void BM_PlainScanParaclinicYear(benchmark::State& state) {
+  Opened o(Month::get());
+  storage::WorkArea& par = *o.par;
+  auto slot = [&](const char* name) { return par.table().field_slot(name); };
+  const int f_mo = slot("NPPLPU"), f_month = slot("MONTH");
+  std::vector<int> fields;
+  for (const char* name : {"PURPOSE", "SMOFIN", "VISIT", "UET_ALL", "BED_DAY", "SUM_K", "NPPDOCTOR", "OVER_MZ"})
+    fields.push_back(slot(name));
+  for (auto _ : state) {
+    double total = 0;
+    for (int mo = kFirstParaclinicMo; mo < kFirstParaclinicMo + kParaclinicMo; ++mo)
+      for (int month = 1; month <= 12; ++month) {
+        must(par.seek_key(xbase::str(mo, 4, 0) + xbase::str(month, 2, 0) + "20"));
+        for (; !par.eof() && par.get(f_mo)->num() == mo && par.get(f_month)->num() == month; must(par.skip(1)))
+          for (int f : fields) {
+            auto v = par.get(f);
+            total += v->is_number() ? v->num() : static_cast<double>(v->str().size());
+          }
+      }
+    benchmark::DoNotOptimize(total);
+  }
+}
+BENCHMARK(BM_PlainScanParaclinicYear)->Unit(benchmark::kMillisecond);
 
 // The plain scan of the rows of a place.
 void plain_scan(benchmark::State& state, int place, const std::vector<const char*>& names) {
@@ -188,4 +277,5 @@ BENCHMARK(BM_PlainScanStays)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 LORGIS_BENCH_MAIN({{"month_report_polyclinic_100k", "BM_MonthReportPolyclinic", "BM_PlainScanMonth"},
-                   {"month_report_hospital_100k", "BM_MonthReportHospital", "BM_PlainScanStays"}});
+                   {"month_report_hospital_100k", "BM_MonthReportHospital", "BM_PlainScanStays"},
+                   {"month_report_paraclinic_year", "BM_MonthReportParaclinicYear", "BM_PlainScanParaclinicYear"}});
