@@ -146,7 +146,8 @@ class MonthReportBuild : public MonthReportTest {
     {
       ReportSink sink(services);
       ReportRun run(settings, ws, dialog, context, sink);
-      const MonthReport m = month_state(settings, 3, 101, text::from_utf8("Больница"), c);
+      MonthReport m = month_state(settings, 3, 101, text::from_utf8("Больница"), c);
+      m.fund_holder = fund_holder;
       EXPECT_TRUE(build_month_report(run, m, kind, facts).ok());
     }
     EXPECT_TRUE(std::filesystem::is_empty(settings.CPATHTMP)) << "no report file remains";
@@ -160,6 +161,7 @@ class MonthReportBuild : public MonthReportTest {
   }
 
   std::string year = "2024";
+  bool fund_holder = false;  // the МО holds the funds of its attached patients
   std::vector<std::string> shown, menu_items, sheets;
   int menu_choice = 0;  // the item chosen the first time the menu is shown
   std::string first_line;
@@ -275,6 +277,29 @@ TEST_F(MonthReportBuild, HospitalWithoutRowsSaysSo) {
   EXPECT_EQ(said[0],
             "ask Сообщение|Нет данных за Март 2024г.| по МО: Больница|(по стационару, застрахованных, в рамках МЗ) -> 1");
   EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(MonthReportBuild, FundHolderGroupsWithTheirHeaderRowsAndOnePurposeSeen) {
+  fund_holder = true;
+  MonthChoices c;
+  c.VIDOTH = 3;
+  c.VIDFIN = 3;
+  FieldValues attached = visit();
+  attached["ATTACH"] = Value(101);
+  attached["NPPSMO"] = Value(3);
+  FieldValues performed = visit();
+  performed["NPPDOCTOR"] = Value(20);
+  performed["NPPSMO"] = Value(3);
+  FieldValues uninsured = visit();
+  uninsured["SMOFIN"] = Value("-1");
+  uninsured["SUM_K"] = Value(7.5);
+  EXPECT_TRUE(run_report({attached, performed, uninsured, attached}, c, CareKind::kPolyclinic).empty());
+  ASSERT_EQ(sheets.size(), 1u);
+  const std::string text = text::to_utf8(sheets[0]);
+  EXPECT_LT(text.find("МО-Фондодержатель"), text.find("МО-Исполнитель"));
+  EXPECT_LT(text.find("МО-Исполнитель"), text.find("Незастрахованные"));
+  EXPECT_EQ(text.find("Итого"), std::string::npos) << "one purpose seen: no total columns";
+  lorgis::testing::expect_golden_bytes(sheets[0], "forms", "month_report_fund_holder.txt");
 }
 
 // Rows of both population slots: the working (suffix "1") and the rest.
