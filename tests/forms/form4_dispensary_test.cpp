@@ -191,7 +191,7 @@ TEST(Form4Dispensary, TablesAsPrinted) {
   EXPECT_EQ(sheet_text(plain).find(u("участников ВОВ")), std::string::npos);
   Sheet with;
   ASSERT_TRUE(PRINTDISP(with, 0, t, 11, true).ok());
-  lorgis::testing::expect_golden_bytes(sheet_text(with), "forms", "form4_dispensary_11_specialists.txt");
+  lorgis::testing::expect_golden_bytes(sheet_text(with), "forms", "form4_dispensary_11_doctors.txt");
 
   DispTables e;
   e.fixed = PFILLVED12();
