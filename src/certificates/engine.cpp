@@ -89,16 +89,14 @@ RouteRows rows_for(Run& run, int side, const std::string& key, int other_mo) {
 }
 
 // Care of a patient identified later, treated in an earlier month of the
-// period: also into AIDENT (polyclinic).
-void add_identification(Run& run, const StatementValues& r, int side, int other, const Terms& t) {
+// period, also goes into AIDENT: the rows it goes to, none for other care.
+std::optional<IdentRows> identification_rows(Run& run, const StatementValues& r, int side, int other) {
   const EngineCall& c = run.call;
-  if (run.env.aident == nullptr) return;
+  if (run.env.aident == nullptr) return std::nullopt;
   const IdentificationScope scope{run.env.lident, c.vidoth, c.pass, c.month, run.env.nbeg, run.env.settings.CSETYEAR};
-  if (!identified_later(scope, r.date_lech)) return;
+  if (!identified_later(scope, r.date_lech)) return std::nullopt;
   const std::string other_name = other != 0 && run.env.mo_name ? run.env.mo_name(other) : std::string();
-  IdentRows rows =
-      FADDIDENT(c.kind, *run.env.aident, side, other, run.tmpl, c.mo_name, other_name, run.env.financing_text);
-  add_polyclinic_identification(rows, t[Term::kM], t[Term::kW], t[Term::kUet], r.place);
+  return FADDIDENT(c.kind, *run.env.aident, side, other, run.tmpl, c.mo_name, other_name, run.env.financing_text);
 }
 
 void add_slot(Run& run, const ScanState& s, const StatementValues& r, int slot, bool volume, bool treated) {
@@ -122,7 +120,9 @@ void add_slot(Run& run, const ScanState& s, const StatementValues& r, int slot, 
       auto t = polyclinic_terms(f, sign);
       if (!t || (!volume && !s.reference)) return;
       route_polyclinic(f, *t, rows_for(run, side, key, other));
-      if (volume) add_identification(run, r, side, other, *t);
+      if (!volume) return;
+      if (auto ident = identification_rows(run, r, side, other))
+        add_polyclinic_identification(*ident, (*t)[Term::kM], (*t)[Term::kW], (*t)[Term::kUet], r.place);
       return;
     }
     case 2: {
@@ -133,6 +133,8 @@ void add_slot(Run& run, const ScanState& s, const StatementValues& r, int slot, 
       RouteRows rows = rows_for(run, side, key, other);
       if (t) route_hospital(layout, f, *t, rows);
       if (ref) route_hospital_reference(layout, *ref, rows);
+      if (t && layout == Layout::kHospitalA)
+        if (auto ident = identification_rows(run, r, side, other)) add_hospital_identification(*ident, f, *t);
       return;
     }
     case 4:
@@ -403,6 +405,8 @@ Status settle_side(Run& run, int side_no, bool fund_holder) {
     in.lowered_coefficient = lowered_coefficient(run);
     in.collector = run.collector[static_cast<std::size_t>(side_no - 1)];
     settle_hospital(side, in);
+    if (run.env.aident != nullptr && !run.env.aident->side(side_no).empty())
+      PFILLIDENT_hospital(run.env.aident->side(side_no), run.year);
   }
   if (c.join_contracts && (c.kind == 1 || c.kind == 2))
     name_rows_by_insurer(side, first_financing_row(c.kind), run.env.insurer_name);

@@ -58,21 +58,6 @@ void executor_rows(CertRow& row, int year) {
   }
 }
 
-// Rounds slots 10..13 of a row and gives the difference to the statement
-// total slot 14 to the first slot of `order` able to take it.
-void round_sums(CertRow& r, bool to_largest_slot) {
-  for (int k = 10; k <= 13; ++k) r.column(k) = fround(r.column(k), 0);
-  const Fixed diff = r[kS14] - span_sum(r, 10, 13);
-  if (diff == 0) return;
-  if (to_largest_slot) {
-    if (r[kS13] >= diff) r[kS13] += diff;
-    else if (r[kCareSums] >= diff) r[kCareSums] += diff;
-    else r[kPatientSums] += diff;
-  } else {
-    if (r[kPatientSums] != 0) r[kPatientSums] += diff;
-    else r[kS13] += diff;
-  }
-}
 
 void lowered_coefficient(CertSide& side, const HospitalSettlement& in, const ReferenceRows& ref) {
   const Fixed counted = side[1][kPatients], ordered = side[2][kPatients];
@@ -96,13 +81,7 @@ void debts(CertSide& side) {
   CertRow& total = side[0];
   for (std::size_t i = kFirst; i < side.size(); ++i) {
     CertRow& r = side[i];
-    const Fixed pay = r.value_or_zero(kToPay.k);
-    if (pay > 0) {
-      if (pay >= r[kPreviousDebt]) r[kFinalWithDebt] = pay - r[kPreviousDebt];
-      else r[kDebtCarried] += r[kPreviousDebt] - pay;
-    } else {
-      r[kDebtCarried] += -pay + r[kPreviousDebt];
-    }
+    settle_debt(r);
     total[kFinalWithDebt] += r[kFinalWithDebt];
     total[kDebtCarried] += r[kDebtCarried];
   }
@@ -131,7 +110,7 @@ void settle_group_a(CertSide& side, const HospitalSettlement& in) {
     total[s] = side[1][s];
   total[kPatientSums] += in.collector;
   for (std::size_t r = 0; r < 3; ++r) side[r][kPatientsTotal] = side[r][kPatients] + side[r][kNewborn] + side[r][kOncology];
-  if (in.decimals == 0) round_sums(total, true);
+  if (in.decimals == 0) round_hospital_sums(total, true);
   lowered_coefficient(side, in, ref);
   payable(total, year);
   for (std::size_t i = kFirst; i < side.size(); ++i) payable(side[i], year);
@@ -142,7 +121,7 @@ void settle_group_a(CertSide& side, const HospitalSettlement& in) {
   for (std::size_t i = kFirst; i < side.size(); ++i) {
     CertRow& r = side[i];
     r[kPatientsTotal] += r[kPatients] + r[kNewborn] + r[kOncology];
-    if (in.decimals == 0) round_sums(r, false);
+    if (in.decimals == 0) round_hospital_sums(r, false);
     for (int k = 10; k <= last; ++k) total.column(k) += r.column(k);
   }
   if (in.filter == 0 && year < 2020 && total.has_working_slots()) {
@@ -166,6 +145,33 @@ void settle_net(CertSide& side, Slot<L> deductions, Slot<L> to_pay, std::initial
 }
 
 }  // namespace
+
+// Rounds slots 10..13 of a row and gives the difference to the statement
+// total slot 14 with the largest-slot order of row 1, else on
+// the patients' sums or, without them, on slot 13.
+void round_hospital_sums(CertRow& r, bool to_largest_slot) {
+  for (int k = 10; k <= 13; ++k) r.column(k) = fround(r.column(k), 0);
+  const Fixed diff = r[kS14] - span_sum(r, 10, 13);
+  if (diff == 0) return;
+  if (to_largest_slot) {
+    if (r[kS13] >= diff) r[kS13] += diff;
+    else if (r[kCareSums] >= diff) r[kCareSums] += diff;
+    else r[kPatientSums] += diff;
+  } else {
+    if (r[kPatientSums] != 0) r[kPatientSums] += diff;
+    else r[kS13] += diff;
+  }
+}
+
+void settle_debt(CertRow& r) {
+  const Fixed pay = r.value_or_zero(kToPay.k);
+  if (pay > 0) {
+    if (pay >= r[kPreviousDebt]) r[kFinalWithDebt] = pay - r[kPreviousDebt];
+    else r[kDebtCarried] += r[kPreviousDebt] - pay;
+  } else {
+    r[kDebtCarried] += -pay + r[kPreviousDebt];
+  }
+}
 
 void settle_hospital(CertSide& side, const HospitalSettlement& in) {
   if (side.size() < kFirst) return;

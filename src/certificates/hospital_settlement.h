@@ -30,4 +30,14 @@ struct HospitalSettlement {
 
 void settle_hospital(CertSide& side, const HospitalSettlement& in);
 
+// Rounds slots 10..13 of a row to roubles and puts the difference to the
+// statement total (slot 14) on one of them: with `to_largest_slot` the
+// first of 13, 11, 10 able to take it, else on the patients' sums (10) or,
+// when they are 0, on slot 13.
+void round_hospital_sums(CertRow& r, bool to_largest_slot);
+
+// The debt rule of a row before 2010: a positive sum to pay less the
+// previous debt is the final sum, what cannot be paid is carried.
+void settle_debt(CertRow& r);
+
 }  // namespace lorgis::certificates

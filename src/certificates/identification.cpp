@@ -1,5 +1,7 @@
 #include "certificates/identification.h"
 
+#include "certificates/hospital_settlement.h"
+#include "certificates/hospital_sums.h"
 #include "certificates/slots.h"
 #include "xbase/numbers.h"
 
@@ -29,6 +31,38 @@ Fixed sum_of(const CertRow& r, int from, int to) {
   for (int k = from; k <= to; ++k) s += r.value_or_zero(k);
   return s;
 }
+
+using F = const RouteFacts&;
+bool main_case(F f) { return hospital_main_case(f.row); }
+bool reanimation(F f) { return hospital_reanimation(f.row); }
+bool day(F f) { return !main_case(f) && !reanimation(f); }
+bool others(F f) { return !f.newborn && !f.oncology; }
+
+// The identification figures of the hospital. "Row" is the identification
+// row, "total" row 1 and "volumes" row 2 of AIDENT; the executor sub-row
+// takes whatever the identification row takes.
+namespace A = hospA;
+constexpr unsigned kRowSub = kToRow | kToSubRow;
+constexpr unsigned kVolRowSub = kToVolumes | kRowSub;
+constexpr unsigned kTotalRowSub = kToTotal | kRowSub;
+const Route<Layout::kHospitalA> kHospitalRoutes[] = {
+    {[](F f) { return main_case(f) && f.newborn; }, A::kNewborn, Term::kW, +1, kVolRowSub},
+    {[](F f) { return main_case(f) && f.oncology; }, A::kOncology, Term::kW, +1, kVolRowSub},
+    {[](F f) { return main_case(f) && others(f); }, A::kPatients, Term::kW, +1, kVolRowSub},
+    {[](F f) { return main_case(f) && !others(f); }, A::kPatientSums, Term::kM, +1, kToTotal},
+    {[](F f) { return main_case(f) && others(f) && f.year < 2010; }, A::kS15, Term::kM, +1, kTotalRowSub},
+    {main_case, A::kCareDays, Term::kC, +1, kVolRowSub},
+    {main_case, A::kCareSums, Term::kCs, +1, kTotalRowSub},
+    {main_case, A::kPatientSums, Term::kM, +1, kRowSub},
+    {reanimation, A::kReanimation, Term::kBs, +1, kVolRowSub},
+    {reanimation, A::kS12, Term::kM, +1, kTotalRowSub},
+    {[](F f) { return day(f) && f.period < 201107; }, A::kDayPatients, Term::kW, +1, kVolRowSub},
+    {[](F f) { return day(f) && f.period >= 201107; }, A::kDayBedDays, Term::kBd, +1, kVolRowSub},
+    {day, A::kS13, Term::kM, +1, kTotalRowSub},
+    // The statement total of the identification row: the sum and the care sum.
+    {nullptr, A::kS14, Term::kM, +1, kRowSub},
+    {nullptr, A::kS14, Term::kCs, +1, kRowSub},
+};
 
 }  // namespace
 
@@ -119,6 +153,47 @@ void PFILLIDENT_polyclinic(CertSide& side, int side_no, int year) {
     ident.column(to) += diff;
   }
   for (int k = 30; k <= 32; ++k) total.column(k) += ident.column(k);
+}
+
+std::span<const Route<Layout::kHospitalA>> hospital_identification_routes() { return kHospitalRoutes; }
+
+void add_hospital_identification(IdentRows rows, const RouteFacts& f, const Terms& t) {
+  if (rows.row == nullptr || rows.row->layout != Layout::kHospitalA) return;
+  apply_routes(hospital_identification_routes(), f, t,
+               RouteRows{.row = rows.row, .subrow = rows.subrow, .total = rows.total, .volumes = rows.volumes});
+}
+
+void PFILLIDENT_hospital(CertSide& side, int year) {
+  using namespace hospA;
+  if (side.size() <= ident_index(2) || side[0].layout != Layout::kHospitalA) return;
+  CertRow& total = side[0];
+  const CertRow& volumes = side[1];
+  CertRow& ident = side[ident_index(2)];
+  ident[kS14] = fround(ident[kS14], 0);
+  total[kS14] = ident[kS14];
+  for (CertRow* r : {&total, &ident}) (*r)[kS15] = fround((*r)[kS15], 0);
+  for (auto s : {kPatients, kNewborn, kOncology, kDayPatients, kDayBedDays, kCareDays, kReanimation})
+    total[s] = volumes[s];
+  for (std::size_t r = 0; r < 3; ++r) side[r][kPatientsTotal] = side[r][kPatients] + side[r][kNewborn] + side[r][kOncology];
+  auto payable = [](CertRow& r) {
+    r[kWithParaclinic] = r[kS14];
+    r[kTotal] += r[kWithParaclinic] - sum_of(r, 23, 27) + r[kExtraFinancing];
+    if (r.holds(kToPay.k)) r[kToPay] = r[kTotal] - r[kAdvance] - r[kExtraFinancing2];
+  };
+  payable(total);
+  payable(ident);
+  for (CertRow& sub : ident.subrows) {
+    sub[kPatientsTotal] = sub[kPatients] + sub[kNewborn] + sub[kOncology];
+    sub[kS14] = sum_of(sub, 10, 13);
+    sub[kWithParaclinic] = sub[kS14];
+    sub[kTotal] = sub[kWithParaclinic] - sub[kExpertControl];
+  }
+  if (year < 2010) settle_debt(ident);
+  for (int k = 2; k <= 9; ++k) total.column(k) = volumes.column(k);
+  for (int k = 10; k <= 13; ++k) total.column(k) = 0;
+  ident[kPatientsTotal] += ident[kPatients] + ident[kNewborn] + ident[kOncology];
+  round_hospital_sums(ident, false);
+  for (int k = 10; k <= 13; ++k) total.column(k) += ident.column(k);
 }
 
 void PWORK9_IDENT(int kind, CertTable& aident, int width, int vidatt) {

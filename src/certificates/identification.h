@@ -12,7 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include <span>
+
 #include "certificates/certificate_row.h"
+#include "certificates/routes.h"
 #include "xbase/dates.h"
 
 namespace lorgis::certificates {
@@ -49,6 +52,19 @@ void add_polyclinic_identification(IdentRows rows, Fixed sum, Fixed visits, Fixe
 // PFILLIDENT for the polyclinic: settles a side of AIDENT (rounding to
 // roubles, totals, payable sums, the split of the sum by place).
 void PFILLIDENT_polyclinic(CertSide& side, int side_no, int year);
+
+// What the hospital adds for one population slot, by the rule table of
+// its identification figures: row 1 (`total`), row 2 (`volumes`), the
+// identification row and its sub-row. Only rows of all care (group A)
+// have these slots; the other layouts add nothing.
+std::span<const Route<Layout::kHospitalA>> hospital_identification_routes();
+void add_hospital_identification(IdentRows rows, const RouteFacts& f, const Terms& t);
+
+// PFILLIDENT for the hospital: settles a side of AIDENT (the statement
+// total rounded to roubles, the volumes from row 2, payable sums, before
+// 2010 the debt rule, the sums rounded with the difference on the
+// patients' sums).
+void PFILLIDENT_hospital(CertSide& side, int year);
 
 // PWORK9_IDENT: turns AIDENT negative before the form adds it to its month
 // totals: for the hospital row 2's slots 2..9; row 1 and the

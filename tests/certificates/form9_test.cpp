@@ -96,6 +96,30 @@ TEST_F(Form9, HospitalOfOneMoIn2009) {
   lorgis::testing::expect_golden_bytes(run(c), "certificates", "form9_hospital_2009.txt");
 }
 
+// A quarter of 2010 with identification reports: care of a patient
+// identified in March but treated in January is in the March statements
+// (data pass 2) and comes off the quarter once, so the form shows the
+// January and March care of the statements of data pass 1 and the March
+// care of data pass 2 treated in March.
+TEST_F(Form9, HospitalQuarterWithIdentifiedPatients) {
+  settings.CSETYEAR = "2010";
+  report.NBEG = 1;
+  report.NEND = 3;
+  report.LIDENT = true;
+  places(2, {{5, {"К "}}, {6, {"Д "}}});
+  statements({{.mo = 102, .month = 1, .place = 5, .purpose = "К ", .key = " 3_2_ 3", .visit = 2, .sum = 30000.5, .bed_day = 18},
+              {.mo = 102, .month = 3, .place = 5, .purpose = "К ", .key = " 3_2_ 3", .visit = 1, .sum = 12000, .bed_day = 6},
+              {.mo = 102, .month = 3, .place = 5, .purpose = "К ", .date_lech = xbase::stod("20100120"), .key = "12_2_12",
+               .visit = 1, .sum = 15000.4, .bed_day = 8, .care = 2, .care_sum = 400},
+              {.mo = 102, .month = 3, .place = 6, .purpose = "Д ", .date_lech = xbase::stod("20100302"), .key = "12_2_12",
+               .visit = 1, .sum = 3000, .bed_day = 5}});
+  // МО 101's own rows end in 200903; МО 102 is read whole.
+  Form9Choices c;
+  c.vid = 2;
+  c.vidoth = 3;
+  lorgis::testing::expect_golden_bytes(run(c, 102), "certificates", "form9_hospital_identification_2010.txt");
+}
+
 TEST_F(Form9, NothingToShowAndTheAttachmentWindow) {
   settings.CSETYEAR = "2009";
   places(1, {{1, {"Л "}}});
