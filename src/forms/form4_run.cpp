@@ -9,8 +9,7 @@
 // table (kind 13); dispensarisation and medical examinations (kinds 11,
 // 12); day hospitals of all types (kind 15); volumes and sums of
 // outpatient and dental care (kinds 17, 18). The other kinds do nothing
-// yet, and rows of the modernisation programme and of high-tech care are
-// not counted yet.
+// yet, and rows of high-tech care are not counted yet.
 #include <algorithm>
 #include <map>
 
@@ -23,6 +22,7 @@
 #include "forms/form4_day_hospital.h"
 #include "forms/form4_dispensary.h"
 #include "forms/form4_hospital.h"
+#include "forms/form4_modernisation.h"
 #include "forms/form4_outpatient.h"
 #include "forms/form4_paraclinic.h"
 #include "forms/form4_volsum.h"
@@ -64,6 +64,8 @@ struct Loop {
   storage::WorkArea* spimns = nullptr;                           // settlements, for the breakdown by territory
   DispTables dispensary{};                                        // kinds 11 and 12
   int joined = 0;  // the insurer whose volumes count as the chosen one's (kind 13)
+  SectionRows programme_visits;                                   // the modernisation programme
+  SectionRows standard_round_the_clock, standard_reanimation;     // its hospital rows by standard
 };
 
 bool one_of(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
@@ -253,6 +255,23 @@ Status dispensary_slot(Loop& l, const SlotReader& r, int slot, int sign) {
   return ok_status();
 }
 
+// A polyclinic visit of the modernisation programme, in the row of its
+// speciality.
+Status programme_visit(Loop& l, const SlotReader& r, int slot, const RowValues& v) {
+  ModernisationVisit visit;
+  visit.speciality = app::field_num(l.ved, "NPPDOCTOR");
+  if (l.naming.DOC != nullptr) {
+    visit.name = S(xbase::alltrim(app::field_text(*l.naming.DOC, "NAME")));
+    visit.typed = app::field_num(*l.naming.DOC, "TYPED");
+  }
+  visit.by_speciality = l.c.VIEWSPEC;
+  visit.n = v.n;
+  visit.federal = r.kopecks(SlotValue::kSummaFf, slot);
+  visit.fund = r.kopecks(SlotValue::kSummaTf, slot);
+  add_modernisation_visit(l.programme_visits, visit);
+  return ok_status();
+}
+
 Status outpatient_slot(Loop& l, const SlotReader& r, int slot, int sign) {
   if (l.c.VID == 11 || l.c.VID == 12) return dispensary_slot(l, r, slot, sign);
   const OutpatientValues ov = outpatient_values(r, slot, l.c.VIDTAR, true);
@@ -263,7 +282,7 @@ Status outpatient_slot(Loop& l, const SlotReader& r, int slot, int sign) {
     l.volumes.add(cell.row, cell.col, ov.count * 100 * sign);
     return ok_status();
   }
-  if (l.c.VIDTAR == 2 || !one_of(f.place, {1, 2, 6, 7})) return ok_status();
+  if (!one_of(f.place, {1, 2, 6, 7})) return ok_status();
   if (l.c.VID == 15 && f.place != 6) return ok_status();  // only the day hospital's table is printed
   RowValues v;
   v.n = ov.count * 100 * sign;
@@ -280,6 +299,7 @@ Status outpatient_slot(Loop& l, const SlotReader& r, int slot, int sign) {
     return ok_status();
   }
   if (!f.episode()) l.sum1 += v.m, l.sum2 += v.k;
+  if (l.c.VIDTAR == 2) return programme_visit(l, r, slot, v);
   if (f.place == 6) return polyclinic_day_slot(l, r, slot, f, v, sign);
   if (f.place == 1 && speciality_has_tag(l.naming.DOC, "DIAL")) {
     DayValues d;
@@ -341,6 +361,46 @@ Status day_stay_slot(Loop& l, const SlotReader& r, int slot, const HospitalFacts
   return ok_status();
 }
 
+// A round-the-clock or reanimation slot of the modernisation programme, in
+// the row of its standard of care (and speciality, when every speciality is
+// shown). TARMES 1 takes only slots with a federal sum, 2 only those
+// without.
+Status standard_of_care_slot(Loop& l, const SlotReader& r, int slot, int sign, const InpatientValues& iv, int place,
+                             const std::string& purpose) {
+  const bool round_the_clock = one_of(place, {5, 15, 9});
+  if (purpose != "К"_cp || (!round_the_clock && !one_of(place, {4, 14}))) return ok_status();
+  StandardOfCareValues v;
+  v.federal = r.kopecks(SlotValue::kSummaFf, slot);
+  v.fund = r.kopecks(SlotValue::kSummaTf, slot);
+  if ((l.c.TARMES == 1 && v.federal == 0) || (l.c.TARMES == 2 && v.federal != 0)) return ok_status();
+  v.n = iv.count * 100 * sign;
+  v.d = iv.bed_days * 100 * sign;
+  v.ns = iv.stat_count * 100;
+  v.ds = iv.stat_days * 100;
+  S speciality, type;
+  if (l.c.VIEWSPEC && l.naming.DOC != nullptr) {
+    speciality = S(xbase::ltrim(app::field_text(*l.naming.DOC, "NAME")));
+    type = S(app::field_num(*l.naming.DOC, "TYPED") == 1 ? "дет"_cp : "взр"_cp);
+  }
+  const int mes = app::field_num(l.ved, "MES_ID");
+  const int model = l.a.expand_mes ? app::field_num(l.ved, "MODEL_ID") : 0;
+  S name;
+  if (storage::WorkArea* table = l.run.ws.find("MES")) {
+    auto found = app::SEEKMES(*table, l.run.ws.find("MES_MOD"), mes, model);
+    if (!found) return found.take_error();
+    name = *found;
+  }
+  SectionRows& rows = round_the_clock ? l.standard_round_the_clock : l.standard_reanimation;
+  HospitalTotals unused;
+  return with_territory(l, rows.at(standard_of_care_key(speciality, type, mes, model, name)), unused,
+                        [&](SectionRow& row, HospitalTotals&) {
+                          if (round_the_clock)
+                            add_standard_round_the_clock(row, v);
+                          else
+                            add_standard_reanimation(row, v);
+                        });
+}
+
 Status inpatient_slot(Loop& l, const SlotReader& r, int slot, int sign, const import::VolumeCount& flags) {
   const ReportChoices& c = l.c;
   if (!stay_length_admits(l.ved, c.VIDLONG_R)) return ok_status();
@@ -353,7 +413,8 @@ Status inpatient_slot(Loop& l, const SlotReader& r, int slot, int sign, const im
     l.volumes.add(cell.cell.row, cell.cell.col, (cell.patients ? iv.bed_days : iv.count) * 100 * sign);
     return ok_status();
   }
-  if (c.VIDTAR == 2 || one_of(c.VIDSTAC, {2, 7, 8}) || (purpose != "К"_cp && purpose != "Д"_cp))
+  if (c.VIDTAR == 2) return standard_of_care_slot(l, r, slot, sign, iv, place, purpose);
+  if (one_of(c.VIDSTAC, {2, 7, 8}) || (purpose != "К"_cp && purpose != "Д"_cp))
     return ok_status();
   HospitalFacts f{place, app::field_num(l.ved, "FIN_SRC"), app::field_num(l.ved, "OVER_BASE"),
                   app::field_num(l.ved, "DETAIL"), app::field_num(l.ved, "PRIZN_ZS")};
@@ -656,8 +717,24 @@ Sheet hospital_footer(const Loop& l, int year) {
   return f;
 }
 
+// The polyclinic's footer, when anything was printed.
+int polyclinic_footer(const Loop& l, Sheet& sheet, int width) {
+  if (width > 0) {
+    sheet.push_back("  ");
+    sheet.push_back(S("-------------ВСЕГО по поликлинике------------"_cp));
+    sheet.push_back(S("Сумма б/инд       -"_cp) + money(l.sum1));
+    sheet.push_back(S("Сумма с/инд       -"_cp) + money(l.sum2));
+  }
+  return width;
+}
+
 Result<int> polyclinic_output(Loop& l, Sheet& sheet, const HospitalPrint& p) {
   const std::string& period = p.period;
+  if (l.c.VIDTAR == 2) {
+    auto w = POLPM(sheet, 0, l.programme_visits, period, l.run.table_progress);
+    if (!w) return w;
+    return polyclinic_footer(l, sheet, *w);
+  }
   auto w = POLAPMP(sheet, 0, l.outpatient, l.c.PROFIL, period, l.run.table_progress);
   if (!w) return w;
   w = POLSTAC(sheet, *w, l.polyclinic_day, p);
@@ -668,13 +745,7 @@ Result<int> polyclinic_output(Loop& l, Sheet& sheet, const HospitalPrint& p) {
   if (!w) return w;
   auto d = POLDIAL(sheet, *w, l.day_dialysis, DialysisMode::kPolyclinicDay, l.c.PROFIL, period);
   if (!d) return d;
-  if (*d > 0) {
-    sheet.push_back("  ");
-    sheet.push_back(S("-------------ВСЕГО по поликлинике------------"_cp));
-    sheet.push_back(S("Сумма б/инд       -"_cp) + money(l.sum1));
-    sheet.push_back(S("Сумма с/инд       -"_cp) + money(l.sum2));
-  }
-  return d;
+  return polyclinic_footer(l, sheet, *d);
 }
 
 void pad_first_line(Sheet& sheet, int width) {
@@ -753,7 +824,10 @@ Status SVOD4(ReportRun& run, const ReportChoices& choices) {
          lpu,
          run.ws.find("SPIMNS"),
          {},
-         *joined};
+         *joined,
+         {},
+         {},
+         {}};
   if (c.VID == 11 || c.VID == 12) l.dispensary.fixed = dispensary_fixed_rows(c.VID);
   TreeTables tree(*lpu);
   tree.VED = rows;
@@ -787,7 +861,11 @@ Status SVOD4(ReportRun& run, const ReportChoices& choices) {
   p.caption = S(c.PROFIL == 4 ? "KПГ"_cp : c.PROFIL == 5 ? "KПГ/КСГ"_cp : "Профиль коек"_cp);
   p.no_index = answers.no_index;
   p.period = period;
-  if (c.VID == 1) {
+  if (c.VID == 2 && c.VIDTAR == 2) {
+    auto w = STACMDR(sheet, 0, l.standard_round_the_clock, l.standard_reanimation, c.VIEWSPEC, c.VIDRAZR, period);
+    if (!w) return w.take_error();
+    state.NLENLINE = *w;
+  } else if (c.VID == 1) {
     auto w = polyclinic_output(l, sheet, p);
     if (!w) return w.take_error();
     state.NLENLINE = *w;

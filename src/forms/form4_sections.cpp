@@ -49,12 +49,13 @@ double ratio_value(Hundredths p, Hundredths q) {
   return xbase::fround(xbase::safe_div(static_cast<double>(p), static_cast<double>(q)), 2);
 }
 
-reports::Row section_row(const reports::ColumnSet& set, const SectionKey& key, const SectionRow& row) {
+reports::Row section_row(const reports::ColumnSet& set, const SectionKey& key, const SectionRow& row,
+                         std::size_t leading) {
   reports::Row out(set.columns.size());
   if (!out.empty()) out[0] = xbase::Value(key.name);
   if (out.size() > 1) out[1] = xbase::Value(key.type);
-  if (out.size() > 2 && key.percent != 0) out[2] = xbase::Value::number(key.percent, 3, 0);
-  for (std::size_t i = 3; i < set.columns.size(); ++i) {
+  if (leading > 2 && out.size() > 2 && key.percent != 0) out[2] = xbase::Value::number(key.percent, 3, 0);
+  for (std::size_t i = leading; i < set.columns.size(); ++i) {
     const reports::ColumnDef& d = set.columns[i];
     const int col = static_cast<int>(i) + 1;
     const double v = d.ratio ? ratio_value(row.cell(d.ratio->numerator), row.cell(d.ratio->denominator))

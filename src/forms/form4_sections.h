@@ -74,6 +74,9 @@ double ratio_value(Hundredths p, Hundredths q);
 // columns 1-3 (an empty type prints blank, percent 0 blank), numbers in
 // the others by their column's decimals, every ratio column of the set
 // computed from the row's cells; a detail row has its numbers as text.
-reports::Row section_row(const reports::ColumnSet& set, const SectionKey& key, const SectionRow& row);
+// Tables without the percent column have their numbers from column 3
+// (`leading` 2).
+reports::Row section_row(const reports::ColumnSet& set, const SectionKey& key, const SectionRow& row,
+                         std::size_t leading = 3);
 
 }  // namespace lorgis::forms
