@@ -8,8 +8,8 @@
 // and its dialysis (kind 2); paraclinic examinations (kind 3); the volumes
 // table (kind 13); dispensarisation and medical examinations (kinds 11,
 // 12); day hospitals of all types (kind 15); volumes and sums of
-// outpatient and dental care (kinds 17, 18). The other kinds do nothing
-// yet, and rows of high-tech care are not counted yet.
+// outpatient and dental care (kinds 17, 18); the modernisation programme's
+// tables and the high-tech care tables. The other kinds do nothing yet.
 #include <algorithm>
 #include <map>
 
@@ -21,6 +21,7 @@
 #include "forms/form4.h"
 #include "forms/form4_day_hospital.h"
 #include "forms/form4_dispensary.h"
+#include "forms/form4_high_tech.h"
 #include "forms/form4_hospital.h"
 #include "forms/form4_modernisation.h"
 #include "forms/form4_outpatient.h"
@@ -66,6 +67,8 @@ struct Loop {
   int joined = 0;  // the insurer whose volumes count as the chosen one's (kind 13)
   SectionRows programme_visits;                                   // the modernisation programme
   SectionRows standard_round_the_clock, standard_reanimation;     // its hospital rows by standard
+  HighTechRows high_tech_round, high_tech_reanimation, high_tech_day;  // VMP by kind of care
+  HighTechTables high_tech{};
 };
 
 bool one_of(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
@@ -401,6 +404,43 @@ Status standard_of_care_slot(Loop& l, const SlotReader& r, int slot, int sign, c
                         });
 }
 
+// A slot of high-tech care, in the row of its kind in the table of its
+// place: round-the-clock care counts the treated, reanimation and the day
+// stay the statistical count.
+Status high_tech_slot(Loop& l, const HospitalFacts& f, const HospitalValues& v, const std::string& purpose) {
+  HighTechRows* rows = nullptr;
+  if (purpose == "Д"_cp)
+    rows = &l.high_tech_day;
+  else if (l.c.VID == 2 && one_of(f.place, {5, 15, 9}))
+    rows = &l.high_tech_round;
+  else if (l.c.VID == 2 && one_of(f.place, {4, 14}))
+    rows = &l.high_tech_reanimation;
+  if (rows == nullptr) return ok_status();
+  const int id = app::field_num(l.ved, "HMP_ID");
+  auto it = rows->find(id);
+  if (it == rows->end()) {
+    const int month = app::field_num(l.ved, "MONTH");
+    const std::string period = l.run.settings.CSETYEAR + xbase::strzero(month, 2, 0);
+    const xbase::Value treated = *l.ved.get("DATE_LECH");
+    const xbase::Date date = !xbase::empty(treated) && treated.is_date() ? treated.date() : xbase::stod(period + "01");
+    auto described = PFILLHMP(l.high_tech, id, period, date);
+    if (!described) return described.take_error();
+    it = rows->emplace(id, HighTechRow{*described, {}}).first;
+  }
+  HighTechValues h;
+  h.count = rows == &l.high_tech_round ? v.n : v.ns;
+  h.days = v.ds;
+  h.sum_k = v.k;
+  h.care_days = v.cd;
+  h.extra = v.x1;
+  h.above_base = f.above_base();
+  l.hospital.sum1 += v.m;
+  l.hospital.sum2 += v.k;
+  HospitalTotals unused;
+  return with_territory(l, it->second.cells, unused,
+                        [&](SectionRow& row, HospitalTotals&) { FILLMASHMP(row, h, l.a.extra_fin); });
+}
+
 Status inpatient_slot(Loop& l, const SlotReader& r, int slot, int sign, const import::VolumeCount& flags) {
   const ReportChoices& c = l.c;
   if (!stay_length_admits(l.ved, c.VIDLONG_R)) return ok_status();
@@ -414,8 +454,7 @@ Status inpatient_slot(Loop& l, const SlotReader& r, int slot, int sign, const im
     return ok_status();
   }
   if (c.VIDTAR == 2) return standard_of_care_slot(l, r, slot, sign, iv, place, purpose);
-  if (one_of(c.VIDSTAC, {2, 7, 8}) || (purpose != "К"_cp && purpose != "Д"_cp))
-    return ok_status();
+  if (purpose != "К"_cp && purpose != "Д"_cp) return ok_status();
   HospitalFacts f{place, app::field_num(l.ved, "FIN_SRC"), app::field_num(l.ved, "OVER_BASE"),
                   app::field_num(l.ved, "DETAIL"), app::field_num(l.ved, "PRIZN_ZS")};
   HospitalValues v;
@@ -442,6 +481,7 @@ Status inpatient_slot(Loop& l, const SlotReader& r, int slot, int sign, const im
   } else {
     v.m = v.k = r.kopecks(SlotValue::kSumDop, slot);
   }
+  if (one_of(c.VIDSTAC, {2, 7, 8})) return high_tech_slot(l, f, v, purpose);
   if (purpose == "Д"_cp) return day_stay_slot(l, r, slot, f, v);
   auto key = row_key(l, true);
   if (!key) return key.take_error();
@@ -717,6 +757,16 @@ Sheet hospital_footer(const Loop& l, int year) {
   return f;
 }
 
+// The high-tech care tables of round-the-clock care, reanimation and the
+// day stay, into the main text.
+Result<int> high_tech_output(Loop& l, Sheet& sheet, const std::string& period) {
+  auto w = STACHMP(sheet, 0, l.high_tech_round, l.c.VIDRAZR, HighTechMode::kRoundTheClock, period);
+  if (!w) return w;
+  w = STACHMP(sheet, *w, l.high_tech_reanimation, l.c.VIDRAZR, HighTechMode::kReanimation, period);
+  if (!w) return w;
+  return STACHMP(sheet, *w, l.high_tech_day, l.c.VIDRAZR, HighTechMode::kDayStay, period);
+}
+
 // The polyclinic's footer, when anything was printed.
 int polyclinic_footer(const Loop& l, Sheet& sheet, int width) {
   if (width > 0) {
@@ -827,7 +877,11 @@ Status SVOD4(ReportRun& run, const ReportChoices& choices) {
          *joined,
          {},
          {},
-         {}};
+         {},
+         {},
+         {},
+         {},
+         HighTechTables::of(run.ws)};
   if (c.VID == 11 || c.VID == 12) l.dispensary.fixed = dispensary_fixed_rows(c.VID);
   TreeTables tree(*lpu);
   tree.VED = rows;
@@ -869,6 +923,14 @@ Status SVOD4(ReportRun& run, const ReportChoices& choices) {
     auto w = polyclinic_output(l, sheet, p);
     if (!w) return w.take_error();
     state.NLENLINE = *w;
+  } else if ((c.VID == 2 || c.VID == 15) && one_of(c.VIDSTAC, {2, 7, 8})) {
+    auto w = high_tech_output(l, sheet, period);
+    if (!w) return w.take_error();
+    state.NLENLINE = *w;
+    if (*w > 0 && c.VID == 2) {
+      state.AFOOT = hospital_footer(l, run.year());
+      sheet.insert(sheet.end(), state.AFOOT.begin(), state.AFOOT.end());
+    }
   } else if (c.VID == 2) {
     p.footer = state.AFOOT = hospital_footer(l, run.year());
     Sheet day_stay;

@@ -4,22 +4,13 @@
 // kinds over a small statement table of 2012 (golden, code page 866).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "common/golden_bytes.h"
 #include "form4_cells.h"
-#include "forms/form4.h"
+#include "form4_run_fixture.h"
 #include "forms/form4_modernisation.h"
-#include "forms/report_choices.h"
-#include "forms/report_run.h"
-#include "forms/report_sink.h"
-#include "screen/user_dialog.h"
-#include "statement_fixture.h"
 
 namespace lorgis::forms {
 namespace {
 
-namespace fs = std::filesystem;
 using testing::FieldValues;
 using xbase::Value;
 
@@ -131,7 +122,7 @@ FieldValues statement(int place, const char* purpose, int doctor, int visits, do
           {"SUMMA_TF", Value(fund)}};
 }
 
-class Form4ProgrammeRun : public testing::StatementFixture {
+class Form4ProgrammeRun : public testing::Form4RunFixture {
  protected:
   Form4ProgrammeRun() {
     settings.CSETYEAR = settings.CFILEYEAR = "2012";
@@ -144,8 +135,6 @@ class Form4ProgrammeRun : public testing::StatementFixture {
     };
     settings.APLACE1[0] = {place(1, {u("Л ")}), place(2, {u("Л ")})};
     settings.APLACE1[1] = {place(4, {u("К ")}), place(5, {u("К ")})};
-    settings.CPATHTMP = dir + "/tmp/";
-    fs::create_directories(settings.CPATHTMP);
     EXPECT_TRUE(ws.close("DOC").ok());
     table("DOC2012", "DOC",
           {{"NPP", 'N', 4, 0}, {"NAME", 'C', 60, 0}, {"TYPED", 'N', 1, 0}, {"PARAM_EX", 'C', 100, 0}},
@@ -162,39 +151,12 @@ class Form4ProgrammeRun : public testing::StatementFixture {
     EXPECT_TRUE(ws.set_relation("VED", "DOC", "STR(NPPDOCTOR,4)").ok());
   }
 
+
   std::string run(int vid, int tarmes = 3) {
-    on(201);
-    ReportChoices c;
-    c.TYP = 0;
-    c.VID = vid;
-    c.VIDFIN = 3;
-    c.VIDOTH = 3;
-    c.VIDPOP = 3;
-    c.VIDMZ = 0;
-    c.FELD = 2;
+    ReportChoices c = choices(vid);
     c.VIDTAR = 2;
     c.TARMES = tarmes;
-    std::string shown;
-    SinkServices services;
-    services.folder = settings.CPATHTMP;
-    services.view = [&](const std::string& title, const std::string& file, int format) {
-      shown += "== " + title + " (" + std::to_string(format) + ")\r\n" + lorgis::testing::file_bytes(file);
-    };
-    screen::RecordingDialog dialog;
-    ReportContext report;
-    report.NBEG = 1;
-    report.NEND = 2;
-    report.APOP.fill({false, true});
-    report.LFIN = [](const std::string&) { return true; };
-    {
-      ReportSink sink(services);
-      ReportRun r(settings, ws, dialog, report, sink);
-      Status st = SVOD4(r, c);
-      EXPECT_TRUE(st.ok()) << st.error().describe();
-    }
-    for (const auto& l : dialog.transcript()) shown += "-- " + l + "\r\n";
-    EXPECT_TRUE(fs::is_empty(settings.CPATHTMP)) << "no report file left";
-    return shown;
+    return run_form4(c, 1, 2);
   }
 };
 

@@ -1,0 +1,68 @@
+// Whole runs of form 4 over small statement tables: the run on МО 201
+// with the choices given, returning what the viewer showed (title, print
+// format and the file's bytes) followed by the questions asked.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/golden_bytes.h"
+#include "forms/form4.h"
+#include "forms/report_choices.h"
+#include "forms/report_run.h"
+#include "forms/report_sink.h"
+#include "screen/user_dialog.h"
+#include "statement_fixture.h"
+
+namespace lorgis::forms::testing {
+
+class Form4RunFixture : public StatementFixture {
+ protected:
+  Form4RunFixture() {
+    settings.CPATHTMP = dir + "/tmp/";
+    std::filesystem::create_directories(settings.CPATHTMP);
+  }
+
+  // The choices of a run of the kind over the highlighted МО: all
+  // financing, both data passes, all volumes, either network.
+  static ReportChoices choices(int vid) {
+    ReportChoices c;
+    c.TYP = 0;
+    c.VID = vid;
+    c.VIDFIN = 3;
+    c.VIDOTH = 3;
+    c.VIDPOP = 3;
+    c.VIDMZ = 0;
+    c.FELD = 2;
+    return c;
+  }
+
+  std::string run_form4(const ReportChoices& c, int first_month, int last_month) {
+    on(201);
+    std::string shown;
+    SinkServices services;
+    services.folder = settings.CPATHTMP;
+    services.view = [&](const std::string& title, const std::string& file, int format) {
+      shown += "== " + title + " (" + std::to_string(format) + ")\r\n" + lorgis::testing::file_bytes(file);
+    };
+    screen::RecordingDialog dialog;
+    ReportContext report;
+    report.NBEG = first_month;
+    report.NEND = last_month;
+    report.APOP.fill({false, true});
+    report.LFIN = [](const std::string&) { return true; };
+    {
+      ReportSink sink(services);
+      ReportRun r(settings, ws, dialog, report, sink);
+      Status st = SVOD4(r, c);
+      EXPECT_TRUE(st.ok()) << st.error().describe();
+    }
+    for (const auto& l : dialog.transcript()) shown += "-- " + l + "\r\n";
+    EXPECT_TRUE(std::filesystem::is_empty(settings.CPATHTMP)) << "no report file left";
+    return shown;
+  }
+};
+
+}  // namespace lorgis::forms::testing
