@@ -13,6 +13,7 @@ constexpr std::string_view kEngineNumbers = "CERT_NUM2";
 constexpr std::string_view kMethodologyNumbers = "METH_NUM2";
 constexpr std::string_view kOwnParaclinic = "PAR_OWN";
 constexpr std::string_view kParaclinicLargest = "PAR_LARGE";
+constexpr std::string_view kProgrammeParaclinic = "PAR_PROG";
 constexpr std::string_view kDentalLargest = "DNT_LARGE";
 constexpr std::string_view kForm9Skip = "F9_SKIP";
 
@@ -43,6 +44,7 @@ Result<CertificateRules> load_certificate_rules(storage::WorkArea& morule) {
   rules.methodology_numbers.clear();
   rules.own_paraclinic_mo.clear();
   rules.paraclinic_to_largest_mo.clear();
+  rules.programme_paraclinic_mo.clear();
   rules.dental_to_largest_mo.clear();
   rules.form9_skipped.clear();
   PositionGuard guard(morule);
@@ -63,6 +65,8 @@ Result<CertificateRules> load_certificate_rules(storage::WorkArea& morule) {
       rules.own_paraclinic_mo.push_back({*mo, from, to});
     } else if (name == kParaclinicLargest) {
       rules.paraclinic_to_largest_mo.push_back({*mo, from, to});
+    } else if (name == kProgrammeParaclinic) {
+      rules.programme_paraclinic_mo.push_back({*mo, from, to});
     } else if (name == kDentalLargest) {
       rules.dental_to_largest_mo.push_back({*mo, from, to});
     } else if (name == kForm9Skip) {
@@ -82,6 +86,8 @@ Status write_certificate_rules(storage::DbfTable& morule, const CertificateRules
   for (const NamedMo& n : rules.own_paraclinic_mo) LORGIS_TRY(put_row(morule, kOwnParaclinic, n.mo, 0, n.from, n.to));
   for (const NamedMo& n : rules.paraclinic_to_largest_mo)
     LORGIS_TRY(put_row(morule, kParaclinicLargest, n.mo, 0, n.from, n.to));
+  for (const NamedMo& n : rules.programme_paraclinic_mo)
+    LORGIS_TRY(put_row(morule, kProgrammeParaclinic, n.mo, 0, n.from, n.to));
   for (const NamedMo& n : rules.dental_to_largest_mo)
     LORGIS_TRY(put_row(morule, kDentalLargest, n.mo, 0, n.from, n.to));
   for (const NamedMo& n : rules.form9_skipped) LORGIS_TRY(put_row(morule, kForm9Skip, n.mo, 0, n.from, n.to));

@@ -10,6 +10,9 @@
 //   PAR_OWN     the base paraclinic sum of МО NPPLPU is summed from its
 //               rows from PER_FROM
 //   PAR_LARGE   the base paraclinic sum of МО NPPLPU goes to its largest row
+//   PAR_PROG    the certificates of the modernisation programme and of
+//               single-channel financing read МО NPPLPU's paraclinic rows
+//               (before 2013, when only this МО's were theirs)
 //   DNT_LARGE   the dental deduction of МО NPPLPU goes to its largest row in
 //               the periods PER_FROM..PER_TO
 //   F9_SKIP     form 9 leaves out the months PER_FROM..PER_TO of МО NPPLPU
@@ -61,6 +64,8 @@ struct CertificateRules {
   std::vector<NamedMo> own_paraclinic_mo{{410, "201109", ""}};
   // The МО whose base paraclinic sum goes to the largest row.
   std::vector<NamedMo> paraclinic_to_largest_mo{{446, "", ""}};
+  // The МО whose paraclinic rows the programme certificates read.
+  std::vector<NamedMo> programme_paraclinic_mo{{410, "", ""}};
   // The МО whose dental deduction goes to the largest row in one period.
   std::vector<NamedMo> dental_to_largest_mo{{408, "200809", "200809"}};
   // The months form 9 leaves out of an МО.
@@ -80,6 +85,9 @@ struct CertificateRules {
   bool own_paraclinic(int mo, std::string_view period) const { return named(own_paraclinic_mo, mo, period); }
   bool paraclinic_to_largest(int mo, std::string_view period) const {
     return named(paraclinic_to_largest_mo, mo, period);
+  }
+  bool programme_paraclinic(int mo, std::string_view period) const {
+    return named(programme_paraclinic_mo, mo, period);
   }
   bool dental_to_largest(int mo, std::string_view period) const { return named(dental_to_largest_mo, mo, period); }
   bool form9_skips(int mo, std::string_view period) const { return named(form9_skipped, mo, period); }

@@ -219,6 +219,7 @@ Status paraclinic_rows(Run& run, const ScanState& s) {
   ParaclinicCall p;
   static_cast<ScanState&>(p) = s;
   p.lident = run.env.lident;
+  p.programme_mo = run.env.rules.programme_paraclinic(s.mo, run.period);
   auto attach_holder = [&](int m) { return run.env.fund_holder && run.env.fund_holder(m, run.period, run.call.kind); };
   return PSPRAVPAR(run.env.ws, p, run.table, run.tmpl, run.env.financing_text, attach_holder, run.env.mo_name);
 }

@@ -30,6 +30,7 @@ int owner_value(Owner o, const ParaclinicValues& v) {
 }
 
 bool purpose_is(const std::string& purpose, const char* code) { return purpose == code; }
+bool referral(const std::string& purpose) { return purpose_is(purpose, "20") || purpose_is(purpose, "21"); }
 
 // Kind and place of care of a row.
 bool kind_takes(const ParaclinicCall& p, const ParaclinicValues& v) {
@@ -41,10 +42,10 @@ bool kind_takes(const ParaclinicCall& p, const ParaclinicValues& v) {
     return c.kind == 2 && v.stacionar == 1;
   }
   if (v.mut_fd == 1) return c.kind == 3 || (c.kind == 1 && c.vid == 14 && c.vidatt == 2);
-  const bool referral = purpose_is(purpose, "20") || purpose_is(purpose, "21");
+  const bool referred = referral(purpose);
   if (p.year >= 2011) {
-    if (c.kind == 1) return referral || v.stacionar == 0 || v.stacionar == 3;
-    return c.kind == 2 && !referral && (v.stacionar == 1 || v.stacionar == 2);
+    if (c.kind == 1) return referred || v.stacionar == 0 || v.stacionar == 3;
+    return c.kind == 2 && !referred && (v.stacionar == 1 || v.stacionar == 2);
   }
   if (c.kind == 1) return !purpose_is(purpose, "19");
   return c.kind == 2 && purpose_is(purpose, "19");
@@ -157,7 +158,8 @@ bool paraclinic_read(const ParaclinicCall& p) {
   if (p.year >= 2020 && c.vidatt == 2 && p.attachment == 2) return false;
   if (c.filter == 2 || c.filter > 5) return false;
   if (p.lident && c.pass != 1) return false;
-  return (c.programme == Programme::kTp && c.vidtar != 8) || (p.year >= 2013 && c.programme == Programme::kOkf);
+  return (c.programme == Programme::kTp && c.vidtar != 8) || (p.year < 2013 && p.programme_mo) ||
+         (p.year >= 2013 && c.programme == Programme::kOkf);
 }
 
 bool paraclinic_row_used(const ParaclinicCall& p, const ParaclinicValues& v,
@@ -166,6 +168,9 @@ bool paraclinic_row_used(const ParaclinicCall& p, const ParaclinicValues& v,
   const StatementValues& r = v.row;
   volume = false;
   if (!kind_takes(p, v)) return false;
+  // The programme certificates take the referral rows of the polyclinic
+  // only: the other purposes' slots are those of the ТП rows.
+  if (c.programme != Programme::kTp && !(c.kind == 1 && referral(v.row.purpose))) return false;
   if ((c.pass == 1) != r.date_lech.empty()) return false;
   if (c.vidatt == 3 && attach_holder(r.attach)) return false;
   if (c.vidatt == 4 && (!attach_holder(r.attach) || r.attach == p.mo)) return false;
@@ -235,12 +240,31 @@ void route_paraclinic(const ParaclinicCall& p, const ParaclinicValues& v, int sl
   const bool executors = p.year >= 2015;
   if (p.year < 2020) {
     if (p.year >= 2013 && c.vidtar == 4) sm += pop.sum_sngl;
-    if (kind1 && (purpose == "20" || purpose == "21")) {
+    if (kind1 && referral(purpose)) {
+      const bool counted = c.vidmz == 2 || c.vidmz == v.row.over_mz;
       if (c.programme == Programme::kTp) {
-        if (c.vidmz == 2 || c.vidmz == v.row.over_mz)
+        if (counted)
           t.add(5, sm, executors);
         else if (p.reference)
           t.add(39, sm, executors);
+      } else if (c.programme == Programme::kPm) {
+        const Fixed f = pop.summa_ff, tf = pop.summa_tf;
+        if (counted) {
+          t.add(7, f, false);
+          t.add(8, tf, false);
+        } else if (p.reference) {
+          t.add(21, f, false);
+          t.add(22, tf, false);
+          if (f != 0 && tf != 0) t.add(23, f + tf, false);
+        }
+      } else {
+        const Fixed single = pop.sum_sngl;
+        if (counted) {
+          t.add(3, single, false);
+          t.add(6, single, false);
+        } else if (p.reference) {
+          t.add(7, single, false);
+        }
       }
     } else if (volume) {
       const int at = purpose_index(purpose);

@@ -41,6 +41,9 @@ const ParaclinicSpecialities& paraclinic_specialities();
 // and whether identification accounts are made.
 struct ParaclinicCall : ScanState {
   bool lident = false;
+  // The МО's paraclinic rows are read by the programme certificates
+  // (before 2013; a rule of MORULE).
+  bool programme_mo = false;
 };
 
 // Whether the call reads PAR at all (by year, kind, VID, the choices).

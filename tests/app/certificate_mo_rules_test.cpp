@@ -54,6 +54,8 @@ TEST_F(CertificateMoRules, DeliveredRowsReadBackAsTheDefaults) {
       {"89 alone before its window", r->second_number(r->engine_numbers, 89, "200612") == 0, true},
       {"410 own paraclinic from 201109", r->own_paraclinic(410, "201109"), true},
       {"410 not before", r->own_paraclinic(410, "201108"), false},
+      {"410's paraclinic rows read by the programmes", r->programme_paraclinic(410, "201203"), true},
+      {"no other МО's", r->programme_paraclinic(411, "201203"), false},
       {"446 paraclinic to the largest row", r->paraclinic_to_largest(446, "200901"), true},
       {"408 dental to the largest row in 200809", r->dental_to_largest(408, "200809"), true},
       {"408 not in 200812", r->dental_to_largest(408, "200812"), false},
