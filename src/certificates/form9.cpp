@@ -268,6 +268,8 @@ Status SVOD9(ReportRun& run, const Form9Choices& c) {
       }
     }
     ter_table = {};
+    // The executors' methodology is kept for the МО of one territory.
+    env.methodology_cache = {};
     app::PositionGuard by_code(*lpu, 1);
     LORGIS_TRY(by_code.status());
     for (const forms::Leaf& leaf : leaves) {

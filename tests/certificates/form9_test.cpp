@@ -48,6 +48,7 @@ class Form9 : public testing::EngineFixture {
     forms::ReportSink sink(services);
     forms::ReportRun r(settings, ws, dialog, report, sink);
     r.pick_insurer = [this] { return picked; };
+    r.progress = [this](std::string_view line) { progress.push_back(text::to_utf8(std::string(line))); };
     Status st = SVOD9(r, c);
     EXPECT_TRUE(st.ok()) << st.error().describe();
     return shown;
@@ -69,7 +70,15 @@ class Form9 : public testing::EngineFixture {
     }
     statements(rows);
   }
+  static testing::Row holder(int code, int parent, const char* name, int nor_pay) {
+    testing::Row r = mo(code, parent, name, code > 100, false);
+    r.push_back(xbase::Value(nor_pay));
+    r.push_back(xbase::Value(true));  // financed by the fund, not closed
+    r.push_back(xbase::Value(xbase::Date()));
+    return r;
+  }
   std::optional<int> picked;
+  std::vector<std::string> progress;
   screen::RecordingDialog dialog;
   forms::ReportContext report;
 };
@@ -183,6 +192,39 @@ TEST_F(Form9, ViewsOfSeveralMo) {
     ASSERT_FALSE(dialog.transcript().empty());
     EXPECT_NE(text::to_utf8(dialog.transcript().front()).find("Посмотрим Справку по ВСЕМ СМО?"), std::string::npos);
   }
+}
+
+// All territories of 2010 by the fund-holders' attached patients: МО 102
+// (Город) and МО 201 (Район) are fund-holders, МО 202 treats patients
+// attached to both. Each fund-holder's own care is its side 1, the
+// executor's its side 2 with МО 202's sub-row; the executor's methodology
+// for the surcharge is computed once per territory.
+TEST_F(Form9, FundHoldersOfAllTerritoriesIn2010) {
+  settings.CSETYEAR = "2010";
+  settings.CBEGATTACH = "200912";
+  settings.CENDATTACH = "201012";
+  ASSERT_TRUE(ws.close("LPU").ok());
+  lpu = &table("LPU", "LPU",
+               {{"NPP", 'N', 4, 0}, {"NPPPREV", 'N', 4, 0}, {"NAME", 'C', 100, 0}, {"TYPE1", 'L', 1, 0},
+                {"TYPE2", 'L', 1, 0}, {"NOR_PAY", 'N', 1, 0}, {"FOMC", 'L', 1, 0},
+                {"DATE_END", 'D', 8, 0}},
+               {holder(1, 0, "Город", 0), holder(2, 0, "Район", 0), holder(101, 1, "Больница", 0),
+                holder(102, 1, "Аптека", 2), holder(20, 2, "Округ", 0), holder(201, 20, "Поликлиника", 2),
+                holder(202, 2, "Амбулатория", 0)},
+               {"STR(NPP,4)", "STR(NPPPREV,4) + UPPER(NAME)"});
+  places(1, {{1, {"Л "}}});
+  statements({{.mo = 102, .attach = 102, .key = "12_2_12", .visit = 4, .sum = 1000.4},
+              {.mo = 202, .attach = 102, .key = "12_2_12", .visit = 1, .sum = 300},
+              {.mo = 202, .attach = 102, .key = " 3_2_ 3", .visit = 2, .sum = 250.5},
+              {.mo = 201, .attach = 201, .key = " 3_2_ 3", .visit = 3, .sum = 800},
+              {.mo = 202, .attach = 201, .key = "12_2_12", .visit = 1, .sum = 200}});
+  Form9Choices c;
+  c.typ = 2;
+  c.vidatt = 2;
+  lorgis::testing::expect_golden_bytes(run(c), "certificates", "form9_fund_holders_2010.txt");
+  int computed = 0;
+  for (const std::string& line : progress) computed += line.rfind("-Район, Амбулатория", 0) == 0;
+  EXPECT_EQ(computed, 2) << "once in each territory";
 }
 
 TEST_F(Form9, NoInsurerChosenEndsTheReport) {
