@@ -23,7 +23,10 @@ void clear_cells(SectionRow& row, std::initializer_list<int> cols) {
 
 std::vector<reports::REPCOL> column_decimals(const reports::ColumnSet& set) {
   std::vector<reports::REPCOL> cols(set.columns.size());
-  for (std::size_t i = 0; i < cols.size(); ++i) cols[i].decimals = set.columns[i].decimals;
+  for (std::size_t i = 0; i < cols.size(); ++i) {
+    cols[i].width = set.columns[i].width;  // the КПГ rows are centred in the name's width
+    cols[i].decimals = set.columns[i].decimals;
+  }
   return cols;
 }
 

@@ -76,8 +76,8 @@ void clear_cells(SectionRow& row, std::initializer_list<int> cols);
 
 // Adjusts the generator row of a section row (or sub-row) before printing.
 using RowAdjust = std::function<void(reports::Row&, const SectionRow&)>;
-// The generator's view of the set's columns (their decimals), for rows
-// printed as text.
+// The generator's view of the set's columns (their widths and decimals),
+// for rows printed as text and names laid out in their column.
 std::vector<reports::REPCOL> column_decimals(const reports::ColumnSet& set);
 // The rows in print order (names rewritten for PROFIL 4 and 5); with the
 // breakdown by territory each row is followed by its sub-rows as text.

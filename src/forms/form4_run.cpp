@@ -125,17 +125,33 @@ bool slot_counts(Loop& l, const SlotReader& reader, int slot) {
 
 // The row's key; `dialysis` names it with the dialysis option or without
 // it whatever the run's answer.
-Result<SectionKey> row_key(Loop& l, bool inpatient, std::optional<bool> dialysis = std::nullopt) {
+Result<SectionKey> row_key(Loop& l, bool inpatient, std::optional<bool> dialysis = std::nullopt,
+                           std::optional<int> profil = std::nullopt) {
   NameOptions o;
-  o.profil = l.c.PROFIL;
+  o.profil = profil.value_or(l.c.PROFIL);
   o.dialysis = dialysis.value_or(l.a.dialysis);
   o.long_r = inpatient && l.c.VIDLONG_R != 12 && l.c.VIDLONG_R != 13;
   auto name = FDOCNAME(l.naming, l.ved, o);
   if (!name) return name.take_error();
   const xbase::Value type = FTYPED(l.naming, l.ved, o);
-  SectionKey key{*name, type.is_string() ? type.str() : S(), payment_percent(l.naming, l.ved, l.c.PROFIL, inpatient),
+  SectionKey key{*name, type.is_string() ? type.str() : S(), payment_percent(l.naming, l.ved, o.profil, inpatient),
                  {}};
   return key;
+}
+
+// With PROFIL 5 a row named by its billing group (КПГ and КСГ) also feeds
+// the row of its КПГ alone, named as PROFIL 4 names it: printed, that row
+// is the group's total above its КСГ rows, which stand as text. `fill`
+// runs on the row of the key, then (told so) on its group row.
+Status with_group(Loop& l, SectionRows& rows, const SectionKey& key, bool inpatient,
+                  const std::function<Status(SectionRow&, bool group)>& fill) {
+  LORGIS_TRY(fill(rows.at(key), false));
+  if (l.c.PROFIL != 5 || effective_profil(l.naming, l.ved, 5, l.a.dialysis) != 5) return ok_status();
+  auto group = row_key(l, inpatient, std::nullopt, 4);
+  if (!group) return group.take_error();
+  group->extra = key.extra;
+  if (*group == key) return ok_status();  // a row without a КСГ is its group's row
+  return fill(rows.at(*group), true);
 }
 
 StatementFacts outpatient_facts(Loop& l) {
@@ -233,12 +249,13 @@ Status polyclinic_day_slot(Loop& l, const SlotReader& r, int slot, const Stateme
   }
   auto key = row_key(l, false);
   if (!key) return key.take_error();
-  if (l.c.VID == 15) {
-    add_all_day_hospital(l.all_day.at(*key), false, f.purpose, f.over_base, f.detail, v);
+  return with_group(l, l.c.VID == 15 ? l.all_day : l.polyclinic_day, *key, false, [&](SectionRow& row, bool) {
+    if (l.c.VID == 15)
+      add_all_day_hospital(row, false, f.purpose, f.over_base, f.detail, v);
+    else
+      add_polyclinic_day(row, f.purpose, f.over_base, v);
     return ok_status();
-  }
-  add_polyclinic_day(l.polyclinic_day.at(*key), f.purpose, f.over_base, v);
-  return ok_status();
+  });
 }
 
 // Kinds 11 and 12: the dispensarisation tables, with the specialist's row
@@ -354,14 +371,17 @@ Status day_stay_slot(Loop& l, const SlotReader& r, int slot, const HospitalFacts
   }
   auto key = row_key(l, true);
   if (!key) return key.take_error();
-  if (l.c.VID == 15) {
-    add_all_day_hospital(l.all_day.at(*key), true, S("Д"_cp), f.over_base, f.detail, v);
-    return ok_status();
-  }
-  return with_territory(l, l.day_stay.at(*key), l.hospital, [&](SectionRow& row, HospitalTotals& t) {
-    add_hospital_day(row, f.over_base, f.detail, v, l.a.extra_fin, l.c.VIDSTAC, t);
+  if (l.c.VID == 15)
+    return with_group(l, l.all_day, *key, true, [&](SectionRow& row, bool) {
+      add_all_day_hospital(row, true, S("Д"_cp), f.over_base, f.detail, v);
+      return ok_status();
+    });
+  HospitalTotals group_totals;  // a group row repeats its rows: the footer counts them once
+  return with_group(l, l.day_stay, *key, true, [&](SectionRow& row, bool group) {
+    return with_territory(l, row, group ? group_totals : l.hospital, [&](SectionRow& into, HospitalTotals& t) {
+      add_hospital_day(into, f.over_base, f.detail, v, l.a.extra_fin, l.c.VIDSTAC, t);
+    });
   });
-  return ok_status();
 }
 
 // A round-the-clock or reanimation slot of the modernisation programme, in
@@ -485,14 +505,19 @@ Status inpatient_slot(Loop& l, const SlotReader& r, int slot, int sign, const im
   if (purpose == "Д"_cp) return day_stay_slot(l, r, slot, f, v);
   auto key = row_key(l, true);
   if (!key) return key.take_error();
+  // A group row repeats its rows: the footer and the totals count them once.
+  HospitalTotals group_totals;
   if (one_of(place, {5, 15, 9})) {
     key->extra = short_stay_key(f);
-    return with_territory(l, l.round_the_clock.at(*key), l.hospital, [&](SectionRow& row, HospitalTotals& t) {
-      add_round_the_clock(row, f, v, l.a.extra_fin, t);
+    return with_group(l, l.round_the_clock, *key, true, [&](SectionRow& row, bool group) {
+      return with_territory(l, row, group ? group_totals : l.hospital, [&](SectionRow& into, HospitalTotals& t) {
+        add_round_the_clock(into, f, v, l.a.extra_fin, t);
+      });
     });
   } else if (one_of(place, {4, 14})) {
-    return with_territory(l, l.reanimation.at(*key), l.hospital, [&](SectionRow& row, HospitalTotals& t) {
-      add_reanimation(row, f, v, l.a.extra_fin, t);
+    return with_group(l, l.reanimation, *key, true, [&](SectionRow& row, bool group) {
+      return with_territory(l, row, group ? group_totals : l.hospital,
+                            [&](SectionRow& into, HospitalTotals& t) { add_reanimation(into, f, v, l.a.extra_fin, t); });
     });
   }
   return ok_status();

@@ -1,12 +1,14 @@
 // Whole runs of form 4 over small statement tables: the run on МО 201
 // with the choices given, returning what the viewer showed (title, print
-// format and the file's bytes) followed by the questions asked.
+// format and the file's bytes; the hospital sheets each in turn) followed
+// by the questions asked.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/golden_bytes.h"
 #include "forms/form4.h"
@@ -44,6 +46,11 @@ class Form4RunFixture : public StatementFixture {
     std::string shown;
     SinkServices services;
     services.folder = settings.CPATHTMP;
+    // The menu of the hospital sheets: each sheet in turn, then Esc.
+    int picks = 0;
+    services.menu = [&](const std::vector<std::string>& items) {
+      return ++picks <= static_cast<int>(items.size()) ? picks : 0;
+    };
     services.view = [&](const std::string& title, const std::string& file, int format) {
       shown += "== " + title + " (" + std::to_string(format) + ")\r\n" + lorgis::testing::file_bytes(file);
     };
