@@ -1,0 +1,64 @@
+#!/bin/bash
+# Form 9 in a real terminal (tmux) on a 2010 installation: the default
+# installation with year tables of 2010 made from the previous year's
+# (form 9 is a report of the years before 2012), the МО list of a district,
+# F6 and "~2.Справка об оплате мед.услуг", the dialog (Space takes the
+# first quarter; the kind of care taken by Space on its field; Up wraps to
+# "Создание"), the run and its answer, Esc back to the list.
+# Exit 77 (skipped) when tmux is not installed.
+set -u
+program=${1:?usage: form9.sh path/to/lorgis path/to/lorgis-setup}
+setup=${2:?usage: form9.sh path/to/lorgis path/to/lorgis-setup}
+sock_name=lorgis-form9
+source "$(dirname "$0")/lib.sh"
+
+"$setup" "$work/install" >/dev/null || { echo "FAIL: lorgis-setup"; exit 1; }
+mkdir -p "$work/home"
+# The year menu lists a year for each statement table: 2010 comes first.
+prev=$(( $(date +%Y) - 1 ))
+for t in VED PAR; do
+  cp "$work/install/DAT/${t}${prev}.dbf" "$work/install/DAT/${t}2010.dbf" || { echo "FAIL: no $t table"; exit 1; }
+  for i in 1 2 3 4; do cp "$work/install/DAT/${t}${prev}${i}.ntx" "$work/install/DAT/${t}2010${i}.ntx"; done
+done
+start_program
+
+first_login_previous_year
+wait_for "Города и районы области - 2010год"
+key Enter
+wait_for "Заречный район"
+key Enter
+wait_for "Заречная районная больница"
+wait_for "6Справки"
+key F6
+wait_for "2.Справка об оплате мед.услуг"
+key 2
+wait_for "Создание"
+key Space
+wait_for "1-й Квартал"
+# Down to the selection, Down to the kind of care: Space turns it to the
+# hospital and back.
+key Down
+key Down
+key Space
+wait_for "стационар"
+key Space
+wait_for "поликлиника"
+key Up
+key Up
+key Up
+key Enter
+wait_for "Справка об оплате мед.услуг по поликлинике"
+wait_for "1-й квартал 2010 г."
+key Enter
+wait_for "6Справки"
+key Escape
+wait_for "Заречный район"
+key Escape
+wait_for "Города и районы области"
+leave_from_territories
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "form 9 is made from the МО list of a 2010 installation in a real terminal"
