@@ -24,6 +24,8 @@
 #include "editors/editor_hooks.h"
 #include "certificates/form9.h"
 #include "certificates/form10.h"
+#include "certificates/form11.h"
+#include "certificates/form8.h"
 #include "forms/average_cost_view.h"
 #include "forms/month_report.h"
 #include "forms/report_entry.h"
@@ -227,6 +229,8 @@ int main(int argc, char** argv) {
   lorgis::forms::register_report_forms();
   lorgis::certificates::register_form_9();
   lorgis::certificates::register_form_10();
+  lorgis::certificates::register_form_8();
+  lorgis::certificates::register_form_11();
   lorgis::screen::ScreenSettings settings;
   lorgis::screen::ShellStart start;
   for (int i = 1; i < argc; ++i) start.args.push_back(lorgis::text::from_utf8(argv[i]));

@@ -16,6 +16,7 @@ constexpr std::string_view kParaclinicLargest = "PAR_LARGE";
 constexpr std::string_view kProgrammeParaclinic = "PAR_PROG";
 constexpr std::string_view kDentalLargest = "DNT_LARGE";
 constexpr std::string_view kForm9Skip = "F9_SKIP";
+constexpr std::string_view kForm11Skip = "F11_SKIP";
 
 std::string window_end(storage::WorkArea& a, std::string_view field) {
   return std::string(xbase::alltrim(field_text(a, field)));
@@ -47,6 +48,9 @@ Result<CertificateRules> load_certificate_rules(storage::WorkArea& morule) {
   rules.programme_paraclinic_mo.clear();
   rules.dental_to_largest_mo.clear();
   rules.form9_skipped.clear();
+  // A table made before the dental certificate's rows existed keeps the
+  // delivered ones; its first F11_SKIP row replaces them.
+  bool form11_read = false;
   PositionGuard guard(morule);
   LORGIS_TRY(morule.go_top());
   while (!morule.eof()) {
@@ -71,6 +75,10 @@ Result<CertificateRules> load_certificate_rules(storage::WorkArea& morule) {
       rules.dental_to_largest_mo.push_back({*mo, from, to});
     } else if (name == kForm9Skip) {
       rules.form9_skipped.push_back({*mo, from, to});
+    } else if (name == kForm11Skip) {
+      if (!form11_read) rules.form11_skipped.clear();
+      form11_read = true;
+      rules.form11_skipped.push_back({*mo, from, to});
     }
     LORGIS_TRY(morule.skip());
   }
@@ -91,6 +99,7 @@ Status write_certificate_rules(storage::DbfTable& morule, const CertificateRules
   for (const NamedMo& n : rules.dental_to_largest_mo)
     LORGIS_TRY(put_row(morule, kDentalLargest, n.mo, 0, n.from, n.to));
   for (const NamedMo& n : rules.form9_skipped) LORGIS_TRY(put_row(morule, kForm9Skip, n.mo, 0, n.from, n.to));
+  for (const NamedMo& n : rules.form11_skipped) LORGIS_TRY(put_row(morule, kForm11Skip, n.mo, 0, n.from, n.to));
   return ok_status();
 }
 

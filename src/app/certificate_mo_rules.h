@@ -17,6 +17,10 @@
 //               the periods PER_FROM..PER_TO
 //   F9_SKIP     form 9 leaves out the months PER_FROM..PER_TO of МО NPPLPU
 //               (its rows are read under the МО's older number)
+//   F11_SKIP    the dental certificate leaves out those months likewise
+//
+// Form 8 leaves out an МО in the periods where it is the second number of
+// a METH_NUM2 row: its rows are counted under the first.
 //
 // PER_FROM and PER_TO are "YYYYMM", empty for an open end. A table of the
 // older two-column structure holds none of these rows: the delivered values
@@ -70,6 +74,8 @@ struct CertificateRules {
   std::vector<NamedMo> dental_to_largest_mo{{408, "200809", "200809"}};
   // The months form 9 leaves out of an МО.
   std::vector<NamedMo> form9_skipped{{115, "", ""}, {541, "", ""}, {293, "200912", ""}, {101, "200904", ""}};
+  // The months the dental certificate leaves out of an МО.
+  std::vector<NamedMo> form11_skipped{{115, "", ""}, {541, "", ""}, {293, "200912", ""}, {101, "200904", ""}};
 
   // The second number of an МО in a period, 0 when none.
   int second_number(const std::vector<SecondNumber>& list, int mo, std::string_view period) const {
@@ -91,6 +97,14 @@ struct CertificateRules {
   }
   bool dental_to_largest(int mo, std::string_view period) const { return named(dental_to_largest_mo, mo, period); }
   bool form9_skips(int mo, std::string_view period) const { return named(form9_skipped, mo, period); }
+  bool form11_skips(int mo, std::string_view period) const { return named(form11_skipped, mo, period); }
+  // Form 8: the МО is the later number under which another МО's rows of
+  // the period are read.
+  bool form8_skips(int mo, std::string_view period) const {
+    for (const SecondNumber& s : methodology_numbers)
+      if (s.second == mo && s.covers(period)) return true;
+    return false;
+  }
 };
 
 // Reads the certificate rules of MORULE (rows of other rules are left;

@@ -16,6 +16,43 @@
 namespace lorgis::certificates {
 
 namespace {
+std::string key_part(int v, int width) { return xbase::str(static_cast<double>(v), width, 0); }
+}  // namespace
+
+storage::WorkArea* methodology_statements(storage::Workspace& ws, const app::AppSettings& settings, int mo, int month,
+                                          int& order) {
+  order = 3;
+  if (settings.CSETYEAR == "2006" && month == 6)
+    if (storage::WorkArea* june = ws.find("VED0606")) {
+      app::PositionGuard guard(*june, 1);
+      if (guard.status().ok() && june->seek_key(key_part(mo, 4) + key_part(month, 2), true).ok() && !june->eof() &&
+          app::field_num(*june, "NPPLPU") == mo && app::field_num(*june, "MONTH") == month) {
+        order = 1;
+        return june;
+      }
+    }
+  return ws.find("VED");
+}
+
+Status walk_place_purpose(storage::WorkArea& ved, storage::WorkArea* doc, int order, int mo, int month, int place,
+                          char letter, const std::function<void(const StatementValues&)>& visit) {
+  app::PositionGuard guard(ved, order);
+  LORGIS_TRY(guard.status());
+  StatementReader reader(ved, order == 3 ? doc : nullptr);
+  LORGIS_TRY(ved.seek_key(key_part(mo, 4) + key_part(month, 2) + key_part(place, 2) + letter, true));
+  StatementValues row;
+  while (!ved.eof()) {
+    if (reader.npplpu() != mo || reader.month() != month || reader.place() != place) break;
+    const std::string purpose = reader.purpose();
+    if (purpose.empty() || purpose[0] != letter) break;
+    reader.read(row);
+    visit(row);
+    LORGIS_TRY(ved.skip(1));
+  }
+  return guard.restore();
+}
+
+namespace {
 
 using namespace meth;
 
@@ -35,8 +72,6 @@ const std::vector<Group>& groups() {
   }();
   return g;
 }
-
-std::string key_part(int v, int width) { return xbase::str(static_cast<double>(v), width, 0); }
 
 Fixed num(storage::WorkArea& a, const char* field) { return field_fixed(a, field); }
 
@@ -63,41 +98,17 @@ CertRow& group_row(CertSide& rows, int group, std::string_view name) {
   return rows.back();
 }
 
-// The statement table of the month: the June 2006 table when it is open
-// and holds the МО's month, else VED on its order 3.
 storage::WorkArea* statement_area(const MethodologyEnv& env, int mo, int month, int& order) {
-  order = 3;
-  if (env.settings.CSETYEAR == "2006" && month == 6)
-    if (storage::WorkArea* june = env.ws.find("VED0606")) {
-      app::PositionGuard guard(*june, 1);
-      if (guard.status().ok() && june->seek_key(key_part(mo, 4) + key_part(month, 2), true).ok() && !june->eof() &&
-          app::field_num(*june, "NPPLPU") == mo && app::field_num(*june, "MONTH") == month) {
-        order = 1;
-        return june;
-      }
-    }
-  return env.ws.find("VED");
+  return methodology_statements(env.ws, env.settings, mo, month, order);
 }
 
-// Walks the rows of one place and purpose letter of the МО month with an
-// empty treatment date.
+// The rows of one place and purpose letter with an empty treatment date.
 template <typename Visit>
 Status walk(storage::WorkArea& ved, storage::WorkArea* doc, int order, int mo, int month, int place, char letter,
             Visit visit) {
-  app::PositionGuard guard(ved, order);
-  LORGIS_TRY(guard.status());
-  StatementReader reader(ved, order == 3 ? doc : nullptr);
-  LORGIS_TRY(ved.seek_key(key_part(mo, 4) + key_part(month, 2) + key_part(place, 2) + letter, true));
-  StatementValues row;
-  while (!ved.eof()) {
-    if (reader.npplpu() != mo || reader.month() != month || reader.place() != place) break;
-    const std::string purpose = reader.purpose();
-    if (purpose.empty() || purpose[0] != letter) break;
-    reader.read(row);
-    if (row.date_lech.empty()) visit(row);
-    LORGIS_TRY(ved.skip(1));
-  }
-  return guard.restore();
+  return walk_place_purpose(ved, doc, order, mo, month, place, letter, [&](const StatementValues& r) {
+    if (r.date_lech.empty()) visit(r);
+  });
 }
 
 Status read_outpatient(const MethodologyEnv& env, CertSide& rows, int mo, std::string_view name, int month,

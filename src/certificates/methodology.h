@@ -21,6 +21,7 @@
 #include "app/app_settings.h"
 #include "certificates/certificate_row.h"
 #include "certificates/certificate_rules.h"
+#include "certificates/statement_values.h"
 #include "platform/result.h"
 #include "storage/workspace.h"
 
@@ -78,6 +79,16 @@ struct MethodologyEnv {
   const CertificateRules& rules;
   std::function<bool(int mo, int month)> financed;
 };
+
+// The statement table of an МО month: in June 2006 the June table VED0606
+// when it is open and holds the МО's month (walked on its order 1), else
+// VED on its order 3 (`order` says which).
+storage::WorkArea* methodology_statements(storage::Workspace& ws, const app::AppSettings& settings, int mo, int month,
+                                          int& order);
+// Every row of one place and purpose letter of the МО month, whatever its
+// treatment date; the table keeps its order and position.
+Status walk_place_purpose(storage::WorkArea& ved, storage::WorkArea* doc, int order, int mo, int month, int place,
+                          char letter, const std::function<void(const StatementValues&)>& visit);
 
 // The calculation over rows already read (the second half of FMETODIKA):
 // the outpatient group rows and the collecting МО row, or the hospital row.

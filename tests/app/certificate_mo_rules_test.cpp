@@ -60,6 +60,8 @@ TEST_F(CertificateMoRules, DeliveredRowsReadBackAsTheDefaults) {
       {"408 dental to the largest row in 200809", r->dental_to_largest(408, "200809"), true},
       {"408 not in 200812", r->dental_to_largest(408, "200812"), false},
       {"form 9 leaves out 541", r->form9_skips(541, "200601"), true},
+      {"the dental certificate leaves out 101 from 200904", r->form11_skips(101, "201105"), true},
+      {"the dental certificate keeps 101 before", r->form11_skips(101, "200903"), false},
       {"form 9 leaves out 293 from 200912", r->form9_skips(293, "200912"), true},
       {"form 9 keeps 293 before", r->form9_skips(293, "200911"), false},
       {"form 9 keeps 101 before 200904", r->form9_skips(101, "200903"), false},
@@ -81,6 +83,17 @@ TEST_F(CertificateMoRules, RowsOfTheTableReplaceTheDelivered) {
   EXPECT_TRUE(r->dental_to_largest(20, "200101"));
   EXPECT_FALSE(r->own_paraclinic(410, "201201"));
   EXPECT_FALSE(r->form9_skips(541, "200601"));
+  // A table made before the dental certificate's rows keeps their delivered
+  // values; a row of its own replaces them.
+  EXPECT_TRUE(r->form11_skips(541, "200601"));
+  ASSERT_TRUE(ws_.find("MORULE")->append().ok());
+  ASSERT_TRUE(ws_.find("MORULE")->put("RULE", Value("F11_SKIP")).ok());
+  ASSERT_TRUE(ws_.find("MORULE")->put("NPPLPU", Value(77)).ok());
+  ASSERT_TRUE(ws_.find("MORULE")->commit().ok());
+  r = load_certificate_rules(*ws_.find("MORULE"));
+  ASSERT_TRUE(r.ok());
+  EXPECT_FALSE(r->form11_skips(541, "200601"));
+  EXPECT_TRUE(r->form11_skips(77, "200601"));
 }
 
 TEST_F(CertificateMoRules, AnOlderTableWithoutWindowsKeepsTheDelivered) {
