@@ -69,6 +69,12 @@ struct Loop {
   SectionRows standard_round_the_clock, standard_reanimation;     // its hospital rows by standard
   HighTechRows high_tech_round, high_tech_reanimation, high_tech_day;  // VMP by kind of care
   HighTechTables high_tech{};
+  // Identification years: whether the current row is added, and whether
+  // it is taken off again as counted in its own month already.
+  struct {
+    bool added = true;
+    bool taken_off = false;
+  } ident{};
 };
 
 bool one_of(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
@@ -152,6 +158,26 @@ Status with_group(Loop& l, SectionRows& rows, const SectionKey& key, bool inpati
   group->extra = key.extra;
   if (*group == key) return ok_status();  // a row without a КСГ is its group's row
   return fill(rows.at(*group), true);
+}
+
+// Fills a row of the outpatient and hospital tables of kinds 1 and 2: in
+// identification years a row identified after its month of care is added
+// unless the report is of the uninsured, and when its care lies in an
+// earlier month of the period the cells `taken_off` (counts, days and sums)
+// come off again, with the footer's counts and sums.
+void identified(Loop& l, SectionRow& row, HospitalTotals& totals, std::initializer_list<ColumnRange> taken_off,
+                const std::function<void(SectionRow&, HospitalTotals&)>& fill) {
+  if (l.ident.added) fill(row, totals);
+  if (!l.ident.taken_off) return;
+  SectionRow once;
+  HospitalTotals t;
+  fill(once, t);
+  for (const ColumnRange& r : taken_off)
+    for (int c = r.first; c <= r.last; ++c) row.add(c, -once.cell(c));
+  totals.treated -= t.treated;
+  totals.other -= t.other;
+  totals.sum1 -= t.sum1;
+  totals.sum2 -= t.sum2;
 }
 
 StatementFacts outpatient_facts(Loop& l) {
@@ -242,6 +268,7 @@ Status polyclinic_day_slot(Loop& l, const SlotReader& r, int slot, const Stateme
   v.m = rv.m;
   v.k = rv.k;
   if (f.ksg_sluch == 0 && speciality_has_tag(l.naming.DOC, "DIAL")) {
+    if (!l.ident.added) return ok_status();
     v.v += dialysis_extra(l, r, slot);
     const bool twice = f.detail == 3 && speciality_has_tag(l.naming.DOC, "DIAL=1");
     if (l.c.VID == 15) return add_dialysis_row(l, l.all_day_dialysis, DialysisMode::kPolyclinicDay, false, twice, v);
@@ -250,10 +277,12 @@ Status polyclinic_day_slot(Loop& l, const SlotReader& r, int slot, const Stateme
   auto key = row_key(l, false);
   if (!key) return key.take_error();
   return with_group(l, l.c.VID == 15 ? l.all_day : l.polyclinic_day, *key, false, [&](SectionRow& row, bool) {
+    HospitalTotals none;
     if (l.c.VID == 15)
       add_all_day_hospital(row, false, f.purpose, f.over_base, f.detail, v);
     else
-      add_polyclinic_day(row, f.purpose, f.over_base, v);
+      identified(l, row, none, {{4, 7}, {10, 13}, {16, 19}},
+                 [&](SectionRow& into, HospitalTotals&) { add_polyclinic_day(into, f.purpose, f.over_base, v); });
     return ok_status();
   });
 }
@@ -293,6 +322,8 @@ Status programme_visit(Loop& l, const SlotReader& r, int slot, const RowValues& 
 }
 
 Status outpatient_slot(Loop& l, const SlotReader& r, int slot, int sign) {
+  // Only the tables of kinds 1 and 2 take identified rows off again.
+  if (!l.ident.added && l.c.VID != 1) return ok_status();
   if (l.c.VID == 11 || l.c.VID == 12) return dispensary_slot(l, r, slot, sign);
   const OutpatientValues ov = outpatient_values(r, slot, l.c.VIDTAR, true);
   if (!outpatient_counts(l.ved, ov, l.run.year(), l.c.VIDTAR)) return ok_status();
@@ -318,9 +349,18 @@ Status outpatient_slot(Loop& l, const SlotReader& r, int slot, int sign) {
     add_volume_sum(l.volume_sums.at(*key), vf, v);
     return ok_status();
   }
-  if (!f.episode()) l.sum1 += v.m, l.sum2 += v.k;
-  if (l.c.VIDTAR == 2) return programme_visit(l, r, slot, v);
+  if (!f.episode()) {
+    const int times = (l.ident.added ? 1 : 0) - (l.ident.taken_off ? 1 : 0);
+    l.sum1 += times * v.m;
+    l.sum2 += times * v.k;
+  }
   if (f.place == 6) return polyclinic_day_slot(l, r, slot, f, v, sign);
+  if (!l.ident.added) {
+    const bool own_table = f.place == 7 || ((f.place == 1 || f.place == 2) && l.c.VIDTAR != 2 &&
+                                            !(f.place == 1 && speciality_has_tag(l.naming.DOC, "DIAL")));
+    if (!own_table) return ok_status();
+  }
+  if (l.c.VIDTAR == 2) return programme_visit(l, r, slot, v);
   if (f.place == 1 && speciality_has_tag(l.naming.DOC, "DIAL")) {
     DayValues d;
     d.n = v.n;
@@ -330,11 +370,14 @@ Status outpatient_slot(Loop& l, const SlotReader& r, int slot, int sign) {
   }
   auto key = row_key(l, false);
   if (!key) return key.take_error();
+  HospitalTotals none;
   if (f.place == 7) {
-    add_dental(l.dental.at(*key), f, v);
+    identified(l, l.dental.at(*key), none, {{4, 4}, {7, 7}, {10, 10}},
+               [&](SectionRow& row, HospitalTotals&) { add_dental(row, f, v); });
   } else {
     key->extra = feldsher_key(f);
-    add_outpatient_care(l.outpatient.at(*key), f, v);
+    identified(l, l.outpatient.at(*key), none, {{4, 7}, {14, 19}},
+               [&](SectionRow& row, HospitalTotals&) { add_outpatient_care(row, f, v); });
   }
   return ok_status();
 }
@@ -362,6 +405,7 @@ Status day_stay_slot(Loop& l, const SlotReader& r, int slot, const HospitalFacts
   DayValues v{hv.n, hv.d, hv.ds, hv.s, hv.v, hv.m, hv.k};
   if (app::field_num(l.ved, "KSG_SLUCH") == 0 && app::field_num(l.ved, "HMP_ID") == 0 &&
       speciality_has_tag(l.naming.DOC, "DIAL")) {
+    if (!l.ident.added) return ok_status();
     v.v += dialysis_extra(l, r, slot);
     l.hospital.sum1 += v.v;
     l.hospital.sum2 += v.v;
@@ -379,7 +423,9 @@ Status day_stay_slot(Loop& l, const SlotReader& r, int slot, const HospitalFacts
   HospitalTotals group_totals;  // a group row repeats its rows: the footer counts them once
   return with_group(l, l.day_stay, *key, true, [&](SectionRow& row, bool group) {
     return with_territory(l, row, group ? group_totals : l.hospital, [&](SectionRow& into, HospitalTotals& t) {
-      add_hospital_day(into, f.over_base, f.detail, v, l.a.extra_fin, l.c.VIDSTAC, t);
+      identified(l, into, t, {{4, 7}}, [&](SectionRow& x, HospitalTotals& tx) {
+        add_hospital_day(x, f.over_base, f.detail, v, l.a.extra_fin, l.c.VIDSTAC, tx);
+      });
     });
   });
 }
@@ -463,6 +509,8 @@ Status high_tech_slot(Loop& l, const HospitalFacts& f, const HospitalValues& v, 
 
 Status inpatient_slot(Loop& l, const SlotReader& r, int slot, int sign, const import::VolumeCount& flags) {
   const ReportChoices& c = l.c;
+  // Only the tables of kinds 1 and 2 take identified rows off again.
+  if (!l.ident.added && (c.VID != 2 || c.VIDTAR == 2 || one_of(c.VIDSTAC, {2, 7, 8}))) return ok_status();
   if (!stay_length_admits(l.ved, c.VIDLONG_R)) return ok_status();
   const InpatientValues iv = inpatient_values(r, slot, c.VIDTAR, flags, l.run.year());
   if (!inpatient_counts(iv, c.VIDTAR)) return ok_status();
@@ -511,16 +559,31 @@ Status inpatient_slot(Loop& l, const SlotReader& r, int slot, int sign, const im
     key->extra = short_stay_key(f);
     return with_group(l, l.round_the_clock, *key, true, [&](SectionRow& row, bool group) {
       return with_territory(l, row, group ? group_totals : l.hospital, [&](SectionRow& into, HospitalTotals& t) {
-        add_round_the_clock(into, f, v, l.a.extra_fin, t);
+        identified(l, into, t, {{4, 7}, {15, 18}, {23, 26}, {36, 37}}, [&](SectionRow& x, HospitalTotals& tx) {
+          add_round_the_clock(x, f, v, l.a.extra_fin, tx);
+        });
       });
     });
   } else if (one_of(place, {4, 14})) {
     return with_group(l, l.reanimation, *key, true, [&](SectionRow& row, bool group) {
-      return with_territory(l, row, group ? group_totals : l.hospital,
-                            [&](SectionRow& into, HospitalTotals& t) { add_reanimation(into, f, v, l.a.extra_fin, t); });
+      return with_territory(l, row, group ? group_totals : l.hospital, [&](SectionRow& into, HospitalTotals& t) {
+        identified(l, into, t, {{4, 7}, {15, 16}}, [&](SectionRow& x, HospitalTotals& tx) {
+          add_reanimation(x, f, v, l.a.extra_fin, tx);
+        });
+      });
     });
   }
   return ok_status();
+}
+
+// Whether care given on `treated` lies in a month of the period before
+// `month`: from the 1st of the first month to the end of the month before.
+// (Read as written, "to the 1st of the previous month", a case of any later
+// day of that month would be counted twice; the certificates read it so too.)
+bool treated_earlier_in_period(const std::string& year, int first_month, int month, xbase::Date treated) {
+  if (month <= first_month) return false;
+  const std::string date = xbase::dtos(treated);
+  return date >= year + xbase::strzero(first_month, 2, 0) + "01" && date <= year + xbase::strzero(month - 1, 2, 0) + "31";
 }
 
 // One statement row of the place: its filters, then each slot that counts.
@@ -529,6 +592,15 @@ Status row_slots(Loop& l, const SlotReader& reader, int month, int group, const 
   const std::optional<int> sign = row_sign(l, group, place, month, flags);
   if (!sign) return ok_status();
   const ReportContext& r = l.run.report;
+  l.ident = {};
+  if (r.LIDENT && l.c.VIDOTH == 3 && (l.c.VIDFIN == 2 || l.c.VIDFIN == 3)) {
+    const xbase::Value treated = *l.ved.get("DATE_LECH");
+    if (!xbase::empty(treated) && treated.is_date()) {
+      l.ident.added = l.c.VIDFIN != 2;
+      l.ident.taken_off = treated_earlier_in_period(l.run.settings.CSETYEAR, r.NBEG, month, treated.date());
+    }
+  }
+  if (!l.ident.added && !l.ident.taken_off) return ok_status();
   for (int slot = std::max(r.NPOP1, 1); slot <= std::min(r.NPOP2, 2); ++slot) {
     if (!r.APOP[static_cast<std::size_t>(month - 1)][static_cast<std::size_t>(slot - 1)]) continue;
     if (!slot_counts(l, reader, slot)) continue;
@@ -906,7 +978,8 @@ Status SVOD4(ReportRun& run, const ReportChoices& choices) {
          {},
          {},
          {},
-         HighTechTables::of(run.ws)};
+         HighTechTables::of(run.ws),
+         {}};
   if (c.VID == 11 || c.VID == 12) l.dispensary.fixed = dispensary_fixed_rows(c.VID);
   TreeTables tree(*lpu);
   tree.VED = rows;

@@ -60,6 +60,7 @@ class Form4RunFixture : public StatementFixture {
     report.NEND = last_month;
     report.APOP.fill({false, true});
     report.LFIN = [](const std::string&) { return true; };
+    report.LIDENT = identification_years;
     {
       ReportSink sink(services);
       ReportRun r(settings, ws, dialog, report, sink);
@@ -70,6 +71,8 @@ class Form4RunFixture : public StatementFixture {
     EXPECT_TRUE(std::filesystem::is_empty(settings.CPATHTMP)) << "no report file left";
     return shown;
   }
+
+  bool identification_years = false;  // LIDENT of the run
 };
 
 }  // namespace lorgis::forms::testing
