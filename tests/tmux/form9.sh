@@ -12,23 +12,11 @@ setup=${2:?usage: form9.sh path/to/lorgis path/to/lorgis-setup}
 sock_name=lorgis-form9
 source "$(dirname "$0")/lib.sh"
 
-"$setup" "$work/install" >/dev/null || { echo "FAIL: lorgis-setup"; exit 1; }
-mkdir -p "$work/home"
-# The year menu lists a year for each statement table: 2010 comes first.
-prev=$(( $(date +%Y) - 1 ))
-for t in VED PAR; do
-  cp "$work/install/DAT/${t}${prev}.dbf" "$work/install/DAT/${t}2010.dbf" || { echo "FAIL: no $t table"; exit 1; }
-  for i in 1 2 3 4; do cp "$work/install/DAT/${t}${prev}${i}.ntx" "$work/install/DAT/${t}2010${i}.ntx"; done
-done
+make_2010_installation
 start_program
 
 first_login_previous_year
-wait_for "Города и районы области - 2010год"
-key Enter
-wait_for "Заречный район"
-key Enter
-wait_for "Заречная районная больница"
-wait_for "6Справки"
+to_zarechny_mo_list
 key F6
 wait_for "2.Справка об оплате мед.услуг"
 key 2

@@ -39,6 +39,29 @@ start_program() {
     "env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 HOME='$work/home' LORGIS_HOME='$work/install' '$program'; echo \"exit=\$?\"; sleep 600"
 }
 
+# A fresh default installation in $work/install with year tables of 2010
+# made from the previous year's (for the reports of the years before 2012);
+# the year menu lists 2010 first. Exits when a step fails.
+make_2010_installation() {
+  "$setup" "$work/install" >/dev/null || { echo "FAIL: lorgis-setup"; exit 1; }
+  mkdir -p "$work/home"
+  local prev=$(( $(date +%Y) - 1 )) t i
+  for t in VED PAR; do
+    cp "$work/install/DAT/${t}${prev}.dbf" "$work/install/DAT/${t}2010.dbf" || { echo "FAIL: no $t table"; exit 1; }
+    for i in 1 2 3 4; do cp "$work/install/DAT/${t}${prev}${i}.ntx" "$work/install/DAT/${t}2010${i}.ntx"; done
+  done
+}
+
+# From the year's territory list to the МО list of the Заречный district.
+to_zarechny_mo_list() {
+  wait_for "Города и районы области - 2010год"
+  key Enter
+  wait_for "Заречный район"
+  key Enter
+  wait_for "Заречная районная больница"
+  wait_for "6Справки"
+}
+
 # From the territory list down to the МО list of the second district.
 to_district_mo_list() {
   key Enter

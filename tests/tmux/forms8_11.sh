@@ -1,0 +1,64 @@
+#!/bin/bash
+# Forms 8 and 11 in a real terminal (tmux) on a 2010 installation: the
+# default installation with year tables of 2010 made from the previous
+# year's (both are reports of the years before 2012 and 2013), the МО list
+# of a district, F6 and "~1.Расчет по методике по ЛПУ(тер-рии)", the dialog
+# (the month before the current one, the kind of care turned to the hospital),
+# "Создание" and the answer under the МО's title of 2010: the installation
+# has no plans, so it is the no-data message; then F6 and
+# "~4.Справка об оплате стоматологии" for the first quarter, with the same
+# answer; Esc back to the list.
+# Exit 77 (skipped) when tmux is not installed.
+set -u
+program=${1:?usage: forms8_11.sh path/to/lorgis path/to/lorgis-setup}
+setup=${2:?usage: forms8_11.sh path/to/lorgis path/to/lorgis-setup}
+sock_name=lorgis-forms8-11
+source "$(dirname "$0")/lib.sh"
+
+make_2010_installation
+start_program
+
+first_login_previous_year
+to_zarechny_mo_list
+key F6
+wait_for "1.Расчет по методике по ЛПУ(тер-рии)"
+key 1
+wait_for "Создание"
+# Down to the selection, Down to the kind of care: Space turns it to the
+# hospital; Up wraps to "Создание".
+key Down
+key Down
+key Space
+wait_for "стационар"
+key Up
+key Up
+key Up
+key Enter
+wait_for "2010 г.,"
+wait_for "Нет данных по выбранным критериям!"
+key Enter
+wait_for "6Справки"
+key F6
+wait_for "4.Справка об оплате стоматологии"
+key 4
+wait_for "Создание"
+# Space takes the first quarter; Up wraps to "Создание".
+key Space
+wait_for "1-й Квартал"
+key Up
+key Enter
+wait_for "Справка об оплате стоматологии ГБУЗ"
+wait_for "Нет данных по выбранным критериям!"
+key Enter
+wait_for "6Справки"
+key Escape
+wait_for "Заречный район"
+key Escape
+wait_for "Города и районы области"
+leave_from_territories
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "forms 8 and 11 are made from the МО list of a 2010 installation in a real terminal"
