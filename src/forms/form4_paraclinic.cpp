@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/lookup_fields.h"
+#include "app/lookup_guard.h"
 #include "app/year_menu.h"
 #include "forms/form4_columns.h"
 #include "forms/form4_outpatient.h"
@@ -55,6 +56,17 @@ std::string joined_financing_key(const std::string& key, int vid, int smo, int j
 
 namespace {
 
+// Whether the speciality of the PAR row carries the COVID-19 RNA test tag:
+// read from the row's own speciality, wherever DOC stands (the statement
+// rows walked before may have left it on theirs).
+Result<bool> covid_test(storage::Workspace& ws, int speciality) {
+  storage::WorkArea* doc = ws.find("DOC");
+  if (doc == nullptr) return false;
+  app::PositionGuard guard(*doc);
+  LORGIS_TRY(doc->seek_key(app::str_n(speciality, 4)));
+  return doc->found() && speciality_has_tag(doc, "CV19PCR=1");
+}
+
 // The slots of the current PAR row that count, each handed on.
 Status par_row(ParaclinicScan& scan, const SlotReader& reader, int month) {
   storage::WorkArea& par = scan.par;
@@ -64,7 +76,11 @@ Status par_row(ParaclinicScan& scan, const SlotReader& reader, int month) {
   if (!sign) return ok_status();
   ParaclinicValues v;
   v.purpose = app::field_text(par, "PURPOSE");
-  if (v.purpose == "30" && speciality_has_tag(scan.run.ws.find("DOC"), "CV19PCR=1")) v.purpose = "90";
+  if (v.purpose == "30") {
+    auto covid = covid_test(scan.run.ws, app::field_num(par, "NPPDOCTOR"));
+    if (!covid) return covid.take_error();
+    if (*covid) v.purpose = "90";
+  }
   v.stacionar = app::field_num(par, "STACIONAR");
   v.over_base = app::field_num(par, "OVER_BASE");
   const SlotValue units = v.purpose == "19" ? SlotValue::kBedDay : SlotValue::kUetAll;
