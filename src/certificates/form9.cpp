@@ -202,6 +202,10 @@ Status write_views(ReportRun& run, const Form9Choices& c, const std::string& hea
 Status SVOD9(ReportRun& run, const Form9Choices& c) {
   storage::WorkArea* lpu = run.ws.find("LPU");
   if (lpu == nullptr) return make_error(ErrorKind::kArgument, "form 9 needs LPU");
+  // The МО list scopes LPU to its district; the run climbs to the
+  // territories and walks other rows, so it sees the whole table. The
+  // list gets its scope back however the run ends.
+  app::ScopeOff unscoped(*lpu);
   const std::string period = run.settings.CSETYEAR + xbase::strzero(run.report.NBEG, 2, 0);
   if (c.vidatt > 1 && ((!run.settings.CBEGATTACH.empty() && period < run.settings.CBEGATTACH) ||
                        (!run.settings.CENDATTACH.empty() && period > run.settings.CENDATTACH))) {

@@ -32,8 +32,10 @@ class Form9 : public testing::EngineFixture {
            {"YEAREND", 'N', 4, 0}, {"MONTHEND", 'N', 2, 0}},
           fns, {"STR(NPPLPU,4)"});
   }
-  std::string run(const Form9Choices& c, int mo = 101) {
+  // `scope`: LPU scoped as the МО list leaves it.
+  std::string run(const Form9Choices& c, int mo = 101, std::optional<std::string> scope = {}) {
     on(mo);
+    if (scope) lpu->set_scope(*scope);
     std::string shown;
     forms::SinkServices services;
     services.folder = settings.CPATHTMP;
@@ -127,6 +129,20 @@ TEST_F(Form9, HospitalQuarterWithIdentifiedPatients) {
   c.vid = 2;
   c.vidoth = 3;
   lorgis::testing::expect_golden_bytes(run(c, 102), "certificates", "form9_hospital_identification_2010.txt");
+}
+
+// From the МО list LPU is scoped to the district's rows: the run still
+// finds the МО's territory and its rows, and the list keeps its scope.
+TEST_F(Form9, FromTheMoListOfADistrict) {
+  settings.CSETYEAR = "2009";
+  places(1, {{1, {"Л "}}});
+  statements({{.mo = 201, .key = "12_2_12", .visit = 2, .sum = 300}});
+  Form9Choices c;
+  const std::string scoped = run(c, 201, std::string("  20"));
+  EXPECT_EQ(lpu->scope_top(), std::optional<std::string>("  20"));
+  lpu->set_scope(std::nullopt);
+  EXPECT_NE(scoped, "");
+  EXPECT_EQ(scoped, run(c, 201));
 }
 
 TEST_F(Form9, NothingToShowAndTheAttachmentWindow) {

@@ -4,7 +4,7 @@
 # (form 9 is a report of the years before 2012), the МО list of a district,
 # F6 and "~2.Справка об оплате мед.услуг", the dialog (Space takes the
 # first quarter; the kind of care taken by Space on its field; Up wraps to
-# "Создание"), the run and its answer, Esc back to the list.
+# "Создание"), the view of the МО, Esc back to the list.
 # Exit 77 (skipped) when tmux is not installed.
 set -u
 program=${1:?usage: form9.sh path/to/lorgis path/to/lorgis-setup}
@@ -35,9 +35,13 @@ key Up
 key Up
 key Up
 key Enter
-wait_for "Справка об оплате мед.услуг по поликлинике"
-wait_for "1-й квартал 2010 г."
-key Enter
+# The view of the МО: its title names the territory, the МО's row and its
+# contracts' rows follow.
+wait_for "Справка об оплате мед.услуг общ."
+wait_for "больница\"(Приморская территория)"
+wait_for "│ГБУЗ \"Заречная районная"
+wait_for "│-АО \"Страховая компания"
+key Escape
 wait_for "6Справки"
 key Escape
 wait_for "Заречный район"
