@@ -224,6 +224,57 @@ const std::vector<MapRule> k10HospitalPm = {
     {25, "", "", W::kAlways, {22}},
 };
 
+// Column k from slot k, for k in [first, last], within a window.
+std::vector<MapRule> same_slots(int first, int last, std::string_view from = "", std::string_view to = "") {
+  std::vector<MapRule> out;
+  for (int k = first; k <= last; ++k) out.push_back({k, from, to, W::kAlways, {k}});
+  return out;
+}
+
+std::vector<MapRule> joined(const std::vector<MapRule>& a, const std::vector<MapRule>& b);
+
+// The modernisation programme alone: its layouts print the engine's slots.
+const std::vector<MapRule> kPolyclinicPmAlone = same_slots(2, 23);
+const std::vector<MapRule> kHospitalPmAlone = joined(same_slots(2, 22, "", "2011"), same_slots(5, 26, "2012"));
+
+// The modernisation programme beside ТП, in the ТП layouts.
+const std::vector<MapRule> kPolyclinicPm = {
+    {4, "", "2011", W::kAlways, {2, 3}},
+    {15, "", "", W::kAlways, {8}},
+    {28, "", "", W::kAlways, {8}},
+    {32, "", "", W::kAlways, {12}},
+    {36, "", "", W::kAlways, {12}},
+    {38, "", "", W::kAlways, {8, -12}},
+    {45, "", "", W::kAlways, {8, -12}},
+};
+const std::vector<MapRule> kHospitalPm = joined(same_slots(2, 4, "", "2011"), {
+    {5, "", "", W::kAlways, {5}},
+    {7, "", "", W::kAlways, {6}},
+    {10, "", "2011", W::kAlways, {8}},
+    {10, "2012", "", W::kAlways, {8, -23}},
+    {12, "2012", "", W::kAlways, {23}},
+    {14, "", "", W::kAlways, {8}},
+    {20, "", "", W::kAlways, {8}},
+    {22, "", "", W::kAlways, {11}},
+    {23, "", "", W::kAlways, {17}},
+    {24, "", "", W::kAlways, {13}},
+    {25, "", "", W::kAlways, {15}},
+    {26, "", "", W::kAlways, {19}},
+    {28, "", "", W::kAlways, {21}},
+    {33, "", "", W::kAlways, {21}},
+});
+
+// Single-channel financing, in the ТП layouts.
+const std::vector<MapRule> kPolyclinicOkf = {
+    {39, "", "", W::kAlways, {2}}, {40, "", "", W::kAlways, {3}}, {41, "", "", W::kAlways, {4}},
+    {42, "", "", W::kAlways, {5}}, {43, "", "", W::kAlways, {6}}, {45, "", "", W::kAlways, {6}},
+    {49, "", "", W::kAlways, {7}},
+};
+const std::vector<MapRule> kHospitalOkf = {
+    {5, "", "", W::kAlways, {5}},  {29, "", "", W::kAlways, {2}}, {30, "", "", W::kAlways, {3}},
+    {31, "", "", W::kAlways, {4}}, {33, "", "", W::kAlways, {4}}, {34, "", "", W::kAlways, {6}},
+};
+
 std::vector<MapRule> joined(const std::vector<MapRule>& a, const std::vector<MapRule>& b) {
   std::vector<MapRule> out = a;
   out.insert(out.end(), b.begin(), b.end());
@@ -548,6 +599,19 @@ std::span<const MapRule> combined_rules(int vid, int vidstac, int kind, int filt
       return k14HospitalA;
     default: return {};
   }
+}
+
+std::span<const MapRule> programme_rules(int kind, Programme programme, bool pm_alone) {
+  const bool polyclinic = kind == 1;
+  if (kind != 1 && kind != 2) return {};
+  switch (programme) {
+    case Programme::kPm:
+      if (pm_alone) return polyclinic ? kPolyclinicPmAlone : kHospitalPmAlone;
+      return polyclinic ? kPolyclinicPm : kHospitalPm;
+    case Programme::kOkf: return polyclinic ? kPolyclinicOkf : kHospitalOkf;
+    case Programme::kTp: break;
+  }
+  return {};
 }
 
 std::vector<Fixed> printed_row(int width, int hidden) { return std::vector<Fixed>(static_cast<std::size_t>(width + 6 + hidden), 0); }

@@ -20,6 +20,7 @@
 
 #include "certificates/amounts.h"
 #include "certificates/certificate_row.h"
+#include "certificates/engine_call.h"
 
 namespace lorgis::certificates {
 
@@ -46,6 +47,8 @@ struct MapContext {
   std::string period;  // end period of the run, YYYYMM
   int vidatt = 1;
   int part = 1;        // 1 fund-holder side, 2 the other, 3 both
+  // The rules of a programme other than ТП (empty: the kind's own mapper).
+  std::span<const MapRule> programme_rules{};
 };
 
 // Whether a rule applies to a run (window and condition; the over-base
@@ -67,6 +70,12 @@ std::span<const MapRule> hospital_rules();
 // `vid` 10 or 14 (`vidstac` 3: over the base programme). Kind 3 and the
 // kinds a combined report does not take have no rules.
 std::span<const MapRule> combined_rules(int vid, int vidstac, int kind, int filter, int vidtar);
+
+// PFILLMASPOL / PFILLMASSTAC for the programmes before 2013 (kind 1 or 2):
+// the modernisation programme alone (`pm_alone`, its own layouts 1401 and
+// 1402, column k from slot k), the modernisation programme beside ТП, and
+// single-channel financing, each into the ТП layout. ТП has no table here.
+std::span<const MapRule> programme_rules(int kind, Programme programme, bool pm_alone);
 
 // A printed row of a layout of width W with `hidden` hidden slots.
 std::vector<Fixed> printed_row(int width, int hidden);

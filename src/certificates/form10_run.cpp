@@ -1,17 +1,20 @@
 // The run of form 10.
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
 
 #include "app/insurers.h"
 #include "app/lookup_fields.h"
 #include "app/lookup_guard.h"
 #include "app/reference_lookups.h"
+#include "app/statement_views.h"
 #include "certificates/financing_order.h"
 #include "certificates/form10.h"
 #include "certificates/form10_mappers.h"
 #include "certificates/form10_questions.h"
 #include "certificates/form9.h"
 #include "certificates/hospital_sums.h"
+#include "certificates/identification.h"
 #include "forms/form_dispatch.h"
 #include "forms/forms_7_12.h"
 #include "forms/mo_tree_walkers.h"
@@ -62,7 +65,23 @@ std::vector<int> filters_of(const Form10Choices& c, int kind, int year) {
   return {0};
 }
 
-Layout engine_layout(int kind, int filter, int year) {
+// The programmes of a report: from 2013 ТП alone, before by the tariff
+// choice. Only the polyclinic and the hospital have rows of the other two.
+std::vector<Programme> programmes_of(const Form10Choices& c, int kind, int year) {
+  using P = Programme;
+  if (year >= 2013 || (kind != 1 && kind != 2)) return {P::kTp};
+  switch (c.vidtar) {
+    case 2: return {P::kPm};
+    case 3: return {P::kTp, P::kPm};
+    case 4: return {P::kTp, P::kOkf};
+    case 5: return {P::kTp, P::kPm, P::kOkf};
+    default: return {P::kTp};
+  }
+}
+
+Layout engine_layout(int kind, int filter, int year, Programme programme = Programme::kTp) {
+  if (programme == Programme::kPm) return kind == 1 ? Layout::kPolyclinicPm : Layout::kHospitalPm;
+  if (programme == Programme::kOkf) return kind == 1 ? Layout::kPolyclinicOkf : Layout::kHospitalOkf;
   switch (kind) {
     case 1: return Layout::kPolyclinic;
     case 2: return hospital_layout(filter);
@@ -77,15 +96,14 @@ struct Shape {
   bool polyclinic = false, hospital_a = false;
 };
 
+// The modernisation programme chosen alone has layouts of its own.
 Shape kind_shape(int kind, int filter, const Form10Setup& setup, int year) {
-  Form10Setup tp = setup;
-  tp.vidtar = 1;
   Shape s;
   if (kind == 1) {
-    const Form10Layout l = form10_polyclinic(tp);
+    const Form10Layout l = form10_polyclinic(setup);
     s = {static_cast<int>(l.columns.columns.size()), l.hidden_slots, true, false};
   } else if (kind == 2 && hospital_layout(filter) == Layout::kHospitalA) {
-    const Form10Layout l = form10_hospital(tp);
+    const Form10Layout l = form10_hospital(setup);
     s = {static_cast<int>(l.columns.columns.size()), l.hidden_slots, false, true};
   } else {
     s.width = layout_shape(engine_layout(kind, filter, year)).data_columns;
@@ -102,7 +120,9 @@ PrintedRow fresh_row(std::string name, const Shape& s) {
 
 // One engine row added into a printed row of the kind.
 void map_row(const CertRow& e, PrintedRow& to, const Shape& s, const MapContext& ctx) {
-  if (s.polyclinic) {
+  if (!ctx.programme_rules.empty()) {
+    add_by_rules(ctx.programme_rules, ctx, to.v, s.width, e.values, e.data_columns());
+  } else if (s.polyclinic) {
     PFILLMASPOL(to.v, s.width, e, ctx);
   } else if (s.hospital_a) {
     PFILLMASSTAC(to.v, s.width, e, ctx);
@@ -216,13 +236,33 @@ bool fund_holder_report(const Form10Run& r, int kind) {
 
 // The parts of one kind of care and care source filter in a month.
 Status kind_month(Form10Run& r, const forms::Leaf& leaf, const std::string& territory, int month, int kind,
-                  int filter, Form10Parts& out, const Shape& shape) {
+                  int filter, Programme programme, Form10Parts& out, const Shape& shape) {
   const Form10Choices& c = r.c;
-  const CertRow tmpl = FMASNULL(engine_layout(kind, filter, r.year));
+  const CertRow tmpl = FMASNULL(engine_layout(kind, filter, r.year, programme));
+  const std::span<const MapRule> rules = programme_rules(kind, programme, c.vidtar == 2);
   const bool subrows = c.vidatt == 2 || c.vidatt == 4;
+  auto map_table = [&](CertTable& t) {
+    if (r.insurer != 0) keep_insurer(t, kind, r.insurer);
+    for (int s = 1; s <= 2; ++s) {
+      MapContext ctx{r.end_period, c.vidatt, s, rules};
+      map_side(t.side(s), out[static_cast<std::size_t>(s - 1)], kind, shape, ctx, s == 2 && subrows);
+    }
+  };
+  // Care of patients identified later, counted again by data pass 2, is
+  // kept apart by the engine and taken off once the passes are done.
+  CertTable aident;
+  r.env.aident = &aident;
+  struct Unset {
+    EngineEnv& env;
+    ~Unset() { env.aident = nullptr; }
+  } unset{r.env};
   for (int pass = 1; pass <= 2; ++pass) {
-    if ((c.vidoth == 1 && pass == 2) || (c.vidoth == 2 && pass == 1)) continue;
+    // The other programmes are read by data pass 1 alone, whatever the
+    // report kind.
+    if (programme != Programme::kTp ? pass == 2 : (c.vidoth == 1 && pass == 2) || (c.vidoth == 2 && pass == 1))
+      continue;
     EngineCall call;
+    call.programme = programme;
     call.kind = kind;
     call.vidoth = c.vidoth;
     call.pass = pass;
@@ -246,12 +286,24 @@ Status kind_month(Form10Run& r, const forms::Leaf& leaf, const std::string& terr
     call.resubmitted_rule = r.flags.resubmitted_rule;
     auto t = FSPRAVKA(r.env, {}, call, tmpl);
     if (!t) return t.take_error();
-    if (r.insurer != 0) keep_insurer(*t, kind, r.insurer);
-    for (int s = 1; s <= 2; ++s) {
-      MapContext ctx{r.end_period, c.vidatt, s};
-      map_side(t->side(s), out[static_cast<std::size_t>(s - 1)], kind, shape, ctx, s == 2 && subrows);
-    }
+    map_table(*t);
   }
+  if (!aident.empty()) {
+    // Every slot turns negative, the working slots too: the mapping
+    // reads them.
+    PWORK9_IDENT(kind, aident, std::numeric_limits<int>::max(), c.vidatt);
+    map_table(aident);
+  }
+  return ok_status();
+}
+
+// The parts of one kind of care and care source filter in a month, over
+// the programmes of the report.
+Status kind_month(Form10Run& r, const forms::Leaf& leaf, const std::string& territory, int month, int kind,
+                  int filter, Form10Parts& out, const Shape& shape) {
+  const Form10Choices& c = r.c;
+  for (Programme p : programmes_of(c, kind, r.year))
+    LORGIS_TRY(kind_month(r, leaf, territory, month, kind, filter, p, out, shape));
   out[2].clear();
   add_part(out[2], out[0], false, r.year);
   add_part(out[2], out[1], false, r.year);
@@ -338,6 +390,7 @@ Result<Form10Parts> mo_table(Form10Run& r, const forms::Leaf& leaf, const std::s
     const std::string period = r.run.settings.CSETYEAR + xbase::strzero(month, 2, 0);
     // An МО that has a later number is reported under the older one only.
     if (r.env.rules.form9_skips(leaf.code, period)) continue;
+    if (r.run.progress) r.run.progress(app::month_name(month));
     auto parts = mo_month(r, leaf, territory, month);
     if (!parts) return parts.take_error();
     for (std::size_t p = 0; p < 3; ++p) add_part(acc[p], (*parts)[p], p == 1 && subrows, r.year);
@@ -498,6 +551,8 @@ Status SVOD10(ReportRun& run, const Form10Choices& c) {
 
   Form10Parts grand;
   Form10Contracts contracts;
+  // One insurer over all territories: the МО rows of each contract too.
+  Form10Contracts mo_contracts;
   Form10Views views;
   bool both = false;
   bool first_territory = true;
@@ -532,6 +587,7 @@ Status SVOD10(ReportRun& run, const Form10Choices& c) {
             if (c.typ == 0 || c.typ == 1) PWORK10_4(*table, views.unit_contract, v);
           } else if (c.typ == 2) {
             PWORK10_1(*table, territory, ter_name, c.vidatt, r.year);
+            PWORK10_21(*table, mo_contracts, r.year);
           } else {
             PWORK10_21(*table, contracts, r.year);
           }
@@ -598,6 +654,12 @@ Status SVOD10(ReportRun& run, const Form10Choices& c) {
                      heading + str(ter ? "(в разрезе СМО/тер)|"_cp : "(в разрезе СМО/МО)|"_cp) + suffix,
                      ter ? "Наименование СМО,терр."_cp : "Наименование СМО,МО"_cp, std::move(rows),
                      menu_head + str(ter ? "(догов.СМО/тер)"_cp : "(догов.СМО/МО)"_cp)));
+    if (ter) {
+      std::vector<reports::Row> by_mo;
+      PWORK10_32(mo_contracts, by_mo, v, chosen, menu);
+      LORGIS_TRY(write(3, heading + str("(в разрезе СМО/тер/МО)|"_cp) + suffix, "Наименование СМО,терр.,МО"_cp,
+                       std::move(by_mo), menu_head + str("(догов.СМО/тер/МО)"_cp)));
+    }
   } else {
     LORGIS_TRY(write(0, heading, {}, std::move(views.unit_contract), menu_head));
   }

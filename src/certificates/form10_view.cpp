@@ -273,27 +273,60 @@ void PWORK10_4(const Form10Parts& unit, std::vector<Row>& rows, const Form10View
   }
 }
 
-void PWORK10_31(Form10Contracts& contracts, std::vector<Row>& rows, const Form10View& v, int chosen,
-                const std::vector<std::string>& menu) {
+void PWORK10_33(const PrintedPart& part, std::vector<Row>& rows, const Form10View& v, PrintedRow& target, int p) {
+  const bool with_subrows = p == 1 && (v.vidatt == 2 || v.vidatt == 4);
+  // The rows come territory by territory, in the order they were added.
+  std::size_t i = 0;
+  while (i < part.size()) {
+    std::size_t end = i;
+    while (end < part.size() && part[end].territory == part[i].territory) ++end;
+    const bool several = end - i > 1;
+    PrintedRow territory = blank_like(part[i], {});
+    const std::string head = xbase::padc(trimmed(part[i].territory), v.name_width, '-');
+    const std::size_t territory_row = rows.size();
+    rows.push_back(number_row(territory, v, head));
+    rows.push_back(empty_row(v));
+    for (std::size_t k = i; k < end; ++k) {
+      const PrintedRow& u = part[k];
+      rows.push_back(text_row(u, v, trimmed(u.name), true));
+      add_values(target, u);
+      if (several) add_values(territory, u);
+      if (!with_subrows) continue;
+      for (const PrintedRow& s : u.subrows) rows.push_back(text_row(s, v, "  " + trimmed(s.name), true));
+    }
+    rows[territory_row] = text_row(territory, v, head, true);
+    i = end;
+    if (i < part.size()) rows.push_back(empty_row(v));
+  }
+}
+
+namespace {
+
+// The contract views of the accumulator: every contract (`chosen` 1) or
+// the one of menu item `chosen`, each with its parts. `by_territory`: the
+// contract/territory/МО view of one insurer, its units under their
+// territories and its contracts parted by "=" (else by "-").
+void contract_view(Form10Contracts& contracts, std::vector<Row>& rows, const Form10View& v, int chosen,
+                   const std::vector<std::string>& menu, bool by_territory) {
   sort_contracts(contracts, v.year);
   const std::string wanted =
       chosen > 1 && static_cast<std::size_t>(chosen) <= menu.size() ? menu[static_cast<std::size_t>(chosen - 1)] : "";
   bool printed = false;
   for (const Form10Contract& e : contracts) {
     if (chosen > 1 && e.text != wanted) continue;
-    if (printed) rows.push_back(empty_row(v));
+    const PrintedPart& any = !e.parts[2].empty() ? e.parts[2] : !e.parts[0].empty() ? e.parts[0] : e.parts[1];
+    if (any.empty()) continue;
+    if (printed && !by_territory) rows.push_back(empty_row(v));
     if (!rows.empty()) {
       rows.push_back(empty_row(v));
-      rows.push_back(named_row(v, std::string(static_cast<std::size_t>(v.name_width), '-')));
+      rows.push_back(named_row(v, std::string(static_cast<std::size_t>(v.name_width), by_territory ? '=' : '-')));
       rows.push_back(empty_row(v));
     }
     printed = true;
     const bool two = both_sides(e.parts);
     const std::string contract_name = "-" + trimmed(e.text);
-    const PrintedPart& any = !e.parts[2].empty() ? e.parts[2] : !e.parts[0].empty() ? e.parts[0] : e.parts[1];
-    if (any.empty()) continue;
     PrintedRow contract_total = blank_like(any.front(), {});
-    std::size_t contract_row = rows.size();
+    const std::size_t contract_row = rows.size();
     rows.push_back(two ? named_row(v, contract_name) : number_row(contract_total, v, contract_name));
     rows.push_back(empty_row(v));
     for (std::size_t p = two ? 0 : 2; p < 3; ++p) {
@@ -302,17 +335,20 @@ void PWORK10_31(Form10Contracts& contracts, std::vector<Row>& rows, const Form10
       PrintedRow part_total = blank_like(part.front(), {});
       std::size_t part_row = 0;
       if (two) {
-        if (p > 0) rows.push_back(empty_row(v));
+        if (by_territory || p > 0) rows.push_back(empty_row(v));
+        if (by_territory && p < 2) rows.push_back(empty_row(v));
         part_row = rows.size();
         rows.push_back(number_row(part_total, v, part_caption(static_cast<int>(p), v)));
         rows.push_back(empty_row(v));
+        if (by_territory) rows.push_back(empty_row(v));
       }
-      for (const PrintedRow& u : part) {
-        rows.push_back(text_row(u, v, trimmed(u.name), true));
-        if (two) {
-          add_values(part_total, u);
-        } else {
-          add_values(contract_total, u);
+      PrintedRow& target = two ? part_total : contract_total;
+      if (by_territory) {
+        PWORK10_33(part, rows, v, target, static_cast<int>(p));
+      } else {
+        for (const PrintedRow& u : part) {
+          rows.push_back(text_row(u, v, trimmed(u.name), true));
+          add_values(target, u);
         }
       }
       if (two) {
@@ -322,6 +358,18 @@ void PWORK10_31(Form10Contracts& contracts, std::vector<Row>& rows, const Form10
     }
     if (!two) rows[contract_row] = number_row(contract_total, v, contract_name);
   }
+}
+
+}  // namespace
+
+void PWORK10_31(Form10Contracts& contracts, std::vector<Row>& rows, const Form10View& v, int chosen,
+                const std::vector<std::string>& menu) {
+  contract_view(contracts, rows, v, chosen, menu, false);
+}
+
+void PWORK10_32(Form10Contracts& contracts, std::vector<Row>& rows, const Form10View& v, int chosen,
+                const std::vector<std::string>& menu) {
+  contract_view(contracts, rows, v, chosen, menu, true);
 }
 
 void PDOGOVOR(Form10Contracts& contracts, std::vector<std::string>& menu, int year) {

@@ -29,9 +29,19 @@ struct Ved {
   int pr_nov = 0;
 };
 
+// One paraclinic statement row (PAR).
+struct Par {
+  int mo = 101, month = 3;
+  const char* purpose = "26";
+  int attach = 0, lpu_from = 0, stacionar = 0, over_base = 0, doctor = 1;
+  const char* key = "12_2_12";
+  double sum = 0;
+};
+
 class EngineFixture : public forms::testing::FormsFixture {
  protected:
   void statements(const std::vector<Ved>& rows);
+  void par(const std::vector<Par>& rows);
   void places(int kind, std::vector<std::pair<int, std::vector<const char*>>> places);
   EngineEnv env();
   Result<CertTable> run(EngineCall call, const CertRow& tmpl);

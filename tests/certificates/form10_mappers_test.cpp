@@ -128,6 +128,63 @@ TEST(Form10Mappers, CombinedRowsTakeTheirColumns) {
   }
 }
 
+struct ProgrammeCase {
+  const char* name;
+  int kind;
+  Programme programme;
+  int vidtar;
+  const char* period;
+  std::vector<std::pair<int, int>> source;    // engine slot, whole units
+  std::vector<std::pair<int, int>> expected;  // every non-zero column of the result
+};
+
+const ProgrammeCase kProgrammes[] = {
+    {"polyclinic, the modernisation programme beside ТП, 2011", 1, Programme::kPm, 3, "201103",
+     {{2, 4}, {3, 5}, {8, 100}, {12, 30}},
+     {{4, 9}, {15, 100}, {28, 100}, {32, 30}, {36, 30}, {38, 70}, {45, 70}}},
+    {"polyclinic, the modernisation programme beside ТП, 2012", 1, Programme::kPm, 5, "201203",
+     {{2, 4}, {3, 5}, {8, 100}, {12, 30}},
+     {{15, 100}, {28, 100}, {32, 30}, {36, 30}, {38, 70}, {45, 70}}},
+    {"polyclinic, the modernisation programme alone", 1, Programme::kPm, 2, "201203",
+     {{2, 4}, {17, 60}, {23, 7}},
+     {{2, 4}, {17, 60}, {23, 7}}},
+    {"polyclinic, single-channel financing", 1, Programme::kOkf, 4, "201203",
+     {{2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 10}, {7, 5}},
+     {{39, 1}, {40, 2}, {41, 3}, {42, 4}, {43, 10}, {45, 10}, {49, 5}}},
+    {"hospital, the modernisation programme beside ТП, 2011", 2, Programme::kPm, 3, "201103",
+     {{2, 1}, {5, 2}, {6, 3}, {8, 90}, {11, 4}, {21, 80}},
+     {{2, 1}, {5, 2}, {7, 3}, {10, 90}, {14, 90}, {20, 90}, {22, 4}, {28, 80}, {33, 80}}},
+    {"hospital, the modernisation programme beside ТП, 2012", 2, Programme::kPm, 3, "201203",
+     {{2, 1}, {5, 2}, {8, 90}, {23, 15}},
+     {{5, 2}, {10, 75}, {12, 15}, {14, 90}, {20, 90}}},
+    {"hospital, the modernisation programme alone, 2012", 2, Programme::kPm, 2, "201203",
+     {{2, 1}, {5, 2}, {26, 9}},
+     {{5, 2}, {26, 9}}},
+    {"hospital, single-channel financing", 2, Programme::kOkf, 4, "201203",
+     {{2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}},
+     {{5, 4}, {29, 1}, {30, 2}, {31, 3}, {33, 3}, {34, 5}}},
+};
+
+TEST(Form10Mappers, ProgrammesBefore2013TakeTheirColumns) {
+  for (const ProgrammeCase& c : kProgrammes) {
+    SCOPED_TRACE(c.name);
+    const Form10Setup st = setup(c.period, c.vidtar);
+    const Form10Layout dst = c.kind == 1 ? form10_polyclinic(st) : form10_hospital(st);
+    const int dw = static_cast<int>(dst.columns.columns.size());
+    std::vector<Fixed> from(40, 0);
+    for (auto [k, v] : c.source) from[static_cast<std::size_t>(k)] = units(v);
+    std::vector<Fixed> to = printed_row(dw, dst.hidden_slots);
+    const MapContext m{c.period, 1, 1};
+    const auto rules = programme_rules(c.kind, c.programme, c.vidtar == 2);
+    add_by_rules(rules, m, to, dw, from, 30);
+    std::vector<Fixed> want = printed_row(dw, dst.hidden_slots);
+    for (auto [k, v] : c.expected) want[static_cast<std::size_t>(k)] = units(v);
+    for (std::size_t k = 2; k <= static_cast<std::size_t>(dw); ++k) EXPECT_EQ(to[k], want[k]) << "c" << k;
+  }
+  EXPECT_TRUE(programme_rules(1, Programme::kTp, false).empty());
+  EXPECT_TRUE(programme_rules(4, Programme::kPm, false).empty());
+}
+
 TEST(Form10Mappers, RulesAddAndNeverAssign) {
   std::vector<Fixed> from = printed_row(13, 0);
   from[3] = units(10);

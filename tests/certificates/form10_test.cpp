@@ -62,6 +62,7 @@ class Form10 : public testing::EngineFixture {
     forms::ReportRun r(settings, ws, dialog, report, sink);
     r.escape_pressed = escape;
     r.pick_insurer = pick;
+    r.progress = [this](std::string_view line) { progress.push_back(text::to_utf8(std::string(xbase::rtrim(line)))); };
     Status st = SVOD10(r, c);
     EXPECT_TRUE(st.ok()) << st.error().describe();
     return shown;
@@ -83,6 +84,7 @@ class Form10 : public testing::EngineFixture {
   std::function<bool()> escape;
   std::function<std::optional<int>()> pick;
   std::vector<std::string> menus;
+  std::vector<std::string> progress;
   int menu_calls = 0;
 };
 
@@ -201,6 +203,116 @@ TEST_F(Form10, AttachmentReportOutsideItsMonths) {
   c.vidatt = 2;
   EXPECT_EQ(run(c), "");
   EXPECT_NE(questions().back().find("можно посмотреть только с декабря 2009г. по декабрь 2010г."), std::string::npos);
+}
+
+// The polyclinic and all kinds together (kinds 10 and 14) in the years whose
+// layouts differ: money in roubles and kopecks from 2012, the fund-holder
+// columns from 2013, the paraclinic question from 2020, the population
+// with a decimal from 2023.
+TEST_F(Form10, PolyclinicAndAllKindsByYear) {
+  for (const char* year : {"2012", "2018", "2020", "2024"}) {
+    SCOPED_TRACE(year);
+    (void)ws.close("VED");
+    settings.CSETYEAR = year;
+    polyclinic_statements();
+    Form10Choices c;
+    lorgis::testing::expect_golden_bytes(run(c), "certificates", std::string("form10_polyclinic_") + year + ".txt");
+    // All kinds together are kind 10 before 2015.
+    const bool early = std::string(year) < "2015";
+    c.vid = early ? 10 : 14;
+    lorgis::testing::expect_golden_bytes(run(c), "certificates",
+                                         std::string(early ? "form10_kind10_" : "form10_kind14_") + year + ".txt");
+  }
+}
+
+// Care of a patient identified later, treated in January and presented
+// again in March: the identification accounts, every slot negative (the
+// mapping reads the working slots too), take it off the March totals as
+// form 9 does, so that only the March care is left there.
+TEST_F(Form10, CareIdentifiedLaterCountsOnce) {
+  settings.CSETYEAR = "2010";
+  places(1, {{1, {"Л "}}});
+  statements({{.mo = 201, .month = 3, .place = 1, .date_lech = xbase::stod("20100115"), .key = "12_2_12", .visit = 2,
+               .sum = 100},
+              {.mo = 201, .month = 3, .place = 1, .date_lech = xbase::stod("20100305"), .key = "12_2_12", .visit = 1,
+               .sum = 30}});
+  report.NBEG = 1;
+  Form10Choices c;
+  c.vidoth = 3;
+  const std::string counted_twice = text::to_utf8(run(c));
+  report.LIDENT = true;
+  const std::string counted_once = text::to_utf8(run(c));
+  EXPECT_NE(counted_twice, counted_once);
+  EXPECT_NE(counted_once.find("ИТОГО :     1     30    30    30"), std::string::npos) << counted_once;
+  EXPECT_NE(counted_once.find("│--1                      │    -2│  -100│"), std::string::npos) << counted_once;
+}
+
+// Each МО's name, then each of its months by name.
+TEST_F(Form10, ProgressNamesTheMoAndItsMonths) {
+  polyclinic_statements();
+  report.NBEG = 2;
+  Form10Choices c;
+  c.typ = 1;
+  (void)run(c);
+  const std::vector<std::string> expected = {"Амбулатория", "Февраль", "Март", "Поликлиника", "Февраль", "Март"};
+  EXPECT_EQ(progress, expected);
+}
+
+// One insurer over every territory: the contract/territory view and the
+// contract/territory/МО view, where the territory of one МО has an empty
+// row of its own and the territory of two МО their sum.
+TEST_F(Form10, OneInsurerOverAllTerritories) {
+  places(1, {{1, {"Л ", "П "}}});
+  statements({{.mo = 201, .place = 1, .purpose = "Л ", .key = "12_2_12", .visit = 3, .sum = 200.3},
+              {.mo = 202, .place = 1, .purpose = "Л ", .key = "12_2_12", .visit = 1, .sum = 50},
+              {.mo = 102, .place = 1, .purpose = "Л ", .key = "12_2_12", .visit = 2, .sum = 70},
+              {.mo = 102, .place = 1, .purpose = "П ", .key = " 3_1_ 3", .visit = 2, .sum = 10}});
+  Form10Choices c;
+  c.typ = 2;
+  dialog = screen::RecordingDialog({2, 1});  // not every insurer; then the first territory keeps it
+  pick = [] { return std::optional<int>(12); };
+  const std::string bytes = run(c);
+  ASSERT_EQ(menus.size(), 3u) << "the two views, then out";
+  const std::string menu = text::to_utf8(menus.front());
+  EXPECT_NE(menu.find("(догов.СМО/тер)"), std::string::npos) << menu;
+  EXPECT_NE(menu.find("(догов.СМО/тер/МО)"), std::string::npos) << menu;
+  const std::string shown = text::to_utf8(bytes);
+  EXPECT_EQ(shown.find("3_1_ 3"), std::string::npos) << "another insurer's contract stays out";
+  lorgis::testing::expect_golden_bytes(bytes, "certificates", "form10_one_insurer_territories_2015.txt");
+}
+
+// The kinds with their own layouts: paraclinic care (2020) and the
+// ambulance (2016, the first year it reads the statements).
+TEST_F(Form10, ParaclinicAndAmbulanceOfOneMo) {
+  settings.CSETYEAR = "2020";
+  places(3, {});
+  statements({});
+  par({{.mo = 201, .purpose = "26", .sum = 1200.5}, {.mo = 201, .purpose = "27", .key = " 3_2_ 3", .sum = 800}});
+  Form10Choices c;
+  c.vid = 3;
+  lorgis::testing::expect_golden_bytes(run(c), "certificates", "form10_paraclinic_2020.txt");
+  ASSERT_TRUE(ws.close("VED").ok());
+  settings.CSETYEAR = "2016";
+  places(4, {{20, {"С "}}});
+  statements({{.mo = 201, .place = 20, .purpose = "С ", .key = "12_2_12", .visit = 4, .sum = 2500.5,
+               .date_tar = xbase::Date::from_ymd(2016, 1, 1)}});
+  c.vid = 4;
+  lorgis::testing::expect_golden_bytes(run(c), "certificates", "form10_ambulance_2016.txt");
+}
+
+// The report of care with the executors' (VIDATT 2) on an МО of this
+// installation: the executors' question, the layout with the final column
+// after the debts.
+TEST_F(Form10, ReportWithTheExecutorsCare) {
+  places(1, {{1, {"Л "}}});
+  statements({{.mo = 201, .place = 1, .purpose = "Л ", .attach = 201, .key = "12_2_12", .visit = 2, .sum = 100},
+              {.mo = 202, .place = 1, .purpose = "Л ", .attach = 201, .key = "12_2_12", .visit = 1, .sum = 40}});
+  settings.CBEGATTACH = "200912";
+  Form10Choices c;
+  c.vidatt = 2;
+  dialog = screen::RecordingDialog({1});  // the executors' rows shown
+  lorgis::testing::expect_golden_bytes(run(c), "certificates", "form10_vidatt2_2015.txt");
+  EXPECT_EQ(questions().front(), "ask Запрос|Данные по МО-Исполнителям расскрывать? [~Да|~Нет ] -> 1");
 }
 
 TEST_F(Form10, RegisteredWithTheDispatcher) {
