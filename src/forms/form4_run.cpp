@@ -804,7 +804,11 @@ Status write_title(ReportRun& run, const ReportChoices& c, const Form4Answers& a
   ReportContext& r = run.report;
   r.ATEXT.clear();  // the text of this run only
   new_sheet(r);
-  TitleSources titles{*lpu, nullptr, run.settings, r};
+  // The title names the chosen insurer as the insurer table names it.
+  storage::WorkArea* smo = run.ws.find("SMO");
+  std::optional<app::InsurerTables> insurers;
+  if (smo != nullptr) insurers.emplace(app::InsurerTables{*smo, run.ws.find("SMOHIST")});
+  TitleSources titles{*lpu, insurers ? &*insurers : nullptr, run.settings, r};
   TitleChoices tc;
   tc.quarter = c.KVART;
   tc.typ = c.TYP;
@@ -831,11 +835,9 @@ Status write_title(ReportRun& run, const ReportChoices& c, const Form4Answers& a
   t.period_end = run.settings.CSETYEAR + xbase::strzero(r.NEND, 2, 0);
   t.smo = a.smo;
   t.ALONG_R = &run.settings.ALONG_R;
-  // The title names the joined insurer as the insurer table names it.
-  storage::WorkArea* smo = run.ws.find("SMO");
-  if (joined != 0 && c.VID == 13 && run.year() == 2014 && smo != nullptr) {
-    app::InsurerTables insurers{*smo, run.ws.find("SMOHIST")};
-    auto name = app::SEEKSMO(insurers, joined);
+  // The title names the joined insurer likewise.
+  if (joined != 0 && c.VID == 13 && run.year() == 2014 && insurers) {
+    auto name = app::SEEKSMO(*insurers, joined);
     if (!name) return name.take_error();
     t.joined_insurer_name = *name;
   }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,7 +56,7 @@ class Form4RunFixture : public StatementFixture {
     services.view = [&](const std::string& title, const std::string& file, int format) {
       shown += "== " + title + " (" + std::to_string(format) + ")\r\n" + lorgis::testing::file_bytes(file);
     };
-    screen::RecordingDialog dialog;
+    screen::RecordingDialog dialog(answers);
     ReportContext report;
     report.NBEG = first_month;
     report.NEND = last_month;
@@ -64,6 +66,7 @@ class Form4RunFixture : public StatementFixture {
     {
       ReportSink sink(services);
       ReportRun r(settings, ws, dialog, report, sink);
+      if (pick_insurer) r.pick_insurer = pick_insurer;
       Status st = SVOD4(r, c);
       EXPECT_TRUE(st.ok()) << st.error().describe();
     }
@@ -73,6 +76,8 @@ class Form4RunFixture : public StatementFixture {
   }
 
   bool identification_years = false;  // LIDENT of the run
+  std::vector<int> answers;            // the questions' buttons, in turn (then the defaults)
+  std::function<std::optional<int>()> pick_insurer;  // the insurer picker (none: Esc)
 };
 
 }  // namespace lorgis::forms::testing
