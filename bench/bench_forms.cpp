@@ -19,6 +19,7 @@
 #include "app/dictionary_tables.h"
 #include "app/lookup_fields.h"
 #include "certificates/engine.h"
+#include "certificates/form10.h"
 #include "certificates/table_sum.h"
 #include "forms/form_dispatch.h"
 #include "forms/forms_7_12.h"
@@ -448,9 +449,43 @@ void BM_PlainScanEngine(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainScanEngine)->Unit(benchmark::kMillisecond);
 
+// Form 10 of all kinds of care together (kind 14) for all territories
+// over the year, every insurer: the certificate engine for every МО, month,
+// kind and care source filter, the mapping into the combined layout, the
+// accumulators and the four views written. The reference is the engine's:
+// the same polyclinic and hospital rows read once with the engine's fields
+// (the form reads the hospital rows once for each of its three care source
+// filters).
+void BM_Form10Kind14(benchmark::State& state) {
+  Region& r = Region::get();
+  Opened o(r);
+  add_engine_orders(o, r);
+  fs::create_directories(o.settings.CPATHTMP);
+  forms::SinkServices services;
+  services.folder = o.settings.CPATHTMP;
+  services.menu = [](const std::vector<std::string>&) { return 0; };
+  services.view = [](const std::string&, const std::string&, int) {};
+  screen::RecordingDialog dialog;  // every question taken with its default
+  certificates::Form10Choices c;
+  c.typ = 2;
+  c.vid = 14;
+  for (auto _ : state) {
+    forms::ReportContext report;
+    report.NBEG = 1;
+    report.NEND = 12;
+    forms::ReportSink sink(services);
+    forms::ReportRun run(o.settings, o.ws, dialog, report, sink);
+    must(certificates::SVOD10(run, c));
+  }
+  state.counters["rows"] = r.rows;
+}
+BENCHMARK(BM_Form10Kind14)->Unit(benchmark::kMillisecond);
+
+
 }  // namespace
 
-LORGIS_BENCH_MAIN({{"form12_polyclinic_region_year", "BM_Form12", "BM_PlainScanPolyclinic"},
+LORGIS_BENCH_MAIN({{"form10_kind14_region_year", "BM_Form10Kind14", "BM_PlainScanEngine"},
+                   {"form12_polyclinic_region_year", "BM_Form12", "BM_PlainScanPolyclinic"},
                    {"form1_polyclinic_region_year", "BM_Form1", "BM_PlainScanForm1"},
                    {"form4_polyclinic_region_year", "BM_Form4Polyclinic", "BM_PlainScanForm4Polyclinic"},
                    {"form4_hospital_region_year", "BM_Form4Hospital", "BM_PlainScanForm4Hospital"},

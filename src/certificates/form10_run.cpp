@@ -445,6 +445,10 @@ std::string str(std::string_view s) { return std::string(s); }
 Status SVOD10(ReportRun& run, const Form10Choices& c) {
   storage::WorkArea* lpu = run.ws.find("LPU");
   if (lpu == nullptr) return make_error(ErrorKind::kArgument, "form 10 needs LPU");
+  // The МО list scopes LPU to its district; the run climbs to the
+  // territories, so it sees the whole table, and the list gets its scope
+  // back however the run ends.
+  app::ScopeOff unscoped(*lpu);
   Form10Run r(run, c);
   r.year = run.year();
   r.end_period = run.settings.CSETYEAR + xbase::strzero(run.report.NEND, 2, 0);

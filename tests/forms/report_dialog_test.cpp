@@ -237,6 +237,21 @@ TEST_F(ReportDialogTest, FormTwoKindFollowsTheSpeciality) {
   EXPECT_EQ(made_choices.VID, 8);
 }
 
+// Form 10 from the МО list as a user starts it on a fresh installation:
+// Space takes the first quarter, Up wraps to "Создание", Enter makes it.
+TEST_F(ReportDialogTest, FormTenFromAFreshStart) {
+  for (const char* year : {"2015", "2024"}) {
+    SCOPED_TRACE(year);
+    settings.CSETYEAR = year;
+    made = 0;
+    keys({sk::K_SPACE, sk::K_UP, sk::K_ENTER});
+    run(10);
+    ASSERT_EQ(made, 1);
+    EXPECT_EQ(made_form, 10);
+    EXPECT_EQ(made_choices.KVART, 1);
+  }
+}
+
 struct ConsequenceCase {
   const char* name;
   int vid, vidstac, profil, vidtar, vidatt;
