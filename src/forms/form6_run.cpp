@@ -94,6 +94,9 @@ struct Gather {
   bool fund_holder = false;     // the МО in the month and group
   bool pensioner_month = false;
   int month = 0, group = 0, mo_code = 0;
+  // Names by code, read once a run: the tables do not change while it runs
+  // and every slot of every row names its insurer (or МО).
+  std::map<int, S> insurer_names, mo_names;
 };
 
 S period_of(const Gather& g, int month) { return g.run.settings.CSETYEAR + xbase::strzero(month, 2, 0); }
@@ -138,7 +141,17 @@ bool place_read(int kind, int group, const app::PlaceOfCare& p) {
 
 Result<S> insurer_name(Gather& g, int code) {
   if (!g.insurers) return S();
-  return app::SEEKSMO(*g.insurers, code, true);
+  if (auto it = g.insurer_names.find(code); it != g.insurer_names.end()) return it->second;
+  auto name = app::SEEKSMO(*g.insurers, code, true);
+  if (name) g.insurer_names.emplace(code, *name);
+  return name;
+}
+
+Result<S> mo_name(Gather& g, int code) {
+  if (auto it = g.mo_names.find(code); it != g.mo_names.end()) return it->second;
+  auto name = app::SEEKTERLPU(g.lpu, code);
+  if (name) g.mo_names.emplace(code, *name);
+  return name;
 }
 
 Result<S> financing_name(Gather& g, const S& key) {
@@ -152,7 +165,10 @@ struct Settlement {
   S name, code;
 };
 
-Result<Form6Row*> row_of(Gather& g, const RowGroup& group, int insurer_code, const S& key, const S& insurer,
+// `insurer` gives the name of the row's insurer (or МО); it is asked only
+// when the row is new.
+template <typename NameOf>
+Result<Form6Row*> row_of(Gather& g, const RowGroup& group, int insurer_code, const S& key, NameOf insurer,
                          const Settlement* settlement = nullptr) {
   const bool any_key = g.s.c.VIDFIN == 2;
   if (settlement == nullptr) {
@@ -167,7 +183,9 @@ Result<Form6Row*> row_of(Gather& g, const RowGroup& group, int insurer_code, con
   if (settlement != nullptr) row.settlement = settlement->name, row.settlement_code = settlement->code;
   row.name = g.unit.name;
   row.territory = g.unit.territory;
-  row.insurer = insurer;
+  auto name = insurer();
+  if (!name) return name.take_error();
+  row.insurer = std::move(*name);
   row.insurer_code = insurer_code;
   auto fin = financing_name(g, key);
   if (!fin) return fin.take_error();
@@ -195,9 +213,8 @@ Status per_capita(Gather& g, int mo, int month) {
   if (!counts) return counts.take_error();
   for (const import::PerCapitaRow& count : *counts) {
     if (g.insurer != 0 && count.insurer != g.insurer) continue;
-    auto name = insurer_name(g, count.insurer);
-    if (!name) return name.take_error();
-    auto row = row_of(g, form6_group(true, g.s.c.VIDATT), count.insurer, per_capita_key(count.insurer), *name);
+    auto row = row_of(g, form6_group(true, g.s.c.VIDATT), count.insurer, per_capita_key(count.insurer),
+                      [&] { return insurer_name(g, count.insurer); });
     if (!row) return row.take_error();
     const PerCapitaShare share = per_capita_share(g.s, month, *tariffs, count);
     forms::apply(**row, place_per_capita(g.s, share.amounts));
@@ -416,22 +433,20 @@ Result<Form6Row*> slot_row(Gather& g, storage::WorkArea& ved, const S& key, cons
   const ReportChoices& c = g.s.c;
   const int attach = app::field_num(ved, "ATTACH");
   int code = app::field_num(ved, "NPPSMO");
-  Result<S> name = S();
-  bool own;
+  bool own, named_mo = true;
   if (c.VIDATT == 2) {
     code = app::field_num(ved, "NPPLPU");
     own = code == g.mo_code;
-    name = app::SEEKTERLPU(g.lpu, code);
   } else if (c.VIDATT == 4 && g.s.year < 2013) {
     code = attach;
     own = g.fund_holder && attach == g.mo_code;
-    name = app::SEEKTERLPU(g.lpu, code);
   } else {
     own = g.group == 4 || (g.fund_holder && attach == g.mo_code);
-    name = insurer_name(g, code);
+    named_mo = false;
   }
-  if (!name) return name.take_error();
-  return row_of(g, form6_group(own, c.VIDATT), code, key, *name, settlement);
+  return row_of(
+      g, form6_group(own, c.VIDATT), code, key,
+      [&] { return named_mo ? mo_name(g, code) : insurer_name(g, code); }, settlement);
 }
 
 // Identification years: care of all kinds of report for the uninsured or
@@ -450,9 +465,8 @@ Status off_previous_insurer(Gather& g, const Form6Row& taken, const S& key, cons
   if (date < year + xbase::strzero(g.s.nbeg, 2, 0) + "01" || date > year + xbase::strzero(g.month - 1, 2, 0) + "01")
     return ok_status();
   const int previous = app::field_num(g.ved, "SMO_PREV");
-  auto name = insurer_name(g, previous);
-  if (!name) return name.take_error();
-  auto row = row_of(g, RowGroup{taken.group_code, taken.group_label}, previous, xbase::padr("-1", key.size()), *name);
+  auto row = row_of(g, RowGroup{taken.group_code, taken.group_label}, previous, xbase::padr("-1", key.size()),
+                    [&] { return insurer_name(g, previous); });
   if (!row) return row.take_error();
   Placement negated = p;
   for (Put& put : negated) put.value = -put.value;
@@ -829,7 +843,7 @@ Status SVOD6(ReportRun& run, const ReportChoices& choices) {
 
   Gather g{run, s, answers, insurer, *ved, *lpu, run.ws.find("DOC"), run.ws.find("SMO"), run.ws.find("TARPF"),
            run.ws.find("PCNT"), run.ws.find("FNS"), nullptr, nullptr, {}, {}, app::MoTables{*lpu, run.ws.find("LPUHIST"), run.ws.find("LVL")},
-           {}, {}, {}, 0, {}, {}, {}, false, false, 0, 0, 0};
+           {}, {}, {}, 0, {}, {}, {}, false, false, 0, 0, 0, {}, {}};
   if (g.smo != nullptr) g.insurers.emplace(app::InsurerTables{*g.smo, run.ws.find("SMOHIST")});
   storage::WorkArea* koeff = run.ws.find("KOEFF");
   storage::WorkArea* kft = run.ws.find("KFT");
