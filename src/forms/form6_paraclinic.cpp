@@ -100,7 +100,10 @@ Result<std::vector<Form6Row>> PPARTERLPU(SettlementGathering& g) {
     app::PositionGuard guard(*spimns);
     LORGIS_TRY(spimns->set_order(2));
     LORGIS_TRY(spimns->seek_key(app::str_n(g.territory, 4)));
-    while (spimns->found() && !spimns->eof() && app::field_num(*spimns, "NPPLPU") == g.territory) {
+    // The seek's found flag goes with the first skip: the territory's
+    // settlements are the rows from there while the code holds.
+    const bool any = spimns->found();
+    while (any && !spimns->eof() && app::field_num(*spimns, "NPPLPU") == g.territory) {
       const S key = settlement_key(app::field_text(*spimns, "KOD_KL"), g.run.settings.home_region);
       if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
       LORGIS_TRY(spimns->skip(1));

@@ -462,7 +462,9 @@ Status off_previous_insurer(Gather& g, const Form6Row& taken, const S& key, cons
   if (xbase::empty(treated)) return ok_status();
   const S date = xbase::dtos(treated.date());
   const S year = g.run.settings.CSETYEAR;
-  if (date < year + xbase::strzero(g.s.nbeg, 2, 0) + "01" || date > year + xbase::strzero(g.month - 1, 2, 0) + "01")
+  // Treated on any day of an earlier month of the period (up to the end of
+  // the month before, as the identification certificates count it).
+  if (date < year + xbase::strzero(g.s.nbeg, 2, 0) + "01" || date >= year + xbase::strzero(g.month, 2, 0) + "01")
     return ok_status();
   const int previous = app::field_num(g.ved, "SMO_PREV");
   auto row = row_of(g, RowGroup{taken.group_code, taken.group_label}, previous, xbase::padr("-1", key.size()),
