@@ -1,8 +1,9 @@
 // Form 6 run over small statement tables, one rule a test: the care a
 // patient's new insurer took over in the identification years comes off
-// the unidentified row of the previous insurer; paraclinic care of a
-// territory chosen by itself is also gathered by the settlements it serves.
-// The views as written (code page 866).
+// the unidentified row of the previous insurer; the pensioners' payment of
+// 2006; the modernisation programme's sums of 2012; paraclinic care of a
+// territory chosen by itself also gathered by the settlements it serves;
+// dialysis and CT/MRI by kind. The views as written (code page 866).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -99,8 +100,8 @@ class Form6SmallRuns : public testing::StatementFixture {
   }
 };
 
-// Polyclinic visits of МО 201 in 2010, the patients of insurer 1 earlier
-// insured by `previous` (SMO_PREV).
+// Polyclinic visits of МО 201, the patients of insurer 1 earlier insured
+// by `previous` (SMO_PREV).
 FieldValues visit(int month, int visits, double sum, Value treated = Value(), int previous = 0) {
   return {{"NPPLPU", Value(201)},     {"MONTH", Value(month)},     {"PLACE", Value(1)},
           {"PURPOSE", cp("Л ")},      {"NPPDOCTOR", Value(20)},    {"NPPSMO", Value(1)},
@@ -146,6 +147,81 @@ TEST_F(Form6IdentificationYears, NoSubtractionOutsideItsConditions) {
   EXPECT_EQ(insured.find(text::from_utf8("Неидентифицированные")), std::string::npos) << text::to_utf8(insured);
   const std::string march = run(choices(1, 3), 3, 3, true);
   EXPECT_EQ(march.find(text::from_utf8("Неидентифицированные")), std::string::npos) << text::to_utf8(march);
+}
+
+// Polyclinic visits of 2006 in the pensioners' months (from May): a
+// quarter of the indexed sum of the pensioners' visits of insured patients
+// is paid to the fund's own financing row (key " 3_1").
+class Form6Pensioners : public Form6SmallRuns {
+ protected:
+  Form6Pensioners() : Form6SmallRuns("2006") {
+    app::PlaceOfCare place;
+    place.code = 1;
+    place.purposes = {text::from_utf8("Л ")};
+    settings.APLACE1[0].push_back(place);
+    auto pensioner = [](FieldValues v, const char* pens, int insurer, const char* key) {
+      v["PENS"] = Value(pens);
+      v["NPPSMO"] = Value(insurer);
+      v["SMOFIN"] = Value(key);
+      return v;
+    };
+    statement_table("ved2006", "VED",
+                    {pensioner(visit(5, 3, 1000), "P", 1, " 1_1_  1"),
+                     pensioner(visit(6, 2, 600), "P", 1, " 1_1_  1"),
+                     // An uninsured pensioner, and a working patient: no payment.
+                     pensioner(visit(6, 1, 400), "P", 0, "-1"), pensioner(visit(6, 1, 300), " ", 1, " 1_1_  1"),
+                     // April is before the pensioners' months.
+                     pensioner(visit(4, 1, 2000), "P", 1, " 1_1_  1"),
+                     pensioner(visit(6, 1, 100), " ", 3, " 3_1_  3")});
+    app::relate_statement_rows(ws, "VED", 2006);
+    // The МО's contract for the pensioners: polyclinic, non-working, from May.
+    dictionary_table("FNS", "FNS",
+                     {{{"NPPLPU", Value(201)}, {"SMOFIN", Value(3)}, {"SMO", Value(3)}, {"STAC", Value(0)},
+                       {"POP", Value(1)}, {"YEARBEG", Value(2006)}, {"MONTHBEG", Value(5)}}});
+    on(201);
+  }
+};
+
+TEST_F(Form6Pensioners, AQuarterOfThePensionersSumsGoesToTheFundsOwnRow) {
+  // 25 % of 1000.00 + 600.00: 400.00 in the pensioners' column.
+  ReportChoices c = choices(1, 3);
+  c.KVART = 2;
+  lorgis::testing::expect_golden_bytes(run(c, 4, 6, false), "forms", "form6_pensioners_2006.txt");
+}
+
+// Visits of 2012 paid by the modernisation programme: the federal and the
+// fund's sums in their own columns, the hospital places left out.
+class Form6Modernisation : public Form6SmallRuns {
+ protected:
+  Form6Modernisation() : Form6SmallRuns("2012") {
+    for (int code : {1, 7}) {
+      app::PlaceOfCare place;
+      place.code = code;
+      place.purposes = {text::from_utf8("Л ")};
+      settings.APLACE1[0].push_back(place);
+    }
+    auto programme = [](FieldValues v, int place, double federal, double fund) {
+      v["PLACE"] = Value(place);
+      v["SUMMA_FF"] = Value(federal);
+      v["SUMMA_TF"] = Value(fund);
+      return v;
+    };
+    statement_table("ved2012", "VED",
+                    {programme(visit(1, 3, 300), 1, 120, 30), programme(visit(2, 2, 200), 1, 80, 20),
+                     // Dental care is not in the programme's places.
+                     programme(visit(2, 5, 500), 7, 200, 50),
+                     // Not paid by the programme.
+                     programme(visit(2, 4, 400), 1, 0, 0)});
+    app::relate_statement_rows(ws, "VED", 2012);
+    on(201);
+  }
+};
+
+TEST_F(Form6Modernisation, TheProgrammesSumsOfThePolyclinicPlaces) {
+  ReportChoices c = choices(1, 3);
+  c.VIDTAR = 2;
+  c.TARMES = 3;
+  lorgis::testing::expect_golden_bytes(run(c, 1, 2, false), "forms", "form6_modernisation_2012.txt");
 }
 
 // Paraclinic examinations (purpose "22") of January 2024: each PAR row is
