@@ -104,9 +104,7 @@ bool cancelled(ImportContext& ctx, ImportEnv& env) {
   return env.dialog.ask("Соообщение|Завершить контроль ведомости ?"_cp, "~Нет|~Да "_cp, 2, 1) == 2;
 }
 
-}  // namespace
-
-Result<LoopResult> run_record_loop(ImportContext& ctx, ImportEnv& env, RecordLoopFiles& files, ReferenceData& ref) {
+Result<LoopResult> check_records(ImportContext& ctx, ImportEnv& env, RecordLoopFiles& files, ReferenceData& ref) {
   LoopResult result;
   ctx.file.NID_GOSPIT = 0;
   RecordView rec(files.src);
@@ -149,6 +147,19 @@ Result<LoopResult> run_record_loop(ImportContext& ctx, ImportEnv& env, RecordLoo
     }
     LORGIS_TRY(files.src.skip());
   }
+  return result;
+}
+
+}  // namespace
+
+Result<LoopResult> run_record_loop(ImportContext& ctx, ImportEnv& env, RecordLoopFiles& files, ReferenceData& ref) {
+  // The pass writes the derived fields of almost every record it reads:
+  // held back, they go to the working copy a block of records at a time.
+  storage::DbfTable& table = files.src.table();
+  LORGIS_TRY(table.set_write_behind(true));
+  Result<LoopResult> result = check_records(ctx, env, files, ref);
+  Status written = table.set_write_behind(false);
+  if (result.ok() && !written.ok()) return written.take_error();
   return result;
 }
 

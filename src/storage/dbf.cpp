@@ -187,6 +187,8 @@ DbfTable::~DbfTable() { (void)close(); }
 Status DbfTable::close() {
   if (!file_) return ok_status();
   Status s = commit();
+  if (s.ok()) s = flush_held();
+  write_behind_ = false;
   if (touched_ && mode_ != ShareMode::kReadOnly) {
     // Only the date bytes: the count may have moved on in another process.
     set_today(header_);
@@ -241,6 +243,7 @@ std::uint64_t DbfTable::next_generation() {
 }
 
 Status DbfTable::read_record(std::uint32_t recno) {
+  LORGIS_TRY(flush_held());
   record_changed();
   buf_.resize(header_.record_length);
   return file_->read_exact(record_offset(recno), buf_.data(), buf_.size());
@@ -260,6 +263,7 @@ bool DbfTable::fill_ahead(std::uint32_t recno) {
   const std::size_t len = header_.record_length;
   std::size_t n = len ? kAheadBytes / len : 0;
   n = std::min<std::size_t>(n, header_.record_count - recno + 1);
+  if (!flush_held().ok()) return false;  // the move reads the record itself and reports
   ahead_.count = 0;
   if (n < 2) return false;
   ahead_.bytes.resize(n * len);
@@ -277,6 +281,40 @@ void DbfTable::keep_ahead(std::uint64_t offset, const void* data, std::size_t n)
   const std::uint64_t from = std::max(offset, begin), to = std::min<std::uint64_t>(offset + n, end);
   if (from < to)
     std::memcpy(ahead_.bytes.data() + (from - begin), static_cast<const char*>(data) + (from - offset), to - from);
+}
+
+bool DbfTable::hold_in_ahead(std::uint64_t offset, const char* data, std::size_t n) {
+  if (!write_behind_ || ahead_.count == 0) return false;
+  const std::uint64_t begin = record_offset(ahead_.first);
+  if (offset < begin || offset + n > begin + ahead_.bytes.size()) return false;
+  const std::size_t from = static_cast<std::size_t>(offset - begin);
+  std::memcpy(ahead_.bytes.data() + from, data, n);
+  if (ahead_.held_from == ahead_.held_to) {
+    ahead_.held_from = from;
+    ahead_.held_to = from + n;
+  } else {
+    ahead_.held_from = std::min(ahead_.held_from, from);
+    ahead_.held_to = std::max(ahead_.held_to, from + n);
+  }
+  return true;
+}
+
+Status DbfTable::flush_held() {
+  if (ahead_.held_from == ahead_.held_to) return ok_status();
+  // Between the changed bytes lie the records as the file holds them.
+  const std::size_t from = ahead_.held_from, n = ahead_.held_to - from;
+  LORGIS_TRY(file_->write_at(record_offset(ahead_.first) + from, ahead_.bytes.data() + from, n));
+  ahead_.held_from = ahead_.held_to = 0;
+  return ok_status();
+}
+
+Status DbfTable::set_write_behind(bool on) {
+  if (on && mode_ != ShareMode::kExclusive)
+    return table_error(ErrorKind::kUnsupported, "write-behind needs the table open exclusively", "write-behind",
+                       pf::kEgShared, 0);
+  if (!on) LORGIS_TRY(flush_held());
+  write_behind_ = on;
+  return ok_status();
 }
 
 bool DbfTable::read_next_ahead(std::uint32_t recno) {
@@ -445,7 +483,8 @@ Status DbfTable::commit() {
     while (to - from >= kBlock && std::memcmp(a + to - kBlock, b + to - kBlock, kBlock) == 0) to -= kBlock;
     while (to > from && a[to - 1] == b[to - 1]) --to;
   }
-  if (from < to) LORGIS_TRY(write_at(record_offset(recno_) + from, buf_.data() + from, to - from));
+  if (from < to && !hold_in_ahead(record_offset(recno_) + from, buf_.data() + from, to - from))
+    LORGIS_TRY(write_at(record_offset(recno_) + from, buf_.data() + from, to - from));
   dirty_ = false;
   original_.clear();
   touched_ = true;

@@ -119,6 +119,15 @@ class DbfTable {
   bool file_locked() const { return file_locked_; }
   bool changed() const { return dirty_; }  // the current record has unwritten changes
 
+  // Write-behind, for a pass that changes the records of a table it holds
+  // exclusively as it reads through them: the changes of the records read
+  // ahead stay in memory and reach the file in one write when the pass
+  // reads on past them, before any other read or write of the file, and on
+  // close. Nobody may read the file by another way meanwhile. Turning it
+  // off writes what is held.
+  Status set_write_behind(bool on);
+  Status flush_held();
+
   // Copies of the structure and records.
   Status copy_structure(const std::string& path) const;
 
@@ -146,6 +155,7 @@ class DbfTable {
   // take the bytes written, so that a scan writing the records it passes
   // reads on from memory; a failed write drops them all.
   Status write_at(std::uint64_t offset, const void* data, std::size_t n) {
+    LORGIS_TRY(flush_held());
     Status s = file_->write_at(offset, data, n);
     if (s.ok())
       keep_ahead(offset, data, n);
@@ -154,6 +164,7 @@ class DbfTable {
     return s;
   }
   void keep_ahead(std::uint64_t offset, const void* data, std::size_t n);
+  bool hold_in_ahead(std::uint64_t offset, const char* data, std::size_t n);
   Status take_open_lock();
   Error table_error(ErrorKind kind, std::string message, std::string operation, int gen, int sub) const;
   std::uint64_t record_offset(std::uint32_t recno) const {
@@ -187,7 +198,11 @@ class DbfTable {
     std::uint32_t first = 0, count = 0;  // records first .. first + count - 1
     std::int64_t read_at = 0;  // platform::coarse_milliseconds()
     unsigned streak = 0;  // moves to the next record in a row
+    // Under write-behind: bytes [held_from, held_to) of `bytes` are changed
+    // and not yet in the file.
+    std::size_t held_from = 0, held_to = 0;
   } ahead_;
+  bool write_behind_ = false;
 };
 
 // Copies every record of `from` (deleted ones too, with their flag unless

@@ -249,6 +249,85 @@ TEST(DbfTable, ScanWritingItsRecordsReadsAheadOnce) {
   }
 }
 
+// A pass holding back its writes: they reach the file a block of records at
+// a time, the pass and its jumps back see them at once, and after it the
+// file reads as if every write had gone straight there. A table others may
+// open cannot hold writes back.
+TEST(DbfTable, WriteBehindPassWritesABlockAtATime) {
+  TempDir dir;
+  const std::string path = dir.file("w.dbf");
+  {
+    auto t = make(path, {{"N", 'N', 6, 0}, {"T", 'C', 10, 0}});
+    for (int i = 1; i <= 300; ++i) {
+      ASSERT_TRUE(t->append().ok());
+      ASSERT_TRUE(t->put(0, Value(i)).ok());
+    }
+    ASSERT_TRUE(t->close().ok());
+  }
+  {
+    auto shared = DbfTable::open(path, ShareMode::kShared);
+    ASSERT_TRUE(shared.ok());
+    EXPECT_EQ((*shared)->set_write_behind(true).error().kind, ErrorKind::kUnsupported);
+  }
+  auto plan = std::make_shared<platform::FaultPlan>();
+  auto t = DbfTable::open(path, ShareMode::kExclusive, platform::faulty_opener(plan));
+  ASSERT_TRUE(t.ok());
+  constexpr int kWrites = 100000;
+  plan->writes_before_failure = kWrites;
+  ASSERT_TRUE((*t)->set_write_behind(true).ok());
+  for (std::uint32_t r = 1; r <= 300; ++r) {
+    ASSERT_TRUE((*t)->go_to(r).ok());
+    ASSERT_TRUE((*t)->put(1, Value("rec" + std::to_string(r))).ok());
+    if (r % 50 == 0) {  // back to a record changed a moment ago
+      ASSERT_TRUE((*t)->go_to(r - 2).ok());
+      EXPECT_EQ((*t)->get(1)->str(), ("rec" + std::to_string(r - 2) + "      ").substr(0, 10));
+      ASSERT_TRUE((*t)->put(0, Value(-1)).ok() && (*t)->go_to(r).ok());
+    }
+  }
+  ASSERT_TRUE((*t)->set_write_behind(false).ok());
+  // The first records one by one, then some per block; one each per jump.
+  EXPECT_LT(kWrites - plan->writes_before_failure, 40);
+  ASSERT_TRUE((*t)->close().ok());
+  auto check = DbfTable::open(path, ShareMode::kReadOnly);
+  ASSERT_TRUE(check.ok());
+  for (std::uint32_t r = 1; r <= 300; ++r) {
+    ASSERT_TRUE((*check)->go_to(r).ok());
+    EXPECT_EQ((*check)->get(1)->str(), ("rec" + std::to_string(r) + "      ").substr(0, 10)) << r;
+    const bool changed = (r + 2) % 50 == 0;
+    EXPECT_EQ((*check)->get(0)->num(), changed ? -1.0 : static_cast<double>(r)) << r;
+  }
+}
+
+// Writes held back that fail to reach the file are reported, and kept for
+// the next try: close writes them.
+TEST(DbfTable, WriteBehindFailureIsReportedAndKept) {
+  TempDir dir;
+  const std::string path = dir.file("f.dbf");
+  {
+    auto t = make(path, {{"N", 'N', 6, 0}});
+    for (int i = 1; i <= 40; ++i) ASSERT_TRUE(t->append().ok());
+    ASSERT_TRUE(t->close().ok());
+  }
+  auto plan = std::make_shared<platform::FaultPlan>();
+  auto t = DbfTable::open(path, ShareMode::kExclusive, platform::faulty_opener(plan));
+  ASSERT_TRUE(t.ok());
+  ASSERT_TRUE((*t)->set_write_behind(true).ok());
+  for (std::uint32_t r = 1; r <= 40; ++r) ASSERT_TRUE((*t)->go_to(r).ok() && (*t)->put(0, Value(static_cast<int>(r))).ok());
+  ASSERT_TRUE((*t)->commit().ok());
+  plan->writes_before_failure = 0;
+  Status s = (*t)->set_write_behind(false);
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error().kind, ErrorKind::kWrite);
+  plan->writes_before_failure = -1;
+  ASSERT_TRUE((*t)->close().ok());
+  auto check = DbfTable::open(path, ShareMode::kReadOnly);
+  ASSERT_TRUE(check.ok());
+  for (std::uint32_t r = 1; r <= 40; ++r) {
+    ASSERT_TRUE((*check)->go_to(r).ok());
+    EXPECT_EQ((*check)->get(0)->num(), static_cast<double>(r)) << r;
+  }
+}
+
 TEST(DbfValue, DatesAndLogicalsDecode) {
   DbfField d{"D", 'D', 8, 0, 1};
   EXPECT_EQ(decode_field(d, "20250101").date(), Date::from_ymd(2025, 1, 1));
