@@ -95,15 +95,31 @@ std::string RecordView::stored(std::string_view field) const { return std::strin
 
 char RecordView::type(std::string_view field) const { return stored_field(field).type(); }
 
+int RecordView::text_slot(std::string_view field) const {
+  const int s = slot(field);
+  return s >= 0 && plain_text(src_.table().fields()[static_cast<std::size_t>(s)].type) ? s : -1;
+}
+
+std::string_view RecordView::rtrimmed(int slot) const {
+  const storage::DbfTable& t = src_.table();
+  const std::string_view bytes = t.field_raw(slot);
+  Decoded& d = decoded(slot);
+  if (d.text_generation != t.record_generation()) {
+    d.text_end = xbase::rtrim(bytes).size();
+    d.text_generation = t.record_generation();
+  }
+  return bytes.substr(0, d.text_end);
+}
+
 std::string RecordView::text(std::string_view field) const {
-  const Stored f = stored_field(field);
-  if (plain_text(f.type())) return std::string(xbase::rtrim(f.bytes));
+  const int s = text_slot(field);
+  if (s >= 0) return std::string(rtrimmed(s));
   return std::string(xbase::rtrim(raw(field)));
 }
 
 std::string RecordView::trim(std::string_view field) const {
-  const Stored f = stored_field(field);
-  if (plain_text(f.type())) return std::string(xbase::alltrim(f.bytes));
+  const int s = text_slot(field);
+  if (s >= 0) return std::string(xbase::ltrim(rtrimmed(s)));
   return std::string(xbase::alltrim(raw(field)));
 }
 
@@ -162,7 +178,7 @@ xbase::Date RecordView::date(std::string_view field) const {
 
 bool RecordView::empty(std::string_view field) const {
   const Stored f = stored_field(field);
-  if (plain_text(f.type())) return xbase::alltrim(f.bytes).empty();
+  if (plain_text(f.type())) return rtrimmed(slot(field)).empty();
   if (f.type() == 'N') return num(field) == 0;
   if (f.type() == 'D') return date(field).empty();
   if (f.type() == 'L') {

@@ -66,8 +66,15 @@ class RecordView {
     std::uint64_t date_generation = 0;
     double number = 0;
     xbase::Date date;
+    std::uint64_t text_generation = 0;
+    std::size_t text_end = 0;  // the text's length without its trailing blanks
   };
   Decoded& decoded(int slot) const;
+  // A text field's bytes without their trailing blanks (wide fields are
+  // read many times a record, mostly blank).
+  std::string_view rtrimmed(int slot) const;
+  // The slot of a field whose bytes are its text; -1 otherwise.
+  int text_slot(std::string_view field) const;
   mutable std::vector<Decoded> decoded_;
 
   // Field slots by name, found once; looked up without building a string.
