@@ -210,19 +210,22 @@ TEST(DbfTable, SequentialScanSeesChanges) {
   EXPECT_EQ(scan(**a, 61, 80), (61 + 80) * 20 / 2 - 70);
 }
 
+// 300 records numbered 1..300 in N, T blank.
+void make_numbered(const std::string& path) {
+  auto t = make(path, {{"N", 'N', 6, 0}, {"T", 'C', 10, 0}});
+  for (int i = 1; i <= 300; ++i) {
+    ASSERT_TRUE(t->append().ok());
+    ASSERT_TRUE(t->put(0, Value(i)).ok());
+  }
+  ASSERT_TRUE(t->close().ok());
+}
+
 // A scan that rewrites each record it passes, and now and then one ahead of
 // it, reads on from memory: the writes go into the records read ahead.
 TEST(DbfTable, ScanWritingItsRecordsReadsAheadOnce) {
   TempDir dir;
   const std::string path = dir.file("w.dbf");
-  {
-    auto t = make(path, {{"N", 'N', 6, 0}, {"T", 'C', 10, 0}});
-    for (int i = 1; i <= 300; ++i) {
-      ASSERT_TRUE(t->append().ok());
-      ASSERT_TRUE(t->put(0, Value(i)).ok());
-    }
-    ASSERT_TRUE(t->close().ok());
-  }
+  make_numbered(path);
   auto plan = std::make_shared<platform::FaultPlan>();
   auto t = DbfTable::open(path, ShareMode::kExclusive, platform::faulty_opener(plan));
   ASSERT_TRUE(t.ok());
@@ -256,14 +259,7 @@ TEST(DbfTable, ScanWritingItsRecordsReadsAheadOnce) {
 TEST(DbfTable, WriteBehindPassWritesABlockAtATime) {
   TempDir dir;
   const std::string path = dir.file("w.dbf");
-  {
-    auto t = make(path, {{"N", 'N', 6, 0}, {"T", 'C', 10, 0}});
-    for (int i = 1; i <= 300; ++i) {
-      ASSERT_TRUE(t->append().ok());
-      ASSERT_TRUE(t->put(0, Value(i)).ok());
-    }
-    ASSERT_TRUE(t->close().ok());
-  }
+  make_numbered(path);
   {
     auto shared = DbfTable::open(path, ShareMode::kShared);
     ASSERT_TRUE(shared.ok());
