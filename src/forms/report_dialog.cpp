@@ -1,5 +1,6 @@
 #include "forms/report_dialog.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "app/insurer_picker.h"
@@ -173,7 +174,9 @@ int add_field(std::vector<sc::GetField>& out, const FieldSpec& desc, DialogState
   f.label_col = 1;
   f.label = padded_label(desc);
   f.input_row = row;
-  f.input_col = kInputCol;
+  // A label wider than the usual column (the two long questions of forms 9
+  // and 10) puts its input after it, not over it.
+  f.input_col = std::max(kInputCol, f.label_col + static_cast<int>(f.label.size()));
   f.when = test_of(desc.editable, s);
   f.refresh = true;
   if (desc.on_leave) f.valid = [&desc, &s](sc::EditField&) { return desc.on_leave(s); };

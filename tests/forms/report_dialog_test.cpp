@@ -105,6 +105,8 @@ TEST_F(ReportDialogTest, WindowsAreLaidOutFromTheFieldTable) {
       {7, 2024, "Реестр договоров финасирования", {"Финанс.СМО"}, {"Выборка"}},
       {7, 2009, "Реестр договоров финасирования", {"Выборка", "Финанс.СМО"}, {}},
       {12, 2024, "Объемы", {"Выборка", "Вид мед.помощи"}, {"Финансирование"}},
+      {9, 2009, "Справка об оплате мед.услуг",
+       {"Вкл.доплату за п/о неидент.Iкварт?  да", "Договора по СМО объединять ?        нет"}, {}},
   };
   for (const LayoutCase& k : cases) {
     SCOPED_TRACE(std::to_string(k.form) + " " + std::to_string(k.year));
@@ -122,7 +124,7 @@ TEST_F(ReportDialogTest, WindowsAreLaidOutFromTheFieldTable) {
       EXPECT_GE(row, expected_row) << label;
       expected_row = row + 1;
     }
-    EXPECT_EQ(row_of("Создание"), labels.empty() ? title + 5 : expected_row + (k.year <= 2010 && k.form != 7 ? 1 : 0));
+    EXPECT_EQ(row_of("Создание"), labels.empty() ? title + 5 : expected_row);
     for (const char* l : k.some_labels) EXPECT_GE(row_of(l), 0) << l;
     for (const char* l : k.absent_labels) EXPECT_LT(row_of(l), 0) << l;
     EXPECT_GE(row_of("За период"), 0);
