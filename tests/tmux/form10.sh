@@ -50,12 +50,7 @@ wait_for "Сводная справка об оплате мед.услуг по
 wait_for "Нет данных по выбранным критериям!"
 wait_for "Март"
 key Enter
-wait_for "6Справки"
-key Escape
-wait_for "Заречный район"
-key Escape
-wait_for "Города и районы области"
-leave_from_territories
+leave_from_zarechny_mo_list
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

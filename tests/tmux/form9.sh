@@ -42,12 +42,7 @@ wait_for "больница\"(Приморская территория)"
 wait_for "│ГБУЗ \"Заречная районная"
 wait_for "│-АО \"Страховая компания"
 key Escape
-wait_for "6Справки"
-key Escape
-wait_for "Заречный район"
-key Escape
-wait_for "Города и районы области"
-leave_from_territories
+leave_from_zarechny_mo_list
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

@@ -50,12 +50,7 @@ key Enter
 wait_for "Справка об оплате стоматологии ГБУЗ"
 wait_for "Нет данных по выбранным критериям!"
 key Enter
-wait_for "6Справки"
-key Escape
-wait_for "Заречный район"
-key Escape
-wait_for "Города и районы области"
-leave_from_territories
+leave_from_zarechny_mo_list
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

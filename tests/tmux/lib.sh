@@ -62,6 +62,17 @@ to_zarechny_mo_list() {
   wait_for "6Справки"
 }
 
+# From the МО list of the Заречный district back up to the exit question,
+# answered "Да".
+leave_from_zarechny_mo_list() {
+  wait_for "6Справки"
+  key Escape
+  wait_for "Заречный район"
+  key Escape
+  wait_for "Города и районы области"
+  leave_from_territories
+}
+
 # From the territory list down to the МО list of the second district.
 to_district_mo_list() {
   key Enter
