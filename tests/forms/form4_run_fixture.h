@@ -19,6 +19,7 @@
 #include "forms/report_sink.h"
 #include "screen/user_dialog.h"
 #include "statement_fixture.h"
+#include "view_capture.h"
 
 namespace lorgis::forms::testing {
 
@@ -46,16 +47,8 @@ class Form4RunFixture : public StatementFixture {
   std::string run_form4(const ReportChoices& c, int first_month, int last_month) {
     on(201);
     std::string shown;
-    SinkServices services;
-    services.folder = settings.CPATHTMP;
     // The menu of the hospital sheets: each sheet in turn, then Esc.
-    int picks = 0;
-    services.menu = [&](const std::vector<std::string>& items) {
-      return ++picks <= static_cast<int>(items.size()) ? picks : 0;
-    };
-    services.view = [&](const std::string& title, const std::string& file, int format) {
-      shown += "== " + title + " (" + std::to_string(format) + ")\r\n" + lorgis::testing::file_bytes(file);
-    };
+    SinkServices services = showing_every_view(settings.CPATHTMP, shown);
     screen::RecordingDialog dialog(answers);
     ReportContext report;
     report.NBEG = first_month;

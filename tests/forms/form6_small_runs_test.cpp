@@ -14,12 +14,14 @@
 #include "forms/report_sink.h"
 #include "screen/user_dialog.h"
 #include "statement_fixture.h"
+#include "view_capture.h"
 
 namespace lorgis::forms {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::FieldValues;
+using testing::showing_every_view;
 using xbase::Value;
 
 Value cp(const char* utf8) { return Value(text::from_utf8(utf8)); }
@@ -57,15 +59,7 @@ class Form6SmallRuns : public testing::StatementFixture {
   // SVOD6 over the months, every view of the menu shown in turn.
   std::string run(const ReportChoices& c, int nbeg, int nend, bool identification) {
     std::string shown;
-    SinkServices services;
-    services.folder = settings.CPATHTMP;
-    int picks = 0;
-    services.menu = [&](const std::vector<std::string>& items) {
-      return ++picks <= static_cast<int>(items.size()) ? picks : 0;
-    };
-    services.view = [&](const std::string& title, const std::string& file, int format) {
-      shown += "== " + title + " (" + std::to_string(format) + ")\r\n" + lorgis::testing::file_bytes(file);
-    };
+    SinkServices services = showing_every_view(settings.CPATHTMP, shown);
     screen::RecordingDialog dialog;
     ReportContext report;
     report.NBEG = nbeg;
