@@ -102,12 +102,19 @@ struct Gather {
 S period_of(const Gather& g, int month) { return g.run.settings.CSETYEAR + xbase::strzero(month, 2, 0); }
 
 bool defmaster(Gather& g, int mo, int month, int group) {
-  // Groups other than the outpatient one are fund-held only inside the
-  // attachment window.
-  const S p = period_of(g, month);
-  if (group != 1 && (p < g.run.settings.CBEGATTACH || p > g.run.settings.CENDATTACH)) return false;
-  auto held = app::DEFMASTER(g.mo, g.run.settings, mo, p);
+  // The outpatient group is fund-held in any period, the others only
+  // inside the attachment window.
+  auto held = app::DEFMASTER(g.mo, g.run.settings, mo, period_of(g, month), group == 1 ? 1 : 0);
   return held.ok() && *held;
+}
+
+// Attachment views 3 and 4: care given as a performer to persons attached
+// to an МО that holds no funds (3), or to another fund-holder (4).
+bool attachment_admits(Gather& g, int attach) {
+  const int view = g.s.c.VIDATT;
+  if (view != 3 && view != 4) return true;
+  const bool held = defmaster(g, attach, g.month, g.group);
+  return view == 3 ? !held : held && attach != g.mo_code;
 }
 
 // The kind groups of the kind: the place group of the year each reads.
@@ -272,11 +279,7 @@ std::optional<int> row_sign(Gather& g, const app::PlaceOfCare& place, import::Vo
   if (!payment_kind_admits(ved, g.doc, c.VIDPF, g.group == 4)) return std::nullopt;
   if (!report_kind_admits(ved, c.VIDOTH)) return std::nullopt;
   if (c.VIDTAR == 2 && !modernisation_admits(ved, g.group == 2)) return std::nullopt;
-  if (c.VIDATT == 3 || c.VIDATT == 4) {
-    const int attach = app::field_num(ved, "ATTACH");
-    if (!defmaster(g, attach, g.month, g.group)) return std::nullopt;
-    if (c.VIDATT == 4 && attach == g.mo_code) return std::nullopt;
-  }
+  if (!attachment_admits(g, app::field_num(ved, "ATTACH"))) return std::nullopt;
   if (g.group == 2 && !stay_length_admits(ved, c.VIDLONG_R)) return std::nullopt;
   if (!care_source_admits(ved, c.VIDSTAC)) return std::nullopt;
   if (needs_extra_financing(ved) && !g.a.extra) return std::nullopt;
@@ -590,11 +593,7 @@ Status paraclinic_row(Gather& g, const SlotReader& reader, const app::PlaceOfCar
   filter.resubmitted_default = g.a.no_resubmission;
   const std::optional<int> sign = paraclinic_row_sign(par, filter, g.month, g.s.nbeg, g.s.nend);
   if (!sign) return ok_status();
-  if (c.VIDATT == 3 || c.VIDATT == 4) {
-    const int attach = app::field_num(par, "ATTACH");
-    if (!defmaster(g, attach, g.month, g.group)) return ok_status();
-    if (c.VIDATT == 4 && attach == g.mo_code) return ok_status();
-  }
+  if (!attachment_admits(g, app::field_num(par, "ATTACH"))) return ok_status();
   const ReportContext& r = g.run.report;
   std::optional<double> coefficient;
   if (c.VIDKOEF != 0) coefficient = g.coefficients.of(place.code, app::field_text(par, "PURPOSE"));

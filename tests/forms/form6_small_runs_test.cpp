@@ -3,7 +3,9 @@
 // the unidentified row of the previous insurer; the pensioners' payment of
 // 2006; the modernisation programme's sums of 2012; paraclinic care of a
 // territory chosen by itself also gathered by the settlements it serves;
-// dialysis and CT/MRI by kind. The views as written (code page 866).
+// dialysis and CT/MRI by kind; the per-capita financing of a fund-holder
+// and the coefficients of its places; the attachment views inside their
+// window and refused outside it. The views as written (code page 866).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -296,6 +298,190 @@ TEST_F(Form6SettlementRows, DialysisAndComputedTomographyByKindAndBlock) {
     lorgis::testing::expect_golden_bytes(run(c, 1, 1, false), "forms",
                                          "form6_paraclinic_purpose_" + std::to_string(purpose) + ".txt");
   }
+}
+
+
+// The small МО tree with the fund-holders marked: МО 102 "Аптека" and
+// 201 "Поликлиника" hold the funds of their attached persons, 101 and 202
+// do not.
+class Form6FundHolders : public Form6SmallRuns {
+ protected:
+  // The attachment rules' window and the year's polyclinic visits (places
+  // 1 and 2, each with the purpose "Л ").
+  Form6FundHolders(const std::string& year, const char* window_begin, const char* window_end,
+                   const std::vector<FieldValues>& visits)
+      : Form6SmallRuns(year) {
+    settings.CBEGATTACH = window_begin;
+    settings.CENDATTACH = window_end;
+    for (int code : {1, 2}) {
+      app::PlaceOfCare place;
+      place.code = code;
+      place.purposes = {text::from_utf8("Л ")};
+      settings.APLACE1[0].push_back(place);
+    }
+    statement_table("ved" + year, "VED", visits);
+    app::relate_statement_rows(ws, "VED", std::stoi(year));
+    EXPECT_TRUE(ws.close("LPU").ok());
+    auto mo = [](int code, int parent, const char* name, int nor_pay) {
+      return FieldValues{{"NPP", Value(code)},  {"NPPPREV", Value(parent)}, {"NAME", cp(name)},
+                         {"FOMC", Value(true)}, {"NOR_PAY", Value(nor_pay)}, {"TYPE1", Value(code > 100)}};
+    };
+    lpu = &dictionary_table("LPU", "LPU",
+                            {mo(1, 0, "Город", 0), mo(2, 0, "Район", 0), mo(101, 1, "Больница", 0),
+                             mo(102, 1, "Аптека", 2), mo(20, 2, "Округ", 0), mo(201, 20, "Поликлиника", 2),
+                             mo(202, 2, "Амбулатория", 0)});
+    EXPECT_TRUE(lpu->set_order(2).ok());
+  }
+};
+
+// Visits of МО 201 at a place, of a person attached to `attach`, paid by
+// mutual settlement (`mut_fd` 1) or by the tariff (0); the sum as indexed
+// on import is `indexed`.
+FieldValues attached_visit(int month, int place, int attach, int mut_fd, int visits, double sum, double indexed,
+                           int insurer = 1) {
+  FieldValues v = visit(month, visits, sum);
+  v["PLACE"] = Value(place);
+  v["ATTACH"] = Value(attach);
+  v["MUT_FD"] = Value(mut_fd);
+  v["SUM_K"] = Value(indexed);
+  v["NPPSMO"] = Value(insurer);
+  v["SMOFIN"] = Value(xbase::str(insurer, 2, 0) + "_1_  " + std::to_string(insurer));
+  return v;
+}
+
+// 2023: МО 201 is paid per capita for the persons attached to it. Its
+// tariffs (main 150.25, additional A 10.50 and C 2.50 a person) and the
+// counts of its attached persons by insurer (one decimal from 2023) give
+// the per-capita rows; the visits paid by the tariff are indexed by the
+// coefficient of their place (1.1 at place 1, 1.25 at place 2).
+class Form6PerCapitaRuns : public Form6FundHolders {
+ protected:
+  Form6PerCapitaRuns()
+      : Form6FundHolders("2023", "201301", "209912",
+                         {// Own attached persons, within the per-capita payment.
+                          attached_visit(1, 1, 201, 1, 5, 500, 500), attached_visit(2, 1, 201, 1, 3, 300, 300, 2),
+                          // Persons attached to МО 202, paid by the tariff.
+                          attached_visit(1, 1, 202, 0, 2, 200, 200), attached_visit(2, 2, 202, 0, 4, 400, 400)}) {
+    auto d = [](int m, int day = 1) { return Value(xbase::Date::from_ymd(2023, m, day)); };
+    dictionary_table("TARPF", "TARPF",
+                     {{{"TYP", Value(2)}, {"COD_LPU", Value(201)}, {"DATE_TAR", d(1)}, {"TARIF", Value(150.25)}},
+                      {{"TYP", Value(7)}, {"COD_LPU", Value(201)}, {"DATE_TAR", d(1)}, {"TARIF", Value(10.5)}},
+                      {{"TYP", Value(8)}, {"COD_LPU", Value(201)}, {"DATE_TAR", d(1)}, {"TARIF", Value(2.5)}},
+                      // Another МО's tariff is not read.
+                      {{"TYP", Value(2)}, {"COD_LPU", Value(202)}, {"DATE_TAR", d(1)}, {"TARIF", Value(99)}}});
+    auto count = [&](int month, int insurer, double persons) {
+      return FieldValues{{"TYP", Value(2)},          {"DAT", d(month)},          {"COD_LPU", Value(201)},
+                         {"COD_SMO", Value(insurer)}, {"CNT", Value(persons * 2)}, {"CNT_PF", Value(persons)}};
+    };
+    dictionary_table("PCNT", "PCNT",
+                     {count(1, 1, 1000.5), count(1, 2, 200), count(2, 1, 1001), count(2, 2, 199.5),
+                      // The ambulance's count is of another kind.
+                      FieldValues{{"TYP", Value(1)}, {"DAT", d(1)}, {"COD_LPU", Value(201)}, {"COD_SMO", Value(1)},
+                                  {"CNT_PF", Value(7000)}}});
+    dictionary_table("KOEFF", "KOEFF", {});
+    auto coefficient = [](int month, int place, double k) {
+      return FieldValues{{"YEAR", Value(2023)}, {"MONTH", Value(month)}, {"NPPLPU", Value(201)},
+                         {"PLACE", Value(place)}, {"PURPOSE", Value(" ")}, {"KOEFF", Value(k)}};
+    };
+    dictionary_table("KFT", "KFT",
+                     {coefficient(1, 1, 1.1), coefficient(1, 2, 1.25), coefficient(2, 1, 1.1),
+                      coefficient(2, 2, 1.25)});
+    on(201);
+  }
+
+  static ReportChoices per_capita_choices(int financing) {
+    ReportChoices c = choices(1, financing);
+    c.VIDKOEF = 2;  // the tariff coefficient of the place
+    return c;
+  }
+};
+
+TEST_F(Form6PerCapitaRuns, OneMonthShowsThePopulationAndTheTariffs) {
+  // January: insurer 1 pays 150.25 x 1000.5 = 150325.13 (rounded before it
+  // is added) + 10.50 x 1000.5 + 2.50 x 1000.5; insurer 2 for 200 persons.
+  ReportChoices c = per_capita_choices(3);
+  c.KVART = 0;
+  lorgis::testing::expect_golden_bytes(run(c, 1, 1, false), "forms", "form6_per_capita_month.txt");
+}
+
+TEST_F(Form6PerCapitaRuns, SeveralMonthsAddTheSumsWithoutTariffs) {
+  lorgis::testing::expect_golden_bytes(run(per_capita_choices(1), 1, 2, false), "forms",
+                                       "form6_per_capita_quarter.txt");
+}
+
+TEST_F(Form6PerCapitaRuns, NoPerCapitaRowsWhereTheRunLeavesThemOut) {
+  // The uninsured, the care of earlier periods and the over-plan volumes
+  // take no per-capita financing; nor does an МО that holds no funds.
+  for (auto change : std::vector<void (*)(ReportChoices&)>{
+           [](ReportChoices& c) { c.VIDFIN = 2; }, [](ReportChoices& c) { c.VIDOTH = 2; },
+           [](ReportChoices& c) { c.VIDMZ = 1; }, [](ReportChoices& c) { c.VIDPF = 4; }}) {
+    ReportChoices c = per_capita_choices(3);
+    change(c);
+    const std::string shown = run(c, 1, 1, false);
+    EXPECT_EQ(shown.find("150.25"), std::string::npos) << text::to_utf8(shown);
+    EXPECT_EQ(shown.find("163331.63"), std::string::npos) << text::to_utf8(shown);
+  }
+}
+
+// 2010, inside the window of the attachment rules (December 2009 to
+// December 2010): МО 201 treats its own attached persons, those of the
+// fund-holder 102 and those of 202, which holds no funds.
+class Form6AttachmentViews : public Form6FundHolders {
+ protected:
+  Form6AttachmentViews()
+      : Form6FundHolders("2010", "200912", "201012",
+                         {attached_visit(1, 1, 201, 1, 1, 100, 100), attached_visit(1, 1, 102, 0, 2, 200, 200),
+                          attached_visit(2, 1, 202, 0, 4, 400, 400), attached_visit(2, 2, 102, 0, 8, 800, 800, 2)}) {
+    on(201);
+  }
+
+  std::string view(int attachment, int nbeg, int nend) {
+    ReportChoices c = choices(1, 3);
+    c.VIDATT = attachment;
+    return run(c, nbeg, nend, false);
+  }
+};
+
+TEST_F(Form6AttachmentViews, PersonsAttachedToMoThatHoldNoFunds) {
+  // View 3: only the visits of the persons attached to МО 202 (4, 400.00),
+  // neither the МО's own attached persons nor those of МО 102.
+  lorgis::testing::expect_golden_bytes(view(3, 1, 2), "forms", "form6_attachment_view_3.txt");
+}
+
+TEST_F(Form6AttachmentViews, PersonsAttachedToAnotherFundHolder) {
+  // View 4: the visits of the persons attached to МО 102 (10, 1000.00),
+  // each row named by the МО the persons are attached to.
+  lorgis::testing::expect_golden_bytes(view(4, 1, 2), "forms", "form6_attachment_view_4.txt");
+}
+
+TEST_F(Form6AttachmentViews, OwnAttachedPersonsOfAFundHolderInAnyPeriod) {
+  // 2011 is after the window, yet МО 201 holds the funds of its outpatient
+  // care: its own attached person's visit is the fund-holder's row.
+  settings.CSETYEAR = settings.CFILEYEAR = "2011";
+  const std::string all = text::to_utf8(view(1, 1, 2));
+  const std::size_t at = all.find("│ -МО-Фондодержатель");
+  ASSERT_NE(at, std::string::npos) << all;
+  EXPECT_EQ(all.substr(at, all.find('\n', at) - at),
+            "│ -МО-Фондодержатель            │    1│    0│    1│ 100.00│ 100.00│ 100.00│\r");
+}
+
+TEST_F(Form6AttachmentViews, OutsideTheWindowTheViewsAreRefused) {
+  struct Case {
+    int view;
+    std::string year;
+    int month;
+  } cases[] = {{3, "2011", 1}, {4, "2011", 3}, {2, "2009", 11}, {3, "2009", 11}};
+  for (const Case& c : cases) {
+    settings.CSETYEAR = settings.CFILEYEAR = c.year;
+    const std::string shown = view(c.view, c.month, c.month);
+    EXPECT_EQ(shown.find("== "), std::string::npos) << text::to_utf8(shown);
+    EXPECT_NE(shown.find(text::from_utf8("|можно посмотреть только с декабря 2009г. по декабрь 2010г.")),
+              std::string::npos)
+        << text::to_utf8(shown);
+  }
+  // The first month of the window is inside it.
+  settings.CSETYEAR = settings.CFILEYEAR = "2009";
+  EXPECT_EQ(view(3, 12, 12).find(text::from_utf8("Извините")), std::string::npos);
 }
 
 }  // namespace
