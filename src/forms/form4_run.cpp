@@ -160,11 +160,16 @@ Status with_group(Loop& l, SectionRows& rows, const SectionKey& key, bool inpati
   return fill(rows.at(*group), true);
 }
 
-// Fills a row of the outpatient and hospital tables of kinds 1 and 2: in
-// identification years a row identified after its month of care is added
-// unless the report is of the uninsured, and when its care lies in an
-// earlier month of the period the cells `taken_off` (counts, days and sums)
-// come off again, with the footer's counts and sums.
+// How many times the current row's sums go into the footer's totals: once
+// when it is added, less once when it is taken off again.
+int ident_times(const Loop& l) { return (l.ident.added ? 1 : 0) - (l.ident.taken_off ? 1 : 0); }
+
+// Fills a row of a table that takes identified rows off again (the
+// outpatient, dental and polyclinic day-hospital tables, and every hospital
+// table): in identification years a row identified after its month of care
+// is added unless the report is of the uninsured, and when its care lies in
+// an earlier month of the period the cells `taken_off` (counts, days and
+// sums) come off again, with the footer's counts and sums.
 void identified(Loop& l, SectionRow& row, HospitalTotals& totals, std::initializer_list<ColumnRange> taken_off,
                 const std::function<void(SectionRow&, HospitalTotals&)>& fill) {
   if (l.ident.added) fill(row, totals);
@@ -240,19 +245,37 @@ std::int64_t dialysis_extra(Loop& l, const SlotReader& r, int slot) {
 
 // A dialysis row of its table. A service row of a dialysis kind counts
 // twice: under the name of its case with the dialysis option, and as a
-// detail row under its own plain name.
+// detail row under its own plain name. Kind 15 puts the polyclinic's and
+// the hospital's dialysis in their own parts of one table. The hospital's
+// tables (the day stay's, and that of all day hospitals) take identified
+// rows off again; the polyclinic's own dialysis table does not.
 Status add_dialysis_row(Loop& l, SectionRows& rows, DialysisMode mode, bool inpatient, bool twice,
                         const DayValues& v) {
+  const bool takes_off = l.c.VID == 15 || mode == DialysisMode::kHospitalDay;
+  if (!l.ident.added && !takes_off) return ok_status();
+  auto put = [&](SectionRow& row) {
+    auto fill = [&](SectionRow& into, HospitalTotals&) {
+      if (l.c.VID == 15)
+        add_all_day_dialysis(into, mode == DialysisMode::kHospitalDay, v);
+      else
+        add_dialysis(into, mode, v);
+    };
+    HospitalTotals none;
+    if (takes_off)
+      identified(l, row, none, {{4, 12}}, fill);
+    else
+      fill(row, none);
+  };
   auto key = row_key(l, inpatient, twice ? std::optional<bool>(true) : std::nullopt);
   if (!key) return key.take_error();
-  add_dialysis(rows.at(*key), mode, v);
+  put(rows.at(*key));
   if (!twice) return ok_status();
   auto plain = row_key(l, inpatient, false);
   if (!plain) return plain.take_error();
   plain->extra = "detail";
   SectionRow& detail = rows.at(*plain);
   detail.detail = true;
-  add_dialysis(detail, mode, v);
+  put(detail);
   return ok_status();
 }
 
@@ -268,7 +291,6 @@ Status polyclinic_day_slot(Loop& l, const SlotReader& r, int slot, const Stateme
   v.m = rv.m;
   v.k = rv.k;
   if (f.ksg_sluch == 0 && speciality_has_tag(l.naming.DOC, "DIAL")) {
-    if (!l.ident.added) return ok_status();
     v.v += dialysis_extra(l, r, slot);
     const bool twice = f.detail == 3 && speciality_has_tag(l.naming.DOC, "DIAL=1");
     if (l.c.VID == 15) return add_dialysis_row(l, l.all_day_dialysis, DialysisMode::kPolyclinicDay, false, twice, v);
@@ -279,7 +301,9 @@ Status polyclinic_day_slot(Loop& l, const SlotReader& r, int slot, const Stateme
   return with_group(l, l.c.VID == 15 ? l.all_day : l.polyclinic_day, *key, false, [&](SectionRow& row, bool) {
     HospitalTotals none;
     if (l.c.VID == 15)
-      add_all_day_hospital(row, false, f.purpose, f.over_base, f.detail, v);
+      identified(l, row, none, {{4, 19}}, [&](SectionRow& into, HospitalTotals&) {
+        add_all_day_hospital(into, false, f.purpose, f.over_base, f.detail, v);
+      });
     else
       identified(l, row, none, {{4, 7}, {10, 13}, {16, 19}},
                  [&](SectionRow& into, HospitalTotals&) { add_polyclinic_day(into, f.purpose, f.over_base, v); });
@@ -321,9 +345,12 @@ Status programme_visit(Loop& l, const SlotReader& r, int slot, const RowValues& 
   return ok_status();
 }
 
+Status polyclinic_high_tech_slot(Loop& l, const StatementFacts& f, const RowValues& rv, const SlotReader& r,
+                                 int slot, int sign);
+
 Status outpatient_slot(Loop& l, const SlotReader& r, int slot, int sign) {
-  // Only the tables of kinds 1 and 2 take identified rows off again.
-  if (!l.ident.added && l.c.VID != 1) return ok_status();
+  // Only the tables of kinds 1, 2 and 15 take identified rows off again.
+  if (!l.ident.added && l.c.VID != 1 && l.c.VID != 15) return ok_status();
   if (l.c.VID == 11 || l.c.VID == 12) return dispensary_slot(l, r, slot, sign);
   const OutpatientValues ov = outpatient_values(r, slot, l.c.VIDTAR, true);
   if (!outpatient_counts(l.ved, ov, l.run.year(), l.c.VIDTAR)) return ok_status();
@@ -349,10 +376,10 @@ Status outpatient_slot(Loop& l, const SlotReader& r, int slot, int sign) {
     add_volume_sum(l.volume_sums.at(*key), vf, v);
     return ok_status();
   }
+  if (l.c.VID == 15 && one_of(l.c.VIDSTAC, {2, 7, 8})) return polyclinic_high_tech_slot(l, f, v, r, slot, sign);
   if (!f.episode()) {
-    const int times = (l.ident.added ? 1 : 0) - (l.ident.taken_off ? 1 : 0);
-    l.sum1 += times * v.m;
-    l.sum2 += times * v.k;
+    l.sum1 += ident_times(l) * v.m;
+    l.sum2 += ident_times(l) * v.k;
   }
   if (f.place == 6) return polyclinic_day_slot(l, r, slot, f, v, sign);
   if (!l.ident.added) {
@@ -405,10 +432,9 @@ Status day_stay_slot(Loop& l, const SlotReader& r, int slot, const HospitalFacts
   DayValues v{hv.n, hv.d, hv.ds, hv.s, hv.v, hv.m, hv.k};
   if (app::field_num(l.ved, "KSG_SLUCH") == 0 && app::field_num(l.ved, "HMP_ID") == 0 &&
       speciality_has_tag(l.naming.DOC, "DIAL")) {
-    if (!l.ident.added) return ok_status();
     v.v += dialysis_extra(l, r, slot);
-    l.hospital.sum1 += v.v;
-    l.hospital.sum2 += v.v;
+    l.hospital.sum1 += ident_times(l) * v.v;
+    l.hospital.sum2 += ident_times(l) * v.v;
     const bool twice = f.detail == 3 && speciality_has_tag(l.naming.DOC, "DIAL=1");
     if (l.c.VID == 15) return add_dialysis_row(l, l.all_day_dialysis, DialysisMode::kHospitalDay, true, twice, v);
     return add_dialysis_row(l, l.day_stay_dialysis, DialysisMode::kHospitalDay, true, twice, v);
@@ -417,7 +443,10 @@ Status day_stay_slot(Loop& l, const SlotReader& r, int slot, const HospitalFacts
   if (!key) return key.take_error();
   if (l.c.VID == 15)
     return with_group(l, l.all_day, *key, true, [&](SectionRow& row, bool) {
-      add_all_day_hospital(row, true, S("Д"_cp), f.over_base, f.detail, v);
+      HospitalTotals none;
+      identified(l, row, none, {{4, 19}}, [&](SectionRow& into, HospitalTotals&) {
+        add_all_day_hospital(into, true, S("Д"_cp), f.over_base, f.detail, v);
+      });
       return ok_status();
     });
   HospitalTotals group_totals;  // a group row repeats its rows: the footer counts them once
@@ -462,20 +491,25 @@ Status standard_of_care_slot(Loop& l, const SlotReader& r, int slot, int sign, c
   SectionRows& rows = round_the_clock ? l.standard_round_the_clock : l.standard_reanimation;
   HospitalTotals unused;
   return with_territory(l, rows.at(standard_of_care_key(speciality, type, mes, model, name)), unused,
-                        [&](SectionRow& row, HospitalTotals&) {
+                        [&](SectionRow& row, HospitalTotals& t) {
                           if (round_the_clock)
-                            add_standard_round_the_clock(row, v);
+                            identified(l, row, t, {{4, 8}}, [&](SectionRow& into, HospitalTotals&) {
+                              add_standard_round_the_clock(into, v);
+                            });
                           else
-                            add_standard_reanimation(row, v);
+                            identified(l, row, t, {{4, 8}, {11, 12}}, [&](SectionRow& into, HospitalTotals&) {
+                              add_standard_reanimation(into, v);
+                            });
                         });
 }
 
 // A slot of high-tech care, in the row of its kind in the table of its
 // place: round-the-clock care counts the treated, reanimation and the day
-// stay the statistical count.
+// stay the statistical count. The polyclinic's day hospital (place 6, kind
+// 15) goes to the day-stay table.
 Status high_tech_slot(Loop& l, const HospitalFacts& f, const HospitalValues& v, const std::string& purpose) {
   HighTechRows* rows = nullptr;
-  if (purpose == "Д"_cp)
+  if (purpose == "Д"_cp || f.place == 6)
     rows = &l.high_tech_day;
   else if (l.c.VID == 2 && one_of(f.place, {5, 15, 9}))
     rows = &l.high_tech_round;
@@ -500,17 +534,34 @@ Status high_tech_slot(Loop& l, const HospitalFacts& f, const HospitalValues& v, 
   h.care_days = v.cd;
   h.extra = v.x1;
   h.above_base = f.above_base();
-  l.hospital.sum1 += v.m;
-  l.hospital.sum2 += v.k;
+  l.hospital.sum1 += ident_times(l) * v.m;
+  l.hospital.sum2 += ident_times(l) * v.k;
   HospitalTotals unused;
-  return with_territory(l, it->second.cells, unused,
-                        [&](SectionRow& row, HospitalTotals&) { FILLMASHMP(row, h, l.a.extra_fin); });
+  return with_territory(l, it->second.cells, unused, [&](SectionRow& row, HospitalTotals& t) {
+    identified(l, row, t, {{6, 8}}, [&](SectionRow& into, HospitalTotals&) { FILLMASHMP(into, h, l.a.extra_fin); });
+  });
+}
+
+// High-tech care of the polyclinic's day hospital (kind 15): its cases and
+// days, as the table of all day hospitals counts them there, in the
+// day-stay table of high-tech care.
+Status polyclinic_high_tech_slot(Loop& l, const StatementFacts& f, const RowValues& rv, const SlotReader& r,
+                                 int slot, int sign) {
+  HospitalFacts hf{f.place, app::field_num(l.ved, "FIN_SRC"), f.over_base, f.detail,
+                   app::field_num(l.ved, "PRIZN_ZS")};
+  HospitalValues v;
+  v.n = v.ns = rv.n;
+  v.d = v.ds = f.detail == 3 ? 0 : to_hundredths(r.num(SlotValue::kBedDay, slot)) * sign;
+  v.m = rv.m;
+  v.k = rv.k;
+  v.x1 = rv.x;
+  return high_tech_slot(l, hf, v, f.purpose);
 }
 
 Status inpatient_slot(Loop& l, const SlotReader& r, int slot, int sign, const import::VolumeCount& flags) {
   const ReportChoices& c = l.c;
-  // Only the tables of kinds 1 and 2 take identified rows off again.
-  if (!l.ident.added && (c.VID != 2 || c.VIDTAR == 2 || one_of(c.VIDSTAC, {2, 7, 8}))) return ok_status();
+  // Only the tables of kinds 1, 2 and 15 take identified rows off again.
+  if (!l.ident.added && c.VID != 2 && c.VID != 15) return ok_status();
   if (!stay_length_admits(l.ved, c.VIDLONG_R)) return ok_status();
   const InpatientValues iv = inpatient_values(r, slot, c.VIDTAR, flags, l.run.year());
   if (!inpatient_counts(iv, c.VIDTAR)) return ok_status();

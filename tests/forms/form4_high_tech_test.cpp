@@ -89,30 +89,23 @@ class Form4HighTechRun : public testing::Form4RunFixture {
       p.purposes = {u(purpose)};
       return p;
     };
+    settings.APLACE1[0] = {place(6, "Д ")};
     settings.APLACE1[1] = {place(4, "К "), place(5, "К "), place(8, "Д ")};
-    table("HMP", "HMP",
-          {{"HMP_ID", 'N', 4, 0}, {"HMP_P17_ID", 'N', 2, 0}, {"MODEL_HMP", 'N', 5, 0}, {"VID_HMP", 'C', 12, 0},
-           {"METOD_HMP", 'N', 4, 0}, {"VID_LECH", 'N', 1, 0}},
-          {{Value(10), Value(1), Value(101), Value("01.00.1.001"), Value(5), Value(2)},
-           {Value(20), Value(2), Value(202), Value("09.00.2.001"), Value(8), Value(1)}},
-          {"STR(HMP_ID,4)"});
-    table("HMP_P17", "HMP_P17",
-          {{"HMP_P17_ID", 'N', 2, 0}, {"NAME", 'C', 254, 0}, {"DATEBEG", 'D', 8, 0}, {"DATEEND", 'D', 8, 0}},
-          {{Value(1), Value(u("Абдоминальная хирургия")), Value(xbase::stod("20190101")), Value(xbase::Date())},
-           {Value(2), Value(u("Онкология")), Value(xbase::stod("20190101")), Value(xbase::Date())}},
-          {"STR(HMP_P17_ID,2) + DTOS(DATEBEG)"});
-    table("HMP_MOD", "HMP_MOD", {{"MODEL", 'N', 5, 0}, {"NAME", 'C', 254, 0}},
-          {{Value(101), Value(u("Язва желудка"))}}, {"STR(MODEL,5)"});
-    table("V022", "V022", {{"IDMPAC", 'N', 5, 0}, {"MPACNAME", 'C', 254, 0}}, {}, {"STR(IDMPAC,5)"});
+    high_tech_tables({{Value(10), Value(1), Value(101), Value("01.00.1.001"), Value(5), Value(2)},
+                      {Value(20), Value(2), Value(202), Value("09.00.2.001"), Value(8), Value(1)}},
+                     {{Value(1), Value(u("Абдоминальная хирургия")), Value(xbase::stod("20190101")), Value(xbase::Date())},
+                      {Value(2), Value(u("Онкология")), Value(xbase::stod("20190101")), Value(xbase::Date())}});
     statement_table("ved2019", "VED",
                     {stay(5, "К ", 10, 2, 16, 400000), stay(5, "К ", 20, 1, 10, 300000),
                      stay(4, "К ", 10, 3, 1, 90000), stay(8, "Д ", 20, 1, 6, 150000),
-                     stay(5, "К ", 0, 4, 30, 120000)});
+                     stay(5, "К ", 0, 4, 30, 120000),
+                     // the polyclinic's day hospital: only kind 15 walks it
+                     stay(6, "Д ", 20, 2, 12, 50000), stay(6, "Д ", 0, 5, 20, 10000)});
   }
 
 
-  std::string run(int vidstac) {
-    ReportChoices c = choices(2);
+  std::string run(int vidstac, int vid = 2) {
+    ReportChoices c = choices(vid);
     c.VIDSTAC = vidstac;
     return run_form4(c, 3, 3);
   }
@@ -127,6 +120,17 @@ TEST_F(Form4HighTechRun, ThreeTablesInTheMainText) {
   EXPECT_NE(shown.find(u("-------------ВСЕГО по стационару------------")), std::string::npos);
   EXPECT_EQ(shown.find("1200.00"), std::string::npos) << "the row without high-tech care is left out";
   lorgis::testing::expect_golden_bytes(shown, "forms", "form4_high_tech_run.txt");
+}
+
+// Day hospitals of all types: the high-tech care of the polyclinic's day
+// hospital joins that of the hospital's day stay in the day-stay table.
+TEST_F(Form4HighTechRun, PolyclinicDayHospitalInTheDayStayTable) {
+  const std::string shown = run(2, 15);
+  EXPECT_EQ(shown.find(u("Высокотехнологичная медицинская помощь в КС")), std::string::npos) << shown;
+  // kind 20: one treated at the hospital and two cases at the polyclinic
+  EXPECT_NE(shown.find(u("│      3│    18│200000.00│")), std::string::npos) << text::to_utf8(shown);
+  EXPECT_EQ(shown.find("10000.00"), std::string::npos) << "the polyclinic's row without high-tech care is left out";
+  lorgis::testing::expect_golden_bytes(shown, "forms", "form4_high_tech_day_hospitals_run.txt");
 }
 
 }  // namespace

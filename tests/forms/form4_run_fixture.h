@@ -68,6 +68,22 @@ class Form4RunFixture : public StatementFixture {
     return shown;
   }
 
+  // The reference tables of high-tech care: the kinds {HMP_ID, group,
+  // model, type code, method, kind of treatment}, the groups of the federal
+  // list {id, name, from, to}, and the one patient model 101.
+  void high_tech_tables(const std::vector<Row>& kinds, const std::vector<Row>& groups) {
+    table("HMP", "HMP",
+          {{"HMP_ID", 'N', 4, 0}, {"HMP_P17_ID", 'N', 2, 0}, {"MODEL_HMP", 'N', 5, 0}, {"VID_HMP", 'C', 12, 0},
+           {"METOD_HMP", 'N', 4, 0}, {"VID_LECH", 'N', 1, 0}},
+          kinds, {"STR(HMP_ID,4)"});
+    table("HMP_P17", "HMP_P17",
+          {{"HMP_P17_ID", 'N', 2, 0}, {"NAME", 'C', 254, 0}, {"DATEBEG", 'D', 8, 0}, {"DATEEND", 'D', 8, 0}},
+          groups, {"STR(HMP_P17_ID,2) + DTOS(DATEBEG)"});
+    table("HMP_MOD", "HMP_MOD", {{"MODEL", 'N', 5, 0}, {"NAME", 'C', 254, 0}},
+          {{xbase::Value(101), xbase::Value(text::from_utf8("Язва желудка"))}}, {"STR(MODEL,5)"});
+    table("V022", "V022", {{"IDMPAC", 'N', 5, 0}, {"MPACNAME", 'C', 254, 0}}, {}, {"STR(IDMPAC,5)"});
+  }
+
   bool identification_years = false;  // LIDENT of the run
   std::vector<int> answers;            // the questions' buttons, in turn (then the defaults)
   std::function<std::optional<int>()> pick_insurer;  // the insurer picker (none: Esc)
