@@ -3,12 +3,15 @@
 // the unidentified row of the previous insurer; the pensioners' payment of
 // 2006; the modernisation programme's sums of 2012; paraclinic care of a
 // territory chosen by itself also gathered by the settlements it serves;
-// dialysis and CT/MRI by kind; the per-capita financing of a fund-holder
-// and the coefficients of its places; the attachment views inside their
-// window and refused outside it. The views as written (code page 866).
+// dialysis, CT/MRI and COVID-19 tests by kind; the per-capita financing of
+// a fund-holder and the coefficients of its places; the attachment views
+// inside their window and refused outside it; the ambulance's calls by
+// kind of tariff payment with the station's per-capita sums. The views as
+// written (code page 866); no table of the data folder changes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "common/golden_bytes.h"
 #include "app/year_menu.h"
@@ -43,11 +46,21 @@ class Form6SmallRuns : public testing::StatementFixture {
                       {{"NPP", Value(3)}, {"NAME", cp("Третья СМО")}}});
   }
 
-  // A table of the dictionary's structure and keys with the rows given by
-  // the fields they set.
+  // A place of care of the kind group (1 outpatient ... 4 ambulance) with
+  // its purposes.
+  void place_of_care(int group, int code, const std::vector<std::string>& purposes) {
+    app::PlaceOfCare place;
+    place.code = code;
+    place.purposes = purposes;
+    settings.APLACE1[static_cast<std::size_t>(group - 1)].push_back(place);
+  }
+
+  // A table of the dictionary's structure and keys (of the table named
+  // `definition`, else the alias's) with the rows given by the fields they set.
   storage::WorkArea& dictionary_table(const std::string& name, const std::string& alias,
-                                      const std::vector<FieldValues>& rows) {
-    const auto fields = testing::dictionary_fields(alias);
+                                      const std::vector<FieldValues>& rows, const std::string& definition = {}) {
+    const std::string& def = definition.empty() ? alias : definition;
+    const auto fields = testing::dictionary_fields(def);
     std::vector<app::testing::Row> out;
     for (const FieldValues& r : rows) {
       app::testing::Row row(fields.size());
@@ -55,11 +68,21 @@ class Form6SmallRuns : public testing::StatementFixture {
         if (auto it = r.find(fields[i].name); it != r.end()) row[i] = it->second;
       out.push_back(std::move(row));
     }
-    return table(name, alias, fields, out, testing::dictionary_keys(alias));
+    return table(name, alias, fields, out, testing::dictionary_keys(def));
   }
 
-  // SVOD6 over the months, every view of the menu shown in turn.
+  // The tables of the data folder, byte for byte.
+  std::map<std::string, std::string> tables_on_disk() const {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().extension() == ".dbf") out[e.path().filename()] = lorgis::testing::file_bytes(e.path().string());
+    return out;
+  }
+
+  // SVOD6 over the months, every view of the menu shown in turn. No table
+  // of the data folder changes.
   std::string run(const ReportChoices& c, int nbeg, int nend, bool identification) {
+    const auto before = tables_on_disk();
     std::string shown;
     SinkServices services = showing_every_view(settings.CPATHTMP, shown);
     screen::RecordingDialog dialog;
@@ -77,6 +100,7 @@ class Form6SmallRuns : public testing::StatementFixture {
     }
     for (const auto& l : dialog.transcript()) shown += "-- " + l + "\r\n";
     EXPECT_TRUE(fs::is_empty(settings.CPATHTMP));
+    EXPECT_TRUE(tables_on_disk() == before) << "a table of the data folder changed";
     return shown;
   }
 
@@ -108,10 +132,7 @@ FieldValues visit(int month, int visits, double sum, Value treated = Value(), in
 class Form6IdentificationYears : public Form6SmallRuns {
  protected:
   Form6IdentificationYears() {
-    app::PlaceOfCare place;
-    place.code = 1;
-    place.purposes = {text::from_utf8("Л ")};
-    settings.APLACE1[0].push_back(place);
+    place_of_care(1, 1, {text::from_utf8("Л ")});
     statement_table("ved2010", "VED",
                     {visit(1, 1, 100),
                      // Identified in March, treated in January and February:
@@ -151,10 +172,7 @@ TEST_F(Form6IdentificationYears, NoSubtractionOutsideItsConditions) {
 class Form6Pensioners : public Form6SmallRuns {
  protected:
   Form6Pensioners() : Form6SmallRuns("2006") {
-    app::PlaceOfCare place;
-    place.code = 1;
-    place.purposes = {text::from_utf8("Л ")};
-    settings.APLACE1[0].push_back(place);
+    place_of_care(1, 1, {text::from_utf8("Л ")});
     auto pensioner = [](FieldValues v, const char* pens, int insurer, const char* key) {
       v["PENS"] = Value(pens);
       v["NPPSMO"] = Value(insurer);
@@ -190,12 +208,7 @@ TEST_F(Form6Pensioners, AQuarterOfThePensionersSumsGoesToTheFundsOwnRow) {
 class Form6Modernisation : public Form6SmallRuns {
  protected:
   Form6Modernisation() : Form6SmallRuns("2012") {
-    for (int code : {1, 7}) {
-      app::PlaceOfCare place;
-      place.code = code;
-      place.purposes = {text::from_utf8("Л ")};
-      settings.APLACE1[0].push_back(place);
-    }
+    for (int code : {1, 7}) place_of_care(1, code, {text::from_utf8("Л ")});
     auto programme = [](FieldValues v, int place, double federal, double fund) {
       v["PLACE"] = Value(place);
       v["SUMMA_FF"] = Value(federal);
@@ -234,10 +247,7 @@ FieldValues examination(int mo, const char* settlement, int stacionar, int count
 class Form6SettlementRows : public Form6SmallRuns {
  protected:
   Form6SettlementRows() : Form6SmallRuns("2024") {
-    app::PlaceOfCare place;
-    place.code = 3;
-    place.purposes = {"18", "19", "22"};
-    settings.APLACE1[2].push_back(place);
+    place_of_care(3, 3, {"18", "19", "22"});
     statement_table("ved2024", "VED", {});
     // Territory 1 serves two settlement groups, territory 2 a third.
     dictionary_table("SPIMNS", "SPIMNS",
@@ -286,6 +296,30 @@ TEST_F(Form6SettlementRows, TheDirectingUnitChoiceHoldsForTheSettlementRows) {
   lorgis::testing::expect_golden_bytes(hospital, "forms", "form6_paraclinic_settlements_hospital.txt");
 }
 
+// COVID-19 RNA tests are the purpose-"30" examinations of a speciality
+// tagged "{CV19PCR=1}": choice 90 takes them, choice 30 the others.
+TEST_F(Form6SettlementRows, CovidTestsAreTheTaggedSpecialitysExaminations) {
+  ASSERT_TRUE(ws.close("DOC").ok());
+  dictionary_table("DOC", "DOC",
+                   {{{"NPP", Value(30)}, {"NAME", cp("Лаборатория")}},
+                    {{"NPP", Value(60)}, {"NAME", cp("ПЦР-лаборатория")}, {"PARAM_EX", Value("{CV19PCR=1}")}}},
+                   "Special");
+  ASSERT_TRUE(ws.close("PAR").ok());
+  FieldValues tests = examination(101, "25010000", 0, 5, 1500, "30", "01.30.001");
+  tests["NPPDOCTOR"] = Value(60);
+  dictionary_table("par2024", "PAR", {tests, examination(101, "25010000", 1, 2, 400, "30", "01.30.002")});
+  settings.APLACE1[2].front().purposes.push_back("30");
+  on(101);
+  std::string all;
+  for (int purpose : {90, 30}) {
+    ReportChoices c = choices(3, 3);
+    c.VIDPAR = purpose;
+    c.VIDLPU = 2;
+    all += "==== VIDPAR " + std::to_string(purpose) + "\r\n" + run(c, 1, 1, false);
+  }
+  lorgis::testing::expect_golden_bytes(all, "forms", "form6_paraclinic_covid_tests.txt");
+}
+
 // Dialysis and CT/MRI of one МО: the kinds of procedure and of examination
 // in their column pairs, each in the block of its directing unit and in
 // "Итого".
@@ -313,12 +347,7 @@ class Form6FundHolders : public Form6SmallRuns {
       : Form6SmallRuns(year) {
     settings.CBEGATTACH = window_begin;
     settings.CENDATTACH = window_end;
-    for (int code : {1, 2}) {
-      app::PlaceOfCare place;
-      place.code = code;
-      place.purposes = {text::from_utf8("Л ")};
-      settings.APLACE1[0].push_back(place);
-    }
+    for (int code : {1, 2}) place_of_care(1, code, {text::from_utf8("Л ")});
     statement_table("ved" + year, "VED", visits);
     app::relate_statement_rows(ws, "VED", std::stoi(year));
     EXPECT_TRUE(ws.close("LPU").ok());
@@ -482,6 +511,64 @@ TEST_F(Form6AttachmentViews, OutsideTheWindowTheViewsAreRefused) {
   // The first month of the window is inside it.
   settings.CSETYEAR = settings.CFILEYEAR = "2009";
   EXPECT_EQ(view(3, 12, 12).find(text::from_utf8("Извините")), std::string::npos);
+}
+
+// Calls of the ambulance station МО 202 in March 2024: a call with
+// thrombolysis and one with medical evacuation, each paid by the call
+// (DATE_TAR), and calls of a paramedics' and of a reanimation team paid
+// per capita. The station's per-capita tariff (45.50 a person) with the counts
+// of its served persons by insurer.
+class Form6Ambulance : public Form6SmallRuns {
+ protected:
+  Form6Ambulance() : Form6SmallRuns("2024") {
+    place_of_care(4, 20, {text::from_utf8("С ")});
+    EXPECT_TRUE(ws.close("DOC").ok());
+    auto speciality = [](int code, const char* name, const char* tags) {
+      return FieldValues{{"NPP", Value(code)}, {"NAME", cp(name)}, {"TYPED", Value(0)}, {"PARAM_EX", Value(tags)}};
+    };
+    dictionary_table("DOC", "DOC",
+                     {speciality(2053, "Тромболизис", "{TLT=1}"), speciality(3000, "Эвакуация", "{EVAC=1}"),
+                      speciality(3001, "Выездная бригада", "")},
+                     "Special");
+    const Value paid_by_call(xbase::Date::from_ymd(2024, 1, 1));
+    auto call = [](int speciality, int team, const char* qualification, int calls, double sum, Value by_call) {
+      return FieldValues{{"NPPLPU", Value(202)},   {"MONTH", Value(3)},          {"PLACE", Value(20)},
+                         {"PURPOSE", cp("С ")},    {"NPPDOCTOR", Value(speciality)}, {"SP_SPEC", Value(team)},
+                         {"KVAL", cp(qualification)}, {"NPPSMO", Value(1)},      {"SMOFIN", Value(" 1_1_  1")},
+                         {"VISIT", Value(calls)},  {"SUMMA", Value(sum)},        {"SUM_K", Value(sum)},
+                         {"DATE_TAR", by_call}};
+    };
+    statement_table("ved2024", "VED",
+                    {call(2053, 1, "В", 1, 5000, paid_by_call), call(3000, 7, "В", 2, 8000, paid_by_call),
+                     call(3001, 2, "Ф", 10, 0, Value()), call(3001, 6, "В", 3, 0, Value())});
+    app::relate_statement_rows(ws, "VED", 2024);
+    dictionary_table("TARPF", "TARPF",
+                     {{{"TYP", Value(1)}, {"COD_LPU", Value(202)}, {"DATE_TAR", Value(xbase::Date::from_ymd(2024, 1, 1))},
+                       {"TARIF", Value(45.5)}}});
+    auto served = [](int insurer, double persons) {
+      return FieldValues{{"TYP", Value(1)},
+                         {"DAT", Value(xbase::Date::from_ymd(2024, 3, 1))},
+                         {"COD_LPU", Value(202)},
+                         {"COD_SMO", Value(insurer)},
+                         {"CNT_PF", Value(persons)}};
+    };
+    dictionary_table("PCNT", "PCNT", {served(1, 3000.5), served(2, 1200)});
+    on(202);
+  }
+};
+
+TEST_F(Form6Ambulance, CallsByTariffPaymentKind) {
+  // 8: the thrombolysis call in its speciality's column; 9: the
+  // evacuation of an adult by a specialised team; 3: the per-capita sums
+  // (45.50 x 3000.5 and x 1200) with the calls paid per capita; 2: all.
+  std::string all;
+  for (int payment : {8, 9, 3, 2}) {
+    ReportChoices c = choices(4, 1);
+    c.KVART = 0;
+    c.VIDPF = payment;
+    all += "==== VIDPF " + std::to_string(payment) + "\r\n" + run(c, 3, 3, false);
+  }
+  lorgis::testing::expect_golden_bytes(all, "forms", "form6_ambulance_payment_kinds.txt");
 }
 
 }  // namespace
