@@ -173,7 +173,7 @@ Result<std::vector<Form6Row>> PPARTERLPU(SettlementGathering& g) {
         rows.push_back(std::move(made));
         row = rows.end() - 1;
       }
-      forms::apply(*row, place_paraclinic(c.VIDPAR, c.VIDTAR, *v));
+      forms::apply(*row, GETMASPAR(c.VIDPAR, c.VIDTAR, *v));
     }
     return ok_status();
   };

@@ -112,7 +112,10 @@ struct ParaclinicSlot {
   std::string rsrch_id;
   Cents count = 0, units = 0, sum = 0, indexed = 0, federal = 0, fund = 0;
 };
-Placement place_paraclinic(int purpose, int vidtar, const ParaclinicSlot& p);
+// GETMASPAR: the cells a paraclinic slot adds to its row, by purpose
+// (dialysis, CT/MRI, the others) and programme, in the block of its
+// directing unit and in the totals.
+Placement GETMASPAR(int purpose, int vidtar, const ParaclinicSlot& p);
 
 // GETMASKTCOMPL: CT and MRI by complexity (the examination's COMPLEXITY,
 // or when 0 the ninth character of its code) into a table of two kinds of

@@ -240,7 +240,7 @@ bool is_mri(std::string_view code) {
   return code == "01.62.002" || code.starts_with("01.62.02") || code.starts_with("01.62.2");
 }
 
-Placement place_paraclinic(int purpose, int vidtar, const ParaclinicSlot& s) {
+Placement GETMASPAR(int purpose, int vidtar, const ParaclinicSlot& s) {
   const int first = paraclinic_block_first(purpose, paraclinic_block(s.stacionar));
   const std::string_view code = s.rsrch_id;
   Placement p;

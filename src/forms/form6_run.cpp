@@ -612,7 +612,7 @@ Status paraclinic_row(Gather& g, const SlotReader& reader, const app::PlaceOfCar
     }
     auto row = slot_row(g, par, r.NSMOFIN, &*settlement);
     if (!row) return row.take_error();
-    forms::apply(**row, place_paraclinic(c.VIDPAR, c.VIDTAR, *v));
+    forms::apply(**row, GETMASPAR(c.VIDPAR, c.VIDTAR, *v));
   }
   return ok_status();
 }

@@ -342,20 +342,20 @@ TEST(Form6Placement, ParaclinicBlocksAndCodes) {
   p.indexed = 1100;
   p.rsrch_id = "01.63.001";
   p.stacionar = 3;  // day stay at a polyclinic: block 2
-  EXPECT_EQ(filled(place_paraclinic(19, 1, p)), (std::vector<int>{2, 3, 6, 7, 13, 14, 17}));
+  EXPECT_EQ(filled(GETMASPAR(19, 1, p)), (std::vector<int>{2, 3, 6, 7, 13, 14, 17}));
   p.rsrch_id = "01.63.002";
   p.stacionar = 1;
-  EXPECT_EQ(filled(place_paraclinic(19, 1, p)), (std::vector<int>{4, 5, 6, 7, 20, 21, 22}));
+  EXPECT_EQ(filled(GETMASPAR(19, 1, p)), (std::vector<int>{4, 5, 6, 7, 20, 21, 22}));
   p.rsrch_id = "01.62.015";
   p.stacionar = 2;
-  EXPECT_EQ(filled(place_paraclinic(18, 1, p)), (std::vector<int>{2, 3, 6, 7, 8, 27, 28, 31, 32}));
+  EXPECT_EQ(filled(GETMASPAR(18, 1, p)), (std::vector<int>{2, 3, 6, 7, 8, 27, 28, 31, 32}));
   EXPECT_TRUE(is_ct("01.62.1"));
   EXPECT_TRUE(is_mri("01.62.2x"));
   EXPECT_FALSE(is_ct("01.62.002"));
   EXPECT_TRUE(is_haemodialysis("01.63.011"));
   p.units = 50;
   p.stacionar = 0;
-  EXPECT_EQ(filled(place_paraclinic(30, 1, p)), (std::vector<int>{2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(filled(GETMASPAR(30, 1, p)), (std::vector<int>{2, 3, 4, 5, 6, 7, 8}));
 }
 
 TEST(Form6Placement, TomographyByComplexity) {
@@ -449,7 +449,7 @@ TEST(Form6Placement, ArithmeticLandsInsideTheSet) {
       const int last = static_cast<int>(form6_columns(s).columns.size());
       ParaclinicSlot p;
       p.stacionar = stac;
-      for (const Put& put : place_paraclinic(purpose, 1, p)) EXPECT_LE(put.column, last);
+      for (const Put& put : GETMASPAR(purpose, 1, p)) EXPECT_LE(put.column, last);
     }
 }
 

@@ -81,7 +81,9 @@ class Form6SmallRuns : public testing::StatementFixture {
 
   // SVOD6 over the months, every view of the menu shown in turn. No table
   // of the data folder changes.
-  std::string run(const ReportChoices& c, int nbeg, int nend, bool identification) {
+  // The status SVOD6 ends with goes to `status` when given, else it must
+  // be ok.
+  std::string run(const ReportChoices& c, int nbeg, int nend, bool identification, Status* status = nullptr) {
     const auto before = tables_on_disk();
     std::string shown;
     SinkServices services = showing_every_view(settings.CPATHTMP, shown);
@@ -96,7 +98,10 @@ class Form6SmallRuns : public testing::StatementFixture {
       ReportSink sink(services);
       ReportRun r(settings, ws, dialog, report, sink);
       Status st = SVOD6(r, c);
-      EXPECT_TRUE(st.ok()) << st.error().describe();
+      if (status != nullptr)
+        *status = st;
+      else
+        EXPECT_TRUE(st.ok()) << st.error().describe();
     }
     for (const auto& l : dialog.transcript()) shown += "-- " + l + "\r\n";
     EXPECT_TRUE(fs::is_empty(settings.CPATHTMP));
@@ -296,6 +301,17 @@ TEST_F(Form6SettlementRows, TheDirectingUnitChoiceHoldsForTheSettlementRows) {
   lorgis::testing::expect_golden_bytes(hospital, "forms", "form6_paraclinic_settlements_hospital.txt");
 }
 
+TEST_F(Form6SettlementRows, HighTechCareHasNoParaclinicRows) {
+  on(101);
+  ReportChoices c = choices(3, 3);
+  c.VIDPAR = 22;
+  c.VIDLPU = 2;
+  c.VIDSTAC = 2;
+  const std::string shown = run(c, 1, 1, false);
+  EXPECT_EQ(shown.find("== "), std::string::npos) << text::to_utf8(shown);
+  EXPECT_NE(shown.find(text::from_utf8("Сообщение|Нет данных по выбранным критериям :")), std::string::npos);
+}
+
 // COVID-19 RNA tests are the purpose-"30" examinations of a speciality
 // tagged "{CV19PCR=1}": choice 90 takes them, choice 30 the others.
 TEST_F(Form6SettlementRows, CovidTestsAreTheTaggedSpecialitysExaminations) {
@@ -449,6 +465,17 @@ TEST_F(Form6PerCapitaRuns, NoPerCapitaRowsWhereTheRunLeavesThemOut) {
     const std::string shown = run(c, 1, 1, false);
     EXPECT_EQ(shown.find("150.25"), std::string::npos) << text::to_utf8(shown);
     EXPECT_EQ(shown.find("163331.63"), std::string::npos) << text::to_utf8(shown);
+  }
+}
+
+TEST_F(Form6PerCapitaRuns, AMissingTableIsNamed) {
+  for (const char* alias : {"PCNT", "TARPF"}) {
+    ASSERT_TRUE(ws.close(alias).ok());
+    Status st;
+    const std::string shown = run(per_capita_choices(3), 1, 1, false, &st);
+    ASSERT_FALSE(st.ok()) << alias;
+    EXPECT_NE(st.error().describe().find(alias), std::string::npos) << st.error().describe();
+    EXPECT_EQ(shown.find("== "), std::string::npos) << "no view of a run that failed";
   }
 }
 
