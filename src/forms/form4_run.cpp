@@ -989,7 +989,9 @@ Status SVOD4(ReportRun& run, const ReportChoices& choices) {
   const int parent = lpu->eof() ? 0 : app::field_num(*lpu, "NPPPREV");
   if (c.TYP == 0 && parent != 0 && parent != 27) c.VIDFMBA = c.VIDCATEG = 0;
   StatementSource source(run.ws, run.settings, run.dialog);
-  if (c.VIDEXT == 1) LORGIS_TRY(source.use_other_territories());
+  // An other-territory table that cannot be opened has been named to the
+  // user; the report ends there, on the year's table again.
+  if (c.VIDEXT == 1 && !source.use_other_territories().ok()) return source.restore();
   const Form4Answers answers = form4_questions(setting_of(run, c, parent), run.dialog);
   if (answers.abandoned) return source.restore();
   if (!(run.year() >= 2013 && c.VID == 1 && c.VIDPF == 4)) c.VIDATT = 1;

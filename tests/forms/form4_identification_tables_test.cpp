@@ -13,17 +13,11 @@ namespace lorgis::forms {
 namespace {
 
 using testing::FieldValues;
+using testing::place_of_care;
 using xbase::Date;
 using xbase::Value;
 
 std::string u(const char* s) { return text::from_utf8(s); }
-
-app::PlaceOfCare place(int code, const char* purpose) {
-  app::PlaceOfCare p;
-  p.code = code;
-  p.purposes = {u(purpose)};
-  return p;
-}
 
 // A row of МО 201, speciality `doctor`, all money in SUMMA and SUM_K.
 FieldValues row(int month, int place, const char* purpose, int doctor, FieldValues values) {
@@ -74,9 +68,8 @@ class Form4IdentifiedRuns : public testing::Form4RunFixture {
 class Form4IdentifiedDialysis : public Form4IdentifiedRuns {
  protected:
   Form4IdentifiedDialysis() {
-    app::PlaceOfCare outpatient = place(1, "Л ");
-    settings.APLACE1[0] = {outpatient, place(6, "Д ")};
-    settings.APLACE1[1] = {place(8, "Д ")};
+    settings.APLACE1[0] = {place_of_care(1, {"Л "}), place_of_care(6, {"Д "})};
+    settings.APLACE1[1] = {place_of_care(8, {"Д "})};
     statement_table("ved2010", "VED",
                     {row(1, 1, "Л ", 10, {{"DETAIL", Value(3)}, {"BED_DAY", Value(10)}, {"SUMMA", Value(1000)},
                                           {"SUM_K", Value(1000)}}),
@@ -132,8 +125,8 @@ FieldValues high_tech(int month, int place, const char* purpose, int hmp, int ca
 class Form4IdentifiedHighTech : public Form4IdentifiedRuns {
  protected:
   Form4IdentifiedHighTech() {
-    settings.APLACE1[0] = {place(6, "Д ")};
-    settings.APLACE1[1] = {place(5, "К "), place(8, "Д ")};
+    settings.APLACE1[0] = {place_of_care(6, {"Д "})};
+    settings.APLACE1[1] = {place_of_care(5, {"К "}), place_of_care(8, {"Д "})};
     high_tech_tables({{Value(10), Value(1), Value(101), Value("01.00.1.001"), Value(5), Value(2)},
                       {Value(20), Value(1), Value(101), Value("01.00.2.002"), Value(8), Value(1)}},
                      {{Value(1), Value(u("Абдоминальная хирургия")), Value(xbase::stod("20100101")), Value(Date())}});

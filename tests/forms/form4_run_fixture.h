@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,14 @@
 #include "view_capture.h"
 
 namespace lorgis::forms::testing {
+
+// A place of care with its purposes, given in UTF-8.
+inline app::PlaceOfCare place_of_care(int code, std::initializer_list<const char*> purposes) {
+  app::PlaceOfCare p;
+  p.code = code;
+  for (const char* purpose : purposes) p.purposes.push_back(text::from_utf8(purpose));
+  return p;
+}
 
 class Form4RunFixture : public StatementFixture {
  protected:

@@ -11,16 +11,10 @@ namespace lorgis::forms {
 namespace {
 
 using testing::FieldValues;
+using testing::place_of_care;
 using xbase::Value;
 
 std::string u(const char* s) { return text::from_utf8(s); }
-
-app::PlaceOfCare place(int code, std::initializer_list<const char*> purposes) {
-  app::PlaceOfCare p;
-  p.code = code;
-  for (const char* purpose : purposes) p.purposes.push_back(u(purpose));
-  return p;
-}
 
 // A row of МО 201 in the month, at the place with the purpose, of the
 // speciality; the other fields as given.
@@ -52,7 +46,7 @@ class Form4WholeRuns : public testing::Form4RunFixture {
  protected:
   void hospital_places() {
     settings.APLACE1.assign(4, {});
-    settings.APLACE1[1] = {place(4, {"К "}), place(5, {"К "}), place(8, {"Д "}), place(9, {"К "})};
+    settings.APLACE1[1] = {place_of_care(4, {"К "}), place_of_care(5, {"К "}), place_of_care(8, {"Д "}), place_of_care(9, {"К "})};
   }
   void statements(const std::vector<FieldValues>& rows) {
     statement_table("ved" + settings.CSETYEAR, "VED", rows);
@@ -123,7 +117,7 @@ class Form4DispensaryRun : public Form4WholeRuns {
   Form4DispensaryRun() {
     settings.CSETYEAR = settings.CFILEYEAR = "2021";
     settings.APLACE1.assign(4, {});
-    settings.APLACE1[0] = {place(1, {"П "})};
+    settings.APLACE1[0] = {place_of_care(1, {"П "})};
     auto disp = [](int kind, int stage, int detail, int doctor, int visits, double sum, FieldValues more = {}) {
       more.insert({{"DISP_TYP", Value(kind)},
                    {"DISP_LEVEL", Value(stage)},
