@@ -30,15 +30,16 @@ void EngineFixture::par(const std::vector<Par>& rows) {
   std::vector<Row> out;
   for (const Par& r : rows)
     out.push_back({Value(r.mo), Value(r.month), Value(std::string(r.purpose)), Value(r.attach), Value(r.lpu_from),
-                   Value(r.stacionar), Value(0), Value(r.over_base), Value(0), Value(0), Value(r.doctor),
+                   Value(r.stacionar), Value(0), Value(r.over_base), Value(r.over_mz), Value(0), Value(r.doctor),
                    Value(std::string("-1")), Value(0.0), Value(0.0), Value(0.0), Value(std::string(r.key)),
-                   Value(1.0), Value(r.sum), Value(r.sum)});
+                   Value(r.visit), Value(r.sum), Value(r.sum), Value(r.ff), Value(r.tf), Value(r.sngl)});
   table("PAR" + settings.CSETYEAR, "PAR",
-        {{"NPPLPU", 'N', 4, 0},   {"MONTH", 'N', 2, 0},    {"PURPOSE", 'C', 2, 0},   {"ATTACH", 'N', 4, 0},
-         {"LPU_FROM", 'N', 4, 0}, {"STACIONAR", 'N', 1, 0}, {"MUT_FD", 'N', 1, 0},  {"OVER_BASE", 'N', 2, 0},
-         {"OVER_MZ", 'N', 1, 0},  {"PR_NOV", 'N', 1, 0},   {"NPPDOCTOR", 'N', 4, 0}, {"SMOFIN1", 'C', 10, 0},
-         {"VISIT1", 'N', 9, 0},   {"SUMMA1", 'N', 14, 2},  {"SUM1_K", 'N', 14, 2},  {"SMOFIN", 'C', 10, 0},
-         {"VISIT", 'N', 9, 0},    {"SUMMA", 'N', 14, 2},   {"SUM_K", 'N', 14, 2}},
+        {{"NPPLPU", 'N', 4, 0},    {"MONTH", 'N', 2, 0},     {"PURPOSE", 'C', 2, 0},   {"ATTACH", 'N', 4, 0},
+         {"LPU_FROM", 'N', 4, 0},  {"STACIONAR", 'N', 1, 0}, {"MUT_FD", 'N', 1, 0},    {"OVER_BASE", 'N', 2, 0},
+         {"OVER_MZ", 'N', 1, 0},   {"PR_NOV", 'N', 1, 0},    {"NPPDOCTOR", 'N', 4, 0}, {"SMOFIN1", 'C', 10, 0},
+         {"VISIT1", 'N', 9, 0},    {"SUMMA1", 'N', 14, 2},   {"SUM1_K", 'N', 14, 2},   {"SMOFIN", 'C', 10, 0},
+         {"VISIT", 'N', 9, 0},     {"SUMMA", 'N', 14, 2},    {"SUM_K", 'N', 14, 2},    {"SUMMA_FF", 'N', 14, 2},
+         {"SUMMA_TF", 'N', 14, 2}, {"SUM_SNGL", 'N', 14, 2}},
         out,
         {"STR(NPPLPU,4) + STR(MONTH,2) + PURPOSE", "STR(LPU_FROM,4) + STR(MONTH,2)", "STR(NPPLPU,4) + STR(MONTH,2)",
          "STR(ATTACH,4) + STR(MONTH,2) + PURPOSE"});

@@ -29,13 +29,14 @@ struct Ved {
   int pr_nov = 0;
 };
 
-// One paraclinic statement row (PAR).
+// One paraclinic statement row (PAR) of slot 2, with the programmes'
+// federal and fund parts (SUMMA_FF, SUMMA_TF) and the single-channel sum.
 struct Par {
   int mo = 101, month = 3;
   const char* purpose = "26";
-  int attach = 0, lpu_from = 0, stacionar = 0, over_base = 0, doctor = 1;
+  int attach = 0, lpu_from = 0, stacionar = 0, over_base = 0, over_mz = 0, doctor = 1;
   const char* key = "12_2_12";
-  double sum = 0;
+  double visit = 1, sum = 0, ff = 0, tf = 0, sngl = 0;
 };
 
 class EngineFixture : public forms::testing::FormsFixture {

@@ -11,36 +11,11 @@ namespace lorgis::certificates {
 namespace {
 
 using testing::EngineFixture;
+using testing::Par;
 using testing::Ved;
-using testing::Value;
 
 class ParaclinicScenario : public EngineFixture {
  protected:
-  // One PAR row with its programme sums.
-  struct ParRow {
-    int mo = 101;
-    const char* purpose = "18";
-    int stacionar = 0, over_mz = 0;
-    const char* key = "12_2_12";
-    double visit = 1, sum = 0, ff = 0, tf = 0, sngl = 0;
-  };
-  void par_rows(const std::vector<ParRow>& list) {
-    std::vector<testing::Row> out;
-    for (const ParRow& r : list)
-      out.push_back({Value(r.mo), Value(3), Value(std::string(r.purpose)), Value(0), Value(0), Value(r.stacionar),
-                     Value(0), Value(0), Value(r.over_mz), Value(0), Value(1), Value(std::string("-1")),
-                     Value(std::string(r.key)), Value(r.visit), Value(r.sum), Value(r.sum), Value(r.ff), Value(r.tf),
-                     Value(r.sngl)});
-    table("PAR" + settings.CSETYEAR, "PAR",
-          {{"NPPLPU", 'N', 4, 0},   {"MONTH", 'N', 2, 0},     {"PURPOSE", 'C', 2, 0},   {"ATTACH", 'N', 4, 0},
-           {"LPU_FROM", 'N', 4, 0}, {"STACIONAR", 'N', 1, 0}, {"MUT_FD", 'N', 1, 0},    {"OVER_BASE", 'N', 2, 0},
-           {"OVER_MZ", 'N', 1, 0},  {"PR_NOV", 'N', 1, 0},    {"NPPDOCTOR", 'N', 4, 0}, {"SMOFIN1", 'C', 10, 0},
-           {"SMOFIN", 'C', 10, 0},  {"VISIT", 'N', 9, 0},     {"SUMMA", 'N', 14, 2},    {"SUM_K", 'N', 14, 2},
-           {"SUMMA_FF", 'N', 14, 2}, {"SUMMA_TF", 'N', 14, 2}, {"SUM_SNGL", 'N', 14, 2}},
-          out,
-          {"STR(NPPLPU,4) + STR(MONTH,2) + PURPOSE", "STR(LPU_FROM,4) + STR(MONTH,2)", "STR(NPPLPU,4) + STR(MONTH,2)",
-           "STR(ATTACH,4) + STR(MONTH,2) + PURPOSE"});
-  }
   EngineCall call(int kind, int mo = 101) {
     EngineCall c;
     c.kind = kind;
@@ -61,7 +36,7 @@ class ParaclinicScenario : public EngineFixture {
 // row "20" and a polyclinic row are not the hospital's).
 TEST_F(ParaclinicScenario, HospitalParaclinicRows2010And2015) {
   places(2, {{5, {"К "}}});
-  const std::vector<ParRow> par = {{.purpose = "19", .stacionar = 1, .sum = 400.4},
+  const std::vector<Par> rows = {{.purpose = "19", .stacionar = 1, .sum = 400.4},
                                    {.purpose = "18", .stacionar = 1, .key = " 3_2_ 3", .sum = 250},
                                    {.purpose = "6 ", .stacionar = 2, .sum = 120.3},
                                    {.purpose = "20", .stacionar = 1, .sum = 999},
@@ -70,7 +45,7 @@ TEST_F(ParaclinicScenario, HospitalParaclinicRows2010And2015) {
     SCOPED_TRACE(year);
     settings.CSETYEAR = year;
     statements({{.place = 5, .purpose = "К ", .key = " 3_2_ 3", .visit = 1, .sum = 10000, .bed_day = 6}});
-    par_rows(par);
+    par(rows);
     auto t = run(call(2), FMASNULL(Layout::kHospitalA));
     ASSERT_TRUE(t.ok()) << t.error().describe();
     golden(*t, std::string("engine_hospital_paraclinic_") + year + ".txt");
@@ -92,7 +67,7 @@ TEST_F(ParaclinicScenario, PolyclinicAndHospital2024) {
               {.place = 5, .purpose = "К ", .nppdoctor = 1500, .key = " 3_2_ 3", .visit = 1, .sum = 48000.2,
                .bed_day = 7},
               {.place = 6, .purpose = "Д ", .key = "12_2_12", .visit = 1, .sum = 21000.8, .bed_day = 10}});
-  par_rows({{.purpose = "26", .stacionar = 0, .visit = 2, .sum = 3100.7},
+  par({{.purpose = "26", .stacionar = 0, .visit = 2, .sum = 3100.7},
             {.purpose = "22", .stacionar = 1, .key = " 3_2_ 3", .sum = 1500.25},
             {.purpose = "23", .stacionar = 2, .sum = 700}});
   auto poly = run(call(1), FMASNULL(Layout::kPolyclinic));
@@ -108,7 +83,7 @@ TEST_F(ParaclinicScenario, PolyclinicAndHospital2024) {
 // sums (ПМ) or the single-channel sum (ОКФ); other purposes are not theirs.
 TEST_F(ParaclinicScenario, ProgrammesReadTheReferralRowsOfMo410) {
   places(1, {{1, {"Л "}}});
-  const std::vector<ParRow> par = {
+  const std::vector<Par> rows = {
       {.mo = 410, .purpose = "20", .sum = 500, .ff = 300.4, .tf = 199.6, .sngl = 500},
       {.mo = 410, .purpose = "21", .key = " 3_2_ 3", .sum = 100, .ff = 100, .sngl = 100.25},
       {.mo = 410, .purpose = "21", .over_mz = 3, .sum = 70, .ff = 70, .sngl = 70},  // outside the volumes: not used
@@ -128,7 +103,7 @@ TEST_F(ParaclinicScenario, ProgrammesReadTheReferralRowsOfMo410) {
     SCOPED_TRACE(c.year);
     settings.CSETYEAR = c.year;
     statements({});
-    par_rows(par);
+    par(rows);
     EngineCall mo410 = call(1, 410);
     mo410.programme = c.programme;
     mo410.form = 10;
