@@ -107,6 +107,32 @@ TEST_F(Form9, HospitalOfOneMoIn2009) {
   lorgis::testing::expect_golden_bytes(run(c), "certificates", "form9_hospital_2009.txt");
 }
 
+// Before June 2007 the polyclinic prints its methodology columns "(-)",
+// "(+)" and "Итого" and the final settlement in column 21; the hospital
+// keeps the 34 columns the engine fills, its financing rows without the
+// volumes and per-category sums of columns 2 to 14.
+TEST_F(Form9, OldLayoutsOfMarch2007) {
+  settings.CSETYEAR = "2007";
+  places(1, {{1, {"Л ", "П "}}, {7, {"У "}}});
+  places(2, {{5, {"К "}}});
+  statements({{.place = 1, .purpose = "Л ", .key1 = " 3_1_ 3", .visit1 = 2, .sum1 = 100.4, .key = "12_2_12",
+               .visit = 3, .sum = 200.3},
+              {.place = 1, .purpose = "П ", .key = " 3_2_ 3", .visit = 1, .sum = 50.5},
+              {.place = 7, .purpose = "У ", .key = "-1", .visit = 1, .sum = 30.6, .uet = 2},
+              {.place = 5, .purpose = "К ", .key = " 3_2_ 3", .visit = 2, .sum = 30000.5, .bed_day = 18},
+              {.place = 5, .purpose = "К ", .key = "-1", .visit = 1, .sum = 9000, .bed_day = 7}});
+  const struct {
+    int vid;
+    const char* golden;
+  } cases[] = {{1, "form9_polyclinic_2007.txt"}, {2, "form9_hospital_2007.txt"}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.golden);
+    Form9Choices c;
+    c.vid = k.vid;
+    lorgis::testing::expect_golden_bytes(run(c), "certificates", k.golden);
+  }
+}
+
 // A quarter of 2010 with identification reports: care of a patient
 // identified in March but treated in January is in the March statements
 // (data pass 2) and comes off the quarter once, so the form shows the
