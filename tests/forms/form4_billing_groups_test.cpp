@@ -63,5 +63,19 @@ TEST_F(Form4BillingGroups, GroupRowsTotalTheirBillingGroups) {
   lorgis::testing::expect_golden_bytes(shown, "forms", "form4_billing_groups.txt");
 }
 
+// By КПГ alone: the billing groups of a КПГ are one row.
+TEST_F(Form4BillingGroups, ClinicalGroupsAlone) {
+  ReportChoices c = choices(2);
+  c.PROFIL = 4;
+  const std::string shown = run_form4(c, 1, 1);
+  const std::string sheet = text::to_utf8(shown.substr(0, shown.find(u("== КС по незакончившим"))));
+  EXPECT_NE(sheet.find("(по КПГ)"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("KПГ"), std::string::npos) << "the row caption" << sheet;
+  EXPECT_NE(sheet.find("│12.Хирургия"), std::string::npos) << sheet;
+  EXPECT_EQ(sheet.find("Операции"), std::string::npos) << "no КСГ rows" << sheet;
+  EXPECT_NE(sheet.find("80000.00"), std::string::npos) << "both КСГ of КПГ 12 in its row";
+  lorgis::testing::expect_golden_bytes(shown, "forms", "form4_clinical_groups.txt");
+}
+
 }  // namespace
 }  // namespace lorgis::forms
