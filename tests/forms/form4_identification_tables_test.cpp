@@ -2,7 +2,8 @@
 // (2009-2011). Each statement row of January appears again in March as the
 // row of a patient identified then, with its care in January. The hospital's
 // tables (the day stay's dialysis, the dialysis of all day hospitals, the
-// high-tech tables) take the March row off again, as counted in its own
+// high-tech tables, the modernisation programme's tables by standard of
+// care) take the March row off again, as counted in its own
 // month; the polyclinic's own dialysis tables keep it. Goldens in code page
 // 866 of each run.
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ FieldValues row(int month, int place, const char* purpose, int doctor, FieldValu
                    {"PURPOSE", Value(u(purpose))}, {"NPPDOCTOR", Value(doctor)}, {"SMOFIN", Value(" 1_1_  1")},
                    {"PR", Value(100)}};
   for (auto& [name, value] : values) f[name] = value;
-  if (month == 3) f["DATE_LECH"] = Value(Date::from_ymd(2010, 1, 15));
+  if (month == 3 && f.count("DATE_LECH") == 0) f["DATE_LECH"] = Value(Date::from_ymd(2010, 1, 15));
   return f;
 }
 
@@ -159,6 +160,34 @@ TEST_F(Form4IdentifiedHighTech, DayHospitalsOfBothPlacesTakeTheRowOff) {
   identification_years = false;
   const std::string every = run(15, 2);
   EXPECT_NE(every.find("│      5│    18│2700.00│"), std::string::npos) << lines_with(every, "01.00.2.002");
+}
+
+// The modernisation programme of 2011 by standard of care: its
+// round-the-clock table takes the March row off again too.
+TEST_F(Form4IdentifiedRuns, StandardsOfCareTakeTheRowOff) {
+  settings.CSETYEAR = settings.CFILEYEAR = "2011";
+  settings.APLACE1[1] = {place_of_care(5, {"К "})};
+  table("MES", "MES", {{"MES_ID", 'N', 2, 0}, {"NAME", 'C', 254, 0}}, {{Value(2), Value(u("Пневмония"))}},
+        {"STR(MES_ID,2)"});
+  auto standard = [](int month, int treated, int days, double federal, double fund) {
+    return row(month, 5, "К ", 30,
+               {{"MES_ID", Value(2)}, {"VISIT", Value(treated)}, {"VISIT_STAT", Value(treated)},
+                {"BED_DAY", Value(days)}, {"BED_STAT", Value(days)}, {"SUMMA", Value(federal + fund)},
+                {"SUM_K", Value(federal + fund)}, {"SUMMA_FF", Value(federal)}, {"SUMMA_TF", Value(fund)},
+                {"DATE_LECH", month == 3 ? Value(Date::from_ymd(2011, 1, 15)) : Value(Date())}});
+  };
+  statement_table("ved2011", "VED", {standard(1, 2, 20, 12000, 3000), standard(3, 1, 9, 6000, 1000)});
+  EXPECT_TRUE(ws.set_relation("VED", "DOC", "STR(NPPDOCTOR,4)").ok());
+  ReportChoices c = choices(2);
+  c.VIDTAR = 2;
+  c.TARMES = 3;
+  raw = run_form4(c, 1, 3);
+  const std::string shown = text::to_utf8(raw);
+  EXPECT_NE(shown.find("│     2│    20│12000.00│3000.00│15000.00│"), std::string::npos) << lines_with(shown, "Пневмония");
+  lorgis::testing::expect_golden_bytes(raw, "forms", "form4_identified_standards.txt");
+  identification_years = false;
+  const std::string every = text::to_utf8(run_form4(c, 1, 3));
+  EXPECT_NE(every.find("│     3│    29│18000.00│4000.00│22000.00│"), std::string::npos) << lines_with(every, "Пневмония");
 }
 
 }  // namespace
