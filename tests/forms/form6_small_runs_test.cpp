@@ -14,8 +14,10 @@
 #include <map>
 
 #include "common/golden_bytes.h"
+#include "app/lookup_fields.h"
 #include "app/year_menu.h"
 #include "forms/form6_run.h"
+#include "forms/form_dispatch.h"
 #include "forms/report_sink.h"
 #include "screen/user_dialog.h"
 #include "statement_fixture.h"
@@ -93,7 +95,14 @@ class Form6SmallRuns : public testing::StatementFixture {
     report.NEND = nend;
     report.LIDENT = identification;
     report.APOP.fill({false, true});
-    report.LFIN = [](const std::string&) { return true; };
+    {
+      // The financing filter and the by-territory mode as the dispatcher
+      // makes them from the choices and the browse row.
+      ReportContext dispatched;
+      complete_context(dispatched, settings, 6, c, lpu->eof() ? 0 : app::field_num(*lpu, "NPPPREV"));
+      report.LFIN = dispatched.LFIN;
+      report.LTER = dispatched.LTER;
+    }
     {
       ReportSink sink(services);
       ReportRun r(settings, ws, dialog, report, sink);
@@ -508,6 +517,46 @@ TEST_F(Form6AttachmentViews, PersonsAttachedToAnotherFundHolder) {
   // View 4: the visits of the persons attached to МО 102 (10, 1000.00),
   // each row named by the МО the persons are attached to.
   lorgis::testing::expect_golden_bytes(view(4, 1, 2), "forms", "form6_attachment_view_4.txt");
+}
+
+// 2015: visits of three МО in both territories, insured and not; МО 201
+// holds the funds of its attached persons.
+class Form6Modes : public Form6FundHolders {
+ protected:
+  static FieldValues of(int mo, FieldValues v) {
+    v["NPPLPU"] = Value(mo);
+    return v;
+  }
+  static FieldValues uninsured(int mo, int visits, double sum) {
+    FieldValues v = of(mo, attached_visit(2, 1, 0, 0, visits, sum, sum, 0));
+    v["SMOFIN"] = Value("-1");
+    return v;
+  }
+  Form6Modes()
+      : Form6FundHolders("2015", "201301", "209912",
+                         {of(201, attached_visit(1, 1, 201, 1, 2, 200, 200)), uninsured(201, 1, 50),
+                          of(202, attached_visit(1, 1, 202, 0, 3, 300, 300, 2)),
+                          of(101, attached_visit(2, 1, 0, 0, 4, 400, 400, 3)),
+                          of(101, attached_visit(3, 1, 0, 0, 1, 100, 100)), uninsured(101, 2, 80)}) {
+    dictionary_table("TARPF", "TARPF", {});  // no per-capita tariff
+  }
+};
+
+TEST_F(Form6Modes, TheViewsOfEachModeAndFinancing) {
+  struct Mode {
+    const char* name;
+    int code, typ;
+  } modes[] = {{"one МО", 201, 0}, {"the МО of a territory", 2, 0}, {"by territory", 1, 1}};
+  std::string all;
+  for (const Mode& m : modes)
+    for (int financing : {1, 2, 3}) {
+      on(m.code);
+      ReportChoices c = choices(1, financing);
+      c.TYP = m.typ;
+      all += "==== " + text::from_utf8(m.name) + ", VIDFIN " + std::to_string(financing) + "\r\n" +
+             run(c, 1, 3, false);
+    }
+  lorgis::testing::expect_golden_bytes(all, "forms", "form6_views_by_mode_and_financing.txt");
 }
 
 TEST_F(Form6AttachmentViews, OwnAttachedPersonsOfAFundHolderInAnyPeriod) {
