@@ -180,6 +180,27 @@ TEST_F(Form6IdentificationYears, NoSubtractionOutsideItsConditions) {
   EXPECT_EQ(march.find(text::from_utf8("Неидентифицированные")), std::string::npos) << text::to_utf8(march);
 }
 
+// Care of earlier periods in 2010, identified in March: the list by
+// treatment date of МО 201 and 202 (visits of January and February) gives
+// the views by contract and date and by date.
+TEST_F(Form6IdentificationYears, TheListByTreatmentDateOfSeveralMo) {
+  ASSERT_TRUE(ws.close("VED").ok());
+  // The month of treatment is stored as its first day.
+  FieldValues other = visit(3, 5, 500, day(2010, 2, 1));
+  other["NPPLPU"] = Value(202);
+  other["NPPSMO"] = Value(2);
+  other["SMOFIN"] = Value(" 2_1_  2");
+  statement_table("ved2010", "VED",
+                  {visit(3, 2, 250, day(2010, 1, 1)), visit(3, 4, 400, day(2010, 2, 1)), other,
+                   // Care of the month itself is not of an earlier period.
+                   visit(3, 8, 800)});
+  app::relate_statement_rows(ws, "VED", 2010);
+  on(2);
+  ReportChoices c = choices(1, 1);
+  c.VIDOTH = 2;
+  lorgis::testing::expect_golden_bytes(run(c, 1, 3, true), "forms", "form6_identification_list.txt");
+}
+
 // Polyclinic visits of 2006 in the pensioners' months (from May): a
 // quarter of the indexed sum of the pensioners' visits of insured patients
 // is paid to the fund's own financing row (key " 3_1").
