@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/golden_bytes.h"
@@ -55,6 +56,13 @@ class Form4RunFixture : public StatementFixture {
 
   std::string run_form4(const ReportChoices& c, int first_month, int last_month) {
     on(201);
+    // The statement tables as they were, to compare after the run.
+    std::vector<std::pair<std::string, std::string>> statements;
+    for (const char* alias : {"VED", "PAR"})
+      if (storage::WorkArea* area = ws.find(alias)) {
+        statements.emplace_back(area->table().path(), lorgis::testing::file_bytes(area->table().path()));
+        EXPECT_FALSE(statements.back().second.empty()) << statements.back().first;
+      }
     std::string shown;
     // The menu of the hospital sheets: each sheet in turn, then Esc.
     SinkServices services = showing_every_view(settings.CPATHTMP, shown);
@@ -74,6 +82,8 @@ class Form4RunFixture : public StatementFixture {
     }
     for (const auto& l : dialog.transcript()) shown += "-- " + l + "\r\n";
     EXPECT_TRUE(std::filesystem::is_empty(settings.CPATHTMP)) << "no report file left";
+    for (const auto& [path, bytes] : statements)
+      EXPECT_EQ(lorgis::testing::file_bytes(path), bytes) << path << " unchanged by the run";
     return shown;
   }
 
