@@ -424,6 +424,12 @@ FieldValues attached_visit(int month, int place, int attach, int mut_fd, int vis
   return v;
 }
 
+// A row of another МО.
+FieldValues of_mo(int mo, FieldValues v) {
+  v["NPPLPU"] = Value(mo);
+  return v;
+}
+
 // 2023: МО 201 is paid per capita for the persons attached to it. Its
 // tariffs (main 150.25, additional A 10.50 and C 2.50 a person) and the
 // counts of its attached persons by insurer (one decimal from 2023) give
@@ -517,7 +523,9 @@ class Form6AttachmentViews : public Form6FundHolders {
   Form6AttachmentViews()
       : Form6FundHolders("2010", "200912", "201012",
                          {attached_visit(1, 1, 201, 1, 1, 100, 100), attached_visit(1, 1, 102, 0, 2, 200, 200),
-                          attached_visit(2, 1, 202, 0, 4, 400, 400), attached_visit(2, 2, 102, 0, 8, 800, 800, 2)}) {
+                          attached_visit(2, 1, 202, 0, 4, 400, 400), attached_visit(2, 2, 102, 0, 8, 800, 800, 2),
+                          // МО 202 treats a person attached to МО 201.
+                          of_mo(202, attached_visit(2, 1, 201, 0, 16, 1600, 1600, 2))}) {
     on(201);
   }
 
@@ -527,6 +535,12 @@ class Form6AttachmentViews : public Form6FundHolders {
     return run(c, nbeg, nend, false);
   }
 };
+
+TEST_F(Form6AttachmentViews, CareOfAllMoForTheFundHoldersAttachedPersons) {
+  // View 2: the persons attached to МО 201, treated by itself (1, 100.00)
+  // and by МО 202 (16, 1600.00), each row named by the treating МО.
+  lorgis::testing::expect_golden_bytes(view(2, 1, 2), "forms", "form6_attachment_view_2.txt");
+}
 
 TEST_F(Form6AttachmentViews, PersonsAttachedToMoThatHoldNoFunds) {
   // View 3: only the visits of the persons attached to МО 202 (4, 400.00),
@@ -544,21 +558,17 @@ TEST_F(Form6AttachmentViews, PersonsAttachedToAnotherFundHolder) {
 // holds the funds of its attached persons.
 class Form6Modes : public Form6FundHolders {
  protected:
-  static FieldValues of(int mo, FieldValues v) {
-    v["NPPLPU"] = Value(mo);
-    return v;
-  }
   static FieldValues uninsured(int mo, int visits, double sum) {
-    FieldValues v = of(mo, attached_visit(2, 1, 0, 0, visits, sum, sum, 0));
+    FieldValues v = of_mo(mo, attached_visit(2, 1, 0, 0, visits, sum, sum, 0));
     v["SMOFIN"] = Value("-1");
     return v;
   }
   Form6Modes()
       : Form6FundHolders("2015", "201301", "209912",
-                         {of(201, attached_visit(1, 1, 201, 1, 2, 200, 200)), uninsured(201, 1, 50),
-                          of(202, attached_visit(1, 1, 202, 0, 3, 300, 300, 2)),
-                          of(101, attached_visit(2, 1, 0, 0, 4, 400, 400, 3)),
-                          of(101, attached_visit(3, 1, 0, 0, 1, 100, 100)), uninsured(101, 2, 80)}) {
+                         {of_mo(201, attached_visit(1, 1, 201, 1, 2, 200, 200)), uninsured(201, 1, 50),
+                          of_mo(202, attached_visit(1, 1, 202, 0, 3, 300, 300, 2)),
+                          of_mo(101, attached_visit(2, 1, 0, 0, 4, 400, 400, 3)),
+                          of_mo(101, attached_visit(3, 1, 0, 0, 1, 100, 100)), uninsured(101, 2, 80)}) {
     dictionary_table("TARPF", "TARPF", {});  // no per-capita tariff
   }
 };
