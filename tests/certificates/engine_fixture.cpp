@@ -1,5 +1,7 @@
 #include "engine_fixture.h"
 
+#include <algorithm>
+
 #include "xbase/numbers.h"
 #include "xbase/strings.h"
 
@@ -55,6 +57,23 @@ void EngineFixture::places(int kind, std::vector<std::pair<int, std::vector<cons
     for (const char* s : purposes) p.purposes.push_back(text::from_utf8(s));
     group.push_back(p);
   }
+}
+
+void EngineFixture::fund_holders(std::initializer_list<int> codes) {
+  auto holder = [&codes](int code, int parent, const char* name) {
+    Row r = mo(code, parent, name, code > 100, false);
+    r.push_back(Value(std::find(codes.begin(), codes.end(), code) != codes.end() ? 2 : 0));
+    r.push_back(Value(true));
+    r.push_back(Value(xbase::Date()));
+    return r;
+  };
+  ASSERT_TRUE(ws.close("LPU").ok());
+  lpu = &table("LPU", "LPU",
+               {{"NPP", 'N', 4, 0}, {"NPPPREV", 'N', 4, 0}, {"NAME", 'C', 100, 0}, {"TYPE1", 'L', 1, 0},
+                {"TYPE2", 'L', 1, 0}, {"NOR_PAY", 'N', 1, 0}, {"FOMC", 'L', 1, 0}, {"DATE_END", 'D', 8, 0}},
+               {holder(1, 0, "Город"), holder(2, 0, "Район"), holder(101, 1, "Больница"), holder(102, 1, "Аптека"),
+                holder(20, 2, "Округ"), holder(201, 20, "Поликлиника"), holder(202, 2, "Амбулатория")},
+               {"STR(NPP,4)", "STR(NPPPREV,4) + UPPER(NAME)"});
 }
 
 EngineEnv EngineFixture::env() {

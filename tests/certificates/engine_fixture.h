@@ -46,6 +46,9 @@ class EngineFixture : public forms::testing::FormsFixture {
   void places(int kind, std::vector<std::pair<int, std::vector<const char*>>> places);
   EngineEnv env();
   Result<CertTable> run(EngineCall call, const CertRow& tmpl);
+  // LPU again with the attachment fields: the МО of `codes` are
+  // fund-holders (NOR_PAY 2), every МО financed by the fund, none closed.
+  void fund_holders(std::initializer_list<int> codes);
   bool fund_holder = false;
 };
 

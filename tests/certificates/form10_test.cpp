@@ -300,10 +300,12 @@ TEST_F(Form10, ParaclinicAndAmbulanceOfOneMo) {
   lorgis::testing::expect_golden_bytes(run(c), "certificates", "form10_ambulance_2016.txt");
 }
 
-// The report of care with the executors' (VIDATT 2) on an МО of this
-// installation: the executors' question, the layout with the final column
-// after the debts.
+// The report of care with the executors' (VIDATT 2) of the fund-holder
+// МО 201: its own care on side 1, МО 202's care of its attached patients
+// on side 2 under МО 202's row; the executors' question, the layout with
+// the final column after the debts.
 TEST_F(Form10, ReportWithTheExecutorsCare) {
+  fund_holders({201});
   places(1, {{1, {"Л "}}});
   statements({{.mo = 201, .place = 1, .purpose = "Л ", .attach = 201, .key = "12_2_12", .visit = 2, .sum = 100},
               {.mo = 202, .place = 1, .purpose = "Л ", .attach = 201, .key = "12_2_12", .visit = 1, .sum = 40}});

@@ -72,13 +72,6 @@ class Form9 : public testing::EngineFixture {
     }
     statements(rows);
   }
-  static testing::Row holder(int code, int parent, const char* name, int nor_pay) {
-    testing::Row r = mo(code, parent, name, code > 100, false);
-    r.push_back(xbase::Value(nor_pay));
-    r.push_back(xbase::Value(true));  // financed by the fund, not closed
-    r.push_back(xbase::Value(xbase::Date()));
-    return r;
-  }
   std::optional<int> picked;
   std::vector<std::string> progress;
   screen::RecordingDialog dialog;
@@ -245,15 +238,7 @@ TEST_F(Form9, FundHoldersOfAllTerritoriesIn2010) {
   settings.CSETYEAR = "2010";
   settings.CBEGATTACH = "200912";
   settings.CENDATTACH = "201012";
-  ASSERT_TRUE(ws.close("LPU").ok());
-  lpu = &table("LPU", "LPU",
-               {{"NPP", 'N', 4, 0}, {"NPPPREV", 'N', 4, 0}, {"NAME", 'C', 100, 0}, {"TYPE1", 'L', 1, 0},
-                {"TYPE2", 'L', 1, 0}, {"NOR_PAY", 'N', 1, 0}, {"FOMC", 'L', 1, 0},
-                {"DATE_END", 'D', 8, 0}},
-               {holder(1, 0, "Город", 0), holder(2, 0, "Район", 0), holder(101, 1, "Больница", 0),
-                holder(102, 1, "Аптека", 2), holder(20, 2, "Округ", 0), holder(201, 20, "Поликлиника", 2),
-                holder(202, 2, "Амбулатория", 0)},
-               {"STR(NPP,4)", "STR(NPPPREV,4) + UPPER(NAME)"});
+  fund_holders({102, 201});
   places(1, {{1, {"Л "}}});
   statements({{.mo = 102, .attach = 102, .key = "12_2_12", .visit = 4, .sum = 1000.4},
               {.mo = 202, .attach = 102, .key = "12_2_12", .visit = 1, .sum = 300},
