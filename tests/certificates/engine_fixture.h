@@ -14,7 +14,9 @@ namespace lorgis::certificates::testing {
 using app::testing::Row;
 using xbase::Value;
 
-// One statement row; slot 1 (working population) and slot 2 (plain).
+// One statement row; slot 1 (working population) and slot 2 (plain), with
+// the programmes' federal and fund parts (SUMMA_FF, SUMMA_TF) and the
+// single-channel sum of slot 2.
 struct Ved {
   int mo = 101, month = 3, place = 1;
   const char* purpose = "Л ";
@@ -27,6 +29,8 @@ struct Ved {
   double visit = 0, sum = 0, bed_day = 0, uet = 0, care = 0, care_sum = 0;
   xbase::Date date_tar{};
   int pr_nov = 0;
+  int mes_id = 0, over_mz = 0;
+  double ff = 0, tf = 0, sngl = 0, bed_stat = 0;
 };
 
 // One paraclinic statement row (PAR) of slot 2, with the programmes'

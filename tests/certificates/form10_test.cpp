@@ -317,6 +317,48 @@ TEST_F(Form10, ReportWithTheExecutorsCare) {
   EXPECT_EQ(questions().front(), "ask Запрос|Данные по МО-Исполнителям расскрывать? [~Да|~Нет ] -> 1");
 }
 
+// The programmes before 2013 end to end: the modernisation programme (ПМ)
+// of 2011 beside the territorial programme and alone, and single-channel
+// financing (ОКФ) of 2012 for the polyclinic and the hospital. Places 1
+// and 2 are the territorial programme's only; the modernisation programme
+// reads the polyclinic from place 3 and the hospital's round-the-clock
+// care ("К") of a standard (`MES_ID`); single-channel financing reads
+// every row with its sum. The hospital's " 3_2_ 3" stay is the
+// territorial programme's alone.
+TEST_F(Form10, ProgrammesBefore2013) {
+  struct Case {
+    const char* year;
+    int vid, vidtar;
+    const char* golden;
+  };
+  const Case cases[] = {
+      {"2011", 1, 3, "form10_pm_polyclinic_2011.txt"}, {"2011", 1, 2, "form10_pm_alone_polyclinic_2011.txt"},
+      {"2011", 2, 3, "form10_pm_hospital_2011.txt"},   {"2012", 1, 4, "form10_okf_polyclinic_2012.txt"},
+      {"2012", 2, 4, "form10_okf_hospital_2012.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    (void)ws.close("VED");
+    settings.CSETYEAR = c.year;
+    settings.CNOVOROGD = "1500";
+    places(1, {{1, {"Л "}}, {3, {"Л "}}, {4, {"Л "}}});
+    places(2, {{5, {"К ", "Д "}}});
+    statements({{.mo = 201, .place = 1, .key = "12_2_12", .visit = 3, .sum = 200.3, .sngl = 200.3},
+                {.mo = 201, .place = 3, .nppdoctor = 1401, .key = "12_2_12", .visit = 2, .sum = 300, .ff = 300.4},
+                {.mo = 201, .place = 4, .nppdoctor = 2000, .key = " 3_2_ 3", .visit = 3, .sum = 500, .ff = 400.5,
+                 .tf = 99.5, .sngl = 500},
+                {.mo = 201, .place = 5, .purpose = "К ", .nppdoctor = 2000, .key = "12_2_12", .visit = 2, .sum = 3000,
+                 .bed_day = 12, .mes_id = 7, .ff = 2000.4, .tf = 999.6, .sngl = 3000},
+                {.mo = 201, .place = 5, .purpose = "Д ", .key = "12_2_12", .visit = 1, .sum = 700, .bed_day = 5,
+                 .mes_id = 7, .ff = 700, .sngl = 700},
+                {.mo = 201, .place = 5, .purpose = "К ", .key = " 3_2_ 3", .visit = 2, .sum = 30000.5, .bed_day = 18}});
+    Form10Choices ch;
+    ch.vid = c.vid;
+    ch.vidtar = c.vidtar;
+    lorgis::testing::expect_golden_bytes(run(ch), "certificates", c.golden);
+  }
+}
+
 TEST_F(Form10, RegisteredWithTheDispatcher) {
   register_form_10();
   EXPECT_NE(forms::form_builder("SVOD10"), nullptr);

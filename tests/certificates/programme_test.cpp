@@ -24,23 +24,12 @@ class ProgrammeEngine : public EngineFixture {
     int over_mz = 0;
   };
   void rows(const std::vector<Row>& list) {
-    std::vector<testing::Row> out;
+    std::vector<testing::Ved> out;
     for (const Row& r : list)
-      out.push_back({Value(101), Value(3), Value(r.place), Value(text::from_utf8(r.purpose)), Value(1), Value(0),
-                     Value(xbase::Date()), Value(r.doctor), Value(r.mes_id), Value(r.over_mz), Value(std::string("-1")),
-                     Value(std::string(r.key)), Value(r.visit), Value(r.summa), Value(r.summa), Value(r.ff), Value(r.tf),
-                     Value(r.sngl), Value(r.bed_day), Value(r.bed_stat)});
-    table("VED" + settings.CSETYEAR, "VED",
-          {{"NPPLPU", 'N', 4, 0},    {"MONTH", 'N', 2, 0},     {"PLACE", 'N', 2, 0},    {"PURPOSE", 'C', 2, 0},
-           {"NPPSMO", 'N', 2, 0},    {"ATTACH", 'N', 4, 0},    {"DATE_LECH", 'D', 8, 0}, {"NPPDOCTOR", 'N', 4, 0},
-           {"MES_ID", 'N', 6, 0},    {"OVER_MZ", 'N', 1, 0},   {"SMOFIN1", 'C', 10, 0}, {"SMOFIN", 'C', 10, 0},
-           {"VISIT", 'N', 9, 0},     {"SUMMA", 'N', 14, 2},    {"SUM_K", 'N', 14, 2},   {"SUMMA_FF", 'N', 14, 2},
-           {"SUMMA_TF", 'N', 14, 2}, {"SUM_SNGL", 'N', 14, 2}, {"BED_DAY", 'N', 9, 0},  {"BED_STAT", 'N', 9, 0}},
-          out,
-          {"STR(NPPLPU,4) + STR(MONTH,2) + STR(PLACE,2) + STR(NPPSMO,2)",
-           "STR(NPPLPU,4) + STR(MONTH,2) + STR(PLACE,2) + STR(NPPDOCTOR,4)",
-           "STR(NPPLPU,4) + STR(MONTH,2) + STR(PLACE,2) + PURPOSE",
-           "STR(ATTACH,4) + STR(MONTH,2) + STR(PLACE,2) + PURPOSE"});
+      out.push_back({.place = r.place, .purpose = r.purpose, .nppdoctor = r.doctor, .key = r.key, .visit = r.visit,
+                     .sum = r.summa, .bed_day = r.bed_day, .mes_id = r.mes_id, .over_mz = r.over_mz, .ff = r.ff,
+                     .tf = r.tf, .sngl = r.sngl, .bed_stat = r.bed_stat});
+    statements(out);
   }
   EngineCall call(int kind, Programme programme) {
     EngineCall c;
