@@ -1,0 +1,51 @@
+// Form 10 on the default installation, whose statement rows come from
+// importing generated files: the views of the first quarter byte for byte
+// (code page 866), the statement tables left as they were and no view file
+// left.
+#include <gtest/gtest.h>
+
+#include "../forms/forms_on_demo.h"
+#include "certificates/form10.h"
+
+namespace lorgis::certificates {
+namespace {
+
+// The tables the certificate engine reads besides the forms' own.
+class Form10OnDemo : public demo::FormsOnDemo {
+ protected:
+  Form10OnDemo() {
+    for (auto [name, indexes] : std::initializer_list<std::pair<const char*, int>>{
+             {"OTHER", 1}, {"SUMSMO", 2}, {"SUMSMOM", 1}, {"PCNT", 1}, {"KOEFF", 1}, {"KFT", 1}, {"TARPF", 1},
+             {"PLANM", 1}, {"PLANY", 1}, {"MORULE", 0}})
+      open(name, name, indexes);
+    EXPECT_TRUE(ws.find("LPU")->set_order(2).ok());
+    menu_picks = 4;  // every view of the menu
+  }
+  std::string form10(const Form10Choices& c) {
+    return run([&c](forms::ReportRun& r) { return SVOD10(r, c); });
+  }
+};
+
+// The first quarter: the polyclinic of the first territory's МО with every
+// view, and all kinds of care over every territory. The installation's
+// hospital rows all belong to МО 101, which the renumbering rules read
+// under its older number only (its own number is never an МО of the
+// certificates): the hospital alone has no data.
+TEST_F(Form10OnDemo, FirstQuarter) {
+  on(1);
+  report.NBEG = 1;
+  report.NEND = 3;
+  Form10Choices c;
+  c.quarter = 1;
+  c.typ = 1;
+  lorgis::testing::expect_golden_bytes(form10(c), "certificates", "demo_form10_polyclinic.txt");
+  c.vid = 2;
+  const std::string hospital = text::to_utf8(form10(c));
+  EXPECT_NE(hospital.find("|Нет данных по выбранным критериям!"), std::string::npos) << hospital;
+  c.vid = 14;
+  c.typ = 2;
+  lorgis::testing::expect_golden_bytes(form10(c), "certificates", "demo_form10_kind14.txt");
+}
+
+}  // namespace
+}  // namespace lorgis::certificates

@@ -1,0 +1,103 @@
+// The default installation of March 2025 with its imported statements,
+// its tables open as the report forms read them, and a run of one form
+// whose documents and messages come back as text.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "../demo/demo_with_statements.h"
+#include "app/app_settings.h"
+#include "app/year_menu.h"
+#include "common/golden_bytes.h"
+#include "expr/memvars.h"
+#include "forms/report_run.h"
+#include "forms/report_sink.h"
+#include "screen/user_dialog.h"
+#include "storage/workspace.h"
+#include "xbase/numbers.h"
+
+namespace lorgis::demo {
+
+// One installation of March 2025 with its imported statements.
+class FormsOnDemo : public testing::DemoInstallationSuite<FormsOnDemo> {
+ protected:
+  static std::string dat() { return home() + "DAT/"; }
+
+  FormsOnDemo() {
+    settings = app::make_app_settings();
+    settings.CSETYEAR = settings.CFILEYEAR = "2025";
+    settings.CPATHTMP = root_ + "tmp/";
+    std::filesystem::create_directories(settings.CPATHTMP);
+    open("LPU", "LPU", 2);
+    open("SMO", "SMO", 2);
+    open("SMOHIST", "SMOHIST", 1);
+    open("FNS", "FNS", 2);
+    open("Place", "PLAC", 1);
+    open("PURP", "PURP", 1);
+    open("VED2025", "VED", 4);
+    open("PAR2025", "PAR", 4);
+    app::year_places(settings, ws, 2025);
+    EXPECT_TRUE(ws.find("LPU")->set_order(2).ok());
+  }
+  ~FormsOnDemo() override { (void)ws.close_all(); }
+
+  void open(const std::string& name, const std::string& alias, int indexes) {
+    auto a = ws.use(dat() + name + ".dbf", alias, storage::ShareMode::kShared);
+    ASSERT_TRUE(a.ok()) << name << ": " << a.error().describe();
+    for (int i = 1; i <= indexes; ++i) ASSERT_TRUE((*a)->add_index(dat() + name + std::to_string(i) + ".ntx").ok());
+    if (indexes > 0) {
+      ASSERT_TRUE((*a)->set_order(1).ok());
+    }
+    ASSERT_TRUE((*a)->go_top().ok());
+  }
+
+  // The row of the code in LPU, on order 2.
+  void on(int code) {
+    storage::WorkArea* lpu = ws.find("LPU");
+    ASSERT_TRUE(lpu->set_order(1).ok());
+    ASSERT_TRUE(lpu->seek_key(xbase::str(code, 4, 0)).ok());
+    ASSERT_TRUE(lpu->found()) << code;
+    ASSERT_TRUE(lpu->set_order(2).ok());
+  }
+
+  // Runs a form; the documents shown, each after a line naming its title
+  // and print format, and the messages. The statement files are unchanged
+  // and the temporary folder is empty afterwards.
+  std::string run(const std::function<Status(forms::ReportRun&)>& form, std::vector<int> answers = {}) {
+    std::map<std::string, std::string> before;
+    for (const auto& e : std::filesystem::directory_iterator(dat()))
+      if (e.path().filename().string().rfind("VED2025", 0) == 0 || e.path().filename().string().rfind("FNS", 0) == 0)
+        before[e.path().string()] = lorgis::testing::file_bytes(e.path().string());
+    std::string shown;
+    forms::SinkServices services;
+    services.folder = settings.CPATHTMP;
+    int picks = 0;
+    services.menu = [&](const std::vector<std::string>&) { return ++picks <= menu_picks ? picks : 0; };
+    services.view = [&](const std::string& title, const std::string& file, int format) {
+      shown += "== " + title + " (" + std::to_string(format) + ")\r\n" + lorgis::testing::file_bytes(file);
+    };
+    screen::RecordingDialog dialog(std::move(answers));
+    {
+      forms::ReportSink sink(services);
+      forms::ReportRun r(settings, ws, dialog, report, sink);
+      Status st = form(r);
+      EXPECT_TRUE(st.ok()) << st.error().describe();
+    }
+    for (const auto& l : dialog.transcript()) shown += "-- " + l + "\r\n";
+    for (const auto& [path, bytes] : before) EXPECT_EQ(lorgis::testing::file_bytes(path), bytes) << path << " changed";
+    EXPECT_TRUE(std::filesystem::is_empty(settings.CPATHTMP));
+    return shown;
+  }
+
+  app::AppSettings settings;
+  int menu_picks = 2;  // the views chosen from a menu, in order
+  expr::MemvarTable memvars;
+  storage::Workspace ws{&memvars};
+  forms::ReportContext report;
+};
+
+}  // namespace lorgis::demo
