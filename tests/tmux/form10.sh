@@ -1,9 +1,10 @@
 #!/bin/bash
 # Form 10 in a real terminal (tmux) on a fresh default installation: the
 # МО list of a district (its district hospital), F6 and "~3.Сводная справка об оплате мед.услуг",
-# the dialog (Space takes the first quarter and turns the kind of care to
-# the hospital, Up wraps to "Создание"), the questions answered with their
-# defaults, the run with its month lines and its answer, back to the list.
+# the dialog (Space takes the first quarter; the kind of care stays the
+# polyclinic, whose day stays the hospital has; Up wraps to "Создание"),
+# the questions answered with their defaults, the run with its month lines,
+# the view of the МО with its sums, Esc back to the list.
 # Exit 77 (skipped) when tmux is not installed.
 set -u
 program=${1:?usage: form10.sh path/to/lorgis path/to/lorgis-setup}
@@ -27,29 +28,22 @@ key 3
 wait_for "Создание"
 key Space
 wait_for "1-й Квартал"
-# Down to the selection, Down to the kind of care: Space turns it to the
-# hospital.
-key Down
-key Down
-key Space
-wait_for "стационар"
-key Up
-key Up
 key Up
 key Enter
 # The questions before gathering, each taken with its default, until the
-# run ends: the district hospital has no paid stays in the first quarter
-# of this installation, so the run names its title and says so, having
-# shown each month it read.
+# view of the МО comes: its heading, the МО's row and its contract's row
+# with sums in roubles and kopecks.
 for _ in $(seq 1 120); do
-  if screen | grep -qF "Нет данных по выбранным критериям!"; then break; fi
+  if screen | grep -qF "│ГБУЗ \"Заречная районная"; then break; fi
   if screen | grep -qF "Запрос"; then key Enter; fi
   sleep 0.5
 done
-wait_for "Сводная справка об оплате мед.услуг по стационару"
-wait_for "Нет данных по выбранным критериям!"
-wait_for "Март"
-key Enter
+wait_for "Сводная справка об оплате мед.услуг по поликлинике"
+wait_for "│ГБУЗ \"Заречная районная"
+wait_for "│-АО \"Страховая компания"
+screen | grep -qE "│ *[0-9]+\.[0-9]{2}│" || fail "no sums in the view"
+screen | grep -qF "Нет данных по выбранным критериям!" && fail "the no-data answer instead of the view"
+key Escape
 leave_from_zarechny_mo_list
 
 if [ "$failures" -ne 0 ]; then
