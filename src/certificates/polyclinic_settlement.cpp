@@ -91,7 +91,11 @@ void payable(CertRow& r, const std::string& period, bool with_dental) {
 
 void dental_deduction(CertSide& side, const PolyclinicSettlement& in, const ReferenceRows& ref) {
   CertRow& total = side[0];
-  if (total[kDentalDeduction] <= 0) return;
+  // The deduction is where the dental plan check put it: one column further
+  // right before the layout gained a column, else the total row would keep
+  // it and no financing row would pay less.
+  const auto deduction = shifted_left(kMisuse, old_layout_shift(in.period));
+  if (total[deduction] <= 0) return;
   std::optional<std::size_t> wanted;
   if (in.period >= "201101")
     wanted = ref.insurer53;
@@ -99,8 +103,8 @@ void dental_deduction(CertSide& side, const PolyclinicSettlement& in, const Refe
            !in.rules->dental_to_largest(in.mo, in.period))
     wanted = ref.insurer3;
   CertRow& r = side[row_or_largest(side, wanted, ref)];
-  r[kDentalDeduction] = total[kDentalDeduction];
-  r[kToPay] -= r[kDentalDeduction];
+  r[deduction] = total[deduction];
+  r[kToPay] -= r[deduction];
   if (in.period >= "201201") r[kFinal] = r[kToPay] - r[kAdvance];
 }
 

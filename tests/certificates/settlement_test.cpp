@@ -67,6 +67,26 @@ TEST(PolyclinicSettlement, WholeRoublesSurchargeDentalDeductionAndDebtsBefore201
   EXPECT_EQ(side[1].column(30) + side[1].column(31) + side[1].column(32), side[1].column(2));
 }
 
+// Before 200706 the dental plan check leaves its deduction one column
+// further right (15, "По УЕТ" of that layout); it goes to the largest row
+// there, so the financing rows still add up to the total's sum to pay.
+TEST(PolyclinicSettlement, DentalDeductionOfTheOldLayoutGoesToTheLargestRow) {
+  const Layout l = Layout::kPolyclinic;
+  CertSide side = {row_of(l, "", {{15, 30}}), row_of(l, " 3_1_ 3", {{2, 100}, {30, 100}}),
+                   row_of(l, "12_2_12", {{2, 200}, {30, 200}}), row_of(l, "-1", {{2, 31}, {30, 31}})};
+  PolyclinicSettlement in;
+  in.period = "200703";
+  in.decimals = 0;
+  in.rules = &delivered_certificate_rules();
+  settle_polyclinic(side, in);
+  EXPECT_EQ(side[0].column(19), units(331 - 30));
+  EXPECT_EQ(side[2].column(15), units(30));
+  EXPECT_EQ(side[2].column(19), units(200 - 30));
+  EXPECT_EQ(side[1].column(15) + side[3].column(15), 0);
+  for (const CertRow& r : side) EXPECT_EQ(r.column(14), 0);
+  EXPECT_EQ(side[1].column(19) + side[2].column(19) + side[3].column(19), side[0].column(19));
+}
+
 TEST(HospitalSettlement, CollectorVolumesAndPayable) {
   const Layout l = Layout::kHospitalA;
   CertSide side = {row_of(l, "", {{10, 1000}}), row_of(l, "", {{2, 2}, {3, 1}, {6, 5}}), row_of(l, "", {}),
