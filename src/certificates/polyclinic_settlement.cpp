@@ -123,6 +123,14 @@ void debts(CertSide& side) {
   }
 }
 
+// Before the layout gained a column its last one was the final settlement:
+// the sum to pay less the advance (set after the debts, which read the
+// column as partial fund-holding and find it empty in those months).
+void old_final_settlement(CertSide& side, const std::string& period) {
+  if (period >= "200706") return;
+  for (CertRow& r : side) r[kFinal] = r[kToPay] - r[kAdvance];
+}
+
 void working_totals(CertSide& side, const PolyclinicSettlement& in) {
   if (!side[0].has_working_slots()) return;
   for (int k : {33, 34, 35, 36, 37, 38, 40, 45}) total_from_rows(side, k);
@@ -196,6 +204,7 @@ void settle_polyclinic(CertSide& side, const PolyclinicSettlement& in) {
   }
   if (side.size() > kFirst) dental_deduction(side, in, ref);
   if (year < 2010) debts(side);
+  old_final_settlement(side, in.period);
   working_totals(side, in);
 }
 

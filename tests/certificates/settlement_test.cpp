@@ -70,9 +70,9 @@ TEST(PolyclinicSettlement, WholeRoublesSurchargeDentalDeductionAndDebtsBefore201
 // Before 200706 the dental plan check leaves its deduction one column
 // further right (15, "По УЕТ" of that layout); it goes to the largest row
 // there, so the financing rows still add up to the total's sum to pay.
-TEST(PolyclinicSettlement, DentalDeductionOfTheOldLayoutGoesToTheLargestRow) {
+TEST(PolyclinicSettlement, DeductionAndFinalSettlementOfTheOldLayout) {
   const Layout l = Layout::kPolyclinic;
-  CertSide side = {row_of(l, "", {{15, 30}}), row_of(l, " 3_1_ 3", {{2, 100}, {30, 100}}),
+  CertSide side = {row_of(l, "", {{15, 30}}), row_of(l, " 3_1_ 3", {{2, 100}, {30, 100}, {20, 40}}),
                    row_of(l, "12_2_12", {{2, 200}, {30, 200}}), row_of(l, "-1", {{2, 31}, {30, 31}})};
   PolyclinicSettlement in;
   in.period = "200703";
@@ -85,6 +85,9 @@ TEST(PolyclinicSettlement, DentalDeductionOfTheOldLayoutGoesToTheLargestRow) {
   EXPECT_EQ(side[1].column(15) + side[3].column(15), 0);
   for (const CertRow& r : side) EXPECT_EQ(r.column(14), 0);
   EXPECT_EQ(side[1].column(19) + side[2].column(19) + side[3].column(19), side[0].column(19));
+  // That layout's last column, the final settlement: to pay less the advance.
+  for (const CertRow& r : side) EXPECT_EQ(r.column(21), r.column(19) - r.column(20));
+  EXPECT_EQ(side[1].column(21), units(100 - 40));
 }
 
 TEST(HospitalSettlement, CollectorVolumesAndPayable) {
