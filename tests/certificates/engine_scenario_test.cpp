@@ -44,13 +44,21 @@ std::vector<Ved> polyclinic_rows() {
   };
 }
 
-TEST_F(EngineScenario, Polyclinic2008InWholeRoubles) {
-  settings.CSETYEAR = "2008";
+// The same rows by era: whole roubles and the debt columns before 2010,
+// the dental deduction of all units before 2009 and of insured units
+// after, kopecks and the final settlement from 2012, the polyclinic total
+// (slot 44) from 2013.
+TEST_F(EngineScenario, PolyclinicByEra) {
   polyclinic_places();
-  statements(polyclinic_rows());
-  auto t = run(call(1), FMASNULL(Layout::kPolyclinic));
-  ASSERT_TRUE(t.ok()) << t.error().describe();
-  golden(*t, "engine_polyclinic_2008.txt");
+  for (const char* year : {"2008", "2010", "2015"}) {
+    SCOPED_TRACE(year);
+    settings.CSETYEAR = year;
+    statements(polyclinic_rows());
+    auto t = run(call(1), FMASNULL(Layout::kPolyclinic));
+    ASSERT_TRUE(t.ok()) << t.error().describe();
+    golden(*t, std::string("engine_polyclinic_") + year + ".txt");
+    ASSERT_TRUE(ws.close("VED").ok());
+  }
 }
 
 TEST_F(EngineScenario, Polyclinic2012WithKopecksAndPassTwo) {
@@ -82,7 +90,11 @@ TEST_F(EngineScenario, Polyclinic2015ExecutorsOfAFundHolder) {
   golden(*t, "engine_polyclinic_2015_vidatt2.txt");
 }
 
-TEST_F(EngineScenario, Hospital2010And2020) {
+// The same rows by era: the sums of patients other than newborns and
+// oncology (slot 15) until 2009, whole roubles before 2012, day-hospital
+// cases before 201107 and bed-days after, the statement total in slot 17
+// from 2018.
+TEST_F(EngineScenario, HospitalByEra) {
   hospital_places();
   const std::vector<Ved> rows = {
       {.place = 5, .purpose = "К ", .nppdoctor = 1500, .key = " 3_2_ 3", .visit = 1, .sum = 20000.4, .bed_day = 9,
@@ -92,7 +104,7 @@ TEST_F(EngineScenario, Hospital2010And2020) {
       {.place = 6, .purpose = "Д ", .key = "-1", .visit = 1, .sum = 7000.5, .bed_day = 10},
   };
   settings.CNOVOROGD = "1500";
-  for (const char* year : {"2010", "2020"}) {
+  for (const char* year : {"2008", "2010", "2012", "2020"}) {
     SCOPED_TRACE(year);
     settings.CSETYEAR = year;
     statements(rows);
