@@ -5,6 +5,7 @@
 #include "app/lookup_fields.h"
 #include "app/lookup_guard.h"
 #include "certificates/financing_order.h"
+#include "certificates/methodology.h"
 #include "certificates/statement_reader.h"
 #include "text/cp866.h"
 #include "xbase/numbers.h"
@@ -30,17 +31,8 @@ bool record_exists(storage::WorkArea* area, const std::string& key, Fixed* value
 // The dental rows of the МО month with an empty treatment date.
 Status add_month(storage::Workspace& ws, const app::AppSettings& settings, int mo, int month, int year,
                  DentalQuarter& q) {
-  storage::WorkArea* ved = ws.find("VED");
   int order = 3;
-  if (settings.CSETYEAR == "2006" && month == 6)
-    if (storage::WorkArea* june = ws.find("VED0606")) {
-      app::PositionGuard probe(*june, 1);
-      if (probe.status().ok() && june->seek_key(key_part(mo, 4) + key_part(month, 2), true).ok() && !june->eof() &&
-          app::field_num(*june, "NPPLPU") == mo && app::field_num(*june, "MONTH") == month) {
-        ved = june;
-        order = 1;
-      }
-    }
+  storage::WorkArea* ved = methodology_statements(ws, settings, mo, month, order);
   if (!ved) return ok_status();
   const char letter = std::string("У"_cp)[0];
   app::PositionGuard guard(*ved, order);

@@ -100,6 +100,32 @@ TEST_F(DentalOverPlan, InsuredUnitsAboveThePlanAreDeductedAtQuarterEnds) {
   }
 }
 
+// June 2006 is read from the June table when it holds the МО's month (its
+// rows stand in for the statements' June), else from the statements.
+TEST_F(DentalOverPlan, June2006ReadsTheJuneTableWhenItHoldsTheMo) {
+  settings.CSETYEAR = "2006";
+  std::vector<testing::Ved> rows;
+  for (int m = 4; m <= 6; ++m)
+    rows.push_back({.month = m, .place = 7, .purpose = "У ", .key = "12_2_12", .sum = 610, .uet = 10});
+  statements(rows);
+  struct Case {
+    int june_mo;
+    double units, sum;
+  };
+  // The June table's month: 20 units for 1220 roubles.
+  for (const Case& c : {Case{101, 40, 2440}, Case{102, 30, 1830}}) {
+    SCOPED_TRACE(c.june_mo);
+    june_2006_statements({{.mo = c.june_mo, .month = 6, .place = 7, .purpose = "У ", .key = "12_2_12", .sum = 1220,
+                           .uet = 20}});
+    auto q = dental_quarter(ws, settings, call(6));
+    ASSERT_TRUE(q.ok()) << q.error().describe();
+    EXPECT_EQ(q->all, units(c.units));
+    EXPECT_EQ(q->insured, units(c.units));  // before 2009 every unit counts
+    EXPECT_EQ(q->sum, units(c.sum));
+    ASSERT_TRUE(ws.close("VED0606").ok());
+  }
+}
+
 TEST_F(DentalOverPlan, NothingOnASideWithoutRows) {
   quarter("2011");
   CertTable t;

@@ -8,6 +8,19 @@
 namespace lorgis::certificates::testing {
 
 void EngineFixture::statements(const std::vector<Ved>& rows) {
+  statement_table("VED" + settings.CSETYEAR, "VED", rows,
+                  {"STR(NPPLPU,4) + STR(MONTH,2) + STR(PLACE,2) + STR(NPPSMO,2)",
+                   "STR(NPPLPU,4) + STR(MONTH,2) + STR(PLACE,2) + STR(NPPDOCTOR,4)",
+                   "STR(NPPLPU,4) + STR(MONTH,2) + STR(PLACE,2) + PURPOSE",
+                   "STR(ATTACH,4) + STR(MONTH,2) + STR(PLACE,2) + PURPOSE"});
+}
+
+void EngineFixture::june_2006_statements(const std::vector<Ved>& rows) {
+  statement_table("VED0606", "VED0606", rows, {"STR(NPPLPU,4) + STR(MONTH,2) + STR(PLACE,2) + PURPOSE"});
+}
+
+void EngineFixture::statement_table(const std::string& file, const std::string& alias, const std::vector<Ved>& rows,
+                                    const std::vector<std::string>& keys) {
   std::vector<Row> out;
   for (const Ved& r : rows)
     out.push_back({Value(r.mo), Value(r.month), Value(r.place), Value(text::from_utf8(r.purpose)), Value(1),
@@ -16,7 +29,7 @@ void EngineFixture::statements(const std::vector<Ved>& rows) {
                    Value(std::string(r.key)), Value(r.visit), Value(r.sum), Value(r.sum), Value(r.bed_day),
                    Value(r.uet), Value(r.care), Value(r.care_sum), Value(r.mes_id), Value(r.over_mz), Value(r.ff),
                    Value(r.tf), Value(r.sngl), Value(r.bed_stat)});
-  table("VED" + settings.CSETYEAR, "VED",
+  table(file, alias,
         {{"NPPLPU", 'N', 4, 0},    {"MONTH", 'N', 2, 0},     {"PLACE", 'N', 2, 0},     {"PURPOSE", 'C', 2, 0},
          {"NPPSMO", 'N', 2, 0},    {"ATTACH", 'N', 4, 0},    {"DATE_LECH", 'D', 8, 0}, {"DETAIL", 'N', 1, 0},
          {"NPPDOCTOR", 'N', 4, 0}, {"DATE_TAR", 'D', 8, 0},  {"PR_NOV", 'N', 1, 0},    {"SMOFIN1", 'C', 10, 0},
@@ -25,10 +38,7 @@ void EngineFixture::statements(const std::vector<Ved>& rows) {
          {"UET_ALL", 'N', 9, 2},   {"BED_CARE", 'N', 9, 0},  {"SUM_CARE_K", 'N', 14, 2}, {"MES_ID", 'N', 6, 0},
          {"OVER_MZ", 'N', 1, 0},   {"SUMMA_FF", 'N', 14, 2}, {"SUMMA_TF", 'N', 14, 2}, {"SUM_SNGL", 'N', 14, 2},
          {"BED_STAT", 'N', 9, 0}},
-        out,
-        {"STR(NPPLPU,4) + STR(MONTH,2) + STR(PLACE,2) + STR(NPPSMO,2)",
-         "STR(NPPLPU,4) + STR(MONTH,2) + STR(PLACE,2) + STR(NPPDOCTOR,4)",
-         "STR(NPPLPU,4) + STR(MONTH,2) + STR(PLACE,2) + PURPOSE", "STR(ATTACH,4) + STR(MONTH,2) + STR(PLACE,2) + PURPOSE"});
+        out, keys);
 }
 
 void EngineFixture::par(const std::vector<Par>& rows) {

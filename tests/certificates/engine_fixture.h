@@ -46,6 +46,9 @@ struct Par {
 class EngineFixture : public forms::testing::FormsFixture {
  protected:
   void statements(const std::vector<Ved>& rows);
+  // The June 2006 statement table VED0606 (the program's VED2006 of
+  // another folder), indexed by МО, month, place and purpose alone.
+  void june_2006_statements(const std::vector<Ved>& rows);
   void par(const std::vector<Par>& rows);
   void places(int kind, std::vector<std::pair<int, std::vector<const char*>>> places);
   EngineEnv env();
@@ -54,6 +57,10 @@ class EngineFixture : public forms::testing::FormsFixture {
   // fund-holders (NOR_PAY 2), every МО financed by the fund, none closed.
   void fund_holders(std::initializer_list<int> codes);
   bool fund_holder = false;
+
+ private:
+  void statement_table(const std::string& file, const std::string& alias, const std::vector<Ved>& rows,
+                       const std::vector<std::string>& keys);
 };
 
 // The table as text: per side each row's name, key and text, then its
