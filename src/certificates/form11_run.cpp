@@ -78,6 +78,10 @@ reports::ColumnSet form11_columns() {
 Status SVOD11(ReportRun& run, const Form11Choices& c) {
   storage::WorkArea* lpu = run.ws.find("LPU");
   if (lpu == nullptr) return make_error(ErrorKind::kArgument, "form 11 needs LPU");
+  // The МО list scopes LPU to its district; the title climbs to the
+  // territory and the run walks other rows, so it sees the whole table.
+  // The list gets its scope back however the run ends.
+  app::ScopeOff unscoped(*lpu);
   forms::TitleConditions tc;
   tc.report_kind = c.vidoth;
   const bool by_territory = c.typ == 2;

@@ -203,6 +203,10 @@ Result<std::string> certificate_title(ReportRun& run, int quarter, int typ, int 
 Status SVOD8(ReportRun& run, const Form8Choices& c) {
   storage::WorkArea* lpu = run.ws.find("LPU");
   if (lpu == nullptr) return make_error(ErrorKind::kArgument, "form 8 needs LPU");
+  // The МО list scopes LPU to its district; the title climbs to the
+  // territory and the run walks other rows, so it sees the whole table.
+  // The list gets its scope back however the run ends.
+  app::ScopeOff unscoped(*lpu);
   const int vid = c.vid == 2 ? 2 : 1;
   const int month = run.report.NBEG;
   const std::string period = run.settings.CSETYEAR + xbase::strzero(month, 2, 0);

@@ -73,8 +73,10 @@ class OldCertificates : public testing::EngineFixture {
   }
   // Runs a form the way the dispatcher does, on the row of `mo`: what the
   // viewer was given, each view once.
-  std::string run(int form, const forms::ReportChoices& c, int mo = 101) {
+  // `scope`: LPU scoped as the МО list leaves it.
+  std::string run(int form, const forms::ReportChoices& c, int mo = 101, std::optional<std::string> scope = {}) {
     on(mo);
+    if (scope) lpu->set_scope(*scope);
     const std::uint32_t at = lpu->recno();
     const std::string ved_before = lorgis::testing::file_bytes(dir + "/VED" + settings.CSETYEAR + ".dbf");
     std::string shown;
@@ -334,6 +336,36 @@ TEST_F(OldCertificates, Form11WithoutDataAndTheMoLeftOut) {
   EXPECT_FALSE(rules.form11_skips(101, "200903"));
   EXPECT_TRUE(rules.form11_skips(115, "200801"));
   EXPECT_TRUE(rules.form11_skips(293, "201105"));
+}
+
+// Both forms from the МО list of a district, which scopes LPU to the
+// district: the run sees the whole table (the title names the territory,
+// the МО's rows are found) and the list keeps its scope.
+TEST_F(OldCertificates, FromTheMoListOfADistrict) {
+  register_form_8();
+  register_form_11();
+  settings.CSETYEAR = "2009";
+  settings.CNOVOROGD = "1500";
+  report.NBEG = 1;
+  report.NEND = 3;
+  statements({{.mo = 201, .month = 1, .place = 5, .purpose = "К ", .key = "12_2_12", .visit = 20, .sum = 100000},
+              {.mo = 201, .month = 1, .place = 7, .purpose = "У ", .key = "12_2_12", .visit = 1, .sum = 90,
+               .uet = 1.5}});
+  plans({{.mo = 201, .month = 1, .stac = 20, .norm = 10, .uet = 1}});
+  forms::ReportChoices hospital;
+  hospital.VID = 2;
+  forms::ReportChoices dental;
+  dental.KVART = 1;
+  dental.VIDOTH = 1;
+  for (auto [form, c] : {std::pair{8, hospital}, std::pair{11, dental}}) {
+    SCOPED_TRACE(form);
+    const std::string scoped = run(form, c, 201, std::string("  20"));
+    EXPECT_EQ(lpu->scope_top(), std::optional<std::string>("  20"));
+    lpu->set_scope(std::nullopt);
+    EXPECT_NE(scoped, "") << last_message();
+    EXPECT_NE(text::to_utf8(scoped).find("Поликлиника(Район)"), std::string::npos) << text::to_utf8(scoped);
+    EXPECT_EQ(scoped, run(form, c, 201));
+  }
 }
 
 TEST(OldCertificateForms, RegisteredWithTheDispatcher) {

@@ -2,12 +2,13 @@
 # Forms 8 and 11 in a real terminal (tmux) on a 2010 installation: the
 # default installation with year tables of 2010 made from the previous
 # year's (both are reports of the years before 2012 and 2013), the МО list
-# of a district, F6 and "~1.Расчет по методике по ЛПУ(тер-рии)", the dialog
-# (the month before the current one, the kind of care turned to the hospital),
-# "Создание" and the answer under the МО's title of 2010: the installation
-# has no plans, so it is the no-data message; then F6 and
-# "~4.Справка об оплате стоматологии" for the first quarter, with the same
-# answer; Esc back to the list.
+# of the central district, its city hospital, F6 and
+# "~1.Расчет по методике по ЛПУ(тер-рии)", the dialog (the month before the
+# current one, the kind of care turned to the hospital), "Создание" and the
+# hospital's calculation with its patients and sums (no plan is needed for
+# the hospital); Esc, then F6 and "~4.Справка об оплате стоматологии" for
+# the first quarter: the installation has neither dental rows nor plans,
+# so it is the no-data message under the МО's title; back to the exit.
 # Exit 77 (skipped) when tmux is not installed.
 set -u
 program=${1:?usage: forms8_11.sh path/to/lorgis path/to/lorgis-setup}
@@ -19,7 +20,10 @@ make_2010_installation
 start_program
 
 first_login_previous_year
-to_zarechny_mo_list
+wait_for "Города и районы области - 2010год"
+to_district_mo_list
+wait_for "Центральная городская больница"
+key Down
 key F6
 wait_for "1.Расчет по методике по ЛПУ(тер-рии)"
 key 1
@@ -34,9 +38,12 @@ key Up
 key Up
 key Up
 key Enter
-wait_for "2010 г.,"
-wait_for "Нет данных по выбранным критериям!"
-key Enter
+wait_for "суммы финансирования стаци"
+# The МО's row (its name wrapped) with its treated patients.
+wait_for "│ГБУЗ \"Центральная городс-│"
+screen | grep -qE "│ГБУЗ \"Центральная городс-│[^│]*│[^│]*│ *[1-9][0-9]*│" || fail "no patients in the calculation"
+screen | grep -qF "Нет данных по выбранным критериям!" && fail "the no-data answer instead of the calculation"
+key Escape
 wait_for "6Справки"
 key F6
 wait_for "4.Справка об оплате стоматологии"
@@ -50,7 +57,7 @@ key Enter
 wait_for "Справка об оплате стоматологии ГБУЗ"
 wait_for "Нет данных по выбранным критериям!"
 key Enter
-leave_from_zarechny_mo_list
+leave_from_district_mo_list
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

@@ -102,6 +102,12 @@ first_login_previous_year() {
 # answered "Да".
 leave_from_statements() {
   key Escape
+  leave_from_district_mo_list
+}
+
+# From the МО list of the central district back up to the exit question,
+# answered "Да".
+leave_from_district_mo_list() {
   wait_for "6Справки"
   key Escape
   wait_for "Центральный район"
