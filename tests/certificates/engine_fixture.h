@@ -31,6 +31,7 @@ struct Ved {
   int pr_nov = 0;
   int mes_id = 0, over_mz = 0;
   double ff = 0, tf = 0, sngl = 0, bed_stat = 0;
+  int over_base = 0;
 };
 
 // One paraclinic statement row (PAR) of slot 2, with the programmes'

@@ -61,6 +61,29 @@ TEST_F(EngineScenario, PolyclinicByEra) {
   }
 }
 
+// 2020 with additional financing: a dental row over the base programme
+// (OVER_BASE 8) shows its sum in slot 3, not in slot 2, and in the
+// reference over the base programme (54, 55); a day-hospital oncology row
+// over the base programme (OVER_BASE 10) in slots 72 and 73 and 55.
+TEST_F(EngineScenario, Polyclinic2020OverTheBaseProgramme) {
+  settings.CSETYEAR = "2020";
+  polyclinic_places();
+  std::vector<Ved> rows = polyclinic_rows();
+  rows.push_back({.place = 7, .purpose = "У ", .key = "12_2_12", .visit = 1, .sum = 420.35, .uet = 4, .over_base = 8});
+  rows.push_back({.place = 6, .purpose = "Д ", .key = "12_2_12", .visit = 2, .sum = 3100.5, .over_base = 10});
+  statements(rows);
+  EngineCall c = call(1);
+  c.extra_financing = true;
+  auto t = run(c, FMASNULL(Layout::kPolyclinic));
+  ASSERT_TRUE(t.ok()) << t.error().describe();
+  golden(*t, "engine_polyclinic_2020_over_base.txt");
+  // Without additional financing the over-base rows are not read: the
+  // month is that of the other rows (the same in 2015 and 2020).
+  auto plain = run(call(1), FMASNULL(Layout::kPolyclinic));
+  ASSERT_TRUE(plain.ok());
+  golden(*plain, "engine_polyclinic_2015.txt");
+}
+
 TEST_F(EngineScenario, Polyclinic2012WithKopecksAndPassTwo) {
   settings.CSETYEAR = "2012";
   polyclinic_places();
