@@ -242,7 +242,9 @@ Status SVOD6EXT(ReportRun& run, const ReportChoices& choices) {
     insurer = *chosen;
   }
   StatementSource source(run.ws, run.settings, run.dialog);
-  LORGIS_TRY(source.use_other_territories());
+  // An other-territory table that cannot be opened has been named to the
+  // user; the report ends there, on the year's table again.
+  if (!source.use_other_territories().ok()) return source.restore();
   storage::WorkArea* ved = source.rows();
   if (ved == nullptr) return source.restore();
   Ext e{run, s, insurer, *ved, *lpu, run.ws.find("DOC"), run.ws.find("SPIMNS"), {}, 0, {}, {}, 0, 0, {}, {}};

@@ -45,7 +45,8 @@ class Form6OtherTerritories : public testing::StatementFixture {
                     stay(201, 3, " 1_1_  1", 1, 5, 1500, "25000000")});
   }
 
-  std::string run(int breakdown, int vidreg, int vidstac = 0) {
+  // The run's views and messages; `status` gets what SVOD6EXT returned.
+  std::string run(int breakdown, int vidreg, int vidstac = 0, Status* status = nullptr) {
     on(201);
     ReportChoices c;
     c.TYP = 0;
@@ -77,7 +78,8 @@ class Form6OtherTerritories : public testing::StatementFixture {
       ReportSink sink(services);
       ReportRun r(settings, ws, dialog, report, sink);
       Status st = SVOD6EXT(r, c);
-      EXPECT_TRUE(st.ok()) << st.error().describe();
+      if (status != nullptr) *status = st;
+      else EXPECT_TRUE(st.ok()) << st.error().describe();
     }
     for (const auto& l : dialog.transcript()) shown += "-- " + l + "\r\n";
     EXPECT_TRUE(fs::is_empty(settings.CPATHTMP));
@@ -106,6 +108,17 @@ TEST_F(Form6OtherTerritories, NoRowsGiveTheHospitalMessage) {
   EXPECT_EQ(shown.find("== "), std::string::npos) << shown;
   EXPECT_NE(shown.find(text::from_utf8("Сообщение|Стационар : нет данных по выбранным критериям|")), std::string::npos)
       << shown;
+}
+
+TEST_F(Form6OtherTerritories, WithoutTheOtherTerritoryTableTheFileIsNamed) {
+  ASSERT_TRUE(fs::remove(dir + "/ext2024.dbf"));
+  Status st;
+  const std::string shown = run(1, 0, 0, &st);
+  EXPECT_TRUE(st.ok()) << "the message alone, no second error: " << st.error().describe();
+  EXPECT_NE(shown.find(text::from_utf8("Сообщение|Невозможен коллективный доступ к файлу|")), std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("ext2024"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("== "), std::string::npos) << "nothing shown\n" << shown;
 }
 
 }  // namespace
