@@ -32,6 +32,8 @@ struct Ved {
   int mes_id = 0, over_mz = 0;
   double ff = 0, tf = 0, sngl = 0, bed_stat = 0;
   int over_base = 0;
+  int hmp_id = 0;  // high-tech care
+  xbase::Date date_tar_d{};  // a day stay's second tariff date (over the base programme)
 };
 
 // One paraclinic statement row (PAR) of slot 2, with the programmes'

@@ -359,6 +359,31 @@ TEST_F(Form10, ProgrammesBefore2013) {
   }
 }
 
+// The hospital's care source filters of 2015: group A (neither high-tech
+// nor over the base programme; a stay with its second tariff date is
+// group A's) and high-tech care.
+TEST_F(Form10, CareSourceFilters) {
+  struct Case {
+    int vid, vidstac;
+    const char* golden;
+  };
+  const Case cases[] = {{2, 1, "form10_hospital_group_a_2015.txt"}, {2, 2, "form10_hospital_high_tech_2015.txt"}};
+  const xbase::Date second_tariff = xbase::Date::from_ymd(2015, 3, 1);
+  places(2, {{5, {"К "}}});
+  statements({{.mo = 201, .place = 5, .purpose = "К ", .key = " 3_2_ 3", .visit = 2, .sum = 30000.5, .bed_day = 18},
+              {.mo = 201, .place = 5, .purpose = "К ", .key = "12_2_12", .visit = 1, .sum = 150000, .bed_day = 9,
+               .hmp_id = 5},
+              {.mo = 201, .place = 5, .purpose = "К ", .key = "12_2_12", .visit = 1, .sum = 5000, .bed_day = 4,
+               .date_tar_d = second_tariff}});
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.golden);
+    Form10Choices c;
+    c.vid = k.vid;
+    c.vidstac = k.vidstac;
+    lorgis::testing::expect_golden_bytes(run(c), "certificates", k.golden);
+  }
+}
+
 TEST_F(Form10, RegisteredWithTheDispatcher) {
   register_form_10();
   EXPECT_NE(forms::form_builder("SVOD10"), nullptr);
