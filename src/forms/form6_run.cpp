@@ -97,6 +97,7 @@ struct Gather {
   // Names by code, read once a run: the tables do not change while it runs
   // and every slot of every row names its insurer (or МО).
   std::map<int, S> insurer_names, mo_names;
+  bool table_missing = false;  // a table found missing has been named to the user
 };
 
 S period_of(const Gather& g, int month) { return g.run.settings.CSETYEAR + xbase::strzero(month, 2, 0); }
@@ -205,16 +206,24 @@ Result<Form6Row*> row_of(Gather& g, const RowGroup& group, int insurer_code, con
   return &g.unit.rows.back();
 }
 
+// The gathering stops at a table it needs that is not open; the user has
+// been told its file.
+Error table_not_open(Gather& g, const S& file) {
+  tell_form6_table_not_open(g.run, file);
+  g.table_missing = true;
+  return make_error(ErrorKind::kNotFound, "table not open", file);
+}
+
 // ---- per-capita financing ------------------------------------------------
 
 Status per_capita(Gather& g, int mo, int month) {
   if (!per_capita_included(g.s, g.fund_holder)) return ok_status();
-  if (g.tarpf == nullptr) return make_error(ErrorKind::kArgument, "form 6 needs the per-capita tariffs TARPF");
+  if (g.tarpf == nullptr) return table_not_open(g, "TARPF");
   const PerCapitaTypes types = per_capita_types(g.s, month);
   auto tariffs = read_per_capita_tariffs(*g.tarpf, types, mo, g.s.year, month);
   if (!tariffs) return tariffs.take_error();
   if (!tariffs->any()) return ok_status();
-  if (g.pcnt == nullptr) return make_error(ErrorKind::kArgument, "form 6 needs the per-capita counts PCNT");
+  if (g.pcnt == nullptr) return table_not_open(g, "PCNT");
   const bool ambulance = g.s.c.VID == kF6Ambulance;
   auto counts = import::per_capita_rows(*g.pcnt, ambulance ? 1 : 2, period_of(g, month), mo);
   if (!counts) return counts.take_error();
@@ -655,7 +664,7 @@ Status month_of(Gather& g, int mo, int month) {
     if (c.VIDATT == 2 && !g.fund_holder) continue;
     const auto& group_places = places[static_cast<std::size_t>(group - 1)];
     if (c.VID != kF6PolyclinicVolumes && c.VIDKOEF != 0) {
-      if (!g.coefficient_tables) return make_error(ErrorKind::kArgument, "form 6 needs KOEFF and KFT");
+      if (!g.coefficient_tables) return table_not_open(g, g.run.ws.find("KOEFF") == nullptr ? "KOEFF" : "KFT");
       LORGIS_TRY(g.coefficients.load(*g.coefficient_tables, g.run.settings, g.s.year, mo, month, group_places,
                                      c.VIDKOEF));
     }
@@ -815,6 +824,10 @@ Result<S> purpose_name(ReportRun& run, int vidpar) {
 
 }  // namespace
 
+void tell_form6_table_not_open(ReportRun& run, const std::string& file) {
+  run.dialog.tell(S("Сообщение|Невозможен коллективный доступ к файлу|"_cp) + file);
+}
+
 Form6Setup form6_setup(const ReportRun& run, const ReportChoices& c) {
   Form6Setup s;
   s.c = c;
@@ -828,8 +841,10 @@ Form6Setup form6_setup(const ReportRun& run, const ReportChoices& c) {
 Status SVOD6(ReportRun& run, const ReportChoices& choices) {
   storage::WorkArea* lpu = run.ws.find("LPU");
   storage::WorkArea* ved = run.ws.find("VED");
-  if (lpu == nullptr) return make_error(ErrorKind::kArgument, "form 6 needs LPU");
-  if (ved == nullptr) return make_error(ErrorKind::kArgument, "form 6 needs the statements VED");
+  if (lpu == nullptr || ved == nullptr) {
+    tell_form6_table_not_open(run, lpu == nullptr ? S("LPU") : run.settings.CPATHDAT + "ved" + run.settings.CFILEYEAR);
+    return ok_status();
+  }
   Form6Setup s = form6_setup(run, choices);
   if (s.c.VID != kF6Hospital) s.c.VIDLONG_R = 0;
   const Form6Answers answers = ask_form6_questions(run.dialog, s, run.settings, form6_extra_condition(run, s));
@@ -844,14 +859,17 @@ Status SVOD6(ReportRun& run, const ReportChoices& choices) {
 
   Gather g{run, s, answers, insurer, *ved, *lpu, run.ws.find("DOC"), run.ws.find("SMO"), run.ws.find("TARPF"),
            run.ws.find("PCNT"), run.ws.find("FNS"), nullptr, nullptr, {}, {}, app::MoTables{*lpu, run.ws.find("LPUHIST"), run.ws.find("LVL")},
-           {}, {}, {}, 0, {}, {}, {}, false, false, 0, 0, 0, {}, {}};
+           {}, {}, {}, 0, {}, {}, {}, false, false, 0, 0, 0, {}, {}, false};
   if (g.smo != nullptr) g.insurers.emplace(app::InsurerTables{*g.smo, run.ws.find("SMOHIST")});
   storage::WorkArea* koeff = run.ws.find("KOEFF");
   storage::WorkArea* kft = run.ws.find("KFT");
   if (koeff != nullptr && kft != nullptr) g.coefficient_tables.emplace(app::CoefficientTables{*lpu, *koeff, *kft});
   if (s.c.VID == kF6Paraclinic) {
     g.par = run.ws.find("PAR");
-    if (g.par == nullptr) return make_error(ErrorKind::kArgument, "form 6 needs the paraclinic statements PAR");
+    if (g.par == nullptr) {
+      tell_form6_table_not_open(run, run.settings.CPATHDAT + "par" + run.settings.CFILEYEAR);
+      return ok_status();
+    }
     g.spimns = run.ws.find("SPIMNS");
     g.par_purpose = paraclinic_purpose_code(run.settings, s.c.VIDPAR, true);
     auto name = purpose_name(run, s.c.VIDPAR);
@@ -881,7 +899,12 @@ Status SVOD6(ReportRun& run, const ReportChoices& choices) {
   if (g.par != nullptr) LORGIS_TRY(g.par->set_order(1));
   std::vector<Leaf> leaves;
   LORGIS_TRY(selection_leaves(tree, s.c.TYP, leaves, test));
-  LORGIS_TRY(walk(g, leaves));
+  if (Status walked = walk(g, leaves); !walked.ok()) {
+    if (!g.table_missing) return walked;
+    LORGIS_TRY(ved->set_order(1));
+    if (g.par != nullptr) LORGIS_TRY(g.par->set_order(1));
+    return ok_status();
+  }
   std::vector<Form6Row> settlements;
   if (territory_alone != 0) {
     SettlementGathering sg{run, g.s, answers.no_resubmission, insurer, g.value_columns, territory_alone};

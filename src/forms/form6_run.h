@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "forms/form6.h"
 #include "forms/form6_placement.h"
@@ -17,6 +18,11 @@ namespace lorgis::forms {
 // The run's setup from the dispatcher's state and the choices.
 Form6Setup form6_setup(const ReportRun& run, const ReportChoices& c);
 
+// A table the run needs is not open: the user is told its file as the
+// system tells a table it cannot open, and the report ends there without
+// an error of its own.
+void tell_form6_table_not_open(ReportRun& run, const std::string& file);
+
 // The hospital values of a population slot before its indexed sums:
 // cases, days, statistical figures, care, the sums as stored (the extra
 // financing's tariffs only when it is included), each with the row's
@@ -28,7 +34,7 @@ std::optional<SlotValues> hospital_slot_values(const SlotReader& r, int slot, co
 // rule, over the selection of the highlighted row).
 bool form6_extra_condition(ReportRun& run, const Form6Setup& s);
 
-// Form 6 of the statements of the year; kind 3 (paraclinic) does nothing yet.
+// Form 6 of the statements of the year.
 Status SVOD6(ReportRun& run, const ReportChoices& choices);
 
 // Form 6 of the hospital care given to patients of other territories,

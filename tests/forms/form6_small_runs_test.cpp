@@ -504,14 +504,27 @@ TEST_F(Form6PerCapitaRuns, NoPerCapitaRowsWhereTheRunLeavesThemOut) {
   }
 }
 
-TEST_F(Form6PerCapitaRuns, AMissingTableIsNamed) {
-  for (const char* alias : {"PCNT", "TARPF"}) {
-    ASSERT_TRUE(ws.close(alias).ok());
+TEST_F(Form6PerCapitaRuns, AMissingTableIsNamedAndEndsTheRun) {
+  // The tables go one by one, each before the run reaches the ones gone
+  // earlier: the run names the file as the system names a table it cannot
+  // open, shows nothing and returns no error of its own.
+  const struct {
+    const char* alias;
+    std::string file;
+  } cases[] = {{"KFT", "KFT"},
+               {"KOEFF", "KOEFF"},
+               {"PCNT", "PCNT"},
+               {"TARPF", "TARPF"},
+               {"VED", settings.CPATHDAT + "ved2023"}};
+  for (const auto& gone : cases) {
+    ASSERT_TRUE(ws.close(gone.alias).ok());
     Status st;
     const std::string shown = run(per_capita_choices(3), 1, 1, false, &st);
-    ASSERT_FALSE(st.ok()) << alias;
-    EXPECT_NE(st.error().describe().find(alias), std::string::npos) << st.error().describe();
-    EXPECT_EQ(shown.find("== "), std::string::npos) << "no view of a run that failed";
+    EXPECT_TRUE(st.ok()) << gone.alias << ": " << st.error().describe();
+    EXPECT_NE(shown.find(text::from_utf8("Сообщение|Невозможен коллективный доступ к файлу|") + gone.file + " -> "),
+              std::string::npos)
+        << text::to_utf8(shown);
+    EXPECT_EQ(shown.find("== "), std::string::npos) << "no view of a run that ended";
   }
 }
 
