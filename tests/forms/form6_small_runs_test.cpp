@@ -533,8 +533,8 @@ TEST_F(Form6PerCapitaRuns, AMissingTableIsNamedAndEndsTheRun) {
 // fund-holder 102 and those of 202, which holds no funds.
 class Form6AttachmentViews : public Form6FundHolders {
  protected:
-  Form6AttachmentViews()
-      : Form6FundHolders("2010", "200912", "201012",
+  explicit Form6AttachmentViews(const std::string& year = "2010")
+      : Form6FundHolders(year, "200912", "201012",
                          {attached_visit(1, 1, 201, 1, 1, 100, 100), attached_visit(1, 1, 102, 0, 2, 200, 200),
                           attached_visit(2, 1, 202, 0, 4, 400, 400), attached_visit(2, 2, 102, 0, 8, 800, 800, 2),
                           // МО 202 treats a person attached to МО 201.
@@ -565,6 +565,24 @@ TEST_F(Form6AttachmentViews, PersonsAttachedToAnotherFundHolder) {
   // View 4: the visits of the persons attached to МО 102 (10, 1000.00),
   // each row named by the МО the persons are attached to.
   lorgis::testing::expect_golden_bytes(view(4, 1, 2), "forms", "form6_attachment_view_4.txt");
+}
+
+// The same visits in 2013, after the window.
+class Form6AttachmentViewsFrom2013 : public Form6AttachmentViews {
+ protected:
+  Form6AttachmentViewsFrom2013() : Form6AttachmentViews("2013") {}
+};
+
+TEST_F(Form6AttachmentViewsFrom2013, PersonsAttachedToAnotherFundHolderReadAsView3) {
+  // From 2013 view 4 is not refused after the window and still takes the
+  // visits of the persons attached to МО 102 (10, 1000.00), but its rows
+  // are named by insurer and its views as those of view 3.
+  const std::string shown = view(4, 1, 2);
+  const std::string utf8 = text::to_utf8(shown);
+  EXPECT_NE(utf8.find("│-Вторая СМО (нераб)            │    0│    8│    8│ 800.00│"), std::string::npos) << utf8;
+  EXPECT_EQ(utf8.find("МО-ФД ("), std::string::npos) << "no view named as view 4 before 2013\n" << utf8;
+  EXPECT_EQ(utf8.find("Аптека"), std::string::npos) << "no row named by the МО of attachment\n" << utf8;
+  lorgis::testing::expect_golden_bytes(shown, "forms", "form6_attachment_view_4_from_2013.txt");
 }
 
 // 2015: visits of three МО in both territories, insured and not; МО 201
