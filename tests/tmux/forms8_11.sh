@@ -5,10 +5,11 @@
 # of the central district, its city hospital, F6 and
 # "~1.Расчет по методике по ЛПУ(тер-рии)", the dialog (the month before the
 # current one, the kind of care turned to the hospital), "Создание" and the
-# hospital's calculation with its patients and sums (no plan is needed for
-# the hospital); Esc, then F6 and "~4.Справка об оплате стоматологии" for
-# the first quarter: the installation has neither dental rows nor plans,
-# so it is the no-data message under the МО's title; back to the exit.
+# hospital's calculation with its treated patients (no plan is needed for
+# the hospital); Esc; the other МО gets a dental plan for January in its
+# month plans (F5), then F6 and "~4.Справка об оплате стоматологии" for the
+# first quarter shows its row with the plan (the installation has no dental
+# rows); Esc back to the exit.
 # Exit 77 (skipped) when tmux is not installed.
 set -u
 program=${1:?usage: forms8_11.sh path/to/lorgis path/to/lorgis-setup}
@@ -45,6 +46,22 @@ screen | grep -qE "│ГБУЗ \"Центральная городс-│[^│]*�
 screen | grep -qF "Нет данных по выбранным критериям!" && fail "the no-data answer instead of the calculation"
 key Escape
 wait_for "6Справки"
+# The polyclinic's month plans of the first МО (F5, the second item):
+# January's dental norm of 8 units, typed into its cell.
+key Up
+key F5
+wait_for "Пол-ка. Мес.план-задания,норматив по УЕТ и удел.вес проф.осмотров"
+key Down
+key Enter
+wait_for "Норматив"
+for _ in 1 2 3 4 5 6; do key Right; done
+key -l "8"
+key Enter
+wait_for "8.00║"
+key Escape
+wait_for "Пол-ка. Мес.план-задания,норматив по УЕТ и удел.вес проф.осмотров"
+key Escape
+wait_for "6Справки"
 key F6
 wait_for "4.Справка об оплате стоматологии"
 key 4
@@ -54,9 +71,11 @@ key Space
 wait_for "1-й Квартал"
 key Up
 key Enter
-wait_for "Справка об оплате стоматологии ГБУЗ"
-wait_for "Нет данных по выбранным критериям!"
-key Enter
+# The МО's row (its name wrapped) with its planned units.
+wait_for "Справка об оплате стоматологии ГБУЗ \"Городская поликлиника N 1\""
+wait_for "│ГБУЗ \"Городская поликли- │"
+screen | grep -qE "│ГБУЗ \"Городская поликли- │ *8\.00│" || fail "no plan in the dental certificate"
+key Escape
 leave_from_district_mo_list
 
 if [ "$failures" -ne 0 ]; then
