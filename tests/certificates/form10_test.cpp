@@ -384,6 +384,33 @@ TEST_F(Form10, CareSourceFilters) {
   }
 }
 
+// Care over the base programme in November 2016, with the additional
+// financing taken in ("Да"): the hospital's over-base stays in the columns
+// of their codes, alone (VID 2) and among all kinds (VID 14); the stay
+// within the base programme stays out.
+TEST_F(Form10, CareOverTheBaseProgramme) {
+  settings.CSETYEAR = "2016";
+  report.NBEG = report.NEND = 11;
+  places(1, {{1, {"Л "}}});
+  places(2, {{5, {"К "}}});
+  statements({{.mo = 201, .month = 11, .place = 5, .purpose = "К ", .key = " 3_2_ 3", .visit = 2, .sum = 30000.5,
+               .bed_day = 18},
+              {.mo = 201, .month = 11, .place = 5, .purpose = "К ", .key = "12_2_12", .visit = 1, .sum = 42000,
+               .bed_day = 9, .over_base = 3},
+              {.mo = 201, .month = 11, .place = 5, .purpose = "К ", .key = "12_2_12", .visit = 1, .sum = 5000.25,
+               .bed_day = 4, .over_base = 5}});
+  for (auto [vid, golden] : {std::pair{2, "form10_hospital_over_base_2016.txt"},
+                             std::pair{14, "form10_kind14_over_base_2016.txt"}}) {
+    SCOPED_TRACE(golden);
+    dialog = screen::RecordingDialog({1});  // the additional financing: "Да"
+    Form10Choices c;
+    c.vid = vid;
+    c.vidstac = 3;
+    lorgis::testing::expect_golden_bytes(run(c), "certificates", golden);
+    EXPECT_NE(questions().front().find("доп.финансировании"), std::string::npos) << questions().front();
+  }
+}
+
 TEST_F(Form10, RegisteredWithTheDispatcher) {
   register_form_10();
   EXPECT_NE(forms::form_builder("SVOD10"), nullptr);
