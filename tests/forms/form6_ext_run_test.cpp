@@ -1,7 +1,8 @@
 // Form 6 of the patients of other territories over a small other-territory
 // table: the rows it takes (and the patients of other regions it leaves
 // out), the views of each breakdown (golden, code page 866), the no-data
-// message, and the year's statements back under VED afterwards.
+// message, the run without the other-territory table (its file named, no
+// error), and the year's statements back under VED afterwards.
 #include <gtest/gtest.h>
 
 #include <filesystem>
