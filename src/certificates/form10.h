@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "certificates/certificate_views.h"
 #include "certificates/form10_columns.h"
 #include "certificates/form10_debts.h"
 #include "forms/report_run.h"
@@ -38,13 +39,10 @@ using Form10Parts = std::array<PrintedPart, 3>;
 // Whether a unit has both sides (parts 1 and 2 hold rows).
 inline bool both_sides(const Form10Parts& u) { return !u[0].empty() && !u[1].empty(); }
 
-// What the views need of the run: the printed width W, the decimals of
-// each column (index k for column k), the width of the name column, the
-// side captions, VIDATT and the year.
-struct Form10View {
-  int width = 0;
-  std::vector<int> decimals;
-  int name_width = 25;
+// What the views need of the run: the columns (the printed width W, the
+// decimals of each column, the width of the name column), the side
+// captions, VIDATT and the year.
+struct Form10View : ViewColumns {
   std::string fund_holder, executor;
   int vidatt = 1, year = 0;
 };

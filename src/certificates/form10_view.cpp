@@ -17,11 +17,6 @@ namespace {
 using reports::Row;
 using xbase::Value;
 
-Fixed cell(const PrintedRow& r, int k) {
-  const auto i = static_cast<std::size_t>(k);
-  return i < r.v.size() ? r.v[i] : 0;
-}
-
 void add_values(PrintedRow& to, const PrintedRow& from) {
   if (to.v.size() < from.v.size()) to.v.resize(from.v.size(), 0);
   for (std::size_t k = 2; k < from.v.size(); ++k) to.v[k] += from.v[k];
@@ -34,35 +29,13 @@ PrintedRow blank_like(const PrintedRow& r, std::string name) {
   return b;
 }
 
-Row empty_row(const Form10View& v) { return Row(static_cast<std::size_t>(v.width), Value(std::string())); }
-
-Row named_row(const Form10View& v, std::string name) {
-  Row r = empty_row(v);
-  r[0] = Value(std::move(name));
-  return r;
-}
-
-int decimals(const Form10View& v, int k) {
-  const auto i = static_cast<std::size_t>(k);
-  return i < v.decimals.size() ? v.decimals[i] : 0;
-}
-
-// Columns 2..W of a row as numbers (they make the totals line).
+Row empty_row(const Form10View& v) { return empty_view_row(v); }
+Row named_row(const Form10View& v, std::string name) { return named_view_row(v, std::move(name)); }
 Row number_row(const PrintedRow& r, const Form10View& v, std::string name) {
-  Row out = named_row(v, std::move(name));
-  for (int k = 2; k <= v.width; ++k) {
-    const int dec = decimals(v, k);
-    out[static_cast<std::size_t>(k - 1)] = Value::number(to_double(fround(cell(r, k), dec)), 14, dec);
-  }
-  return out;
+  return number_view_row(r, v, std::move(name));
 }
-
-// Columns 2..W of a row as text in the number format.
 Row text_row(const PrintedRow& r, const Form10View& v, std::string name, bool zero_empty) {
-  Row out = named_row(v, std::move(name));
-  for (int k = 2; k <= v.width; ++k)
-    out[static_cast<std::size_t>(k - 1)] = Value(view_number(cell(r, k), decimals(v, k), zero_empty));
-  return out;
+  return text_view_row(r, v, std::move(name), zero_empty);
 }
 
 // The numbers of a laid-out row turned into text (zero as "0" or empty).
@@ -102,33 +75,6 @@ std::string part_caption(int p, const Form10View& v) {
   if (p == 0) return v.fund_holder;
   if (p == 1) return v.executor;
   return std::string("Итого по Мед.орг."_cp);
-}
-
-// The financing rows of a part with their running sum and, on the other
-// side of a fund-holder report, their executor sub-rows.
-void financing_rows(const PrintedPart& part, std::vector<Row>& rows, const Form10View& v, bool with_subrows) {
-  PrintedRow running = blank_like(part.front(), {});
-  for (std::size_t i = 1; i < part.size(); ++i) {
-    const PrintedRow& r = part[i];
-    if (uninsured_key(r.key)) {
-      if (with_subrows) rows.push_back(empty_row(v));
-      const std::string label(std::string_view("Итого по договорам"_cp));
-      rows.push_back(text_row(running, v, xbase::padl(label, v.name_width), true));
-    }
-    if (with_subrows) rows.push_back(empty_row(v));
-    rows.push_back(text_row(r, v, "-" + trimmed(r.financing_text), true));
-    add_values(running, r);
-    if (!with_subrows) continue;
-    std::vector<const PrintedRow*> subs;
-    for (const PrintedRow& s : r.subrows) subs.push_back(&s);
-    std::stable_sort(subs.begin(), subs.end(), [](const PrintedRow* a, const PrintedRow* b) {
-      return text::upper(a->name) < text::upper(b->name);
-    });
-    for (const PrintedRow* s : subs) {
-      rows.push_back(empty_row(v));
-      rows.push_back(text_row(*s, v, " " + s->name, true));
-    }
-  }
 }
 
 }  // namespace
@@ -235,8 +181,8 @@ void PWORK10_2(const std::string& head, Form10Parts& unit, Form10Contracts& cont
   auto add_into = [&v](Row& row, const PrintedRow& r) {
     for (int k = 2; k <= v.width; ++k) {
       Value& c = row[static_cast<std::size_t>(k - 1)];
-      const int dec = decimals(v, k);
-      c = Value::number(c.num() + to_double(fround(cell(r, k), dec)), 14, dec);
+      const int dec = v.decimals_of(k);
+      c = Value::number(c.num() + to_double(fround(view_cell(r, k), dec)), 14, dec);
     }
   };
   rows.push_back(empty_row(v));
@@ -252,25 +198,21 @@ void PWORK10_2(const std::string& head, Form10Parts& unit, Form10Contracts& cont
 }
 
 void PWORK10_4(const Form10Parts& unit, std::vector<Row>& rows, const Form10View& v) {
-  if (!rows.empty()) {
-    rows.push_back(empty_row(v));
-    rows.push_back(named_row(v, std::string(static_cast<std::size_t>(v.name_width), '-')));
-  }
   const bool two = both_sides(unit);
-  if (two) {
-    rows.push_back(empty_row(v));
-    rows.push_back(named_row(v, unit[0].front().name));
-  }
+  UnitBlock<PrintedRow> block;
+  if (two) block.heading = unit[0].front().name;
   for (std::size_t p = two ? 0 : 2; p < 3; ++p) {
     const PrintedPart& part = unit[p];
     if (part.empty()) continue;
-    if (!rows.empty()) rows.push_back(empty_row(v));
-    const std::string caption = p < 2 ? part_caption(static_cast<int>(p), v)
-                                      : (two ? part_caption(2, v) : part.front().name);
-    rows.push_back(p < 2 ? text_row(part.front(), v, caption, false) : number_row(part.front(), v, caption));
-    if (!two) rows.push_back(empty_row(v));
-    financing_rows(part, rows, v, p == 1 && (v.vidatt == 2 || v.vidatt == 4));
+    BlockPart<PrintedRow> b;
+    b.rows = &part;
+    b.caption = p < 2 || two ? part_caption(static_cast<int>(p), v) : part.front().name;
+    b.numbers = p == 2;
+    b.gap = !two;
+    b.subrows = p == 1 && (v.vidatt == 2 || v.vidatt == 4);
+    block.parts.push_back(std::move(b));
   }
+  unit_block_rows(block, v, rows);
 }
 
 void PWORK10_33(const PrintedPart& part, std::vector<Row>& rows, const Form10View& v, PrintedRow& target, int p) {

@@ -2,14 +2,15 @@
 // the fund pays an МО for the months of the report (polyclinic or
 // hospital, working years before 2012). The run SVOD9 calls the
 // certificate engine for every МО, month and data pass, adds the results
-// up and lays out the МО/contract view with the one view builder
-// (certificate_block_rows) that the summary certificate reuses.
+// up and lays out the views with the view builder of the certificates
+// (certificate_views.h), which the summary certificate shares.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "certificates/certificate_row.h"
+#include "certificates/certificate_views.h"
 #include "certificates/engine.h"
 #include "forms/report_run.h"
 #include "reports/report_generator.h"
@@ -32,11 +33,11 @@ EngineEnv make_engine_env(forms::ReportRun& run);
 // row, executor sub-rows on side 2 with VIDATT 2 or 4, and for a
 // fund-holder the combined block "Итого по Мед.орг.". `width` N columns.
 void certificate_block_rows(int kind, const CertTable& table, std::vector<reports::Row>& rows, int width, int vidatt,
-                            int year, bool combined = false);
+                            int year);
 
-// The number format of the views: STR(_FROUND(v, dec), 14, dec) trimmed;
-// zero as "" when `zero_empty`.
-std::string view_number(Fixed v, int decimals, bool zero_empty);
+// The columns of a certificate view of a kind of care, N wide (the
+// hospital's column 22 with three decimals).
+ViewColumns certificate_columns(int kind, int width);
 
 // SVOD9.
 Status SVOD9(forms::ReportRun& run, const Form9Choices& c);

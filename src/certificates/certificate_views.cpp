@@ -1,0 +1,120 @@
+// The row blocks of the certificate views.
+#include "certificates/certificate_views.h"
+
+#include <algorithm>
+
+#include "certificates/financing_order.h"
+#include "text/cp866.h"
+#include "xbase/numbers.h"
+#include "xbase/strings.h"
+
+namespace lorgis::certificates {
+
+namespace {
+
+using reports::Row;
+using xbase::Value;
+
+std::string trimmed(const std::string& s) { return std::string(xbase::alltrim(s)); }
+
+// Columns 2..9 of a hospital volume row as text, zero "0".
+template <class R>
+Row volume_view_row(const R& r, const ViewColumns& c) {
+  Row out = named_view_row(c, r.name);
+  for (int k = 2; k <= 9 && k <= c.width; ++k)
+    out[static_cast<std::size_t>(k - 1)] = Value(view_number(view_cell(r, k), 0, false));
+  return out;
+}
+
+template <class R>
+void financing_rows(const std::vector<R>& part, std::size_t first, std::vector<Row>& rows, const ViewColumns& c,
+                    bool with_subrows) {
+  PrintedRow running;
+  running.v.assign(static_cast<std::size_t>(std::max(c.width, 1) + 1), 0);
+  for (std::size_t i = first; i < part.size(); ++i) {
+    const R& r = part[i];
+    if (uninsured_key(r.key)) {
+      if (with_subrows) rows.push_back(empty_view_row(c));
+      const std::string label(std::string_view("Итого по договорам"_cp));
+      rows.push_back(text_view_row(running, c, xbase::padl(label, c.name_width), true));
+    }
+    if (with_subrows) rows.push_back(empty_view_row(c));
+    rows.push_back(text_view_row(r, c, "-" + trimmed(r.financing_text), true));
+    for (int k = 2; k <= c.width; ++k) running.v[static_cast<std::size_t>(k)] += view_cell(r, k);
+    if (!with_subrows) continue;
+    std::vector<const R*> subs;
+    for (const R& s : r.subrows) subs.push_back(&s);
+    std::stable_sort(subs.begin(), subs.end(),
+                     [](const R* a, const R* b) { return xbase::upper(a->name) < xbase::upper(b->name); });
+    for (const R* s : subs) {
+      rows.push_back(empty_view_row(c));
+      rows.push_back(text_view_row(*s, c, " " + s->name, true));
+    }
+  }
+}
+
+}  // namespace
+
+std::string view_number(Fixed v, int decimals, bool zero_empty) {
+  const Fixed r = fround(v, decimals);
+  if (r == 0 && zero_empty) return {};
+  return std::string(xbase::alltrim(xbase::str(to_double(r), 14, decimals)));
+}
+
+Row empty_view_row(const ViewColumns& c) { return Row(static_cast<std::size_t>(c.width), Value(std::string())); }
+
+Row named_view_row(const ViewColumns& c, std::string name) {
+  Row r = empty_view_row(c);
+  r[0] = Value(std::move(name));
+  return r;
+}
+
+template <class R>
+Row number_view_row(const R& r, const ViewColumns& c, std::string name) {
+  Row out = named_view_row(c, std::move(name));
+  for (int k = 2; k <= c.width; ++k) {
+    const int dec = c.decimals_of(k);
+    out[static_cast<std::size_t>(k - 1)] = Value::number(to_double(fround(view_cell(r, k), dec)), 14, dec);
+  }
+  return out;
+}
+
+template <class R>
+Row text_view_row(const R& r, const ViewColumns& c, std::string name, bool zero_empty) {
+  Row out = named_view_row(c, std::move(name));
+  for (int k = 2; k <= c.width; ++k)
+    out[static_cast<std::size_t>(k - 1)] = Value(view_number(view_cell(r, k), c.decimals_of(k), zero_empty));
+  return out;
+}
+
+template <class R>
+void unit_block_rows(const UnitBlock<R>& block, const ViewColumns& c, std::vector<Row>& rows) {
+  if (block.separated && !rows.empty()) {
+    rows.push_back(empty_view_row(c));
+    rows.push_back(named_view_row(c, std::string(static_cast<std::size_t>(c.name_width), '-')));
+  }
+  if (block.heading) {
+    rows.push_back(empty_view_row(c));
+    rows.push_back(named_view_row(c, *block.heading));
+  }
+  for (const BlockPart<R>& p : block.parts) {
+    if (!p.rows || p.rows->empty()) continue;
+    const std::vector<R>& part = *p.rows;
+    if (!rows.empty()) rows.push_back(empty_view_row(c));
+    rows.push_back(p.numbers ? number_view_row(part.front(), c, p.caption)
+                             : text_view_row(part.front(), c, p.caption, false));
+    if (p.volumes)
+      for (std::size_t v = 1; v <= 2 && v < part.size(); ++v) rows.push_back(volume_view_row(part[v], c));
+    if (p.gap) rows.push_back(empty_view_row(c));
+    financing_rows(part, block.first_financing, rows, c, p.subrows);
+  }
+}
+
+template Row number_view_row(const CertRow&, const ViewColumns&, std::string);
+template Row number_view_row(const PrintedRow&, const ViewColumns&, std::string);
+template Row text_view_row(const CertRow&, const ViewColumns&, std::string, bool);
+template Row text_view_row(const PrintedRow&, const ViewColumns&, std::string, bool);
+template void unit_block_rows(const UnitBlock<CertRow>&, const ViewColumns&, std::vector<Row>&);
+template void unit_block_rows(const UnitBlock<PrintedRow>&, const ViewColumns&, std::vector<Row>&);
+
+}  // namespace lorgis::certificates

@@ -1,0 +1,82 @@
+// The row blocks of the certificate views (forms 9 and 10): one unit's
+// block in the МО/contract view, part by part, and the print rows it is
+// made of. A unit has N parts (form 9: one per side and, for a
+// fund-holder, the sides added together; form 10: its three parts), each a
+// total row followed by the financing rows. Rows whose figures stay
+// numbers make the generator's totals line; every other row carries its
+// figures as text, so nothing is counted twice.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "certificates/amounts.h"
+#include "certificates/certificate_row.h"
+#include "certificates/form10_debts.h"
+#include "reports/report_generator.h"
+
+namespace lorgis::certificates {
+
+// The number format of the views: STR(_FROUND(v, dec), 14, dec) trimmed;
+// zero as "" when `zero_empty`.
+std::string view_number(Fixed v, int decimals, bool zero_empty);
+
+// The columns of a view: W printed columns (the name first), the decimals
+// of column k at index k (missing: 0) and the width of the name column.
+struct ViewColumns {
+  int width = 0;
+  std::vector<int> decimals;
+  int name_width = 25;
+  int decimals_of(int k) const {
+    const auto i = static_cast<std::size_t>(k);
+    return i < decimals.size() ? decimals[i] : 0;
+  }
+};
+
+// Column k of a row of either form (0 when the row lacks it).
+inline Fixed view_cell(const CertRow& r, int k) { return r.value_or_zero(k); }
+inline Fixed view_cell(const PrintedRow& r, int k) {
+  const auto i = static_cast<std::size_t>(k);
+  return i < r.v.size() ? r.v[i] : 0;
+}
+
+reports::Row empty_view_row(const ViewColumns& c);
+reports::Row named_view_row(const ViewColumns& c, std::string name);
+// Columns 2..W of a row as numbers (they make the totals line).
+template <class R>
+reports::Row number_view_row(const R& r, const ViewColumns& c, std::string name);
+// Columns 2..W of a row as text in the number format.
+template <class R>
+reports::Row text_view_row(const R& r, const ViewColumns& c, std::string name, bool zero_empty);
+
+// One part of a unit's block: its rows ([0] the total, the financing rows
+// from the block's first financing row), the caption of the total row and
+// how it is laid out.
+template <class R>
+struct BlockPart {
+  const std::vector<R>* rows = nullptr;
+  std::string caption;
+  bool numbers = true;   // the total row stays numbers (else text, zero "0")
+  bool volumes = false;  // the hospital's volume rows (1 and 2) follow as text
+  bool gap = false;      // an empty row after the total row
+  bool subrows = false;  // the executor sub-rows under each financing row
+};
+
+// One unit's block in the МО/contract view. A block after others is parted
+// by a line of "-" when `separated`; `heading` (when given) names the
+// unit above its parts. Each part: its total row, then the financing rows
+// as text with "Итого по договорам" (the contracts' running sum) before
+// the uninsured row and, when asked, the sub-rows sorted by name.
+template <class R>
+struct UnitBlock {
+  bool separated = true;
+  std::optional<std::string> heading;
+  std::size_t first_financing = 1;
+  std::vector<BlockPart<R>> parts;
+};
+template <class R>
+void unit_block_rows(const UnitBlock<R>& block, const ViewColumns& c, std::vector<reports::Row>& rows);
+
+}  // namespace lorgis::certificates
