@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "app/app_settings.h"
 #include "certificates/certificate_row.h"
@@ -22,6 +23,7 @@
 #include "certificates/surcharge.h"
 #include "platform/result.h"
 #include "storage/workspace.h"
+#include "xbase/strings.h"
 
 namespace lorgis::certificates {
 
@@ -58,6 +60,41 @@ struct EngineEnv {
   // place 1); none given: 1 everywhere.
   std::function<Result<std::vector<double>>(int mo, int kind, const std::string& period)> expertise_coefficients;
 };
+
+// Keeps the engine's identification figures (AIDENT) in `table` while it
+// lives; the environment forgets the table when it ends, however the run
+// of the unit ends.
+class AidentScope {
+ public:
+  AidentScope(EngineEnv& env, CertTable& table) : env_(env) { env_.aident = &table; }
+  ~AidentScope() { env_.aident = nullptr; }
+  AidentScope(const AidentScope&) = delete;
+  AidentScope& operator=(const AidentScope&) = delete;
+
+ private:
+  EngineEnv& env_;
+};
+
+// The engine call of one МО, month and data pass of a form (9 or 10) with
+// the dialog's choices both forms share (VIDOTH, VIDATT, DOPLNOIDEN,
+// ALLDOGSMO); the МО's name is trimmed.
+template <class Choices>
+EngineCall unit_call(const Choices& c, int form, int kind, int pass, int mo, std::string_view mo_name,
+                     const std::string& territory, int month) {
+  EngineCall call;
+  call.kind = kind;
+  call.vidoth = c.vidoth;
+  call.pass = pass;
+  call.mo = mo;
+  call.mo_name = std::string(xbase::alltrim(mo_name));
+  call.territory = territory;
+  call.month = month;
+  call.vidatt = c.vidatt;
+  call.doplnoiden = c.doplnoiden;
+  call.join_contracts = c.join_contracts;
+  call.form = form;
+  return call;
+}
 
 // FSPRAVKA for the programme ТП and kinds 1, 2 and 4. `table` is the
 // table to fill ({} normally); `tmpl` the caller's template row (FMASNULL of

@@ -251,29 +251,14 @@ Status kind_month(Form10Run& r, const forms::Leaf& leaf, const std::string& terr
   // Care of patients identified later, counted again by data pass 2, is
   // kept apart by the engine and taken off once the passes are done.
   CertTable aident;
-  r.env.aident = &aident;
-  struct Unset {
-    EngineEnv& env;
-    ~Unset() { env.aident = nullptr; }
-  } unset{r.env};
+  const AidentScope keep{r.env, aident};
   for (int pass = 1; pass <= 2; ++pass) {
     // The other programmes are read by data pass 1 alone, whatever the
     // report kind.
     if (programme != Programme::kTp ? pass == 2 : (c.vidoth == 1 && pass == 2) || (c.vidoth == 2 && pass == 1))
       continue;
-    EngineCall call;
+    EngineCall call = unit_call(c, 10, kind, pass, leaf.code, leaf.name, territory, month);
     call.programme = programme;
-    call.kind = kind;
-    call.vidoth = c.vidoth;
-    call.pass = pass;
-    call.mo = leaf.code;
-    call.mo_name = std::string(xbase::alltrim(leaf.name));
-    call.territory = territory;
-    call.month = month;
-    call.vidatt = c.vidatt;
-    call.doplnoiden = c.doplnoiden;
-    call.join_contracts = c.join_contracts;
-    call.form = 10;
     call.vidtar = c.vidtar;
     call.vidmz = c.vidmz;
     call.vidmo = c.vidmo;

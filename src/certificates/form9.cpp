@@ -47,29 +47,14 @@ Result<CertTable> mo_table(ReportRun& run, EngineEnv& env, const Form9Choices& c
                            const std::string& territory, const CertRow& tmpl) {
   CertTable total;
   CertTable aident;  // AIDENT of the month's last data pass
-  env.aident = &aident;
-  struct Unset {
-    EngineEnv& env;
-    ~Unset() { env.aident = nullptr; }
-  } unset{env};
+  const AidentScope keep{env, aident};
   const int year = run.year();
   for (int month = run.report.NBEG; month <= run.report.NEND; ++month) {
     const std::string period = run.settings.CSETYEAR + xbase::strzero(month, 2, 0);
     if (env.rules.form9_skips(leaf.code, period)) continue;
     for (int pass = 1; pass <= 2; ++pass) {
       if ((c.vidoth == 1 && pass == 2) || (c.vidoth == 2 && pass == 1)) continue;
-      EngineCall call;
-      call.kind = c.vid;
-      call.vidoth = c.vidoth;
-      call.pass = pass;
-      call.mo = leaf.code;
-      call.mo_name = std::string(xbase::alltrim(leaf.name));
-      call.territory = territory;
-      call.month = month;
-      call.vidatt = c.vidatt;
-      call.doplnoiden = c.doplnoiden;
-      call.join_contracts = c.join_contracts;
-      call.form = 9;
+      const EngineCall call = unit_call(c, 9, c.vid, pass, leaf.code, leaf.name, territory, month);
       aident = {};
       auto t = FSPRAVKA(env, {}, call, tmpl);
       if (!t) return t.take_error();
