@@ -87,6 +87,16 @@ Row text_view_row(const R& r, const ViewColumns& c, std::string name, bool zero_
   return out;
 }
 
+void numbers_to_text(Row& row, bool zero_empty) {
+  for (std::size_t k = 1; k < row.size(); ++k) {
+    if (!row[k].is_number()) continue;
+    const double x = row[k].num();
+    row[k] = Value(x == 0 && zero_empty
+                       ? std::string()
+                       : std::string(xbase::alltrim(xbase::str(x, 14, std::max<int>(0, row[k].number().decimals)))));
+  }
+}
+
 template <class R>
 void unit_block_rows(const UnitBlock<R>& block, const ViewColumns& c, std::vector<Row>& rows) {
   if (block.separated && !rows.empty()) {

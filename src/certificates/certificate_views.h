@@ -51,6 +51,24 @@ reports::Row number_view_row(const R& r, const ViewColumns& c, std::string name)
 template <class R>
 reports::Row text_view_row(const R& r, const ViewColumns& c, std::string name, bool zero_empty);
 
+// The numbers of a laid-out row turned into text in their own decimals
+// (zero as "0" or, when `zero_empty`, "").
+void numbers_to_text(reports::Row& row, bool zero_empty);
+
+// The entry of a financing row's key in a contract accumulator; a new key
+// appends an entry with the row's executor sub-rows, text and key.
+template <class Entry, class R>
+Entry& contract_entry(std::vector<Entry>& acc, const R& row) {
+  for (Entry& e : acc)
+    if (e.key == row.key) return e;
+  Entry e;
+  e.subrows = row.subrows;
+  e.text = row.financing_text;
+  e.key = row.key;
+  acc.push_back(std::move(e));
+  return acc.back();
+}
+
 // One part of a unit's block: its rows ([0] the total, the financing rows
 // from the block's first financing row), the caption of the total row and
 // how it is laid out.

@@ -38,16 +38,6 @@ Row text_row(const PrintedRow& r, const Form10View& v, std::string name, bool ze
   return text_view_row(r, v, std::move(name), zero_empty);
 }
 
-// The numbers of a laid-out row turned into text (zero as "0" or empty).
-void turn_into_text(Row& row, bool zero_empty) {
-  for (std::size_t k = 1; k < row.size(); ++k) {
-    if (!row[k].is_number()) continue;
-    const double x = row[k].num();
-    row[k] = Value(x == 0 && zero_empty ? std::string()
-                                        : std::string(xbase::alltrim(xbase::str(x, 14, std::max<int>(0, row[k].number().decimals)))));
-  }
-}
-
 std::string trimmed(const std::string& s) { return std::string(xbase::alltrim(s)); }
 
 PrintedRow* find_key(PrintedPart& part, const std::string& key) {
@@ -151,16 +141,7 @@ void PWORK10_21(Form10Parts& unit, Form10Contracts& contracts, int year) {
     sort_part(part, year);
     for (std::size_t i = 1; i < part.size(); ++i) {
       const PrintedRow& r = part[i];
-      auto it = std::find_if(contracts.begin(), contracts.end(), [&r](const Form10Contract& e) { return e.key == r.key; });
-      if (it == contracts.end()) {
-        Form10Contract e;
-        e.subrows = r.subrows;
-        e.text = r.financing_text;
-        e.key = r.key;
-        contracts.push_back(std::move(e));
-        it = contracts.end() - 1;
-      }
-      it->parts[p].push_back(r);
+      contract_entry(contracts, r).parts[p].push_back(r);
     }
   }
 }
@@ -194,7 +175,7 @@ void PWORK10_2(const std::string& head, Form10Parts& unit, Form10Contracts& cont
     add_into(rows[p + 1], unit[p].front());
     if (two) rows.push_back(number_row(unit[p].front(), v, " " + part_caption(static_cast<int>(p), v)));
   }
-  for (std::size_t i = first; i < rows.size(); ++i) turn_into_text(rows[i], false);
+  for (std::size_t i = first; i < rows.size(); ++i) numbers_to_text(rows[i], false);
 }
 
 void PWORK10_4(const Form10Parts& unit, std::vector<Row>& rows, const Form10View& v) {
@@ -295,7 +276,7 @@ void contract_view(Form10Contracts& contracts, std::vector<Row>& rows, const For
       }
       if (two) {
         rows[part_row] = number_row(part_total, v, part_caption(static_cast<int>(p), v));
-        if (p < 2) turn_into_text(rows[part_row], true);
+        if (p < 2) numbers_to_text(rows[part_row], true);
       }
     }
     if (!two) rows[contract_row] = number_row(contract_total, v, contract_name);
@@ -334,14 +315,14 @@ void PWORK10_3(Form10Parts& total, Form10Contracts& contracts, Form10Views& view
   for (std::size_t i = f + 3; i < views.unit_contract.size(); ++i) {
     views.contract.push_back(views.unit_contract[i]);
     Row& row = views.unit_contract[i];
-    if (row.size() > 1 && row[1].is_number()) turn_into_text(row, false);
+    if (row.size() > 1 && row[1].is_number()) numbers_to_text(row, false);
   }
   if (views.unit.size() >= 3) {
     if (!both) {
       views.unit.erase(views.unit.begin() + 1, views.unit.begin() + 3);
     } else {
-      turn_into_text(views.unit[1], false);
-      turn_into_text(views.unit[2], false);
+      numbers_to_text(views.unit[1], false);
+      numbers_to_text(views.unit[2], false);
     }
   }
 }

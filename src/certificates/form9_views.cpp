@@ -46,14 +46,6 @@ ViewRow text_row(const ViewSetup& v, CertRow values, bool zero_empty) {
   return r;
 }
 
-// A print row whose cells 2..N are numbers turned into text (zero "0").
-void print_row_to_text(const ViewSetup& v, Row& r) {
-  for (int k = 2; k <= v.width && static_cast<std::size_t>(k) <= r.size(); ++k) {
-    Value& cell = r[static_cast<std::size_t>(k - 1)];
-    if (cell.is_number()) cell = Value(view_number(to_fixed(cell.num()), decimals_of(v, k), false));
-  }
-}
-
 void add_totalled(const ViewSetup& v, CertRow& to, const CertRow& from) {
   for (int k = 2; k <= v.width; ++k)
     if (v.totalled(k) && to.holds(k)) to.column(k) += from.value_or_zero(k);
@@ -61,13 +53,6 @@ void add_totalled(const ViewSetup& v, CertRow& to, const CertRow& from) {
 
 void add_volumes(CertRow& to, const CertRow& from) {
   for (int k = 2; k <= 9; ++k) to.column(k) += from.value_or_zero(k);
-}
-
-ContractEntry& entry_of(ContractAccumulator& acc, const CertRow& row) {
-  for (ContractEntry& e : acc)
-    if (e.key == row.key) return e;
-  acc.push_back(ContractEntry{{}, row.subrows, row.financing_text, row.key});
-  return acc.back();
 }
 
 std::string executor_caption(int vidatt) {
@@ -143,7 +128,7 @@ void PWORK9_21(int kind, const CertTable& table, ContractAccumulator& acc) {
   for (int s = 1; s <= 2; ++s) {
     const CertSide& side = table.side(s);
     for (std::size_t i = first; i < side.size(); ++i)
-      entry_of(acc, side[i]).sides[static_cast<std::size_t>(s - 1)].push_back(side[i]);
+      contract_entry(acc, side[i]).sides[static_cast<std::size_t>(s - 1)].push_back(side[i]);
   }
 }
 
@@ -268,7 +253,7 @@ void PWORK9_3(const ViewSetup& v, CertTable& territory, ContractAccumulator& acc
   for (std::size_t i = f + 3; i < views.mo_contract.size(); ++i) {
     views.contract.push_back(views.mo_contract[i]);
     if (views.mo_contract[i].size() > 1 && views.mo_contract[i][1].is_number())
-      print_row_to_text(v, views.mo_contract[i]);
+      numbers_to_text(views.mo_contract[i], false);
   }
   ViewRows& mo = views.mo;
   if (mo.size() > first + 1) {
@@ -292,6 +277,7 @@ void PWORK9_3(const ViewSetup& v, CertTable& territory, ContractAccumulator& acc
 }
 
 std::vector<Row> print_rows(const ViewSetup& v, const ViewRows& rows) {
+  const ViewColumns columns = certificate_columns(v.kind, v.width);
   std::vector<Row> out;
   out.reserve(rows.size());
   for (const ViewRow& r : rows) {
@@ -301,13 +287,7 @@ std::vector<Row> print_rows(const ViewSetup& v, const ViewRows& rows) {
       case ViewRow::Form::kText:
         for (std::size_t i = 0; i < p.size() && i < r.cells.size(); ++i) p[i] = Value(r.cells[i]);
         break;
-      case ViewRow::Form::kNumbers:
-        p[0] = Value(r.values.name);
-        for (int k = 2; k <= v.width; ++k) {
-          const int dec = decimals_of(v, k);
-          p[static_cast<std::size_t>(k - 1)] = Value::number(to_double(fround(r.values.value_or_zero(k), dec)), 14, dec);
-        }
-        break;
+      case ViewRow::Form::kNumbers: p = number_view_row(r.values, columns, r.values.name); break;
     }
     out.push_back(std::move(p));
   }
