@@ -429,7 +429,10 @@ std::string str(std::string_view s) { return std::string(s); }
 
 Status SVOD10(ReportRun& run, const Form10Choices& c) {
   storage::WorkArea* lpu = run.ws.find("LPU");
-  if (lpu == nullptr) return make_error(ErrorKind::kArgument, "form 10 needs LPU");
+  if (lpu == nullptr) {
+    forms::tell_table_not_open(run, "LPU");
+    return ok_status();
+  }
   // The МО list scopes LPU to its district; the run climbs to the
   // territories, so it sees the whole table, and the list gets its scope
   // back however the run ends.

@@ -77,7 +77,10 @@ reports::ColumnSet form11_columns() {
 
 Status SVOD11(ReportRun& run, const Form11Choices& c) {
   storage::WorkArea* lpu = run.ws.find("LPU");
-  if (lpu == nullptr) return make_error(ErrorKind::kArgument, "form 11 needs LPU");
+  if (lpu == nullptr) {
+    forms::tell_table_not_open(run, "LPU");
+    return ok_status();
+  }
   // The МО list scopes LPU to its district; the title climbs to the
   // territory and the run walks other rows, so it sees the whole table.
   // The list gets its scope back however the run ends.
@@ -85,7 +88,7 @@ Status SVOD11(ReportRun& run, const Form11Choices& c) {
   forms::TitleConditions tc;
   tc.report_kind = c.vidoth;
   const bool by_territory = c.typ == 2;
-  auto title = certificate_title(run, c.quarter, by_territory ? 1 : c.typ, by_territory ? 10 : 9, tc);
+  auto title = certificate_title(run, *lpu, c.quarter, by_territory ? 1 : c.typ, by_territory ? 10 : 9, tc);
   if (!title) return title.take_error();
   std::string head = std::string("Справка об оплате стоматологии "_cp) + *title;
   if (run.year() >= 2009) head += std::string(" (финанс. ч/з СМО)"_cp);

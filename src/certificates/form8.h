@@ -23,9 +23,9 @@ reports::ColumnSet form8_columns(int vid, bool branch);
 // The heading above the title of each layout, and what follows the title.
 std::string form8_heading(int vid, std::string_view title, std::string_view period);
 
-// FTITLE2 over the run's LPU row and insurer names (the title of forms 8
-// and 11).
-Result<std::string> certificate_title(forms::ReportRun& run, int quarter, int typ, int form,
+// FTITLE2 over the run's LPU row (`lpu`) and insurer names (the title of
+// forms 8 and 11).
+Result<std::string> certificate_title(forms::ReportRun& run, storage::WorkArea& lpu, int quarter, int typ, int form,
                                       const forms::TitleConditions& conditions = {});
 
 // SVOD8.

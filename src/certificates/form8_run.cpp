@@ -189,20 +189,21 @@ std::string form8_heading(int vid, std::string_view title, std::string_view peri
   return h;
 }
 
-Result<std::string> certificate_title(ReportRun& run, int quarter, int typ, int form,
+Result<std::string> certificate_title(ReportRun& run, storage::WorkArea& lpu, int quarter, int typ, int form,
                                       const forms::TitleConditions& conditions) {
-  storage::WorkArea* lpu = run.ws.find("LPU");
-  if (lpu == nullptr) return make_error(ErrorKind::kArgument, "the title needs LPU");
   storage::WorkArea* smo = run.ws.find("SMO");
   std::optional<app::InsurerTables> insurers;
   if (smo) insurers.emplace(app::InsurerTables{*smo});
-  forms::TitleSources ts{*lpu, insurers ? &*insurers : nullptr, run.settings, run.report};
+  forms::TitleSources ts{lpu, insurers ? &*insurers : nullptr, run.settings, run.report};
   return forms::FTITLE2(ts, quarter, typ, form, conditions);
 }
 
 Status SVOD8(ReportRun& run, const Form8Choices& c) {
   storage::WorkArea* lpu = run.ws.find("LPU");
-  if (lpu == nullptr) return make_error(ErrorKind::kArgument, "form 8 needs LPU");
+  if (lpu == nullptr) {
+    forms::tell_table_not_open(run, "LPU");
+    return ok_status();
+  }
   // The МО list scopes LPU to its district; the title climbs to the
   // territory and the run walks other rows, so it sees the whole table.
   // The list gets its scope back however the run ends.
@@ -210,7 +211,7 @@ Status SVOD8(ReportRun& run, const Form8Choices& c) {
   const int vid = c.vid == 2 ? 2 : 1;
   const int month = run.report.NBEG;
   const std::string period = run.settings.CSETYEAR + xbase::strzero(month, 2, 0);
-  auto title = certificate_title(run, c.quarter, c.typ, 8);
+  auto title = certificate_title(run, *lpu, c.quarter, c.typ, 8);
   if (!title) return title.take_error();
   const std::string head = form8_heading(vid, *title, period);
   app::PositionGuard lpu_place(*lpu);

@@ -186,7 +186,10 @@ Status write_views(ReportRun& run, const Form9Choices& c, const std::string& hea
 
 Status SVOD9(ReportRun& run, const Form9Choices& c) {
   storage::WorkArea* lpu = run.ws.find("LPU");
-  if (lpu == nullptr) return make_error(ErrorKind::kArgument, "form 9 needs LPU");
+  if (lpu == nullptr) {
+    forms::tell_table_not_open(run, "LPU");
+    return ok_status();
+  }
   // The МО list scopes LPU to its district; the run climbs to the
   // territories and walks other rows, so it sees the whole table. The
   // list gets its scope back however the run ends.

@@ -76,7 +76,10 @@ Result<std::vector<MoVolumes>> gather(ReportRun& run, storage::WorkArea& lpu, ap
 Status SVOD12(ReportRun& run, int nQuarter, int nTyp, int nVid) {
   storage::WorkArea* lpu = run.ws.find("LPU");
   storage::WorkArea* smo = run.ws.find("SMO");
-  if (lpu == nullptr || smo == nullptr) return make_error(ErrorKind::kArgument, "form 12 needs LPU and SMO");
+  if (lpu == nullptr || smo == nullptr) {
+    tell_table_not_open(run, lpu == nullptr ? "LPU" : "SMO");
+    return ok_status();
+  }
   const VolumeKind kind = kind_of(nVid);
   app::InsurerTables insurers{*smo};
   TitleSources ts{*lpu, &insurers, run.settings, run.report};

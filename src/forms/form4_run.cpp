@@ -849,9 +849,7 @@ Result<int> joined_insurer(ReportRun& run, int vid, int smo) {
   return rules.joined_with(smo);
 }
 
-Status write_title(ReportRun& run, const ReportChoices& c, const Form4Answers& a, int joined) {
-  storage::WorkArea* lpu = run.ws.find("LPU");
-  if (lpu == nullptr) return make_error(ErrorKind::kArgument, "form 4 needs LPU");
+Status write_title(ReportRun& run, storage::WorkArea& lpu, const ReportChoices& c, const Form4Answers& a, int joined) {
   ReportContext& r = run.report;
   r.ATEXT.clear();  // the text of this run only
   new_sheet(r);
@@ -859,7 +857,7 @@ Status write_title(ReportRun& run, const ReportChoices& c, const Form4Answers& a
   storage::WorkArea* smo = run.ws.find("SMO");
   std::optional<app::InsurerTables> insurers;
   if (smo != nullptr) insurers.emplace(app::InsurerTables{*smo, run.ws.find("SMOHIST")});
-  TitleSources titles{*lpu, insurers ? &*insurers : nullptr, run.settings, r};
+  TitleSources titles{lpu, insurers ? &*insurers : nullptr, run.settings, r};
   TitleChoices tc;
   tc.quarter = c.KVART;
   tc.typ = c.TYP;
@@ -983,9 +981,15 @@ Status SVOD4(ReportRun& run, const ReportChoices& choices) {
   ReportChoices c = choices;
   storage::WorkArea* lpu = run.ws.find("LPU");
   storage::WorkArea* ved = run.ws.find("VED");
-  if (lpu == nullptr || ved == nullptr) return make_error(ErrorKind::kArgument, "form 4 needs LPU and VED");
+  if (lpu == nullptr || ved == nullptr) {
+    tell_table_not_open(run, lpu == nullptr ? std::string("LPU") : statements_file(run));
+    return ok_status();
+  }
   storage::WorkArea* par = run.ws.find("PAR");
-  if (c.VID == 3 && par == nullptr) return make_error(ErrorKind::kArgument, "form 4 needs PAR");
+  if (c.VID == 3 && par == nullptr) {
+    tell_table_not_open(run, paraclinic_file(run));
+    return ok_status();
+  }
   const int parent = lpu->eof() ? 0 : app::field_num(*lpu, "NPPPREV");
   if (c.TYP == 0 && parent != 0 && parent != 27) c.VIDFMBA = c.VIDCATEG = 0;
   StatementSource source(run.ws, run.settings, run.dialog);
@@ -997,10 +1001,14 @@ Status SVOD4(ReportRun& run, const ReportChoices& choices) {
   if (!(run.year() >= 2013 && c.VID == 1 && c.VIDPF == 4)) c.VIDATT = 1;
   auto joined = joined_insurer(run, c.VID, answers.smo);
   if (!joined) return joined.take_error();
-  LORGIS_TRY(write_title(run, c, answers, *joined));
+  LORGIS_TRY(write_title(run, *lpu, c, answers, *joined));
 
   storage::WorkArea* rows = source.rows();
-  if (rows == nullptr) return make_error(ErrorKind::kArgument, "form 4 needs VED");
+  if (rows == nullptr) {
+    tell_table_not_open(run, source.switched() ? run.settings.CPATHDAT + "ext" + run.settings.CFILEYEAR
+                                               : statements_file(run));
+    return source.restore();
+  }
   Loop l{run,
          c,
          answers,

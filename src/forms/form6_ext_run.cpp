@@ -230,7 +230,7 @@ Status ext_views(Ext& e, const S& title, bool one_mo) {
 Status SVOD6EXT(ReportRun& run, const ReportChoices& choices) {
   storage::WorkArea* lpu = run.ws.find("LPU");
   if (lpu == nullptr) {
-    tell_form6_table_not_open(run, "LPU");
+    tell_table_not_open(run, "LPU");
     return ok_status();
   }
   Form6Setup s = form6_setup(run, choices);

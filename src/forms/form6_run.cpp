@@ -209,7 +209,7 @@ Result<Form6Row*> row_of(Gather& g, const RowGroup& group, int insurer_code, con
 // The gathering stops at a table it needs that is not open; the user has
 // been told its file.
 Error table_not_open(Gather& g, const S& file) {
-  tell_form6_table_not_open(g.run, file);
+  tell_table_not_open(g.run, file);
   g.table_missing = true;
   return make_error(ErrorKind::kNotFound, "table not open", file);
 }
@@ -824,10 +824,6 @@ Result<S> purpose_name(ReportRun& run, int vidpar) {
 
 }  // namespace
 
-void tell_form6_table_not_open(ReportRun& run, const std::string& file) {
-  run.dialog.tell(S("Сообщение|Невозможен коллективный доступ к файлу|"_cp) + file);
-}
-
 Form6Setup form6_setup(const ReportRun& run, const ReportChoices& c) {
   Form6Setup s;
   s.c = c;
@@ -842,7 +838,7 @@ Status SVOD6(ReportRun& run, const ReportChoices& choices) {
   storage::WorkArea* lpu = run.ws.find("LPU");
   storage::WorkArea* ved = run.ws.find("VED");
   if (lpu == nullptr || ved == nullptr) {
-    tell_form6_table_not_open(run, lpu == nullptr ? S("LPU") : run.settings.CPATHDAT + "ved" + run.settings.CFILEYEAR);
+    tell_table_not_open(run, lpu == nullptr ? S("LPU") : statements_file(run));
     return ok_status();
   }
   Form6Setup s = form6_setup(run, choices);
@@ -867,7 +863,7 @@ Status SVOD6(ReportRun& run, const ReportChoices& choices) {
   if (s.c.VID == kF6Paraclinic) {
     g.par = run.ws.find("PAR");
     if (g.par == nullptr) {
-      tell_form6_table_not_open(run, run.settings.CPATHDAT + "par" + run.settings.CFILEYEAR);
+      tell_table_not_open(run, paraclinic_file(run));
       return ok_status();
     }
     g.spimns = run.ws.find("SPIMNS");

@@ -18,11 +18,6 @@ namespace lorgis::forms {
 // The run's setup from the dispatcher's state and the choices.
 Form6Setup form6_setup(const ReportRun& run, const ReportChoices& c);
 
-// A table the run needs is not open: the user is told its file as the
-// system tells a table it cannot open, and the report ends there without
-// an error of its own.
-void tell_form6_table_not_open(ReportRun& run, const std::string& file);
-
 // The hospital values of a population slot before its indexed sums:
 // cases, days, statistical figures, care, the sums as stored (the extra
 // financing's tariffs only when it is included), each with the row's

@@ -48,7 +48,10 @@ ContractQuery query(const ReportRun& run) {
 
 Status SVOD7(ReportRun& run, int nQuarter, int nTyp) {
   Form7Tables t = form7_tables(run);
-  if (t.LPU == nullptr || t.SMO == nullptr) return make_error(ErrorKind::kArgument, "form 7 needs LPU and SMO");
+  if (t.LPU == nullptr || t.SMO == nullptr) {
+    tell_table_not_open(run, t.LPU == nullptr ? "LPU" : "SMO");
+    return ok_status();
+  }
   auto title = form7_title(run, t, nQuarter, nTyp);
   if (!title) return title.take_error();
   if (t.FNS == nullptr) return no_contracts(run, *title);
@@ -105,7 +108,10 @@ Status SVOD7(ReportRun& run, int nQuarter, int nTyp) {
 
 Status SVOD7_2010(ReportRun& run, int nQuarter) {
   Form7Tables t = form7_tables(run);
-  if (t.LPU == nullptr || t.SMO == nullptr) return make_error(ErrorKind::kArgument, "form 7 needs LPU and SMO");
+  if (t.LPU == nullptr || t.SMO == nullptr) {
+    tell_table_not_open(run, t.LPU == nullptr ? "LPU" : "SMO");
+    return ok_status();
+  }
   auto title = form7_title(run, t, nQuarter, 0);
   if (!title) return title.take_error();
   if (t.FNS == nullptr) return no_contracts(run, *title);

@@ -3,9 +3,19 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "text/cp866.h"
+
 namespace lorgis::forms {
 
 int ReportRun::year() const { return std::atoi(settings.CSETYEAR.c_str()); }
+
+void tell_table_not_open(ReportRun& run, const std::string& file) {
+  run.dialog.tell(std::string("Сообщение|Невозможен коллективный доступ к файлу|"_cp) + file);
+}
+
+std::string statements_file(const ReportRun& run) { return run.settings.CPATHDAT + "ved" + run.settings.CFILEYEAR; }
+
+std::string paraclinic_file(const ReportRun& run) { return run.settings.CPATHDAT + "par" + run.settings.CFILEYEAR; }
 
 Result<int> append_table(Sheet& sheet, int width, std::string_view title, const reports::ColumnSet& set,
                          const std::string& name_caption, const reports::ColumnConditions& conditions,

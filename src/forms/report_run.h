@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -47,6 +48,16 @@ struct ReportRun {
   // The year of work as a number.
   int year() const;
 };
+
+// A table the run needs is not open: the user is told its file as the
+// system tells a table it cannot open, and the report ends there without
+// an error of its own.
+void tell_table_not_open(ReportRun& run, const std::string& file);
+
+// The files of the year's statements and paraclinic statements, named as
+// that message names them.
+std::string statements_file(const ReportRun& run);
+std::string paraclinic_file(const ReportRun& run);
 
 // Lays out a table of a column set (the name column captioned for the
 // run) and appends it to the sheet; returns the larger of `width` and the

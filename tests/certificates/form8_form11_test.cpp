@@ -5,15 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 
 #include "app/reference_lookups.h"
+#include "certificates/form10.h"
 #include "certificates/form11.h"
 #include "certificates/form8.h"
+#include "certificates/form9.h"
 #include "common/golden_bytes.h"
 #include "engine_fixture.h"
 #include "forms/form_dispatch.h"
 #include "screen/user_dialog.h"
+#include "text/cp866.h"
 
 namespace lorgis::certificates {
 namespace {
@@ -373,6 +377,37 @@ TEST(OldCertificateForms, RegisteredWithTheDispatcher) {
   register_form_11();
   EXPECT_NE(forms::form_builder("SVOD8"), nullptr);
   EXPECT_NE(forms::form_builder("SVOD11"), nullptr);
+}
+
+// Without the МО table every certificate tells the user its file as the
+// system names a table it cannot open, and ends there: no view, no error.
+TEST_F(OldCertificates, WithoutTheMoTableEveryCertificateNamesItAndEnds) {
+  ASSERT_TRUE(ws.close("LPU").ok());
+  lpu = nullptr;
+  const struct {
+    const char* form;
+    std::function<Status(forms::ReportRun&)> run;
+  } cases[] = {{"8", [](forms::ReportRun& r) { return SVOD8(r, {}); }},
+               {"9", [](forms::ReportRun& r) { return SVOD9(r, {}); }},
+               {"10", [](forms::ReportRun& r) { return SVOD10(r, {}); }},
+               {"11", [](forms::ReportRun& r) { return SVOD11(r, {}); }}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    screen::RecordingDialog told;
+    bool viewed = false;
+    forms::SinkServices services;
+    services.folder = settings.CPATHTMP;
+    services.view = [&](const std::string&, const std::string&, int) { viewed = true; };
+    forms::ReportSink sink(services);
+    forms::ReportRun r(settings, ws, told, report, sink);
+    const Status st = c.run(r);
+    EXPECT_TRUE(st.ok()) << st.error().describe();
+    EXPECT_FALSE(viewed);
+    ASSERT_EQ(told.transcript().size(), 1u);
+    EXPECT_NE(told.transcript().front().find(text::from_utf8("Сообщение|Невозможен коллективный доступ к файлу|LPU -> ")),
+              std::string::npos)
+        << text::to_utf8(told.transcript().front());
+  }
 }
 
 }  // namespace

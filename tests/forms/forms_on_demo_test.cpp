@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -134,6 +135,42 @@ TEST_F(Form4OnDemo, EscInTheInsurerPickerEndsWithoutOutput) {
   EXPECT_NE(shown.find(text::from_utf8("Посмотрим финансирование ч/з ВСЕ СМО?")), std::string::npos);
   ASSERT_NE(ws.find("VED"), nullptr);
   EXPECT_NE(ws.find("VED")->table().path().find("VED2025"), std::string::npos) << "the year's statements stay open";
+}
+
+// Forms 4, 7 and 12 without a table they need: the user is told its file
+// as the system names a table it cannot open, and the run ends there with
+// no view and no error. The tables go one by one, each before the forms
+// reach the ones gone earlier.
+TEST_F(Form4OnDemo, AMissingTableIsNamedAndEndsTheRun) {
+  on(1);
+  report.NBEG = 1;
+  report.NEND = 3;
+  using Form = std::function<std::string()>;
+  const Form paraclinic4 = [this] { return form4(3); };
+  const Form outpatient4 = [this] { return form4(1); };
+  const Form contracts7 = [this] { return run([](forms::ReportRun& r) { return forms::SVOD7_2010(r, 1); }); };
+  const Form by_mo7 = [this] { return run([](forms::ReportRun& r) { return forms::SVOD7(r, 1, 1); }); };
+  const Form volumes12 = [this] { return run([](forms::ReportRun& r) { return forms::SVOD12(r, 1, 1, 2); }); };
+  const struct {
+    const char* alias;
+    std::string file;
+    std::vector<std::pair<const char*, Form>> forms;
+  } cases[] = {
+      {"PAR", settings.CPATHDAT + "par2025", {{"SVOD4 kind 3", paraclinic4}}},
+      {"SMO", "SMO", {{"SVOD7_2010", contracts7}, {"SVOD7", by_mo7}, {"SVOD12", volumes12}}},
+      {"VED", settings.CPATHDAT + "ved2025", {{"SVOD4 kind 1", outpatient4}}},
+      {"LPU", "LPU", {{"SVOD4 kind 1", outpatient4}, {"SVOD7_2010", contracts7}, {"SVOD7", by_mo7}, {"SVOD12", volumes12}}},
+  };
+  for (const auto& gone : cases) {
+    ASSERT_TRUE(ws.close(gone.alias).ok());
+    for (const auto& [name, form] : gone.forms) {
+      const std::string shown = form();
+      EXPECT_NE(shown.find(text::from_utf8("Сообщение|Невозможен коллективный доступ к файлу|") + gone.file + " -> "),
+                std::string::npos)
+          << gone.alias << ", " << name << ": " << text::to_utf8(shown);
+      EXPECT_EQ(shown.find("== "), std::string::npos) << "no view of a run that ended";
+    }
+  }
 }
 
 // Form 6 through the dispatcher, its questions answered by default.
