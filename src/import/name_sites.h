@@ -1,16 +1,19 @@
 // Slots of field names as the checks ask for them. The checks pass
-// literals, so one name keeps one address: a direct-mapped cache hashed by
-// where the letters lie answers without hashing a letter. The letters are
+// literals, so one name keeps one address: a cache hashed by where the
+// letters lie answers without hashing a letter. The letters are
 // still compared, so a name built in a reused buffer is never taken for
-// another; names longer than a place holds, and every miss, go to the
-// caller's own lookup.
+// another (a literal's cannot change, so its address alone answers); names
+// longer than a place holds, and every miss, go to the caller's own lookup.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "platform/program_image.h"
 
 namespace lorgis::import {
 
@@ -18,33 +21,70 @@ class NameSites {
  public:
   template <class Lookup>
   int slot(std::string_view name, Lookup&& lookup) const {
-    if (name.size() > sizeof(Site::name)) return lookup(name);
-    if (sites_.empty()) sites_.resize(std::size_t{1} << kLog2);
+    if (name.size() > kLetters) return lookup(name);
+    if (sets_.empty()) {
+      sets_.resize(std::size_t{1} << kLog2Sets);
+      letters_.resize(kWays << kLog2Sets);
+    }
     const auto where = reinterpret_cast<std::uintptr_t>(name.data());
-    Site& site = sites_[static_cast<std::size_t>((where * 0x9E3779B97F4A7C15ULL) >> (64 - kLog2))];
-    if (site.data == name.data() && site.size == name.size()) {
-      // Names are short: a plain loop beats a call of memcmp here.
-      bool same = true;
-      for (std::size_t i = 0; i < name.size() && same; ++i) same = site.name[i] == name[i];
-      if (same) return site.slot;
+    const std::size_t set = static_cast<std::size_t>((where * 0x9E3779B97F4A7C15ULL) >> (64 - kLog2Sets));
+    Site* const ways = sets_[set].way;
+    const std::size_t base = set * kWays;
+    // The first place answers most asks: a name found further on moves there.
+    if (ways[0].data == name.data() && ways[0].size == name.size() && (ways[0].constant || same_letters(base, name)))
+      return ways[0].slot;
+    for (std::size_t w = 1; w < kWays && ways[w].data != nullptr; ++w) {
+      if (ways[w].data != name.data() || ways[w].size != name.size()) continue;
+      if (!ways[w].constant && !same_letters(base + w, name)) continue;
+      std::swap(ways[0], ways[w]);
+      std::swap(letters_[base], letters_[base + w]);
+      return ways[0].slot;
     }
     const int s = lookup(name);
+    // A free place of the set (places fill from the front), else one
+    // chosen by the address.
+    std::size_t w = 0;
+    while (w < kWays && ways[w].data != nullptr && ways[w].data != name.data()) ++w;
+    if (w == kWays) w = (where >> 3) & (kWays - 1);
+    Site& site = ways[w];
     site.data = name.data();
     site.size = static_cast<std::uint32_t>(name.size());
+    site.constant = platform::in_program_constants(name.data());
     site.slot = s;
-    std::memcpy(site.name, name.data(), name.size());
+    std::memcpy(letters_[base + w].name, name.data(), name.size());
     return s;
   }
 
  private:
+  // Names are short: a plain loop beats a call of memcmp here.
+  bool same_letters(std::size_t at, std::string_view name) const {
+    const char* kept = letters_[at].name;
+    for (std::size_t i = 0; i < name.size(); ++i)
+      if (kept[i] != name[i]) return false;
+    return true;
+  }
+
+  static constexpr std::size_t kLetters = 16;
+  // The hot part of a place stays small, so the table keeps in the cache;
+  // the letters are read only for names outside the program's constants.
   struct Site {
     const char* data = nullptr;
-    std::uint32_t size = 0;
+    std::uint32_t size : 31 = 0;
+    std::uint32_t constant : 1 = 0;
     int slot = -1;
-    char name[16] = {};
   };
-  static constexpr std::size_t kLog2 = 10;
-  mutable std::vector<Site> sites_;
+  struct Letters {
+    char name[kLetters] = {};
+  };
+  // Sets of four places, one cache line each: literals whose addresses
+  // hash alike share a set instead of pushing each other out.
+  static constexpr std::size_t kWays = 4;
+  static constexpr std::size_t kLog2Sets = 8;
+  struct alignas(64) Set {
+    Site way[kWays];
+  };
+  mutable std::vector<Set> sets_;
+  mutable std::vector<Letters> letters_;
 };
 
 }  // namespace lorgis::import

@@ -142,7 +142,10 @@ RecordView::Decoded& RecordView::decoded(int slot) const {
 
 double RecordView::num(std::string_view field) const {
   const int s = slot(field);
-  if (s < 0) return 0.0;
+  return s < 0 ? 0.0 : num_at(s);
+}
+
+double RecordView::num_at(int s) const {
   const storage::DbfTable& t = src_.table();
   Decoded& d = decoded(s);
   if (d.number_generation != t.record_generation()) {
@@ -165,7 +168,10 @@ int RecordView::n(std::string_view field) const {
 
 xbase::Date RecordView::date(std::string_view field) const {
   const int s = slot(field);
-  if (s < 0) return xbase::Date();
+  return s < 0 ? xbase::Date() : date_at(s);
+}
+
+xbase::Date RecordView::date_at(int s) const {
   const storage::DbfTable& t = src_.table();
   Decoded& d = decoded(s);
   if (d.date_generation != t.record_generation()) {
@@ -177,12 +183,15 @@ xbase::Date RecordView::date(std::string_view field) const {
 }
 
 bool RecordView::empty(std::string_view field) const {
-  const Stored f = stored_field(field);
-  if (plain_text(f.type())) return rtrimmed(slot(field)).empty();
-  if (f.type() == 'N') return num(field) == 0;
-  if (f.type() == 'D') return date(field).empty();
-  if (f.type() == 'L') {
-    const xbase::Value v = storage::decode_field(*f.field, f.bytes);
+  const int s = slot(field);
+  if (s < 0) return true;
+  const storage::DbfTable& t = src_.table();
+  const storage::DbfField& f = t.fields()[static_cast<std::size_t>(s)];
+  if (plain_text(f.type)) return rtrimmed(s).empty();
+  if (f.type == 'N') return num_at(s) == 0;
+  if (f.type == 'D') return date_at(s).empty();
+  if (f.type == 'L') {
+    const xbase::Value v = storage::decode_field(f, t.field_raw(s));
     return v.is_date() ? v.date().empty() : !v.logical();
   }
   xbase::Value v = get(field);

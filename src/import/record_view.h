@@ -70,6 +70,8 @@ class RecordView {
     std::size_t text_end = 0;  // the text's length without its trailing blanks
   };
   Decoded& decoded(int slot) const;
+  double num_at(int slot) const;
+  xbase::Date date_at(int slot) const;
   // A text field's bytes without their trailing blanks (wide fields are
   // read many times a record, mostly blank).
   std::string_view rtrimmed(int slot) const;

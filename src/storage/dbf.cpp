@@ -411,14 +411,29 @@ Status DbfTable::put_raw(int slot, std::string_view bytes) {
     return table_error(ErrorKind::kArgument, "no field number " + std::to_string(slot + 1), "replace", 0, 0);
   if (eof_) return ok_status();  // nothing to change at the end of the table
   const DbfField& f = header_.fields[static_cast<std::size_t>(slot)];
-  if (!dirty_) original_ = buf_;
-  std::size_t n = std::min(bytes.size(), static_cast<std::size_t>(f.length));
+  const std::size_t len = static_cast<std::size_t>(f.length);
+  const std::size_t n = std::min(bytes.size(), len);
   char* out = buf_.data() + f.offset;
+  // The same bytes again change nothing (and copy no record).
+  if (std::memcmp(out, bytes.data(), n) == 0 && std::all_of(out + n, out + len, [](char c) { return c == ' '; }))
+    return ok_status();
+  begin_change(f.offset, len);
   std::memcpy(out, bytes.data(), n);
-  std::memset(out + n, ' ', static_cast<std::size_t>(f.length) - n);
+  std::memset(out + n, ' ', len - n);
+  return ok_status();
+}
+
+void DbfTable::begin_change(std::size_t offset, std::size_t n) {
+  if (!dirty_) {
+    original_ = buf_;
+    changed_from_ = offset;
+    changed_to_ = offset + n;
+  } else {
+    changed_from_ = std::min(changed_from_, offset);
+    changed_to_ = std::max(changed_to_, offset + n);
+  }
   record_changed();
   dirty_ = true;
-  return ok_status();
 }
 
 Status DbfTable::put(int slot, const xbase::Value& v) {
@@ -444,10 +459,17 @@ Status DbfTable::put(int slot, const xbase::Value& v) {
     format_memo_block(*block, digits, f.length);
     return put_raw(slot, std::string_view(digits, static_cast<std::size_t>(f.length)));
   }
-  const bool was_clean = !dirty_;
-  if (was_clean) original_ = buf_;
-  record_changed();  // a failed encoding may leave some bytes changed too
-  switch (encode_field(f, v, buf_.data() + f.offset)) {
+  // The field's bytes are made aside first: a value that does not fit
+  // leaves the record as it was, and the same bytes again change nothing.
+  const std::size_t len = static_cast<std::size_t>(f.length);
+  char staged_small[256];
+  std::string staged_large;
+  char* staged = staged_small;
+  if (len > sizeof staged_small) {
+    staged_large.resize(len);
+    staged = staged_large.data();
+  }
+  switch (encode_field(f, v, staged)) {
     case FieldFit::kWrongType:
       return type_error();
     case FieldFit::kTooWide:
@@ -456,9 +478,10 @@ Status DbfTable::put(int slot, const xbase::Value& v) {
     case FieldFit::kOk:
       break;
   }
-  // The record was clean and the field's bytes came out the same: nothing to write.
-  if (was_clean && std::string_view(original_).substr(f.offset, f.length) == field_raw(slot)) return ok_status();
-  dirty_ = true;
+  char* out = buf_.data() + f.offset;
+  if (std::memcmp(out, staged, len) == 0) return ok_status();
+  begin_change(f.offset, len);
+  std::memcpy(out, staged, len);
   return ok_status();
 }
 
@@ -473,14 +496,15 @@ Status DbfTable::commit() {
   for (DbfObserver* o : observers_) LORGIS_TRY(o->on_replace(*this, recno_, original_, buf_));
   // Only the bytes that changed go to the file: wide records (a working
   // copy holds some thousands of bytes) mostly change a few fields.
+  // Only the changed fields' span is compared: the record around it is
+  // as read.
   std::size_t from = 0, to = buf_.size();
   if (original_.size() == buf_.size()) {
-    constexpr std::size_t kBlock = 64;  // equal blocks are passed by memcmp
+    from = std::min(changed_from_, to);
+    to = std::min(changed_to_, to);
     const char* a = original_.data();
     const char* b = buf_.data();
-    while (to - from >= kBlock && std::memcmp(a + from, b + from, kBlock) == 0) from += kBlock;
     while (from < to && a[from] == b[from]) ++from;
-    while (to - from >= kBlock && std::memcmp(a + to - kBlock, b + to - kBlock, kBlock) == 0) to -= kBlock;
     while (to > from && a[to - 1] == b[to - 1]) --to;
   }
   if (from < to && !hold_in_ahead(record_offset(recno_) + from, buf_.data() + from, to - from))
@@ -494,20 +518,16 @@ Status DbfTable::commit() {
 Status DbfTable::remove() {
   LORGIS_TRY(check_may_change("delete"));
   if (eof_ || buf_[0] == '*') return ok_status();
-  if (!dirty_) original_ = buf_;
+  begin_change(0, 1);
   buf_[0] = '*';
-  record_changed();
-  dirty_ = true;
   return ok_status();
 }
 
 Status DbfTable::recall() {
   LORGIS_TRY(check_may_change("recall"));
   if (eof_ || buf_[0] != '*') return ok_status();
-  if (!dirty_) original_ = buf_;
+  begin_change(0, 1);
   buf_[0] = ' ';
-  record_changed();
-  dirty_ = true;
   return ok_status();
 }
 

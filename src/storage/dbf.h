@@ -148,6 +148,9 @@ class DbfTable {
   Status check_may_change(const char* operation) const;
   Status read_record(std::uint32_t recno);
   void record_changed() { generation_ = next_generation(); }
+  // Notes a change of buf_ at [offset, offset+n) before it is made: keeps
+  // the record as read for the observers and the write.
+  void begin_change(std::size_t offset, std::size_t n);
   static std::uint64_t next_generation();
   bool read_next_ahead(std::uint32_t recno);
   bool fill_ahead(std::uint32_t recno);
@@ -182,6 +185,8 @@ class DbfTable {
   std::string buf_;       // current record
   std::string original_;  // the record as read, while buf_ is changed
   bool dirty_ = false;
+  // The bytes of buf_ changed since the record was clean lie in this span.
+  std::size_t changed_from_ = 0, changed_to_ = 0;
   std::uint64_t generation_ = next_generation();
   bool file_locked_ = false;
   bool touched_ = false;  // some write happened: update the header date on close
