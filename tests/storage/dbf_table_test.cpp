@@ -578,6 +578,36 @@ TEST(DbfTable, ObserversSeeOldAndNewRecords) {
                                                "replace 1 ' cd' -> '*cd'", "rebuild"}));
 }
 
+TEST(DbfTable, OnlyChangedBytesMakeAChangeAndReachTheFile) {
+  TempDir dir;
+  const std::string path = dir.file("t.dbf");
+  auto t = make(path, {{"A", 'C', 3, 0}, {"B", 'C', 3, 0}, {"C", 'N', 3, 0}});
+  Recorder rec;
+  ASSERT_TRUE(t->append().ok());
+  ASSERT_TRUE(t->put(0, Value("aaa")).ok());
+  ASSERT_TRUE(t->put(1, Value("bbb")).ok());
+  ASSERT_TRUE(t->put(2, Value(7)).ok());
+  ASSERT_TRUE(t->commit().ok());
+  t->add_observer(&rec);
+  // The same values again: the record stays clean, no observer hears of it.
+  ASSERT_TRUE(t->put(0, Value("aaa")).ok());
+  ASSERT_TRUE(t->put_raw(1, "bbb").ok());
+  ASSERT_TRUE(t->put(2, Value(7.0)).ok());
+  EXPECT_FALSE(t->changed());
+  // The first and last fields change, the middle one changes and comes back.
+  ASSERT_TRUE(t->put(0, Value("xy")).ok());
+  ASSERT_TRUE(t->put(1, Value("zzz")).ok());
+  ASSERT_TRUE(t->put(1, Value("bbb")).ok());
+  ASSERT_TRUE(t->put(2, Value(12)).ok());
+  EXPECT_TRUE(t->changed());
+  ASSERT_TRUE(t->commit().ok());
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"replace 1 ' aaabbb  7' -> ' xy bbb 12'"}));
+  t->remove_observer(&rec);
+  t.reset();
+  const std::string bytes = slurp(path);
+  EXPECT_NE(bytes.find(" xy bbb 12"), std::string::npos);
+}
+
 TEST(DbfTable, FailedAppendWriteLeavesTheCountAlone) {
   TempDir dir;
   {
