@@ -159,7 +159,7 @@ TEST_F(Form4DispensaryRun, DispensarisationWithSpecialistsAndStudies) {
   EXPECT_NE(utf8.find("Неонатология"), std::string::npos) << "the component's speciality\n" << utf8;
   EXPECT_NE(utf8.find("(Исследования и осмотры, не учитываемые в отчетах по АПМП, включены)"), std::string::npos)
       << utf8;
-  lorgis::testing::expect_golden_bytes(shown, "forms", "form4_dispensary_11_specialists_run.txt");
+  lorgis::testing::expect_golden_bytes(shown, "forms", "form4_dispensary_11_with_doctors_run.txt");
 }
 
 TEST_F(Form4DispensaryRun, MedicalExaminationsFixedRows) {
