@@ -7,6 +7,7 @@
 // figures as text, so nothing is counted twice.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -67,6 +68,35 @@ Entry& contract_entry(std::vector<Entry>& acc, const R& row) {
   e.key = row.key;
   acc.push_back(std::move(e));
   return acc.back();
+}
+
+// Adds one part of a unit into the same part of the next level (an МО into
+// its territory, a territory into the region): the total rows together,
+// the rows between the total and `first_financing` (the hospital's volume
+// rows) together, and each financing row into the level's row of its key,
+// appended when missing; with `subrows` the executor sub-rows are merged
+// by their МО too. The forms keep their rows differently, so `level` says
+// how: open(from, to) makes the first rows of an empty part, and
+// add_total, add_volumes, fresh(row), add_row and add_subrows do the rest.
+template <class R, class Level>
+void add_unit_part(const std::vector<R>& from, std::vector<R>& to, const Level& level, std::size_t first_financing,
+                   bool subrows) {
+  if (from.empty()) return;
+  if (to.empty()) level.open(from, to);
+  level.add_total(to.front(), from.front());
+  for (std::size_t r = 1; r < first_financing && r < from.size() && r < to.size(); ++r)
+    level.add_volumes(to[r], from[r]);
+  for (std::size_t i = first_financing; i < from.size(); ++i) {
+    const R& row = from[i];
+    const auto start = to.begin() + static_cast<std::ptrdiff_t>(std::min(first_financing, to.size()));
+    auto it = std::find_if(start, to.end(), [&row](const R& r) { return r.key == row.key; });
+    if (it == to.end()) {
+      to.push_back(level.fresh(row));
+      it = to.end() - 1;
+    }
+    level.add_row(*it, row);
+    if (subrows) level.add_subrows(*it, row);
+  }
 }
 
 // One part of a unit's block: its rows ([0] the total, the financing rows

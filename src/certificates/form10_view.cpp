@@ -90,47 +90,47 @@ PrintedRow& subrow_of(PrintedRow& row, const PrintedRow& like, std::size_t size)
   return row.subrows.back();
 }
 
-void add_part(PrintedPart& to, const PrintedPart& from, bool subrows, int year) {
-  if (from.empty()) return;
-  if (to.empty()) {
-    PrintedRow total = blank_like(from.front(), from.front().name);
-    total.territory = from.front().territory;
+namespace {
+
+// Adding a part into the next level: the level's rows carry its name (or,
+// without one, the name and territory of the row added) and zeros as wide
+// as the row added.
+struct Level {
+  const std::string* name = nullptr;
+  void open(const PrintedPart& from, PrintedPart& to) const {
+    PrintedRow total = blank_like(from.front(), name ? *name : from.front().name);
+    total.territory = name ? *name : from.front().territory;
     to.push_back(std::move(total));
   }
-  add_values(to.front(), from.front());
-  bool appended = false;
-  for (std::size_t i = 1; i < from.size(); ++i) {
-    const PrintedRow& r = from[i];
-    PrintedRow& t = row_of_key(to, r, r.v.size(), appended);
-    add_values(t, r);
-    if (!subrows) continue;
-    for (const PrintedRow& s : r.subrows) add_values(subrow_of(t, s, s.v.size()), s);
+  void add_total(PrintedRow& to, const PrintedRow& from) const { add_values(to, from); }
+  void add_volumes(PrintedRow& to, const PrintedRow& from) const { add_values(to, from); }
+  PrintedRow fresh(const PrintedRow& row) const {
+    PrintedRow r = heading_of(row);
+    if (name) r.name = r.territory = *name;
+    r.v.assign(row.v.size(), 0);
+    return r;
   }
-  if (appended) sort_part(to, year);
+  void add_row(PrintedRow& to, const PrintedRow& from) const { add_values(to, from); }
+  void add_subrows(PrintedRow& to, const PrintedRow& from) const {
+    for (const PrintedRow& s : from.subrows) add_values(subrow_of(to, s, s.v.size()), s);
+  }
+};
+
+}  // namespace
+
+void add_part(PrintedPart& to, const PrintedPart& from, bool subrows, int year) {
+  if (from.empty()) return;
+  const std::size_t before = std::max<std::size_t>(to.size(), 1);
+  add_unit_part(from, to, Level{}, 1, subrows);
+  if (to.size() > before) sort_part(to, year);
 }
 
 void PWORK10_1(const Form10Parts& unit, Form10Parts& into, const std::string& name, int vidatt, int year) {
+  const Level level{&name};
   for (std::size_t p = 0; p < 3; ++p) {
-    const PrintedPart& from = unit[p];
-    if (from.empty()) continue;
-    PrintedPart& to = into[p];
-    if (to.empty()) {
-      PrintedRow total = blank_like(from.front(), name);
-      total.territory = name;
-      to.push_back(std::move(total));
-    }
-    add_values(to.front(), from.front());
-    for (std::size_t i = 1; i < from.size(); ++i) {
-      const PrintedRow& r = from[i];
-      PrintedRow like = heading_of(r);
-      like.name = like.territory = name;
-      bool appended = false;
-      PrintedRow& t = row_of_key(to, like, r.v.size(), appended);
-      add_values(t, r);
-      // Before 2013 the executors under each contract are kept together.
-      if (year < 2013 && p == 1 && (vidatt == 2 || vidatt == 4))
-        for (const PrintedRow& s : r.subrows) add_values(subrow_of(t, s, s.v.size()), s);
-    }
+    // Before 2013 the executors under each contract are kept together.
+    const bool subrows = year < 2013 && p == 1 && (vidatt == 2 || vidatt == 4);
+    add_unit_part(unit[p], into[p], level, 1, subrows);
   }
 }
 

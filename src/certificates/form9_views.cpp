@@ -19,7 +19,6 @@ using reports::Row;
 using xbase::Value;
 constexpr int kNameWidth = 25;
 
-int decimals_of(const ViewSetup& v, int k) { return v.kind == 2 && k == 22 ? 3 : 0; }
 std::size_t k0(const ViewSetup& v) { return first_financing_row(v.kind); }
 
 CertRow named_copy(const ViewSetup& v, std::string name) {
@@ -33,10 +32,9 @@ ViewRow blank() { return ViewRow{{}, {}, ViewRow::Form::kBlank}; }
 
 // Slots 2..N of the row written in the number format.
 void to_text(const ViewSetup& v, ViewRow& r, bool zero_empty) {
-  r.cells.assign(static_cast<std::size_t>(v.width), std::string());
-  r.cells[0] = r.values.name;
-  for (int k = 2; k <= v.width; ++k)
-    r.cells[static_cast<std::size_t>(k - 1)] = view_number(r.values.value_or_zero(k), decimals_of(v, k), zero_empty);
+  const Row text = text_view_row(r.values, certificate_columns(v.kind, v.width), r.values.name, zero_empty);
+  r.cells.clear();
+  for (const Value& cell : text) r.cells.push_back(cell.str());
   r.form = ViewRow::Form::kText;
 }
 
@@ -88,39 +86,36 @@ void clear_hospital_volumes(CertTable& t, const std::string& period) {
 }
 
 void PWORK9_1(const ViewSetup& v, const CertTable& mo, CertTable& territory, const std::string& name) {
-  const std::size_t first = k0(v);
-  for (int s = 1; s <= 2; ++s) {
-    const CertSide& from = mo.side(s);
-    if (from.empty()) continue;
-    CertSide& to = territory.side(s);
-    if (to.empty()) {
+  // The level's rows are clones of the template named after it; the total
+  // row leaves out what is not totalled, sub-rows are merged by FILLISP.
+  struct Level {
+    const ViewSetup& v;
+    const std::string& name;
+    void open(const CertSide& from, CertSide& to) const {
       CertRow total = named_copy(v, name);
       total.territory = name;
       to.push_back(std::move(total));
-      if (v.kind == 2) {
-        to.push_back(named_copy(v, from.size() > 1 ? from[1].name : volume_row_name(2)));
-        to.push_back(named_copy(v, from.size() > 2 ? from[2].name : volume_row_name(3)));
-      }
+      if (v.kind != 2) return;
+      to.push_back(named_copy(v, from.size() > 1 ? from[1].name : volume_row_name(2)));
+      to.push_back(named_copy(v, from.size() > 2 ? from[2].name : volume_row_name(3)));
     }
-    add_totalled(v, to.front(), from.front());
-    if (v.kind == 2)
-      for (std::size_t r = 1; r <= 2 && r < from.size(); ++r) add_volumes(to[r], from[r]);
-    for (std::size_t i = first; i < from.size(); ++i) {
-      const CertRow& row = from[i];
-      auto it = std::find_if(to.begin() + static_cast<std::ptrdiff_t>(std::min(first, to.size())), to.end(),
-                             [&](const CertRow& r) { return r.key == row.key; });
-      if (it == to.end()) {
-        CertRow fresh = named_copy(v, name);
-        fresh.territory = name;
-        fresh.financing_text = row.financing_text;
-        fresh.key = row.key;
-        to.push_back(std::move(fresh));
-        it = to.end() - 1;
-      }
-      add_slots(*it, row, v.width);
-      if (s == 2 && (v.vidatt == 2 || v.vidatt == 4)) FILLISP(it->subrows, row.subrows, v.tmpl, v.tmpl.width());
+    void add_total(CertRow& to, const CertRow& from) const { add_totalled(v, to, from); }
+    void add_volumes(CertRow& to, const CertRow& from) const { certificates::add_volumes(to, from); }
+    CertRow fresh(const CertRow& row) const {
+      CertRow r = named_copy(v, name);
+      r.territory = name;
+      r.financing_text = row.financing_text;
+      r.key = row.key;
+      return r;
     }
-  }
+    void add_row(CertRow& to, const CertRow& from) const { add_slots(to, from, v.width); }
+    void add_subrows(CertRow& to, const CertRow& from) const {
+      FILLISP(to.subrows, from.subrows, v.tmpl, v.tmpl.width());
+    }
+  };
+  const Level level{v, name};
+  for (int s = 1; s <= 2; ++s)
+    add_unit_part(mo.side(s), territory.side(s), level, k0(v), s == 2 && (v.vidatt == 2 || v.vidatt == 4));
 }
 
 void PWORK9_21(int kind, const CertTable& table, ContractAccumulator& acc) {
