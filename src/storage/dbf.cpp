@@ -364,7 +364,7 @@ Status DbfTable::go_to(std::uint32_t recno) {
 Status DbfTable::reread() {
   if (dirty_) {
     dirty_ = false;
-    original_.clear();
+    original_span_.clear();
   }
   if (eof_) return ok_status();
   return read_record(recno_);
@@ -424,13 +424,22 @@ Status DbfTable::put_raw(int slot, std::string_view bytes) {
 }
 
 void DbfTable::begin_change(std::size_t offset, std::size_t n) {
+  // Bytes outside the span are still as read: a growing span takes them
+  // from the record before they change.
+  const char* b = buf_.data();
   if (!dirty_) {
-    original_ = buf_;
     changed_from_ = offset;
     changed_to_ = offset + n;
+    original_span_.assign(b + offset, n);
   } else {
-    changed_from_ = std::min(changed_from_, offset);
-    changed_to_ = std::max(changed_to_, offset + n);
+    if (offset < changed_from_) {
+      original_span_.insert(0, b + offset, changed_from_ - offset);
+      changed_from_ = offset;
+    }
+    if (offset + n > changed_to_) {
+      original_span_.append(b + changed_to_, offset + n - changed_to_);
+      changed_to_ = offset + n;
+    }
   }
   record_changed();
   dirty_ = true;
@@ -493,24 +502,27 @@ Status DbfTable::put(std::string_view name, const xbase::Value& v) {
 
 Status DbfTable::commit() {
   if (!dirty_ || !file_) return ok_status();
-  for (DbfObserver* o : observers_) LORGIS_TRY(o->on_replace(*this, recno_, original_, buf_));
+  const std::size_t span_from = changed_from_, span_to = changed_to_;
+  bool watched = false;
+  for (DbfObserver* o : observers_) watched = watched || o->wants_records();
+  if (watched) {
+    // The record as read: the current one with the changed span put back.
+    std::string old_record = buf_;
+    old_record.replace(span_from, span_to - span_from, original_span_);
+    for (DbfObserver* o : observers_)
+      if (o->wants_records()) LORGIS_TRY(o->on_replace(*this, recno_, old_record, buf_));
+  }
   // Only the bytes that changed go to the file: wide records (a working
   // copy holds some thousands of bytes) mostly change a few fields.
-  // Only the changed fields' span is compared: the record around it is
-  // as read.
-  std::size_t from = 0, to = buf_.size();
-  if (original_.size() == buf_.size()) {
-    from = std::min(changed_from_, to);
-    to = std::min(changed_to_, to);
-    const char* a = original_.data();
-    const char* b = buf_.data();
-    while (from < to && a[from] == b[from]) ++from;
-    while (to > from && a[to - 1] == b[to - 1]) --to;
-  }
+  std::size_t from = span_from, to = span_to;
+  const char* a = original_span_.data();  // a[i - span_from] is byte i as read
+  const char* b = buf_.data();
+  while (from < to && a[from - span_from] == b[from]) ++from;
+  while (to > from && a[to - 1 - span_from] == b[to - 1]) --to;
   if (from < to && !hold_in_ahead(record_offset(recno_) + from, buf_.data() + from, to - from))
     LORGIS_TRY(write_at(record_offset(recno_) + from, buf_.data() + from, to - from));
   dirty_ = false;
-  original_.clear();
+  original_span_.clear();
   touched_ = true;
   return ok_status();
 }
@@ -627,7 +639,7 @@ Status DbfTable::zap() {
   if (mode_ != ShareMode::kExclusive)
     return table_error(ErrorKind::kUnsupported, "zap needs the table open exclusively", "zap", pf::kEgShared, 0);
   dirty_ = false;
-  original_.clear();
+  original_span_.clear();
   LORGIS_TRY(write_header_count(0));
   ahead_.count = 0;
   LORGIS_TRY(file_->truncate(header_.header_length));

@@ -40,6 +40,9 @@ class DbfObserver {
                             std::string_view new_record) = 0;
   // After PACK or ZAP: every record number changed; rebuild.
   virtual Status on_rebuild(DbfTable& table) = 0;
+  // Whether on_replace needs the records now: a replace builds the record
+  // as it was only for an observer that reads it.
+  virtual bool wants_records() const { return true; }
 };
 
 class DbfTable {
@@ -183,7 +186,7 @@ class DbfTable {
   std::uint32_t recno_ = 1;
   bool eof_ = true;
   std::string buf_;       // current record
-  std::string original_;  // the record as read, while buf_ is changed
+  std::string original_span_;  // the bytes of the changed span as read
   bool dirty_ = false;
   // The bytes of buf_ changed since the record was clean lie in this span.
   std::size_t changed_from_ = 0, changed_to_ = 0;

@@ -151,6 +151,7 @@ class WorkArea : private DbfObserver {
   Status on_replace(DbfTable& table, std::uint32_t recno, std::string_view old_record,
                     std::string_view new_record) override;
   Status on_rebuild(DbfTable& table) override;
+  bool wants_records() const override { return !orders_.empty(); }
 
   Result<std::unique_ptr<Order>> make_order(std::unique_ptr<NtxIndex> ntx);
   Status rebuild_orders();

@@ -594,11 +594,12 @@ TEST(DbfTable, OnlyChangedBytesMakeAChangeAndReachTheFile) {
   ASSERT_TRUE(t->put_raw(1, "bbb").ok());
   ASSERT_TRUE(t->put(2, Value(7.0)).ok());
   EXPECT_FALSE(t->changed());
-  // The first and last fields change, the middle one changes and comes back.
-  ASSERT_TRUE(t->put(0, Value("xy")).ok());
-  ASSERT_TRUE(t->put(1, Value("zzz")).ok());
-  ASSERT_TRUE(t->put(1, Value("bbb")).ok());
+  // The last and first fields change (the changed span grows both ways),
+  // the middle one changes and comes back.
   ASSERT_TRUE(t->put(2, Value(12)).ok());
+  ASSERT_TRUE(t->put(1, Value("zzz")).ok());
+  ASSERT_TRUE(t->put(0, Value("xy")).ok());
+  ASSERT_TRUE(t->put(1, Value("bbb")).ok());
   EXPECT_TRUE(t->changed());
   ASSERT_TRUE(t->commit().ok());
   EXPECT_EQ(rec.log, (std::vector<std::string>{"replace 1 ' aaabbb  7' -> ' xy bbb 12'"}));
