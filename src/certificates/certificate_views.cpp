@@ -17,15 +17,6 @@ using xbase::Value;
 
 std::string trimmed(const std::string& s) { return std::string(xbase::alltrim(s)); }
 
-// Columns 2..9 of a hospital volume row as text, zero "0".
-template <class R>
-Row volume_view_row(const R& r, const ViewColumns& c) {
-  Row out = named_view_row(c, r.name);
-  for (int k = 2; k <= 9 && k <= c.width; ++k)
-    out[static_cast<std::size_t>(k - 1)] = Value(view_number(view_cell(r, k), 0, false));
-  return out;
-}
-
 template <class R>
 void financing_rows(const std::vector<R>& part, std::size_t first, std::vector<Row>& rows, const ViewColumns& c,
                     bool with_subrows) {
@@ -87,6 +78,14 @@ Row text_view_row(const R& r, const ViewColumns& c, std::string name, bool zero_
   return out;
 }
 
+template <class R>
+Row volume_view_row(const R& r, const ViewColumns& c) {
+  Row out = named_view_row(c, r.name);
+  for (int k = 2; k <= 9 && k <= c.width; ++k)
+    out[static_cast<std::size_t>(k - 1)] = Value(view_number(view_cell(r, k), 0, false));
+  return out;
+}
+
 void numbers_to_text(Row& row, bool zero_empty) {
   for (std::size_t k = 1; k < row.size(); ++k) {
     if (!row[k].is_number()) continue;
@@ -124,6 +123,7 @@ template Row number_view_row(const CertRow&, const ViewColumns&, std::string);
 template Row number_view_row(const PrintedRow&, const ViewColumns&, std::string);
 template Row text_view_row(const CertRow&, const ViewColumns&, std::string, bool);
 template Row text_view_row(const PrintedRow&, const ViewColumns&, std::string, bool);
+template Row volume_view_row(const CertRow&, const ViewColumns&);
 template void unit_block_rows(const UnitBlock<CertRow>&, const ViewColumns&, std::vector<Row>&);
 template void unit_block_rows(const UnitBlock<PrintedRow>&, const ViewColumns&, std::vector<Row>&);
 

@@ -52,6 +52,10 @@ reports::Row number_view_row(const R& r, const ViewColumns& c, std::string name)
 template <class R>
 reports::Row text_view_row(const R& r, const ViewColumns& c, std::string name, bool zero_empty);
 
+// Columns 2..9 of a hospital volume row as text, zero "0"; the rest empty.
+template <class R>
+reports::Row volume_view_row(const R& r, const ViewColumns& c);
+
 // The numbers of a laid-out row turned into text in their own decimals
 // (zero as "0" or, when `zero_empty`, "").
 void numbers_to_text(reports::Row& row, bool zero_empty);

@@ -30,12 +30,16 @@ CertRow named_copy(const ViewSetup& v, std::string name) {
 ViewRow numbers(CertRow r) { return ViewRow{std::move(r), {}, ViewRow::Form::kNumbers}; }
 ViewRow blank() { return ViewRow{{}, {}, ViewRow::Form::kBlank}; }
 
-// Slots 2..N of the row written in the number format.
-void to_text(const ViewSetup& v, ViewRow& r, bool zero_empty) {
-  const Row text = text_view_row(r.values, certificate_columns(v.kind, v.width), r.values.name, zero_empty);
+// A laid-out row as the text cells of a view row.
+void set_text(ViewRow& r, const Row& text) {
   r.cells.clear();
   for (const Value& cell : text) r.cells.push_back(cell.str());
   r.form = ViewRow::Form::kText;
+}
+
+// Slots 2..N of the row written in the number format.
+void to_text(const ViewSetup& v, ViewRow& r, bool zero_empty) {
+  set_text(r, text_view_row(r.values, certificate_columns(v.kind, v.width), r.values.name, zero_empty));
 }
 
 ViewRow text_row(const ViewSetup& v, CertRow values, bool zero_empty) {
@@ -260,15 +264,8 @@ void PWORK9_3(const ViewSetup& v, CertTable& territory, ContractAccumulator& acc
     }
   }
   if (v.kind == 2)
-    for (std::size_t r = 1; r <= 2 && r < mo.size(); ++r) {
-      ViewRow& row = mo[r];
-      row.cells.assign(static_cast<std::size_t>(v.width), std::string());
-      row.cells[0] = row.values.name;
-      for (int k = 2; k <= 9; ++k)
-        row.cells[static_cast<std::size_t>(k - 1)] =
-            std::string(xbase::alltrim(xbase::str(to_double(fround(row.values.value_or_zero(k), 0)), 14, 0)));
-      row.form = ViewRow::Form::kText;
-    }
+    for (std::size_t r = 1; r <= 2 && r < mo.size(); ++r)
+      set_text(mo[r], volume_view_row(mo[r].values, certificate_columns(v.kind, v.width)));
 }
 
 std::vector<Row> print_rows(const ViewSetup& v, const ViewRows& rows) {
