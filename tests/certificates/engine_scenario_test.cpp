@@ -246,3 +246,132 @@ TEST_F(EngineScenario, Polyclinic2010SurchargeAndDentalDeduction) {
 
 }  // namespace
 }  // namespace lorgis::certificates
+
+namespace lorgis::certificates {
+namespace {
+
+// The ambulance across the years its certificate changes: before 2013 only
+// the withheld sums (its statements are not read before 2016, per-capita
+// payments come from 2013); 2014 with the per-capita tariff and the
+// regional part of VIDTAR 7, withheld sums still read; from 2016 the calls
+// by speciality, the reference of calls over the plan, and no withheld
+// sums from 2015; from 2023 the population CNT_PF and in 202411 with
+// additional financing the federal indicator payments.
+class AmbulanceScenario : public EngineScenario {
+ protected:
+  AmbulanceScenario() {
+    places(4, {{20, {"С "}}});
+    // Speciality 1 treats with thrombolysis.
+    table("DOC", "DOC", {{"NPP", 'N', 4, 0}, {"PARAM_EX", 'C', 100, 0}},
+          {{Value(1), Value("{TLT}")}, {Value(2), Value("")}}, {"STR(NPP,4)"});
+    table("TARPF", "TARPF",
+          {{"TYP", 'N', 2, 0}, {"COD_LPU", 'N', 4, 0}, {"DATE_TAR", 'D', 8, 0}, {"DATE_END", 'D', 8, 0},
+           {"TARIF", 'N', 14, 2}},
+          {{Value(1), Value(101), Value(Date::from_ymd(2013, 1, 1)), Value(Date()), Value(150.25)},
+           {Value(5), Value(101), Value(Date::from_ymd(2013, 1, 1)), Value(Date()), Value(20.10)},
+           {Value(10), Value(101), Value(Date::from_ymd(2024, 1, 1)), Value(Date()), Value(7.50)}},
+          {"STR(TYP,2) + STR(COD_LPU,4) + DTOS(DATE_TAR)"});
+    // Insurer 12's attached population of the МО in each month asked.
+    std::vector<testing::Row> counts;
+    for (auto [year, month] : {std::pair{2010, 3}, {2014, 3}, {2020, 3}, {2024, 11}})
+      counts.push_back({Value(1), Value(Date::from_ymd(year, month, 1)), Value(101), Value(12), Value(1000.0),
+                        Value(1200.5)});
+    table("PCNT", "PCNT",
+          {{"TYP", 'N', 2, 0}, {"DAT", 'D', 8, 0}, {"COD_LPU", 'N', 4, 0}, {"COD_SMO", 'N', 2, 0},
+           {"CNT", 'N', 10, 0}, {"CNT_PF", 'N', 12, 1}},
+          counts, {"STR(TYP,2) + LEFT(DTOS(DAT),6) + STR(COD_LPU,4) + STR(COD_SMO,2)"});
+    // Insurer 15's deductions from the МО's ambulance (STAC 3) in March.
+    std::vector<testing::Row> withheld;
+    for (int year : {2010, 2014, 2020})
+      withheld.push_back({Value(year), Value(101), Value(3), Value(3), Value(0), Value(2), Value(15), Value(15),
+                          Value(1), Value(0), Value(0), Value(0), Value(0), Value(0), Value(0), Value(30.0),
+                          Value(10.0), Value(20.0)});
+    table("SUMSMO", "SUMSMO",
+          {{"YEAR", 'N', 4, 0}, {"NPPLPU", 'N', 4, 0}, {"MONTH", 'N', 2, 0}, {"STAC", 'N', 1, 0},
+           {"TYP_STAC", 'N', 1, 0}, {"POP", 'N', 1, 0}, {"SMOFIN", 'N', 2, 0}, {"SMO", 'N', 3, 0},
+           {"FIN_FLOW", 'N', 2, 0}, {"PR_FINISH", 'N', 1, 0}, {"S_FACT", 'N', 14, 2}, {"AVANS", 'N', 14, 2},
+           {"DOLGPREV", 'N', 14, 2}, {"DOLGPREVFD", 'N', 14, 2}, {"DOLGPREPAR", 'N', 14, 2}, {"MEE", 'N', 14, 2},
+           {"NOPURP", 'N', 14, 2}, {"FSS", 'N', 14, 2}},
+          withheld,
+          {"STR(YEAR,4) + STR(NPPLPU,4) + STR(MONTH,2) + STR(STAC,1) + STR(TYP_STAC,1) + STR(POP,1) + "
+           "STR(SMOFIN,2) + STR(SMO,3)"});
+  }
+
+  // The month's calls: with thrombolysis, other, over the plan, without a
+  // tariff date (never read) and re-submitted (another insurer).
+  void calls(int year, int month) {
+    const Date day = Date::from_ymd(year, month, 1);
+    statements({{.month = month, .place = 20, .purpose = "С ", .nppdoctor = 1, .key = "12_2_12", .visit = 1,
+                 .sum = 2500.4, .date_tar = day},
+                {.month = month, .place = 20, .purpose = "С ", .nppdoctor = 2, .key = "12_2_12", .visit = 2,
+                 .sum = 1800, .date_tar = day},
+                {.month = month, .place = 20, .purpose = "С ", .nppdoctor = 2, .key = "12_2_12", .visit = 1,
+                 .sum = 700, .date_tar = day, .over_mz = 1},
+                {.month = month, .place = 20, .purpose = "С ", .nppdoctor = 2, .key = "12_2_12", .visit = 5,
+                 .sum = 9000},
+                {.month = month, .place = 20, .purpose = "С ", .nppdoctor = 2, .key = " 3_2_ 3", .visit = 1,
+                 .sum = 300, .date_tar = day, .pr_nov = 2}});
+    ASSERT_TRUE(ws.set_relation("VED", "DOC", "STR(NPPDOCTOR,4)").ok());
+  }
+
+  Result<CertTable> ambulance(int month, int vidtar, bool extra, int nbeg) {
+    EngineCall c = call(4);
+    c.month = month;
+    c.vidtar = vidtar;
+    c.vidmz = 0;  // within the plan: calls over it go to the reference
+    c.extra_financing = extra;
+    EngineEnv e = env();
+    e.nbeg = nbeg;
+    e.nend = month;
+    return FSPRAVKA(e, {}, c, FMASNULL(Layout::kAmbulance));
+  }
+};
+
+// Slots: 2 population, 3 per-capita sum, 4 calls with thrombolysis, 5 other
+// calls, 6-8 deductions, 9 their total, 10 to pay (3 + 4 + 5 - 9), 11 the
+// regional part, 12 the reference over the plan, 13 federal indicators.
+//   2010 March: only insurer 15's deductions 10 + 20 + 30 = 60, to pay -60.
+//   2014 March, VIDTAR 7: 1000 persons at 150.25 + 20.10 = 170.35, slot 3
+//     170350, slot 11 20.10 x 1000 = 20100; insurer 15 as in 2010; total to
+//     pay 170350 - 60 = 170290.
+//   2020 March: 150.25 x 1000 = 150250; the thrombolysis call 2500.40 in 4,
+//     the other 1800 in 5, the call over the plan 700 in 12 only, the
+//     re-submitted call of insurer 3 in 5 (its first month); insurer 12 pays
+//     150250 + 2500.40 + 1800 = 154550.40, insurer 3 300; SUMSMO not read.
+//   2024 November with additional financing: CNT_PF 1200.5 x 150.25 =
+//     180375.125, rounded 180375.13, plus 7.50 x 1200.5 = 9003.75 (slot 13)
+//     gives slot 3 189378.88; insurer 12 pays 189378.88 + 4300.40 =
+//     193679.28.
+TEST_F(AmbulanceScenario, ByEra) {
+  struct Era {
+    int year, month, vidtar;
+    bool extra;
+    const char* golden;
+  };
+  for (const Era& era : {Era{2010, 3, 1, false, "engine_ambulance_2010.txt"},
+                         Era{2014, 3, 7, false, "engine_ambulance_2014.txt"},
+                         Era{2020, 3, 1, false, "engine_ambulance_2020.txt"},
+                         Era{2024, 11, 1, true, "engine_ambulance_2024.txt"}}) {
+    SCOPED_TRACE(era.year);
+    settings.CSETYEAR = std::to_string(era.year);
+    calls(era.year, era.month);
+    auto t = ambulance(era.month, era.vidtar, era.extra, era.month);
+    ASSERT_TRUE(t.ok()) << t.error().describe();
+    golden(*t, era.golden);
+    ASSERT_TRUE(ws.close("VED").ok());
+  }
+}
+
+// A quarter report (NBEG 1): no population count, and the re-submitted call
+// counted in January is taken back from the reference in March:
+// insurer 3's slot 5 300 and slot 12 -300.
+TEST_F(AmbulanceScenario, QuarterTakesTheResubmittedCallBack) {
+  settings.CSETYEAR = "2020";
+  calls(2020, 3);
+  auto t = ambulance(3, 1, false, 1);
+  ASSERT_TRUE(t.ok());
+  golden(*t, "engine_ambulance_2020_quarter.txt");
+}
+
+}  // namespace
+}  // namespace lorgis::certificates
