@@ -90,6 +90,23 @@ void EngineFixture::fund_holders(std::initializer_list<int> codes) {
                {"STR(NPP,4)", "STR(NPPPREV,4) + UPPER(NAME)"});
 }
 
+void EngineFixture::methodology_january_2007() {
+  statements({{.month = 1, .place = 1, .purpose = "Л ", .key1 = " 3_1_ 3", .visit1 = 20, .sum1 = 2000,
+               .key = "12_2_12", .visit = 60, .sum = 6000},
+              {.month = 1, .place = 1, .purpose = "П ", .key = "12_2_12", .visit = 40, .sum = 4135},
+              {.month = 1, .place = 2, .purpose = "Л ", .key = "-1", .visit = 20, .sum = 1900},
+              {.month = 1, .place = 6, .purpose = "Д ", .key = "12_2_12", .visit = 10, .sum = 7000}});
+  table("PLANY", "PLANY",
+        {{"YEAR", 'C', 4, 0}, {"NPPLPU", 'N', 4, 0}, {"VISPOL", 'N', 9, 0}, {"VISSTPOLD", 'N', 9, 0},
+         {"VISSTPOLN", 'N', 9, 0}},
+        {{Value("2007"), Value(101), Value(100), Value(15), Value(0)}}, {"YEAR + STR(NPPLPU,4)"});
+  table("PLANM", "PLANM",
+        {{"YEAR", 'C', 4, 0}, {"NPPLPU", 'N', 4, 0}, {"MONTH", 'N', 2, 0}, {"VISPOL", 'N', 9, 0},
+         {"VISSTPOLD", 'N', 9, 0}, {"VISSTPOLN", 'N', 9, 0}, {"UVP", 'N', 5, 1}},
+        {{Value("2007"), Value(101), Value(1), Value(120), Value(12), Value(0), Value(25.0)}},
+        {"YEAR + STR(NPPLPU,4) + STR(MONTH,2)"});
+}
+
 EngineEnv EngineFixture::env() {
   EngineEnv e(ws, settings);
   e.nbeg = e.nend = 3;

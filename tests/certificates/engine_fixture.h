@@ -54,6 +54,10 @@ class EngineFixture : public forms::testing::FormsFixture {
   void june_2006_statements(const std::vector<Ved>& rows);
   void par(const std::vector<Par>& rows);
   void places(int kind, std::vector<std::pair<int, std::vector<const char*>>> places);
+  // January 2007 of МО 101 for the methodology of those years: polyclinic
+  // visits of both population slots and of the uninsured, preventive
+  // visits, a day hospital; the yearly and monthly plans of both groups.
+  void methodology_january_2007();
   EngineEnv env();
   Result<CertTable> run(EngineCall call, const CertRow& tmpl);
   // LPU again with the attachment fields: the МО of `codes` are

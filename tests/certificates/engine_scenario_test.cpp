@@ -375,3 +375,31 @@ TEST_F(AmbulanceScenario, QuarterTakesTheResubmittedCallBack) {
 
 }  // namespace
 }  // namespace lorgis::certificates
+
+namespace lorgis::certificates {
+namespace {
+
+// January 2007 (before 200702 the methodology is computed for every data
+// pass): МО 101's methodology increase 902 + 1003 + 2807 = 4712 (worked out
+// slot by slot in MethodologyReading.IncreasesOfTheOldCoefficients, same
+// rows and plans) is the total row's slot 12, the layout's first
+// methodology column. The total of those months' layout is slot 13, which
+// nothing fills before 200706, so no financing row gets a share: the total
+// pays 21035 + 4712 = 25747 and the rows their statement sums (2000, 17135,
+// 1900), which the debts of the rows (slot 23) add up to 21035. The final
+// settlement (slot 21) is the sum to pay less the advance.
+TEST_F(EngineScenario, MethodologyIncreaseOfJanuary2007) {
+  settings.CSETYEAR = "2007";
+  polyclinic_places();
+  methodology_january_2007();
+  EngineCall c = call(1);
+  c.month = 1;
+  EngineEnv e = env();
+  e.nbeg = e.nend = 1;
+  auto t = FSPRAVKA(e, {}, c, FMASNULL(Layout::kPolyclinic));
+  ASSERT_TRUE(t.ok()) << t.error().describe();
+  golden(*t, "engine_polyclinic_2007_methodology.txt");
+}
+
+}  // namespace
+}  // namespace lorgis::certificates

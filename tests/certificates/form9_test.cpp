@@ -126,6 +126,18 @@ TEST_F(Form9, OldLayoutsOfMarch2007) {
   }
 }
 
+// January 2007: the МО row prints the methodology increase 4712 of the
+// fixture's month (worked out in MethodologyReading.IncreasesOfTheOldCoefficients)
+// in the first methodology column and in "Всего" (21035 + 4712 = 25747) and
+// "Окончат|расчет"; the contract rows print their statement sums.
+TEST_F(Form9, MethodologyColumnsOfJanuary2007) {
+  settings.CSETYEAR = "2007";
+  report.NBEG = report.NEND = 1;
+  places(1, {{1, {"Л ", "П "}}, {2, {"Л ", "П "}}, {6, {"Д ", "Н "}}});
+  methodology_january_2007();
+  lorgis::testing::expect_golden_bytes(run(Form9Choices{}), "certificates", "form9_polyclinic_methodology_2007.txt");
+}
+
 // A quarter of 2010 with identification reports: care of a patient
 // identified in March but treated in January is in the March statements
 // (data pass 2) and comes off the quarter once, so the form shows the

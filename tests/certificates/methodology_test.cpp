@@ -181,6 +181,42 @@ TEST_F(MethodologyReading, HospitalRowLeavesOutNewbornsAndStandardCases) {
   EXPECT_EQ(r[kHospSumCoefficient], units(841500));
 }
 
+// January 2007, before the increases were cut: the polyclinic and the day
+// hospital of МО 101 read from the statements (every population slot,
+// uninsured included, before 200904) and the plans, then calculated.
+//   Polyclinic (group 1): visits 20 + 60 (Л, two slots) + 40 (П) + 20 (Л,
+//   uninsured) = 140, sums 2000 + 6000 + 4135 + 1900 = 14035, preventive 40.
+//     Plans: average 100 (PLANY), task 120, share 25 (PLANM).
+//     5: 140 > 100, 140 > 120 and 100 < 120, so 120 - 100 = 20; 6: 140 - 120 = 20;
+//     7: 14035 / 140 = 100.25; 9: 40 x 100 / 140 = 28.57 -> 28.6;
+//     10: 100.25 x 20 x 0.45 = 902.25 -> 902; 11: 100.25 x 20 x 0.5 = 1002.5 -> 1003;
+//     12: 25 <= 28.6, 14035 x 0.2 = 2807; 13: 902 + 1003 + 2807 = 4712;
+//     15: task met (6 >= 0), 4712 + 14035 = 18747; 17: 4712; 16: 4712 - 4712 = 0.
+//   Day hospital (group 2): 10 cases for 7000; average 15, task 12.
+//     5: 10 is above neither, 0; 6: 10 - 12 = -2; 7: 700; no increase;
+//     15: task under-fulfilled, (0 + 7000) x 0.99 = 6930; 17: -70; 16: -70 - 0 = -70.
+//   The МО row (form 9 collects): 10 902, 11 1003, 12 2807, 13 4712,
+//   14 21035, 15 25677, 16 -70, 17 4642.
+TEST_F(MethodologyReading, IncreasesOfTheOldCoefficients) {
+  settings.CSETYEAR = "2007";
+  methodology_january_2007();
+  auto rows = FMETODIKA(menv(), 1, 101, "MO 101", 9, 1);
+  ASSERT_TRUE(rows.ok()) << rows.error().describe();
+  ASSERT_EQ(rows->size(), 3u);  // no home hospital: neither rows nor plans
+  const std::vector<std::pair<int, double>> want[] = {
+      {{10, 902}, {11, 1003}, {12, 2807}, {13, 4712}, {14, 21035}, {15, 25677}, {16, -70}, {17, 4642}, {18, 0}},
+      {{2, 100}, {3, 120}, {4, 140}, {5, 20}, {6, 20}, {7, 100.25}, {8, 25}, {9, 28.6}, {10, 902}, {11, 1003},
+       {12, 2807}, {13, 4712}, {14, 14035}, {15, 18747}, {16, 0}, {17, 4712}, {18, 1}},
+      {{2, 15}, {3, 12}, {4, 10}, {5, 0}, {6, -2}, {7, 700}, {8, 0}, {9, 0}, {10, 0}, {11, 0}, {12, 0}, {13, 0},
+       {14, 7000}, {15, 6930}, {16, -70}, {17, -70}, {18, 2}},
+  };
+  for (std::size_t i = 0; i < 3; ++i)
+    for (auto [k, v] : want[i]) EXPECT_EQ((*rows)[i].column(k), to_fixed(v)) << "row " << i << " slot " << k;
+  EXPECT_EQ((*rows)[0].name, "MO 101");
+  EXPECT_EQ((*rows)[1].name, "-" + methodology_group_name(1));
+  EXPECT_EQ((*rows)[2].name, "-" + methodology_group_name(2));
+}
+
 TEST_F(MethodologyReading, Mo116IsReadWithTheRowsStoredUnder541) {
   settings.CSETYEAR = "2011";
   statements({{.mo = 116, .key = "12_2_12", .visit = 1, .sum = 100},
