@@ -29,7 +29,7 @@ void EngineFixture::statement_table(const std::string& file, const std::string& 
                    Value(std::string(r.key)), Value(r.visit), Value(r.sum), Value(r.sum), Value(r.bed_day),
                    Value(r.uet), Value(r.care), Value(r.care_sum), Value(r.mes_id), Value(r.over_mz), Value(r.ff),
                    Value(r.tf), Value(r.sngl), Value(r.bed_stat), Value(r.over_base), Value(r.hmp_id),
-                   Value(r.date_tar_d)});
+                   Value(r.date_tar_d), Value(r.sum_dop)});
   table(file, alias,
         {{"NPPLPU", 'N', 4, 0},    {"MONTH", 'N', 2, 0},     {"PLACE", 'N', 2, 0},     {"PURPOSE", 'C', 2, 0},
          {"NPPSMO", 'N', 2, 0},    {"ATTACH", 'N', 4, 0},    {"DATE_LECH", 'D', 8, 0}, {"DETAIL", 'N', 1, 0},
@@ -38,7 +38,8 @@ void EngineFixture::statement_table(const std::string& file, const std::string& 
          {"VISIT", 'N', 9, 0},     {"SUMMA", 'N', 14, 2},    {"SUM_K", 'N', 14, 2},    {"BED_DAY", 'N', 9, 0},
          {"UET_ALL", 'N', 9, 2},   {"BED_CARE", 'N', 9, 0},  {"SUM_CARE_K", 'N', 14, 2}, {"MES_ID", 'N', 6, 0},
          {"OVER_MZ", 'N', 1, 0},   {"SUMMA_FF", 'N', 14, 2}, {"SUMMA_TF", 'N', 14, 2}, {"SUM_SNGL", 'N', 14, 2},
-         {"BED_STAT", 'N', 9, 0},  {"OVER_BASE", 'N', 2, 0}, {"HMP_ID", 'N', 6, 0},    {"DATE_TAR_D", 'D', 8, 0}},
+         {"BED_STAT", 'N', 9, 0},  {"OVER_BASE", 'N', 2, 0}, {"HMP_ID", 'N', 6, 0},    {"DATE_TAR_D", 'D', 8, 0},
+         {"SUM_DOP", 'N', 14, 2}},
         out, keys);
 }
 

@@ -34,6 +34,7 @@ struct Ved {
   int over_base = 0;
   int hmp_id = 0;  // high-tech care
   xbase::Date date_tar_d{};  // a day stay's second tariff date (over the base programme)
+  double sum_dop = 0;        // its price by that date (and a dialysis stay's extra tariff)
 };
 
 // One paraclinic statement row (PAR) of slot 2, with the programmes'

@@ -384,6 +384,37 @@ TEST_F(Form10, CareSourceFilters) {
   }
 }
 
+// Day-hospital stays priced by their second tariff date in 2019: the stay's
+// SUM_DOP is added to its sum and shown again among the sums over the base
+// programme; a dialysis stay (its speciality tagged DIAL) shows it in the
+// dialysis columns too; a stay without the date only in the day-hospital
+// sums. Care over the base programme (VIDSTAC 3) takes the dated stays alone,
+// as dialysis patients' transport.
+TEST_F(Form10, StaysPricedByTheirSecondTariffDate) {
+  settings.CSETYEAR = "2019";
+  const xbase::Date second_tariff = xbase::Date::from_ymd(2019, 3, 1);
+  table("DOC", "DOC", {{"NPP", 'N', 4, 0}, {"PARAM_EX", 'C', 100, 0}},
+        {{xbase::Value(1), xbase::Value("")}, {xbase::Value(3), xbase::Value("{DIAL}")}}, {"STR(NPP,4)"});
+  places(2, {{5, {"К "}}, {6, {"Д "}}});
+  statements({{.mo = 201, .place = 5, .purpose = "К ", .key = " 3_2_ 3", .visit = 2, .sum = 30000.5, .bed_day = 18},
+              {.mo = 201, .place = 6, .purpose = "Д ", .key = "12_2_12", .visit = 1, .sum = 7000.25, .bed_day = 10,
+               .date_tar_d = second_tariff, .sum_dop = 1500.75},
+              {.mo = 201, .place = 6, .purpose = "Д ", .key = "12_2_12", .visit = 1, .sum = 4000, .bed_day = 6},
+              {.mo = 201, .place = 6, .purpose = "Д ", .nppdoctor = 3, .key = "12_2_12", .visit = 1, .sum = 2000,
+               .bed_day = 4, .date_tar_d = second_tariff, .sum_dop = 600.4}});
+  ASSERT_TRUE(ws.set_relation("VED", "DOC", "STR(NPPDOCTOR,4)").ok());
+  const std::string before = lorgis::testing::file_bytes(dir + "/VED2019.dbf");
+  for (auto [vidstac, golden] : {std::pair{0, "form10_hospital_second_tariff_2019.txt"},
+                                 std::pair{3, "form10_over_base_second_tariff_2019.txt"}}) {
+    SCOPED_TRACE(golden);
+    Form10Choices c;
+    c.vid = 2;
+    c.vidstac = vidstac;
+    lorgis::testing::expect_golden_bytes(run(c), "certificates", golden);
+  }
+  EXPECT_EQ(lorgis::testing::file_bytes(dir + "/VED2019.dbf"), before);
+}
+
 // Care over the base programme in November 2016, with the additional
 // financing taken in ("Да"): the hospital's over-base stays in the columns
 // of their codes, alone (VID 2) and among all kinds (VID 14); the stay
