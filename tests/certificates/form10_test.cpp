@@ -74,6 +74,27 @@ class Form10 : public testing::EngineFixture {
                 {.mo = 201, .place = 7, .purpose = "У ", .key = "-1", .visit = 1, .sum = 30.6, .uet = 2},
                 {.mo = 202, .place = 1, .purpose = "Л ", .key = "12_2_12", .visit = 1, .sum = 50}});
   }
+  // The programmes' statements of МО 201 in March: the territorial
+  // programme's polyclinic (place 1), the modernisation programme's
+  // 14-year-olds (speciality 1401, place 3) and specialists (place 4), a
+  // hospital stay of a standard (MES_ID) and its day stay, and a
+  // territorial stay of insurer 3, under the contract keys given.
+  void programme_statements(const char* year, const char* twelve, const char* three) {
+    (void)ws.close("VED");
+    settings.CSETYEAR = year;
+    settings.CNOVOROGD = "1500";
+    places(1, {{1, {"Л "}}, {3, {"Л "}}, {4, {"Л "}}});
+    places(2, {{5, {"К ", "Д "}}});
+    statements({{.mo = 201, .place = 1, .key = twelve, .visit = 3, .sum = 200.3, .sngl = 200.3},
+                {.mo = 201, .place = 3, .nppdoctor = 1401, .key = twelve, .visit = 2, .sum = 300, .ff = 300.4},
+                {.mo = 201, .place = 4, .nppdoctor = 2000, .key = three, .visit = 3, .sum = 500, .ff = 400.5,
+                 .tf = 99.5, .sngl = 500},
+                {.mo = 201, .place = 5, .purpose = "К ", .nppdoctor = 2000, .key = twelve, .visit = 2, .sum = 3000,
+                 .bed_day = 12, .mes_id = 7, .ff = 2000.4, .tf = 999.6, .sngl = 3000},
+                {.mo = 201, .place = 5, .purpose = "Д ", .key = twelve, .visit = 1, .sum = 700, .bed_day = 5,
+                 .mes_id = 7, .ff = 700, .sngl = 700},
+                {.mo = 201, .place = 5, .purpose = "К ", .key = three, .visit = 2, .sum = 30000.5, .bed_day = 18}});
+  }
   std::vector<std::string> questions() const {
     std::vector<std::string> out;
     for (const std::string& t : dialog.transcript()) out.push_back(text::to_utf8(t));
@@ -338,24 +359,89 @@ TEST_F(Form10, ProgrammesBefore2013) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.golden);
-    (void)ws.close("VED");
-    settings.CSETYEAR = c.year;
-    settings.CNOVOROGD = "1500";
-    places(1, {{1, {"Л "}}, {3, {"Л "}}, {4, {"Л "}}});
-    places(2, {{5, {"К ", "Д "}}});
-    statements({{.mo = 201, .place = 1, .key = "12_2_12", .visit = 3, .sum = 200.3, .sngl = 200.3},
-                {.mo = 201, .place = 3, .nppdoctor = 1401, .key = "12_2_12", .visit = 2, .sum = 300, .ff = 300.4},
-                {.mo = 201, .place = 4, .nppdoctor = 2000, .key = " 3_2_ 3", .visit = 3, .sum = 500, .ff = 400.5,
-                 .tf = 99.5, .sngl = 500},
-                {.mo = 201, .place = 5, .purpose = "К ", .nppdoctor = 2000, .key = "12_2_12", .visit = 2, .sum = 3000,
-                 .bed_day = 12, .mes_id = 7, .ff = 2000.4, .tf = 999.6, .sngl = 3000},
-                {.mo = 201, .place = 5, .purpose = "Д ", .key = "12_2_12", .visit = 1, .sum = 700, .bed_day = 5,
-                 .mes_id = 7, .ff = 700, .sngl = 700},
-                {.mo = 201, .place = 5, .purpose = "К ", .key = " 3_2_ 3", .visit = 2, .sum = 30000.5, .bed_day = 18}});
+    programme_statements(c.year, "12_2_12", " 3_2_ 3");
     Form10Choices ch;
     ch.vid = c.vid;
     ch.vidtar = c.vidtar;
     lorgis::testing::expect_golden_bytes(run(ch), "certificates", c.golden);
+  }
+}
+
+// The same programmes with the modernisation programme's withheld sums
+// (SUMSMOM) of March 2011, on contracts keyed as the statements store them
+// (the insurer in three places, as SUMSMOM's key makes it):
+//   polyclinic (STAC 0): insurer 12 misuse 10 (14-year-olds), 20 (federal
+//   fund), 5 (regional fund), expert control 7 (14-year-olds) and 3
+//   (support centres); insurer 3 misuse 30 federal, 12 regional;
+//   hospital (STAC 1): insurer 12 misuse 100 federal, 50 regional, expert
+//   control 40 and 20, reimbursed 10 regional, social insurance 5 and 6.
+// Polyclinic, insurer 12: the federal sum 300.4 of 14-year-olds rounds to
+// 300, to pay 300 - 10 - 7 = 283, support centres 0 - 0 - 3 = -3,
+// specialists 0 - 20 = -20 and 0 - 5 = -5, together -25; insurer 3: 400.5
+// -> 401 and 99.5 -> 100, to pay 401 - 30 = 371 and 100 - 12 = 88,
+// together 459. Beside the territorial programme only the regional fund's
+// misuse (5, 12) and the regional sums to pay (-5, 88) are shown. Hospital,
+// insurer 12: 2000.4 -> 2000 and 999.6 -> 1000, deductions 100 + 40 + 0 + 5
+// = 145 federal and 50 + 20 + 10 + 6 = 86 regional, to pay 1855 and 914,
+// together 2769. Single-channel financing takes no withheld sums: the 2012
+// records change nothing.
+TEST_F(Form10, ProgrammeWithheldSumsBefore2013) {
+  const char* const sums[] = {"NOPURP14", "NOPURPFF", "NOPURPTF",  "MEE14",     "NOPURPCKB", "MEECKB",
+                              "MEEFF",    "MEETF",    "NOLICENFF", "NOLICENTF", "FSSFF",     "FSSTF"};
+  auto record = [&sums](int year, int stac, int insurer, std::map<std::string, double> values) {
+    testing::Row r = {xbase::Value(year), xbase::Value(201), xbase::Value(3), xbase::Value(stac), xbase::Value(0),
+                      xbase::Value(2),    xbase::Value(insurer), xbase::Value(insurer), xbase::Value(1)};
+    for (const char* f : sums) r.push_back(xbase::Value(values.count(f) ? values[f] : 0.0));
+    return r;
+  };
+  std::vector<storage::FieldSpec> fields = {{"YEAR", 'N', 4, 0},     {"NPPLPU", 'N', 4, 0}, {"MONTH", 'N', 2, 0},
+                                            {"STAC", 'N', 1, 0},     {"TYP_STAC", 'N', 1, 0}, {"POP", 'N', 1, 0},
+                                            {"SMOFIN", 'N', 2, 0},   {"SMO", 'N', 3, 0},    {"FIN_FLOW", 'N', 2, 0}};
+  for (const char* f : sums) fields.push_back({f, 'N', 14, 2});
+  fields.push_back({"NPPOPER", 'N', 3, 0});
+  fields.push_back({"DATEZAP", 'D', 8, 0});
+  fields.push_back({"TIMEZAP", 'C', 8, 0});
+  auto open_withheld = [&] {
+    (void)ws.close("SUMSMOM");
+    table("SUMSMOM", "SUMSMOM", fields,
+          {record(2011, 0, 12, {{"NOPURP14", 10}, {"NOPURPFF", 20}, {"NOPURPTF", 5}, {"MEE14", 7}, {"MEECKB", 3}}),
+           record(2011, 0, 3, {{"NOPURPFF", 30}, {"NOPURPTF", 12}}),
+           record(2011, 1, 12,
+                  {{"NOPURPFF", 100}, {"NOPURPTF", 50}, {"MEEFF", 40}, {"MEETF", 20}, {"NOLICENTF", 10},
+                   {"FSSFF", 5}, {"FSSTF", 6}}),
+           record(2012, 0, 12, {{"NOPURP14", 99}, {"NOPURPFF", 99}}), record(2012, 1, 12, {{"MEEFF", 99}})},
+          {"STR(YEAR,4) + STR(NPPLPU,4) + STR(MONTH,2) + STR(STAC,1) + STR(TYP_STAC,1) + STR(POP,1) + "
+           "STR(SMOFIN,2) + STR(SMO,3) + STR(FIN_FLOW,2)"});
+  };
+  open_withheld();
+  struct Case {
+    int vid, vidtar;
+    const char* golden;
+  };
+  for (const Case& c : {Case{1, 3, "form10_pm_polyclinic_withheld_2011.txt"},
+                        Case{1, 2, "form10_pm_alone_polyclinic_withheld_2011.txt"},
+                        Case{2, 3, "form10_pm_hospital_withheld_2011.txt"},
+                        Case{2, 2, "form10_pm_alone_hospital_withheld_2011.txt"}}) {
+    SCOPED_TRACE(c.golden);
+    programme_statements("2011", "12_2_ 12", " 3_2_  3");
+    const std::string before = lorgis::testing::file_bytes(dir + "/VED2011.dbf");
+    Form10Choices ch;
+    ch.vid = c.vid;
+    ch.vidtar = c.vidtar;
+    lorgis::testing::expect_golden_bytes(run(ch), "certificates", c.golden);
+    EXPECT_EQ(lorgis::testing::file_bytes(dir + "/VED2011.dbf"), before) << "the statements are only read";
+  }
+  for (int vid : {1, 2}) {
+    SCOPED_TRACE(vid);
+    programme_statements("2012", "12_2_ 12", " 3_2_  3");
+    Form10Choices ch;
+    ch.vid = vid;
+    ch.vidtar = 4;
+    open_withheld();
+    const std::string with_records = run(ch);
+    ASSERT_EQ(with_records.rfind("== ", 0), 0u) << "a view was shown";
+    ASSERT_TRUE(ws.close("SUMSMOM").ok());
+    EXPECT_EQ(run(ch), with_records);
   }
 }
 
