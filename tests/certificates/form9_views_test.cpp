@@ -50,19 +50,44 @@ struct Units {
   }
 };
 
+// The МО view of the units as the run finishes it; whether a unit had a
+// fund-holder side in `holder`.
+std::vector<std::string> mo_view(const ViewSetup& v, const std::vector<CertTable>& tables, bool& holder,
+                                 ContractAccumulator& acc) {
+  Form9Views views;
+  CertTable territory;
+  holder = false;
+  for (const CertTable& t : tables) PWORK9_2(v, "T", t, acc, views.mo, holder);
+  views.mo_contract.push_back(reports::Row(static_cast<std::size_t>(v.width)));
+  PWORK9_3(v, territory, acc, views, holder);
+  return lines(print_rows(v, views.mo));
+}
+
 TEST(Form9Views, MoViewOfAFundHolder) {
   const ViewSetup v = setup();
   Units u;
   ContractAccumulator acc;
-  ViewRows mo;
   bool holder = false;
-  PWORK9_2(v, "T", u.a, acc, mo, holder);
-  PWORK9_2(v, "T", u.b, acc, mo, holder);
-  EXPECT_TRUE(holder);
-  EXPECT_EQ(lines(print_rows(v, mo)),
-            (std::vector<std::string>{"T|#150", " МО-Фондодержатель|#100", " МО-Исполнитель|#50", "|", "A|140",
+  EXPECT_EQ(mo_view(v, {u.a, u.b}, holder, acc),
+            (std::vector<std::string>{"T|#150", " МО-Фондодержатель|100", " МО-Исполнитель|50", "|", "A|140",
                                       " МО-Фондодержатель|100", " МО-Исполнитель|40", "|", "B|10"}));
+  EXPECT_TRUE(holder);
   EXPECT_EQ(acc.size(), 2u);
+}
+
+// The head rows sum the units' figures as they are and round them when
+// printed (100.4 + 10.4 shows 111); a fund-holder without executors' care
+// shows its own side row only.
+TEST(Form9Views, MoViewRoundsItsHeadOnceAndShowsTheSidesThatExist) {
+  const ViewSetup v = setup();
+  CertTable c, b;
+  c.side(1) = {row("C", 100400), row("C", 100400, " 3_1_ 3")};
+  b.side(2) = {row("B", 10400), row("B", 10400, " 3_1_ 3")};
+  ContractAccumulator acc;
+  bool holder = false;
+  EXPECT_EQ(mo_view(v, {c, b}, holder, acc),
+            (std::vector<std::string>{"T|#111", " МО-Фондодержатель|100", " МО-Исполнитель|10", "|", "C|100",
+                                      " МО-Фондодержатель|100", "|", "B|10"}));
 }
 
 TEST(Form9Views, ContractViewWithAndWithoutFundHolderRows) {
