@@ -119,11 +119,102 @@ void unit_block_rows(const UnitBlock<R>& block, const ViewColumns& c, std::vecto
   }
 }
 
+namespace {
+
+// Columns first..last of `from` added into `to`, each figure rounded to
+// its column's decimals when `round_each`; column `skipped` left out.
+template <class R>
+void add_figures(PrintedRow& to, const R& from, int first, int last, const ViewColumns& c, bool round_each,
+                 int skipped) {
+  for (int k = first; k <= last; ++k) {
+    if (k == skipped) continue;
+    const Fixed x = view_cell(from, k);
+    to.v[static_cast<std::size_t>(k)] += round_each ? fround(x, c.decimals_of(k)) : x;
+  }
+}
+
+PrintedRow zero_row(const ViewColumns& c, std::string name) {
+  PrintedRow r;
+  r.name = std::move(name);
+  r.v.assign(static_cast<std::size_t>(std::max(c.width, 9) + 1), 0);
+  return r;
+}
+
+}  // namespace
+
+template <class R>
+void mo_view_unit(const MoViewLayout& layout, const ViewColumns& c, const std::string& name,
+                  const std::vector<const std::vector<R>*>& parts, MoView& view) {
+  const std::vector<R>* sides[] = {parts[0], parts[1]};
+  const bool by_sides = layout.total == MoViewLayout::Total::kSumOfSides;
+  // The parts that make the unit's total and volume rows.
+  std::vector<const std::vector<R>*> makers{parts.back()};
+  if (by_sides) makers = {sides[0], sides[1]};
+  const std::vector<R>& named = by_sides && sides[0]->empty() ? *sides[1] : *makers.front();
+  if (named.empty()) return;
+  const bool show_sides = layout.side_rows == MoViewLayout::SideRows::kWithFundHolder
+                              ? !sides[0]->empty()
+                              : !sides[0]->empty() && !sides[1]->empty();
+  if (show_sides) view.sides_seen = true;
+  const bool round_each = layout.rounding == MoViewLayout::Rounding::kEachAddition;
+  const int skipped = layout.untotalled;
+  const std::size_t volumes = layout.first_financing - 1;
+  auto volume_name = [&named](std::size_t r) {
+    return r < named.size() ? named[r].name : volume_row_name(static_cast<int>(r) + 1);
+  };
+  if (view.head.empty()) {
+    view.head.push_back(zero_row(c, name));
+    for (std::size_t r = 1; r <= volumes; ++r) view.head.push_back(zero_row(c, volume_name(r)));
+    for (const std::string& caption : layout.side_captions) view.head.push_back(zero_row(c, " " + caption));
+  }
+  // The unit's own rows hold its figures as they are; only the head's
+  // sums follow the rounding rule.
+  std::vector<PrintedRow> own{zero_row(c, named.front().name)};
+  for (std::size_t r = 1; r <= volumes; ++r) own.push_back(zero_row(c, volume_name(r)));
+  for (const std::vector<R>* m : makers) {
+    if (m->empty()) continue;
+    add_figures(own[0], m->front(), 2, c.width, c, false, skipped);
+    add_figures(view.head[0], m->front(), 2, c.width, c, round_each, skipped);
+    for (std::size_t r = 1; r <= volumes && r < m->size(); ++r) {
+      add_figures(own[r], (*m)[r], 2, 9, c, false, skipped);
+      add_figures(view.head[r], (*m)[r], 2, 9, c, round_each, skipped);
+    }
+  }
+  for (std::size_t s = 0; s < 2; ++s) {
+    if (sides[s]->empty()) continue;
+    const R& side_total = sides[s]->front();
+    add_figures(view.head[layout.first_financing + s], side_total, 2, c.width, c, round_each, skipped);
+    if (!show_sides) continue;
+    own.push_back(zero_row(c, " " + layout.side_captions[s]));
+    add_figures(own.back(), side_total, 2, c.width, c, false, skipped);
+  }
+  view.units.push_back(empty_view_row(c));
+  for (const PrintedRow& r : own) view.units.push_back(text_view_row(r, c, r.name, false));
+}
+
+std::vector<Row> mo_view_rows(const MoViewLayout& layout, const ViewColumns& c, const MoView& view) {
+  std::vector<Row> rows;
+  if (view.head.empty()) return rows;
+  rows.push_back(number_view_row(view.head[0], c, view.head[0].name));
+  for (std::size_t r = 1; r < layout.first_financing; ++r) rows.push_back(volume_view_row(view.head[r], c));
+  if (view.sides_seen)
+    for (std::size_t s = 0; s < 2; ++s) {
+      const PrintedRow& h = view.head[layout.first_financing + s];
+      rows.push_back(text_view_row(h, c, h.name, false));
+    }
+  rows.insert(rows.end(), view.units.begin(), view.units.end());
+  return rows;
+}
+
 template Row number_view_row(const CertRow&, const ViewColumns&, std::string);
 template Row number_view_row(const PrintedRow&, const ViewColumns&, std::string);
 template Row text_view_row(const CertRow&, const ViewColumns&, std::string, bool);
 template Row text_view_row(const PrintedRow&, const ViewColumns&, std::string, bool);
 template Row volume_view_row(const CertRow&, const ViewColumns&);
+template void mo_view_unit(const MoViewLayout&, const ViewColumns&, const std::string&,
+                           const std::vector<const std::vector<CertRow>*>&, MoView&);
+template void mo_view_unit(const MoViewLayout&, const ViewColumns&, const std::string&,
+                           const std::vector<const std::vector<PrintedRow>*>&, MoView&);
 template void unit_block_rows(const UnitBlock<CertRow>&, const ViewColumns&, std::vector<Row>&);
 template void unit_block_rows(const UnitBlock<PrintedRow>&, const ViewColumns&, std::vector<Row>&);
 

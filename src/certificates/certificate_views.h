@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -130,5 +131,44 @@ struct UnitBlock {
 };
 template <class R>
 void unit_block_rows(const UnitBlock<R>& block, const ViewColumns& c, std::vector<reports::Row>& rows);
+
+// The МО view: head rows summed over the units (the view's total, the
+// hospital's volume rows and each side's total), then every unit's rows as
+// text: its total, its volume rows and, by the form's rule, each side's
+// total. The forms differ only in the choices of the layout.
+struct MoViewLayout {
+  // The head's sums: the figures as they are, rounded when printed, or
+  // each figure rounded to its column's decimals as it is added.
+  enum class Rounding { kOnce, kEachAddition };
+  // Which unit shows its sides' totals: one with a fund-holder side, or
+  // one with both sides. Without such a unit the head's side rows go.
+  enum class SideRows { kWithFundHolder, kWithBothSides };
+  // The unit's total: its sides added, or its last part (both sides).
+  enum class Total { kSumOfSides, kLastPart };
+  Rounding rounding = Rounding::kOnce;
+  SideRows side_rows = SideRows::kWithFundHolder;
+  Total total = Total::kSumOfSides;
+  std::size_t first_financing = 1;  // rows 1 .. first_financing - 1 are volume rows
+  std::array<std::string, 2> side_captions;
+  int untotalled = 0;  // a column the sums leave out (0: none)
+};
+
+struct MoView {
+  std::vector<PrintedRow> head;     // [0] the total, the volume rows, the two sides
+  std::vector<reports::Row> units;  // every unit's rows, as text
+  bool sides_seen = false;          // a unit showed its sides' totals
+};
+
+// Adds one unit to the view: `parts` are its two sides and, with
+// Total::kLastPart, the part that totals them. The head, named `name`, is
+// made by the first unit with a total. A unit without one adds nothing.
+template <class R>
+void mo_view_unit(const MoViewLayout& layout, const ViewColumns& c, const std::string& name,
+                  const std::vector<const std::vector<R>*>& parts, MoView& view);
+
+// The finished view: the head's total as numbers (they make the totals
+// line), its volume rows and, when a unit showed its sides, its side rows
+// as text; then the units.
+std::vector<reports::Row> mo_view_rows(const MoViewLayout& layout, const ViewColumns& c, const MoView& view);
 
 }  // namespace lorgis::certificates

@@ -89,9 +89,10 @@ void PWORK10_1(const Form10Parts& unit, Form10Parts& into, const std::string& na
 // rows to the contract accumulator.
 void PWORK10_21(Form10Parts& unit, Form10Contracts& contracts, int year);
 // PWORK10_2: the unit's lines in the МО (territory) view; `head` names the
-// view's first row. Sets `both` when the unit has both sides.
-void PWORK10_2(const std::string& head, Form10Parts& unit, Form10Contracts& contracts, std::vector<reports::Row>& rows,
-               const Form10View& v, bool& both);
+// view's first row. The head rounds every figure it adds to its column's
+// decimals; a unit with both sides shows each side's total.
+void PWORK10_2(const std::string& head, Form10Parts& unit, Form10Contracts& contracts, MoView& view,
+               const Form10View& v);
 // PWORK10_4: the unit's block in the МО/contract view.
 void PWORK10_4(const Form10Parts& unit, std::vector<reports::Row>& rows, const Form10View& v);
 // PWORK10_31: the contract/МО view, of every contract (`chosen` 1) or of
@@ -113,10 +114,11 @@ void PDOGOVOR(Form10Contracts& contracts, std::vector<std::string>& menu, int ye
 // The four views of several units, finished by PWORK10_3.
 struct Form10Views {
   std::vector<reports::Row> unit_contract, contract_unit, contract, unit;
+  MoView mo;  // the unit view under construction
 };
 // PWORK10_3: the total block of the whole selection, the contract/unit
-// view, the contract view and the head rows of the unit view.
-void PWORK10_3(Form10Parts& total, Form10Contracts& contracts, Form10Views& views, const Form10View& v, bool both);
+// view, the contract view and the finished unit view.
+void PWORK10_3(Form10Parts& total, Form10Contracts& contracts, Form10Views& views, const Form10View& v);
 
 // SVOD10.
 Status SVOD10(forms::ReportRun& run, const Form10Choices& c);

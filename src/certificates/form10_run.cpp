@@ -546,7 +546,6 @@ Status SVOD10(ReportRun& run, const Form10Choices& c) {
   // One insurer over all territories: the МО rows of each contract too.
   Form10Contracts mo_contracts;
   Form10Views views;
-  bool both = false;
   bool first_territory = true;
   int units = 0;
   {
@@ -575,7 +574,7 @@ Status SVOD10(ReportRun& run, const Form10Choices& c) {
           ++units;
           if (r.insurer == 0) {
             if ((c.typ == 1 && several) || c.typ == 2) PWORK10_1(*table, territory, ter_name, c.vidatt, r.year);
-            if (c.typ == 1 && several) PWORK10_2(ter_name, *table, contracts, views.unit, v, both);
+            if (c.typ == 1 && several) PWORK10_2(ter_name, *table, contracts, views.mo, v);
             if (c.typ == 0 || c.typ == 1) PWORK10_4(*table, views.unit_contract, v);
           } else if (c.typ == 2) {
             PWORK10_1(*table, territory, ter_name, c.vidatt, r.year);
@@ -589,7 +588,7 @@ Status SVOD10(ReportRun& run, const Form10Choices& c) {
       if (c.typ == 2 && !territory[2].empty()) {
         if (r.insurer == 0) {
           PWORK10_1(territory, grand, region, c.vidatt, r.year);
-          PWORK10_2(region, territory, contracts, views.unit, v, both);
+          PWORK10_2(region, territory, contracts, views.mo, v);
           PWORK10_4(territory, views.unit_contract, v);
         } else {
           PWORK10_21(territory, contracts, r.year);
@@ -617,7 +616,7 @@ Status SVOD10(ReportRun& run, const Form10Choices& c) {
   };
   const bool many = c.typ == 2 || (c.typ == 1 && !grand[2].empty());
   if (r.insurer == 0 && many) {
-    PWORK10_3(grand, contracts, views, v, both);
+    PWORK10_3(grand, contracts, views, v);
     const bool ter = c.typ == 2;
     LORGIS_TRY(write(1, heading + str(ter ? "(в разрезе тер/СМО)"_cp : "(в разрезе МО/СМО)"_cp), {},
                      std::move(views.unit_contract),

@@ -146,36 +146,23 @@ void PWORK10_21(Form10Parts& unit, Form10Contracts& contracts, int year) {
   }
 }
 
-void PWORK10_2(const std::string& head, Form10Parts& unit, Form10Contracts& contracts, std::vector<Row>& rows,
-               const Form10View& v, bool& both) {
+namespace {
+
+MoViewLayout mo_layout(const Form10View& v) {
+  MoViewLayout l;
+  l.rounding = MoViewLayout::Rounding::kEachAddition;
+  l.side_rows = MoViewLayout::SideRows::kWithBothSides;
+  l.total = MoViewLayout::Total::kLastPart;
+  l.side_captions = {v.fund_holder, v.executor};
+  return l;
+}
+
+}  // namespace
+
+void PWORK10_2(const std::string& head, Form10Parts& unit, Form10Contracts& contracts, MoView& view,
+               const Form10View& v) {
   PWORK10_21(unit, contracts, v.year);
-  const bool two = both_sides(unit);
-  if (two) both = true;
-  const PrintedPart& p3 = unit[2];
-  if (p3.empty()) return;
-  // The head rows of the view hold numbers until the view is finished.
-  if (rows.empty()) {
-    rows.push_back(number_row(blank_like(p3.front(), {}), v, head));
-    rows.push_back(number_row(blank_like(p3.front(), {}), v, " " + v.fund_holder));
-    rows.push_back(number_row(blank_like(p3.front(), {}), v, " " + v.executor));
-  }
-  auto add_into = [&v](Row& row, const PrintedRow& r) {
-    for (int k = 2; k <= v.width; ++k) {
-      Value& c = row[static_cast<std::size_t>(k - 1)];
-      const int dec = v.decimals_of(k);
-      c = Value::number(c.num() + to_double(fround(view_cell(r, k), dec)), 14, dec);
-    }
-  };
-  rows.push_back(empty_row(v));
-  const std::size_t first = rows.size();
-  rows.push_back(number_row(p3.front(), v, p3.front().name));
-  add_into(rows[0], p3.front());
-  for (std::size_t p = 0; p < 2; ++p) {
-    if (unit[p].empty()) continue;
-    add_into(rows[p + 1], unit[p].front());
-    if (two) rows.push_back(number_row(unit[p].front(), v, " " + part_caption(static_cast<int>(p), v)));
-  }
-  for (std::size_t i = first; i < rows.size(); ++i) numbers_to_text(rows[i], false);
+  mo_view_unit<PrintedRow>(mo_layout(v), v, head, {&unit[0], &unit[1], &unit[2]}, view);
 }
 
 void PWORK10_4(const Form10Parts& unit, std::vector<Row>& rows, const Form10View& v) {
@@ -307,7 +294,7 @@ void PDOGOVOR(Form10Contracts& contracts, std::vector<std::string>& menu, int ye
   }
 }
 
-void PWORK10_3(Form10Parts& total, Form10Contracts& contracts, Form10Views& views, const Form10View& v, bool both) {
+void PWORK10_3(Form10Parts& total, Form10Contracts& contracts, Form10Views& views, const Form10View& v) {
   for (PrintedPart& part : total) sort_part(part, v.year);
   const std::size_t f = views.unit_contract.size();
   PWORK10_4(total, views.unit_contract, v);
@@ -317,14 +304,7 @@ void PWORK10_3(Form10Parts& total, Form10Contracts& contracts, Form10Views& view
     Row& row = views.unit_contract[i];
     if (row.size() > 1 && row[1].is_number()) numbers_to_text(row, false);
   }
-  if (views.unit.size() >= 3) {
-    if (!both) {
-      views.unit.erase(views.unit.begin() + 1, views.unit.begin() + 3);
-    } else {
-      numbers_to_text(views.unit[1], false);
-      numbers_to_text(views.unit[2], false);
-    }
-  }
+  views.unit = mo_view_rows(mo_layout(v), v, views.mo);
 }
 
 }  // namespace lorgis::certificates

@@ -234,7 +234,6 @@ Status SVOD9(ReportRun& run, const Form9Choices& c) {
   const bool by_territory = c.typ == 2;
   std::optional<int> insurer;  // none: all insurers
   bool asked = false, several = false;
-  bool lmasterter = false;  // an МО (territory) with a fund-holder side is in the МО view
   CertTable region_table, ter_table;
   ContractAccumulator contracts;
   Form9Views views;
@@ -274,7 +273,7 @@ Status SVOD9(ReportRun& run, const Form9Choices& c) {
       if (!insurer) {
         if ((c.typ == 1 && several) || by_territory) PWORK9_1(v, *table, ter_table, ter.name);
         if (c.typ == 1 && several)
-          PWORK9_2(v, ter.name, *table, contracts, views.mo, lmasterter);
+          PWORK9_2(v, ter.name, *table, contracts, views.mo);
         if (!by_territory) certificate_block_rows(c.vid, *table, views.mo_contract, v.width, c.vidatt, v.year);
       } else if (by_territory) {
         PWORK9_1(v, *table, ter_table, ter.name);
@@ -286,7 +285,7 @@ Status SVOD9(ReportRun& run, const Form9Choices& c) {
     if (!by_territory || ter_table.empty()) continue;
     if (!insurer) {
       PWORK9_1(v, ter_table, region_table, region);
-      PWORK9_2(v, region, ter_table, contracts, views.mo, lmasterter);
+      PWORK9_2(v, region, ter_table, contracts, views.mo);
       certificate_block_rows(c.vid, ter_table, views.mo_contract, v.width, c.vidatt, v.year);
     } else {
       PWORK9_21(c.vid, ter_table, contracts);
@@ -294,7 +293,7 @@ Status SVOD9(ReportRun& run, const Form9Choices& c) {
   }
   if (!insurer) {
     if (((c.typ == 1 && several) || by_territory) && !views.mo_contract.empty())
-      PWORK9_3(v, by_territory ? region_table : ter_table, contracts, views, lmasterter);
+      PWORK9_3(v, by_territory ? region_table : ter_table, contracts, views);
   } else if (c.typ >= 1) {
     PWORK9_31(v, contracts, views.contract_mo);
   }

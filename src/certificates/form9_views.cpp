@@ -61,6 +61,17 @@ std::string executor_caption(int vidatt) {
   return std::string(vidatt == 2 ? "МО-Исполнители для МО-ФД"_cp : "МО-Исполнитель"_cp);
 }
 
+MoViewLayout mo_layout(const ViewSetup& v) {
+  MoViewLayout l;
+  l.rounding = MoViewLayout::Rounding::kOnce;
+  l.side_rows = MoViewLayout::SideRows::kWithFundHolder;
+  l.total = MoViewLayout::Total::kSumOfSides;
+  l.first_financing = k0(v);
+  l.side_captions = {std::string("МО-Фондодержатель"_cp), executor_caption(v.vidatt)};
+  l.untotalled = v.untotalled();
+  return l;
+}
+
 }  // namespace
 
 void keep_insurer(int kind, CertTable& table, int insurer) {
@@ -132,47 +143,10 @@ void PWORK9_21(int kind, const CertTable& table, ContractAccumulator& acc) {
 }
 
 void PWORK9_2(const ViewSetup& v, const std::string& name, const CertTable& table, ContractAccumulator& acc,
-              ViewRows& mo_view, bool& fund_holder_seen) {
+              MoView& mo_view) {
   PWORK9_21(v.kind, table, acc);
-  const bool holder = !table.side(1).empty();
-  if (holder) fund_holder_seen = true;
-  const CertSide& named = holder ? table.side(1) : table.side(2);
-  if (named.empty()) return;
-  const std::size_t first = k0(v);
-  if (mo_view.empty()) {
-    mo_view.push_back(numbers(named_copy(v, name)));
-    if (v.kind == 2)
-      for (std::size_t r = 1; r <= 2; ++r)
-        mo_view.push_back(numbers(named_copy(v, r < named.size() ? named[r].name : volume_row_name(int(r) + 1))));
-    mo_view.push_back(numbers(named_copy(v, std::string(" МО-Фондодержатель"_cp))));
-    mo_view.push_back(numbers(named_copy(v, " " + executor_caption(v.vidatt))));
-  }
-  mo_view.push_back(blank());
-  const std::size_t unit = mo_view.size();
-  mo_view.push_back(numbers(named_copy(v, named.front().name)));
-  if (v.kind == 2)
-    for (std::size_t r = 1; r <= 2; ++r)
-      mo_view.push_back(numbers(named_copy(v, r < named.size() ? named[r].name : volume_row_name(int(r) + 1))));
-  for (int s = 1; s <= 2; ++s) {
-    const CertSide& side = table.side(s);
-    if (side.empty()) continue;
-    std::size_t own = 0;
-    if (holder) {
-      own = mo_view.size();
-      mo_view.push_back(numbers(named_copy(
-          v, s == 1 ? std::string(" МО-Фондодержатель"_cp) : " " + executor_caption(v.vidatt))));
-    }
-    for (std::size_t target : {std::size_t{0}, unit, first + std::size_t(s) - 1})
-      add_totalled(v, mo_view[target].values, side.front());
-    if (holder) add_totalled(v, mo_view[own].values, side.front());
-    if (v.kind == 2)
-      for (std::size_t r = 1; r <= 2 && r < side.size(); ++r) {
-        add_volumes(mo_view[r].values, side[r]);
-        add_volumes(mo_view[unit + r].values, side[r]);
-      }
-  }
-  for (std::size_t i = unit; i < mo_view.size(); ++i)
-    if (mo_view[i].form == ViewRow::Form::kNumbers) to_text(v, mo_view[i], false);
+  mo_view_unit<CertRow>(mo_layout(v), certificate_columns(v.kind, v.width), name, {&table.side(1), &table.side(2)},
+                        mo_view);
 }
 
 void PWORK9_31(const ViewSetup& v, ContractAccumulator& acc, ViewRows& rows) {
@@ -241,8 +215,7 @@ void PWORK9_31(const ViewSetup& v, ContractAccumulator& acc, ViewRows& rows) {
   }
 }
 
-void PWORK9_3(const ViewSetup& v, CertTable& territory, ContractAccumulator& acc, Form9Views& views,
-              bool fund_holder_seen) {
+void PWORK9_3(const ViewSetup& v, CertTable& territory, ContractAccumulator& acc, Form9Views& views) {
   const std::size_t first = k0(v);
   for (CertSide& side : territory.sides)
     if (!side.empty()) FSORTSMOFIN(side, first, v.year);
@@ -254,18 +227,6 @@ void PWORK9_3(const ViewSetup& v, CertTable& territory, ContractAccumulator& acc
     if (views.mo_contract[i].size() > 1 && views.mo_contract[i][1].is_number())
       numbers_to_text(views.mo_contract[i], false);
   }
-  ViewRows& mo = views.mo;
-  if (mo.size() > first + 1) {
-    if (!fund_holder_seen) {
-      mo.erase(mo.begin() + static_cast<std::ptrdiff_t>(first), mo.begin() + static_cast<std::ptrdiff_t>(first) + 2);
-    } else {
-      to_text(v, mo[first], false);
-      to_text(v, mo[first + 1], false);
-    }
-  }
-  if (v.kind == 2)
-    for (std::size_t r = 1; r <= 2 && r < mo.size(); ++r)
-      set_text(mo[r], volume_view_row(mo[r].values, certificate_columns(v.kind, v.width)));
 }
 
 std::vector<Row> print_rows(const ViewSetup& v, const ViewRows& rows) {
@@ -284,6 +245,10 @@ std::vector<Row> print_rows(const ViewSetup& v, const ViewRows& rows) {
     out.push_back(std::move(p));
   }
   return out;
+}
+
+std::vector<Row> print_rows(const ViewSetup& v, const MoView& mo) {
+  return mo_view_rows(mo_layout(v), certificate_columns(v.kind, v.width), mo);
 }
 
 }  // namespace lorgis::certificates

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "certificates/certificate_row.h"
+#include "certificates/certificate_views.h"
 #include "reports/report_generator.h"
 
 namespace lorgis::certificates {
@@ -42,9 +43,10 @@ struct ViewSetup {
   CertRow tmpl;
   int vidatt = 1;
   int year = 0;
-  // Whether column k is totalled (before 2009 the hospital's lowered
-  // coefficient column is not).
-  bool totalled(int k) const { return !(kind == 2 && k == 22 && year < 2009); }
+  // The column left out of the totals (before 2009 the hospital's lowered
+  // coefficient column), 0 for none.
+  int untotalled() const { return kind == 2 && year < 2009 ? 22 : 0; }
+  bool totalled(int k) const { return k != untotalled(); }
 };
 
 // The table's financing rows whose insurer (the key's first two
@@ -64,27 +66,28 @@ void PWORK9_1(const ViewSetup& v, const CertTable& mo, CertTable& territory, con
 void PWORK9_21(int kind, const CertTable& table, ContractAccumulator& acc);
 
 // PWORK9_2: the unit's rows of the МО view (head made on the first call,
-// named `name`) and its financing rows into the accumulator. Sets
-// `fund_holder_seen` when the unit has a fund-holder side.
+// named `name`) and its financing rows into the accumulator. The head
+// sums the figures as they are and rounds them when printed; a unit with a
+// fund-holder side shows the total of each side it has.
 void PWORK9_2(const ViewSetup& v, const std::string& name, const CertTable& table, ContractAccumulator& acc,
-              ViewRows& mo_view, bool& fund_holder_seen);
+              MoView& mo_view);
 
 // PWORK9_31: the contract/МО view from the accumulator (sorted here).
 void PWORK9_31(const ViewSetup& v, ContractAccumulator& acc, ViewRows& rows);
 
 // The three other views made at the end (PWORK9_3): the territory's block
-// closes the МО/contract view, the contract view copies it, the МО view
-// gets its head rows turned into text (or dropped without a fund-holder).
+// closes the МО/contract view, the contract view copies it; the МО view
+// is finished when printed.
 struct Form9Views {
   std::vector<reports::Row> mo_contract;
   ViewRows contract_mo;
   std::vector<reports::Row> contract;
-  ViewRows mo;
+  MoView mo;
 };
-void PWORK9_3(const ViewSetup& v, CertTable& territory, ContractAccumulator& acc, Form9Views& views,
-              bool fund_holder_seen);
+void PWORK9_3(const ViewSetup& v, CertTable& territory, ContractAccumulator& acc, Form9Views& views);
 
-// The print rows of a view under construction.
+// The print rows of a view under construction, and of the finished МО view.
 std::vector<reports::Row> print_rows(const ViewSetup& v, const ViewRows& rows);
+std::vector<reports::Row> print_rows(const ViewSetup& v, const MoView& mo);
 
 }  // namespace lorgis::certificates

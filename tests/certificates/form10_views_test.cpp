@@ -45,10 +45,9 @@ std::vector<std::string> mo_view(std::vector<Form10Parts> units) {
   const Form10View v = view();
   Form10Contracts contracts;
   Form10Views views;
-  bool both = false;
-  for (Form10Parts& u : units) PWORK10_2("T", u, contracts, views.unit, v, both);
+  for (Form10Parts& u : units) PWORK10_2("T", u, contracts, views.mo, v);
   Form10Parts total;
-  PWORK10_3(total, contracts, views, v, both);
+  PWORK10_3(total, contracts, views, v);
   return lines(views.unit);
 }
 

@@ -56,10 +56,10 @@ std::vector<std::string> mo_view(const ViewSetup& v, const std::vector<CertTable
                                  ContractAccumulator& acc) {
   Form9Views views;
   CertTable territory;
-  holder = false;
-  for (const CertTable& t : tables) PWORK9_2(v, "T", t, acc, views.mo, holder);
+  for (const CertTable& t : tables) PWORK9_2(v, "T", t, acc, views.mo);
+  holder = views.mo.sides_seen;
   views.mo_contract.push_back(reports::Row(static_cast<std::size_t>(v.width)));
-  PWORK9_3(v, territory, acc, views, holder);
+  PWORK9_3(v, territory, acc, views);
   return lines(print_rows(v, views.mo));
 }
 
@@ -112,12 +112,11 @@ TEST(Form9Views, NoFundHolderDropsTheHeadRowsOfTheMoView) {
   CertTable territory;
   ContractAccumulator acc;
   Form9Views views;
-  bool holder = false;
   PWORK9_1(v, u.b, territory, "T");
-  PWORK9_2(v, "T", u.b, acc, views.mo, holder);
+  PWORK9_2(v, "T", u.b, acc, views.mo);
   certificate_block_rows(1, u.b, views.mo_contract, v.width, 1, v.year);
-  PWORK9_3(v, territory, acc, views, holder);
-  EXPECT_FALSE(holder);
+  PWORK9_3(v, territory, acc, views);
+  EXPECT_FALSE(views.mo.sides_seen);
   EXPECT_EQ(lines(print_rows(v, views.mo)), (std::vector<std::string>{"T|#10", "|", "B|10"}));
   // The territory's block closes the МО/contract view as text; the
   // contract view keeps its numbers.
