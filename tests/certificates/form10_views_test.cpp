@@ -1,6 +1,8 @@
-// The МО view of form 10 over hand-made units: the head rows round every
-// figure they add, a unit shows its side rows only when it has both sides,
-// and the head's side rows are dropped when no unit has both.
+// The views of form 10 over hand-made units. The МО view: the head rows
+// round every figure they add, a unit shows its side rows only when it has
+// both sides, and the head's side rows are dropped when no unit has both.
+// The contract views: the sides' captions as text, "Итого по Мед.орг." as
+// numbers, and by territory the МО under their territories.
 #include <gtest/gtest.h>
 
 #include "certificates/form10.h"
@@ -70,6 +72,67 @@ TEST(Form10Views, MoViewWithoutBothSidesDropsTheHeadSideRows) {
       {part("C", 5400), PrintedPart{}, part("C", 5400)},
   });
   EXPECT_EQ(shown, (std::vector<std::string>{"T|#15", "|", "B|10", "|", "C|5"}));
+}
+
+// An МО's financing row of territory `ter`, with executor sub-rows.
+PrintedRow mo_row(std::string name, std::string ter, Fixed sum, std::vector<PrintedRow> subs = {}) {
+  PrintedRow r = row(std::move(name), sum, " 3_1_ 3");
+  r.territory = std::move(ter);
+  r.subrows = std::move(subs);
+  return r;
+}
+
+// Two contracts: " 3_1_ 3" with both sides over two territories (the
+// executor side of fund-holder A with its executors as sub-rows), and
+// "12_2_12" with the executor side only.
+Form10Contracts contracts() {
+  Form10Contract both;
+  both.key = both.text = " 3_1_ 3";
+  both.parts[0] = {mo_row("A", "North", 60000), mo_row("B", "North", 7000)};
+  both.parts[1] = {mo_row("A", "North", 40000, {row("X", 30000), row("Y", 10000)}), mo_row("C", "South", 2000)};
+  both.parts[2] = {mo_row("A", "North", 100000), mo_row("B", "North", 7000), mo_row("C", "South", 2000)};
+  Form10Contract one;
+  one.key = one.text = "12_2_12";
+  one.parts[1] = {mo_row("D", "South", 5000), mo_row("E", "South", 1000)};
+  one.parts[2] = {mo_row("D", "South", 5000), mo_row("E", "South", 1000)};
+  return {one, both};
+}
+
+TEST(Form10Views, ContractViewOfBothSidesAndOfOne) {
+  Form10View v = view();
+  v.vidatt = 2;
+  Form10Contracts c = contracts();
+  std::vector<reports::Row> rows;
+  PWORK10_31(c, rows, v);
+  EXPECT_EQ(lines(rows),
+            (std::vector<std::string>{"-3_1_ 3|", "|", "FH|67", "|", "A|60", "B|7", "|", "EX|42", "|", "A|40", "C|2",
+                                      "|", "Итого по Мед.орг.|#109", "|", "A|100", "B|7", "C|2", "|", "|",
+                                      "-------------------------|", "|", "-12_2_12|#6", "|", "D|5", "E|1"}));
+}
+
+TEST(Form10Views, ContractViewByTerritory) {
+  Form10View v = view();
+  v.vidatt = 2;
+  Form10Contracts c = contracts();
+  std::vector<reports::Row> rows;
+  PWORK10_32(c, rows, v);
+  EXPECT_EQ(lines(rows),
+            (std::vector<std::string>{"-3_1_ 3|", "|", "|", "|", "FH|67", "|", "|", "----------North----------|67",
+                                      "|", "A|60", "B|7", "|", "|", "EX|42", "|", "|", "----------North----------|",
+                                      "|", "A|40", "  X|30", "  Y|10", "|", "----------South----------|", "|", "C|2",
+                                      "|", "Итого по Мед.орг.|#109", "|", "|", "----------North----------|107", "|",
+                                      "A|100", "B|7", "|", "----------South----------|", "|", "C|2", "|",
+                                      "=========================|", "|", "-12_2_12|#6", "|",
+                                      "----------South----------|6", "|", "D|5", "E|1"}));
+}
+
+TEST(Form10Views, ContractViewOfOneMenuItem) {
+  Form10View v = view();
+  Form10Contracts c = contracts();
+  std::vector<reports::Row> rows;
+  PWORK10_32(c, rows, v, 3, {"all", " 3_1_ 3", "12_2_12"});
+  EXPECT_EQ(lines(rows),
+            (std::vector<std::string>{"-12_2_12|#6", "|", "----------South----------|6", "|", "D|5", "E|1"}));
 }
 
 }  // namespace

@@ -106,6 +106,27 @@ TEST(Form9Views, ContractViewWithAndWithoutFundHolderRows) {
                                       "-------------------------|", "|", "-SMO12_2_12|#40", "|", "A|40", "|"}));
 }
 
+// "Итого по Мед.орг." sums an МО's rows of both sides under its name,
+// sorted by name; a fund-holder without executors' care has its side
+// row alone.
+TEST(Form9Views, ContractViewMergesTheUnitsOfBothSides) {
+  const ViewSetup v = setup();
+  CertTable a, z, c;
+  a.side(1) = {row("A", units(100)), row("A", units(100), " 3_1_ 3")};
+  a.side(2) = {row("A", units(40)), row("A", units(40), " 3_1_ 3")};
+  z.side(1) = {row("z", units(5)), row("z", units(5), " 3_1_ 3")};
+  c.side(1) = {row("C", units(7)), row("C", units(7), "12_2_12")};
+  ContractAccumulator acc;
+  for (const CertTable* t : {&z, &a, &c}) PWORK9_21(1, *t, acc);
+  ViewRows rows;
+  PWORK9_31(v, acc, rows);
+  EXPECT_EQ(lines(print_rows(v, rows)),
+            (std::vector<std::string>{"-SMO 3_1_ 3|", "|", "МО-Фондодержатель|#105", "z|5", "A|100", "|",
+                                      "МО-Исполнитель|#40", "A|40", "|", "Итого по Мед.орг.|145", "A|140", "z|5",
+                                      "|", "-------------------------|", "|", "-SMO12_2_12|", "|",
+                                      "МО-Фондодержатель|#7", "C|7", "|", "Итого по Мед.орг.|7", "C|7", "|"}));
+}
+
 TEST(Form9Views, NoFundHolderDropsTheHeadRowsOfTheMoView) {
   const ViewSetup v = setup();
   Units u;
