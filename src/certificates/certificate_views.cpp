@@ -146,13 +146,13 @@ template <class R>
 void mo_view_unit(const MoViewLayout& layout, const ViewColumns& c, const std::string& name,
                   const std::vector<const std::vector<R>*>& parts, MoView& view) {
   const std::vector<R>* sides[] = {parts[0], parts[1]};
-  const bool by_sides = layout.total == MoViewLayout::Total::kSumOfSides;
+  const bool by_sides = layout.total == TotalFrom::kSumOfSides;
   // The parts that make the unit's total and volume rows.
   std::vector<const std::vector<R>*> makers{parts.back()};
   if (by_sides) makers = {sides[0], sides[1]};
   const std::vector<R>& named = by_sides && sides[0]->empty() ? *sides[1] : *makers.front();
   if (named.empty()) return;
-  const bool show_sides = layout.side_rows == MoViewLayout::SideRows::kWithFundHolder
+  const bool show_sides = layout.side_rows == SideRows::kWithFundHolder
                               ? !sides[0]->empty()
                               : !sides[0]->empty() && !sides[1]->empty();
   if (show_sides) view.sides_seen = true;
@@ -206,6 +206,126 @@ std::vector<Row> mo_view_rows(const MoViewLayout& layout, const ViewColumns& c, 
   return rows;
 }
 
+namespace {
+
+void pattern_rows(const std::string& pattern, const ViewColumns& c, std::vector<Row>& rows) {
+  for (char ch : pattern)
+    rows.push_back(ch == ' ' ? empty_view_row(c)
+                             : named_view_row(c, std::string(static_cast<std::size_t>(c.name_width), ch)));
+}
+
+void gap_rows(int n, const ViewColumns& c, std::vector<Row>& rows) {
+  for (int i = 0; i < n; ++i) rows.push_back(empty_view_row(c));
+}
+
+// The МО rows of a contract's part, each added to `sum`: one by one, or
+// under their territories (in the order they came) with, when asked, the
+// executors' sub-rows.
+template <class R>
+void listed_rows(const ContractViewLayout& l, const ViewColumns& c, const std::vector<R>& part, bool subrows,
+                 PrintedRow& sum, std::vector<Row>& rows) {
+  if (!l.by_territory) {
+    for (const R& u : part) {
+      rows.push_back(text_view_row(u, c, trimmed(u.name), true));
+      add_figures(sum, u, 2, c.width, c, false, l.untotalled);
+    }
+    return;
+  }
+  std::size_t i = 0;
+  while (i < part.size()) {
+    std::size_t end = i;
+    while (end < part.size() && part[end].territory == part[i].territory) ++end;
+    const bool several = end - i > 1;
+    PrintedRow territory = zero_row(c, xbase::padc(trimmed(part[i].territory), c.name_width, '-'));
+    const std::size_t territory_row = rows.size();
+    rows.push_back(empty_view_row(c));
+    rows.push_back(empty_view_row(c));
+    for (std::size_t k = i; k < end; ++k) {
+      const R& u = part[k];
+      rows.push_back(text_view_row(u, c, trimmed(u.name), true));
+      add_figures(sum, u, 2, c.width, c, false, l.untotalled);
+      if (several) add_figures(territory, u, 2, c.width, c, false, l.untotalled);
+      if (!subrows) continue;
+      for (const R& s : u.subrows) rows.push_back(text_view_row(s, c, "  " + trimmed(s.name), true));
+    }
+    rows[territory_row] = text_view_row(territory, c, territory.name, true);
+    i = end;
+    if (i < part.size()) rows.push_back(empty_view_row(c));
+  }
+}
+
+// Each МО's rows of both sides added under its name, sorted by name.
+template <class R>
+std::vector<PrintedRow> merged_units(const ContractViewLayout& l, const ViewColumns& c,
+                                     const std::vector<const std::vector<R>*>& sides) {
+  std::vector<PrintedRow> units;
+  for (const std::vector<R>* side : sides)
+    for (const R& u : *side) {
+      auto it = std::find_if(units.begin(), units.end(), [&u](const PrintedRow& m) { return m.name == u.name; });
+      if (it == units.end()) {
+        units.push_back(zero_row(c, u.name));
+        it = units.end() - 1;
+      }
+      add_figures(*it, u, 2, c.width, c, false, l.untotalled);
+    }
+  std::stable_sort(units.begin(), units.end(), [](const PrintedRow& a, const PrintedRow& b) {
+    return xbase::upper(a.name) < xbase::upper(b.name);
+  });
+  return units;
+}
+
+}  // namespace
+
+template <class R>
+void contract_block_rows(const ContractViewLayout& l, const ViewColumns& c, const std::string& text,
+                         const std::vector<const std::vector<R>*>& parts, std::vector<Row>& rows) {
+  const std::vector<const std::vector<R>*> sides{parts[0], parts[1]};
+  const bool by_sides = l.total == TotalFrom::kSumOfSides;
+  const bool show_sides = l.side_rows == SideRows::kWithFundHolder ? !sides[0]->empty()
+                                                                     : !sides[0]->empty() && !sides[1]->empty();
+  if (!rows.empty()) pattern_rows(l.before, c, rows);
+  const std::string name = "-" + trimmed(text);
+  const std::size_t contract_row = rows.size();
+  rows.push_back(named_view_row(c, name));
+  rows.push_back(empty_view_row(c));
+  if (!show_sides) {
+    PrintedRow total = zero_row(c, name);
+    if (by_sides) {
+      for (const std::vector<R>* side : sides) listed_rows(l, c, *side, false, total, rows);
+    } else {
+      listed_rows(l, c, *parts.back(), false, total, rows);
+    }
+    rows[contract_row] = number_view_row(total, c, name);
+    pattern_rows(l.after, c, rows);
+    return;
+  }
+  // A caption whose sum is known once its rows are listed.
+  auto captioned = [&](std::size_t n, const std::string& caption, bool totalled, auto&& list) {
+    gap_rows(l.gaps_before[n], c, rows);
+    const std::size_t at = rows.size();
+    rows.push_back(empty_view_row(c));
+    gap_rows(l.gaps_after, c, rows);
+    PrintedRow sum = zero_row(c, caption);
+    list(sum);
+    rows[at] = totalled ? number_view_row(sum, c, caption) : text_view_row(sum, c, caption, n < 2);
+  };
+  for (std::size_t s = 0; s < 2; ++s) {
+    if (sides[s]->empty()) continue;
+    captioned(s, l.side_captions[s], l.sides_totalled, [&](PrintedRow& sum) {
+      listed_rows(l, c, *sides[s], s == 1 && l.executor_subrows, sum, rows);
+    });
+  }
+  const std::string all(std::string_view("Итого по Мед.орг."_cp));
+  captioned(2, all, !l.sides_totalled, [&](PrintedRow& sum) {
+    if (!by_sides) return listed_rows(l, c, *parts.back(), false, sum, rows);
+    for (const PrintedRow& u : merged_units(l, c, sides)) {
+      rows.push_back(text_view_row(u, c, trimmed(u.name), true));
+      add_figures(sum, u, 2, c.width, c, false, l.untotalled);
+    }
+  });
+  pattern_rows(l.after, c, rows);
+}
+
 template Row number_view_row(const CertRow&, const ViewColumns&, std::string);
 template Row number_view_row(const PrintedRow&, const ViewColumns&, std::string);
 template Row text_view_row(const CertRow&, const ViewColumns&, std::string, bool);
@@ -213,6 +333,10 @@ template Row text_view_row(const PrintedRow&, const ViewColumns&, std::string, b
 template Row volume_view_row(const CertRow&, const ViewColumns&);
 template void mo_view_unit(const MoViewLayout&, const ViewColumns&, const std::string&,
                            const std::vector<const std::vector<CertRow>*>&, MoView&);
+template void contract_block_rows(const ContractViewLayout&, const ViewColumns&, const std::string&,
+                                  const std::vector<const std::vector<CertRow>*>&, std::vector<Row>&);
+template void contract_block_rows(const ContractViewLayout&, const ViewColumns&, const std::string&,
+                                  const std::vector<const std::vector<PrintedRow>*>&, std::vector<Row>&);
 template void mo_view_unit(const MoViewLayout&, const ViewColumns&, const std::string&,
                            const std::vector<const std::vector<PrintedRow>*>&, MoView&);
 template void unit_block_rows(const UnitBlock<CertRow>&, const ViewColumns&, std::vector<Row>&);

@@ -132,6 +132,13 @@ struct UnitBlock {
 template <class R>
 void unit_block_rows(const UnitBlock<R>& block, const ViewColumns& c, std::vector<reports::Row>& rows);
 
+// Which unit (МО view) or contract (contract view) shows its sides one by
+// one: one with a fund-holder side, or one with both sides.
+enum class SideRows { kWithFundHolder, kWithBothSides };
+// What totals the sides: the sides added, or the last part, given with
+// them (both sides).
+enum class TotalFrom { kSumOfSides, kLastPart };
+
 // The МО view: head rows summed over the units (the view's total, the
 // hospital's volume rows and each side's total), then every unit's rows as
 // text: its total, its volume rows and, by the form's rule, each side's
@@ -140,14 +147,9 @@ struct MoViewLayout {
   // The head's sums: the figures as they are, rounded when printed, or
   // each figure rounded to its column's decimals as it is added.
   enum class Rounding { kOnce, kEachAddition };
-  // Which unit shows its sides' totals: one with a fund-holder side, or
-  // one with both sides. Without such a unit the head's side rows go.
-  enum class SideRows { kWithFundHolder, kWithBothSides };
-  // The unit's total: its sides added, or its last part (both sides).
-  enum class Total { kSumOfSides, kLastPart };
   Rounding rounding = Rounding::kOnce;
-  SideRows side_rows = SideRows::kWithFundHolder;
-  Total total = Total::kSumOfSides;
+  SideRows side_rows = SideRows::kWithFundHolder;  // without such a unit the head's side rows go
+  TotalFrom total = TotalFrom::kSumOfSides;
   std::size_t first_financing = 1;  // rows 1 .. first_financing - 1 are volume rows
   std::array<std::string, 2> side_captions;
   int untotalled = 0;  // a column the sums leave out (0: none)
@@ -160,7 +162,7 @@ struct MoView {
 };
 
 // Adds one unit to the view: `parts` are its two sides and, with
-// Total::kLastPart, the part that totals them. The head, named `name`, is
+// TotalFrom::kLastPart, the part that totals them. The head, named `name`, is
 // made by the first unit with a total. A unit without one adds nothing.
 template <class R>
 void mo_view_unit(const MoViewLayout& layout, const ViewColumns& c, const std::string& name,
@@ -170,5 +172,43 @@ void mo_view_unit(const MoViewLayout& layout, const ViewColumns& c, const std::s
 // line), its volume rows and, when a unit showed its sides, its side rows
 // as text; then the units.
 std::vector<reports::Row> mo_view_rows(const MoViewLayout& layout, const ViewColumns& c, const MoView& view);
+
+// The contract view: per contract (financing key) its name, then the МО
+// of each side under the side's caption and, under "Итого по Мед.орг.",
+// every МО of the contract; a contract whose sides are not shown one by
+// one lists its МО under its name. The rows that make the totals line stay
+// numbers: the sides' captions, or "Итого по Мед.орг." and the contract
+// rows.
+struct ContractViewLayout {
+  SideRows side_rows = SideRows::kWithFundHolder;
+  // kSumOfSides: "Итого по Мед.орг." adds each МО's rows of both sides,
+  // sorted by name; kLastPart: it lists the last part.
+  TotalFrom total = TotalFrom::kSumOfSides;
+  // The rows between contracts: `before` stands before every contract but
+  // the first, `after` after each; ' ' is an empty row, any other
+  // character a line of it as wide as the name column.
+  std::string before, after;
+  // Empty rows before the first side's caption, the second's and "Итого
+  // по Мед.орг.", and after each caption.
+  std::array<int, 3> gaps_before{};
+  int gaps_after = 0;
+  std::array<std::string, 2> side_captions;
+  // Whether the sides' captions are totalled (then "Итого по Мед.орг." is
+  // text, zero "0") or "Итого по Мед.орг." is (the captions text, zero
+  // empty).
+  bool sides_totalled = true;
+  // The МО under their territories, a territory's row summing them when
+  // it has several; with `executor_subrows` the executors under each МО of
+  // the second side.
+  bool by_territory = false;
+  bool executor_subrows = false;
+  int untotalled = 0;  // a column the sums leave out (0: none)
+};
+
+// One contract's block: `text` its financing text, `parts` its two sides
+// and, with TotalFrom::kLastPart, the part that totals them.
+template <class R>
+void contract_block_rows(const ContractViewLayout& layout, const ViewColumns& c, const std::string& text,
+                         const std::vector<const std::vector<R>*>& parts, std::vector<reports::Row>& rows);
 
 }  // namespace lorgis::certificates

@@ -103,11 +103,6 @@ void PWORK10_31(Form10Contracts& contracts, std::vector<reports::Row>& rows, con
 // rows of every territory, of every contract or of menu item `chosen`.
 void PWORK10_32(Form10Contracts& contracts, std::vector<reports::Row>& rows, const Form10View& v, int chosen = 1,
                 const std::vector<std::string>& menu = {});
-// PWORK10_33: the МО rows of one part under their territories, each added
-// to `target`; a territory's own row sums its МО only when it has several.
-// `p` is the part's index (0, 1, 2).
-void PWORK10_33(const PrintedPart& part, std::vector<reports::Row>& rows, const Form10View& v, PrintedRow& target,
-                int p);
 // PDOGOVOR: the contract items after the menu's first.
 void PDOGOVOR(Form10Contracts& contracts, std::vector<std::string>& menu, int year);
 

@@ -29,17 +29,6 @@ PrintedRow blank_like(const PrintedRow& r, std::string name) {
   return b;
 }
 
-Row empty_row(const Form10View& v) { return empty_view_row(v); }
-Row named_row(const Form10View& v, std::string name) { return named_view_row(v, std::move(name)); }
-Row number_row(const PrintedRow& r, const Form10View& v, std::string name) {
-  return number_view_row(r, v, std::move(name));
-}
-Row text_row(const PrintedRow& r, const Form10View& v, std::string name, bool zero_empty) {
-  return text_view_row(r, v, std::move(name), zero_empty);
-}
-
-std::string trimmed(const std::string& s) { return std::string(xbase::alltrim(s)); }
-
 PrintedRow* find_key(PrintedPart& part, const std::string& key) {
   for (std::size_t i = 1; i < part.size(); ++i)
     if (part[i].key == key) return &part[i];
@@ -151,8 +140,8 @@ namespace {
 MoViewLayout mo_layout(const Form10View& v) {
   MoViewLayout l;
   l.rounding = MoViewLayout::Rounding::kEachAddition;
-  l.side_rows = MoViewLayout::SideRows::kWithBothSides;
-  l.total = MoViewLayout::Total::kLastPart;
+  l.side_rows = SideRows::kWithBothSides;
+  l.total = TotalFrom::kLastPart;
   l.side_captions = {v.fund_holder, v.executor};
   return l;
 }
@@ -183,33 +172,6 @@ void PWORK10_4(const Form10Parts& unit, std::vector<Row>& rows, const Form10View
   unit_block_rows(block, v, rows);
 }
 
-void PWORK10_33(const PrintedPart& part, std::vector<Row>& rows, const Form10View& v, PrintedRow& target, int p) {
-  const bool with_subrows = p == 1 && (v.vidatt == 2 || v.vidatt == 4);
-  // The rows come territory by territory, in the order they were added.
-  std::size_t i = 0;
-  while (i < part.size()) {
-    std::size_t end = i;
-    while (end < part.size() && part[end].territory == part[i].territory) ++end;
-    const bool several = end - i > 1;
-    PrintedRow territory = blank_like(part[i], {});
-    const std::string head = xbase::padc(trimmed(part[i].territory), v.name_width, '-');
-    const std::size_t territory_row = rows.size();
-    rows.push_back(number_row(territory, v, head));
-    rows.push_back(empty_row(v));
-    for (std::size_t k = i; k < end; ++k) {
-      const PrintedRow& u = part[k];
-      rows.push_back(text_row(u, v, trimmed(u.name), true));
-      add_values(target, u);
-      if (several) add_values(territory, u);
-      if (!with_subrows) continue;
-      for (const PrintedRow& s : u.subrows) rows.push_back(text_row(s, v, "  " + trimmed(s.name), true));
-    }
-    rows[territory_row] = text_row(territory, v, head, true);
-    i = end;
-    if (i < part.size()) rows.push_back(empty_row(v));
-  }
-}
-
 namespace {
 
 // The contract views of the accumulator: every contract (`chosen` 1) or
@@ -221,52 +183,20 @@ void contract_view(Form10Contracts& contracts, std::vector<Row>& rows, const For
   sort_contracts(contracts, v.year);
   const std::string wanted =
       chosen > 1 && static_cast<std::size_t>(chosen) <= menu.size() ? menu[static_cast<std::size_t>(chosen - 1)] : "";
-  bool printed = false;
+  ContractViewLayout l;
+  l.side_rows = SideRows::kWithBothSides;
+  l.total = TotalFrom::kLastPart;
+  l.before = by_territory ? " = " : "  - ";
+  l.gaps_before = by_territory ? std::array<int, 3>{2, 2, 1} : std::array<int, 3>{0, 1, 1};
+  l.gaps_after = by_territory ? 2 : 1;
+  l.side_captions = {v.fund_holder, v.executor};
+  l.sides_totalled = false;
+  l.by_territory = by_territory;
+  l.executor_subrows = v.vidatt == 2 || v.vidatt == 4;
   for (const Form10Contract& e : contracts) {
     if (chosen > 1 && e.text != wanted) continue;
-    const PrintedPart& any = !e.parts[2].empty() ? e.parts[2] : !e.parts[0].empty() ? e.parts[0] : e.parts[1];
-    if (any.empty()) continue;
-    if (printed && !by_territory) rows.push_back(empty_row(v));
-    if (!rows.empty()) {
-      rows.push_back(empty_row(v));
-      rows.push_back(named_row(v, std::string(static_cast<std::size_t>(v.name_width), by_territory ? '=' : '-')));
-      rows.push_back(empty_row(v));
-    }
-    printed = true;
-    const bool two = both_sides(e.parts);
-    const std::string contract_name = "-" + trimmed(e.text);
-    PrintedRow contract_total = blank_like(any.front(), {});
-    const std::size_t contract_row = rows.size();
-    rows.push_back(two ? named_row(v, contract_name) : number_row(contract_total, v, contract_name));
-    rows.push_back(empty_row(v));
-    for (std::size_t p = two ? 0 : 2; p < 3; ++p) {
-      const PrintedPart& part = e.parts[p];
-      if (part.empty()) continue;
-      PrintedRow part_total = blank_like(part.front(), {});
-      std::size_t part_row = 0;
-      if (two) {
-        if (by_territory || p > 0) rows.push_back(empty_row(v));
-        if (by_territory && p < 2) rows.push_back(empty_row(v));
-        part_row = rows.size();
-        rows.push_back(number_row(part_total, v, part_caption(static_cast<int>(p), v)));
-        rows.push_back(empty_row(v));
-        if (by_territory) rows.push_back(empty_row(v));
-      }
-      PrintedRow& target = two ? part_total : contract_total;
-      if (by_territory) {
-        PWORK10_33(part, rows, v, target, static_cast<int>(p));
-      } else {
-        for (const PrintedRow& u : part) {
-          rows.push_back(text_row(u, v, trimmed(u.name), true));
-          add_values(target, u);
-        }
-      }
-      if (two) {
-        rows[part_row] = number_row(part_total, v, part_caption(static_cast<int>(p), v));
-        if (p < 2) numbers_to_text(rows[part_row], true);
-      }
-    }
-    if (!two) rows[contract_row] = number_row(contract_total, v, contract_name);
+    if (e.parts[0].empty() && e.parts[1].empty() && e.parts[2].empty()) continue;
+    contract_block_rows<PrintedRow>(l, v, e.text, {&e.parts[0], &e.parts[1], &e.parts[2]}, rows);
   }
 }
 

@@ -307,7 +307,7 @@ Status SVOD9(ReportRun& run, const Form9Choices& c) {
   std::vector<ViewOut> out;
   if (insurer) {
     const std::string name = env.insurer_name ? env.insurer_name(*insurer) : std::to_string(*insurer);
-    out.push_back({print_rows(v, views.contract_mo),
+    out.push_back({std::move(views.contract_mo),
                    std::string(by_territory ? "(в разрезе СМО/тер)|(СМО "_cp : "(в разрезе СМО/МО)|(СМО "_cp) + name +
                        ")",
                    std::string(by_territory ? "Наименование СМО,терр."_cp : "Наименование СМО,МО"_cp),
@@ -326,7 +326,7 @@ Status SVOD9(ReportRun& run, const Form9Choices& c) {
                             {"(в разрезе СМО/тер)"_cp, "Наименование СМО,терр."_cp, "(догов.СМО/тер)"_cp},
                             {"", "Наименование СМО"_cp, "(догов.СМО)    "_cp},
                             {"", "Наименование территории"_cp, "(тер)          "_cp}};
-    std::vector<reports::Row> rows[] = {std::move(views.mo_contract), print_rows(v, views.contract_mo),
+    std::vector<reports::Row> rows[] = {std::move(views.mo_contract), std::move(views.contract_mo),
                                         std::move(views.contract), print_rows(v, views.mo)};
     for (int i = 0; i < 4; ++i) {
       const Texts& t = (by_territory ? by_ter : by_mo)[i];

@@ -16,35 +16,12 @@ namespace lorgis::certificates {
 namespace {
 
 using reports::Row;
-using xbase::Value;
-constexpr int kNameWidth = 25;
 
 std::size_t k0(const ViewSetup& v) { return first_financing_row(v.kind); }
 
 CertRow named_copy(const ViewSetup& v, std::string name) {
   CertRow r = v.tmpl;
   r.name = std::move(name);
-  return r;
-}
-
-ViewRow numbers(CertRow r) { return ViewRow{std::move(r), {}, ViewRow::Form::kNumbers}; }
-ViewRow blank() { return ViewRow{{}, {}, ViewRow::Form::kBlank}; }
-
-// A laid-out row as the text cells of a view row.
-void set_text(ViewRow& r, const Row& text) {
-  r.cells.clear();
-  for (const Value& cell : text) r.cells.push_back(cell.str());
-  r.form = ViewRow::Form::kText;
-}
-
-// Slots 2..N of the row written in the number format.
-void to_text(const ViewSetup& v, ViewRow& r, bool zero_empty) {
-  set_text(r, text_view_row(r.values, certificate_columns(v.kind, v.width), r.values.name, zero_empty));
-}
-
-ViewRow text_row(const ViewSetup& v, CertRow values, bool zero_empty) {
-  ViewRow r = numbers(std::move(values));
-  to_text(v, r, zero_empty);
   return r;
 }
 
@@ -64,8 +41,8 @@ std::string executor_caption(int vidatt) {
 MoViewLayout mo_layout(const ViewSetup& v) {
   MoViewLayout l;
   l.rounding = MoViewLayout::Rounding::kOnce;
-  l.side_rows = MoViewLayout::SideRows::kWithFundHolder;
-  l.total = MoViewLayout::Total::kSumOfSides;
+  l.side_rows = SideRows::kWithFundHolder;
+  l.total = TotalFrom::kSumOfSides;
   l.first_financing = k0(v);
   l.side_captions = {std::string("МО-Фондодержатель"_cp), executor_caption(v.vidatt)};
   l.untotalled = v.untotalled();
@@ -149,70 +126,22 @@ void PWORK9_2(const ViewSetup& v, const std::string& name, const CertTable& tabl
                         mo_view);
 }
 
-void PWORK9_31(const ViewSetup& v, ContractAccumulator& acc, ViewRows& rows) {
+void PWORK9_31(const ViewSetup& v, ContractAccumulator& acc, std::vector<Row>& rows) {
   std::stable_sort(acc.begin(), acc.end(), [&](const ContractEntry& a, const ContractEntry& b) {
     return financing_sort_text(a.key, a.text, v.year) < financing_sort_text(b.key, b.text, v.year);
   });
-  for (const ContractEntry& e : acc) {
-    if (!rows.empty()) {
-      rows.push_back(text_row(v, named_copy(v, std::string(kNameWidth, '-')), true));
-      rows.push_back(blank());
-    }
-    const bool holder = !e.sides[0].empty();
-    const std::string contract_name = "-" + std::string(xbase::alltrim(e.text));
-    std::size_t contract = rows.size();
-    if (holder) {
-      ViewRow r = blank();
-      r.values.name = contract_name;
-      r.cells.assign(static_cast<std::size_t>(v.width), std::string());
-      r.cells[0] = contract_name;
-      r.form = ViewRow::Form::kText;
-      rows.push_back(std::move(r));
-    } else {
-      rows.push_back(numbers(named_copy(v, contract_name)));
-    }
-    rows.push_back(blank());
-    CertSide units;
-    for (int s = 1; s <= 2; ++s) {
-      const CertSide& side = e.sides[static_cast<std::size_t>(s - 1)];
-      if (side.empty()) continue;
-      std::size_t sum_row = contract;
-      if (holder) {
-        if (s == 2) rows.push_back(blank());
-        sum_row = rows.size();
-        rows.push_back(numbers(
-            named_copy(v, s == 1 ? std::string("МО-Фондодержатель"_cp) : executor_caption(v.vidatt))));
-      }
-      for (const CertRow& unit_row : side) {
-        CertRow shown = unit_row;
-        shown.name = std::string(xbase::alltrim(unit_row.name));
-        rows.push_back(text_row(v, shown, true));
-        add_totalled(v, rows[sum_row].values, unit_row);
-        if (!holder) continue;
-        auto it = std::find_if(units.begin(), units.end(), [&](const CertRow& u) { return u.name == unit_row.name; });
-        if (it == units.end()) {
-          units.push_back(named_copy(v, unit_row.name));
-          it = units.end() - 1;
-        }
-        add_totalled(v, *it, unit_row);
-      }
-    }
-    if (holder) {
-      std::stable_sort(units.begin(), units.end(),
-                       [](const CertRow& a, const CertRow& b) { return xbase::upper(a.name) < xbase::upper(b.name); });
-      rows.push_back(blank());
-      const std::size_t all = rows.size();
-      rows.push_back(numbers(named_copy(v, std::string("Итого по Мед.орг."_cp))));
-      for (const CertRow& u : units) {
-        CertRow shown = u;
-        shown.name = std::string(xbase::alltrim(u.name));
-        rows.push_back(text_row(v, shown, true));
-        add_totalled(v, rows[all].values, u);
-      }
-      to_text(v, rows[all], false);
-    }
-    rows.push_back(blank());
-  }
+  ContractViewLayout l;
+  l.side_rows = SideRows::kWithFundHolder;
+  l.total = TotalFrom::kSumOfSides;
+  l.before = "- ";
+  l.after = " ";
+  l.gaps_before = {0, 1, 1};
+  l.gaps_after = 0;
+  l.side_captions = {std::string("МО-Фондодержатель"_cp), executor_caption(v.vidatt)};
+  l.sides_totalled = true;
+  l.untotalled = v.untotalled();
+  const ViewColumns columns = certificate_columns(v.kind, v.width);
+  for (const ContractEntry& e : acc) contract_block_rows<CertRow>(l, columns, e.text, {&e.sides[0], &e.sides[1]}, rows);
 }
 
 void PWORK9_3(const ViewSetup& v, CertTable& territory, ContractAccumulator& acc, Form9Views& views) {
@@ -227,24 +156,6 @@ void PWORK9_3(const ViewSetup& v, CertTable& territory, ContractAccumulator& acc
     if (views.mo_contract[i].size() > 1 && views.mo_contract[i][1].is_number())
       numbers_to_text(views.mo_contract[i], false);
   }
-}
-
-std::vector<Row> print_rows(const ViewSetup& v, const ViewRows& rows) {
-  const ViewColumns columns = certificate_columns(v.kind, v.width);
-  std::vector<Row> out;
-  out.reserve(rows.size());
-  for (const ViewRow& r : rows) {
-    Row p(static_cast<std::size_t>(v.width), Value(std::string()));
-    switch (r.form) {
-      case ViewRow::Form::kBlank: break;
-      case ViewRow::Form::kText:
-        for (std::size_t i = 0; i < p.size() && i < r.cells.size(); ++i) p[i] = Value(r.cells[i]);
-        break;
-      case ViewRow::Form::kNumbers: p = number_view_row(r.values, columns, r.values.name); break;
-    }
-    out.push_back(std::move(p));
-  }
-  return out;
 }
 
 std::vector<Row> print_rows(const ViewSetup& v, const MoView& mo) {

@@ -26,16 +26,6 @@ struct ContractEntry {
 };
 using ContractAccumulator = std::vector<ContractEntry>;
 
-// A row of a view under construction: numbers (totalled), text cells, or
-// an empty print row.
-struct ViewRow {
-  enum class Form { kNumbers, kText, kBlank };
-  CertRow values;
-  std::vector<std::string> cells;  // kText: N cells
-  Form form = Form::kNumbers;
-};
-using ViewRows = std::vector<ViewRow>;
-
 // What the views share: kind of care, N, the template row, VIDATT, year.
 struct ViewSetup {
   int kind = 1;
@@ -73,21 +63,20 @@ void PWORK9_2(const ViewSetup& v, const std::string& name, const CertTable& tabl
               MoView& mo_view);
 
 // PWORK9_31: the contract/МО view from the accumulator (sorted here).
-void PWORK9_31(const ViewSetup& v, ContractAccumulator& acc, ViewRows& rows);
+void PWORK9_31(const ViewSetup& v, ContractAccumulator& acc, std::vector<reports::Row>& rows);
 
 // The three other views made at the end (PWORK9_3): the territory's block
 // closes the МО/contract view, the contract view copies it; the МО view
 // is finished when printed.
 struct Form9Views {
   std::vector<reports::Row> mo_contract;
-  ViewRows contract_mo;
+  std::vector<reports::Row> contract_mo;
   std::vector<reports::Row> contract;
   MoView mo;
 };
 void PWORK9_3(const ViewSetup& v, CertTable& territory, ContractAccumulator& acc, Form9Views& views);
 
-// The print rows of a view under construction, and of the finished МО view.
-std::vector<reports::Row> print_rows(const ViewSetup& v, const ViewRows& rows);
+// The print rows of the finished МО view.
 std::vector<reports::Row> print_rows(const ViewSetup& v, const MoView& mo);
 
 }  // namespace lorgis::certificates

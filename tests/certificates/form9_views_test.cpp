@@ -96,11 +96,11 @@ TEST(Form9Views, ContractViewWithAndWithoutFundHolderRows) {
   ContractAccumulator acc;
   PWORK9_21(1, u.b, acc);
   PWORK9_21(1, u.a, acc);
-  ViewRows rows;
+  std::vector<reports::Row> rows;
   PWORK9_31(v, acc, rows);
   // Insurer 3 sorts first; its entry has a fund-holder row, so the side
   // rows carry the numbers and "Итого по Мед.орг." is text.
-  EXPECT_EQ(lines(print_rows(v, rows)),
+  EXPECT_EQ(lines(rows),
             (std::vector<std::string>{"-SMO 3_1_ 3|", "|", "МО-Фондодержатель|#100", "A|100", "|",
                                       "МО-Исполнитель|#10", "B|10", "|", "Итого по Мед.орг.|110", "A|100", "B|10", "|",
                                       "-------------------------|", "|", "-SMO12_2_12|#40", "|", "A|40", "|"}));
@@ -118,9 +118,9 @@ TEST(Form9Views, ContractViewMergesTheUnitsOfBothSides) {
   c.side(1) = {row("C", units(7)), row("C", units(7), "12_2_12")};
   ContractAccumulator acc;
   for (const CertTable* t : {&z, &a, &c}) PWORK9_21(1, *t, acc);
-  ViewRows rows;
+  std::vector<reports::Row> rows;
   PWORK9_31(v, acc, rows);
-  EXPECT_EQ(lines(print_rows(v, rows)),
+  EXPECT_EQ(lines(rows),
             (std::vector<std::string>{"-SMO 3_1_ 3|", "|", "МО-Фондодержатель|#105", "z|5", "A|100", "|",
                                       "МО-Исполнитель|#40", "A|40", "|", "Итого по Мед.орг.|145", "A|140", "z|5",
                                       "|", "-------------------------|", "|", "-SMO12_2_12|", "|",
