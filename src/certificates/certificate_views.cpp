@@ -96,6 +96,14 @@ void numbers_to_text(Row& row, bool zero_empty) {
   }
 }
 
+void total_block_to_contract_view(std::vector<Row>& mo_contract, std::size_t from, std::vector<Row>& contract) {
+  for (std::size_t i = from + 3; i < mo_contract.size(); ++i) {
+    contract.push_back(mo_contract[i]);
+    Row& row = mo_contract[i];
+    if (row.size() > 1 && row[1].is_number()) numbers_to_text(row, false);
+  }
+}
+
 template <class R>
 void unit_block_rows(const UnitBlock<R>& block, const ViewColumns& c, std::vector<Row>& rows) {
   if (block.separated && !rows.empty()) {

@@ -132,6 +132,14 @@ struct UnitBlock {
 template <class R>
 void unit_block_rows(const UnitBlock<R>& block, const ViewColumns& c, std::vector<reports::Row>& rows);
 
+// The whole selection's block, added to the МО/contract view from row
+// `from`: the contract view takes a copy of it from its total row (after
+// the empty row, the line and the empty row that part it from the units),
+// and in the МО/contract view its numbers become text, so that view's
+// totals line counts the units once.
+void total_block_to_contract_view(std::vector<reports::Row>& mo_contract, std::size_t from,
+                                  std::vector<reports::Row>& contract);
+
 // Which unit (МО view) or contract (contract view) shows its sides one by
 // one: one with a fund-holder side, or one with both sides.
 enum class SideRows { kWithFundHolder, kWithBothSides };

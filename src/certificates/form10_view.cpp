@@ -229,11 +229,7 @@ void PWORK10_3(Form10Parts& total, Form10Contracts& contracts, Form10Views& view
   const std::size_t f = views.unit_contract.size();
   PWORK10_4(total, views.unit_contract, v);
   PWORK10_31(contracts, views.contract_unit, v);
-  for (std::size_t i = f + 3; i < views.unit_contract.size(); ++i) {
-    views.contract.push_back(views.unit_contract[i]);
-    Row& row = views.unit_contract[i];
-    if (row.size() > 1 && row[1].is_number()) numbers_to_text(row, false);
-  }
+  total_block_to_contract_view(views.unit_contract, f, views.contract);
   views.unit = mo_view_rows(mo_layout(v), v, views.mo);
 }
 

@@ -151,11 +151,7 @@ void PWORK9_3(const ViewSetup& v, CertTable& territory, ContractAccumulator& acc
   const std::size_t f = views.mo_contract.size();
   certificate_block_rows(v.kind, territory, views.mo_contract, v.width, v.vidatt, v.year);
   PWORK9_31(v, acc, views.contract_mo);
-  for (std::size_t i = f + 3; i < views.mo_contract.size(); ++i) {
-    views.contract.push_back(views.mo_contract[i]);
-    if (views.mo_contract[i].size() > 1 && views.mo_contract[i][1].is_number())
-      numbers_to_text(views.mo_contract[i], false);
-  }
+  total_block_to_contract_view(views.mo_contract, f, views.contract);
 }
 
 std::vector<Row> print_rows(const ViewSetup& v, const MoView& mo) {
