@@ -355,9 +355,12 @@ TEST_F(AmbulanceScenario, ByEra) {
     SCOPED_TRACE(era.year);
     settings.CSETYEAR = std::to_string(era.year);
     calls(era.year, era.month);
+    const std::string file = dir + "/VED" + settings.CSETYEAR + ".dbf";
+    const std::string before = lorgis::testing::file_bytes(file);
     auto t = ambulance(era.month, era.vidtar, era.extra, era.month);
     ASSERT_TRUE(t.ok()) << t.error().describe();
     golden(*t, era.golden);
+    EXPECT_EQ(lorgis::testing::file_bytes(file), before) << "the statements are only read";
     ASSERT_TRUE(ws.close("VED").ok());
   }
 }

@@ -135,7 +135,9 @@ TEST_F(Form9, MethodologyColumnsOfJanuary2007) {
   report.NBEG = report.NEND = 1;
   places(1, {{1, {"Л ", "П "}}, {2, {"Л ", "П "}}, {6, {"Д ", "Н "}}});
   methodology_january_2007();
+  const std::string before = lorgis::testing::file_bytes(dir + "/VED2007.dbf");
   lorgis::testing::expect_golden_bytes(run(Form9Choices{}), "certificates", "form9_polyclinic_methodology_2007.txt");
+  EXPECT_EQ(lorgis::testing::file_bytes(dir + "/VED2007.dbf"), before) << "the statements are only read";
 }
 
 // A quarter of 2010 with identification reports: care of a patient
