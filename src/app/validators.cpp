@@ -169,11 +169,18 @@ std::string FUIPCALCKR(std::string_view cNumber) {
   const std::string_view first = cNumber.substr(0, 15);
   if (first.size() != 15 || !std::all_of(first.begin(), first.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return " ";
-  std::string odd, even;
-  for (int pos = 15; pos >= 1; --pos) (pos % 2 ? odd : even) += first[static_cast<std::size_t>(pos - 1)];
-  const std::string text = even + std::to_string(std::stoll(odd) * 2);
+  // The digits of the even places, then those of twice the number the odd
+  // places make read from the right: only their digit sum counts.
   int sum = 0;
-  for (char c : text) sum += c - '0';
+  long long odd = 0;
+  for (int pos = 15; pos >= 1; --pos) {
+    const int digit = first[static_cast<std::size_t>(pos - 1)] - '0';
+    if (pos % 2)
+      odd = odd * 10 + digit;
+    else
+      sum += digit;
+  }
+  for (long long twice = odd * 2; twice > 0; twice /= 10) sum += static_cast<int>(twice % 10);
   const int r = sum % 10;
   return std::string(1, r == 0 ? '0' : static_cast<char>('0' + 10 - r));
 }
@@ -182,11 +189,14 @@ UipBirthDigits uip_birth_digits(xbase::Date birth, int sex) {
   const int year = birth.empty() ? 0 : xbase::year(birth);
   const int month = birth.empty() ? 0 : xbase::month(birth);
   const int day = birth.empty() ? 0 : xbase::day(birth);
-  std::string year_text = xbase::padl(std::to_string(year), 4, '0');
-  std::reverse(year_text.begin(), year_text.end());
   const int coded_month = month + (year <= 1950 ? 20 : year <= 2000 ? 40 : 0);
-  return {FDOP9(xbase::padl(std::to_string(coded_month), 2, '0')), FDOP9(year_text),
-          FDOP9(xbase::padl(std::to_string(day + (sex == 1 ? 50 : 0)), 2, '0'))};
+  const int coded_day = day + (sex == 1 ? 50 : 0);
+  // Each digit d is written 9 - d; the year's four digits from the right.
+  const auto nines = [](int digit) { return static_cast<char>('9' - digit); };
+  const char year_digits[4] = {nines(year % 10), nines(year / 10 % 10), nines(year / 100 % 10), nines(year / 1000 % 10)};
+  const char month_digits[2] = {nines(coded_month / 10 % 10), nines(coded_month % 10)};
+  const char day_digits[2] = {nines(coded_day / 10 % 10), nines(coded_day % 10)};
+  return {std::string(month_digits, 2), std::string(year_digits, 4), std::string(day_digits, 2)};
 }
 
 }  // namespace lorgis::app

@@ -1,5 +1,7 @@
 #include "import/check_kit.h"
 
+#include <cmath>
+
 #include "app/packed_text.h"
 #include "xbase/dates.h"
 #include "xbase/numbers.h"
@@ -26,13 +28,19 @@ void report(ImportContext& ctx, Finding f) {
 
 std::string dmy(xbase::Date d) {
   if (d.empty()) return "  .  .    ";
-  std::string s = xbase::dtos(d);
-  return s.substr(6, 2) + "." + s.substr(4, 2) + "." + s.substr(0, 4);
+  char s[8];
+  xbase::dtos_to(d, s);
+  const char out[10] = {s[6], s[7], '.', s[4], s[5], '.', s[0], s[1], s[2], s[3]};
+  return std::string(out, sizeof out);
 }
 
 std::string num_text(double n, int width, int decimals) { return xbase::str(n, width, decimals); }
 
-std::string num_trim(double n) { return std::string(xbase::alltrim(xbase::str(n, 10, 0))); }
+std::string num_trim(double n) {
+  // Most details show whole codes: those need no rounding of their own.
+  if (n == std::trunc(n) && std::fabs(n) < 1e9) return std::to_string(static_cast<long long>(n));
+  return std::string(xbase::alltrim(xbase::str(n, 10, 0)));
+}
 
 std::string money_trim(double n) { return std::string(xbase::alltrim(xbase::str(n, 12, 2))); }
 

@@ -370,20 +370,25 @@ void check_item(CheckArgs& a, int mode, const Item& it, std::string_view purpose
 
 bool pairing_holds(const CheckArgs& a, Pairing when) {
   const ImportRecord& r = a.ctx.record;
-  const int specialty = a.loop.cod_spec, over_base = a.rec.n("OVER_BASE");
-  const std::string purpose = a.rec.trim("PURPOSE");
+  const int specialty = a.loop.cod_spec;
+  // Asked for each row of the tables: the fields are read only by the rows
+  // that test them.
+  const auto over_base = [&a] { return a.rec.n("OVER_BASE"); };
+  const auto purpose = [&a] { return a.rec.trim("PURPOSE"); };
   switch (when) {
     case Pairing::kThrombolysis: return r.LTLT;
-    case Pairing::kOverBase3: return over_base == 3;
-    case Pairing::kParaclinicOb7:
-      return over_base == 7 &&
-             ((purpose == "26" && (specialty == 2822 || specialty == 2823)) || specialty == 3299 || specialty == 3364 || purpose == "27");
+    case Pairing::kOverBase3: return over_base() == 3;
+    case Pairing::kParaclinicOb7: {
+      if (over_base() != 7) return false;
+      const std::string p = purpose();
+      return (p == "26" && (specialty == 2822 || specialty == 2823)) || specialty == 3299 || specialty == 3364 || p == "27";
+    }
     case Pairing::kSpecialty3182: return specialty == 3182;
     case Pairing::kCovidPcr: return has_tag(r.CPARAM_EX, "{CV19PCR=1}");
-    case Pairing::kPurpose31: return purpose == "31";
+    case Pairing::kPurpose31: return purpose() == "31";
     case Pairing::kSpecialty3299Or3365: return specialty == 3299 || specialty == 3365;
-    case Pairing::kPurpose26: return purpose == "26";
-    case Pairing::kOverBase8: return over_base == 8;
+    case Pairing::kPurpose26: return purpose() == "26";
+    case Pairing::kOverBase8: return over_base() == 8;
     case Pairing::kDispensaryAdult: return r.LDN2 && a.loop.doc && a.loop.doc.n("TYPED") == 0;
     case Pairing::kDispensary: return r.LDN2;
     case Pairing::kOphthalmology: return r.LOPHTHAL;

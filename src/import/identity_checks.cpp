@@ -16,9 +16,14 @@ namespace lorgis::import {
 
 namespace {
 
+// UPPER(RTRIM(text)) ends with tail (given in capitals).
 bool ends_with(std::string_view text, std::string_view tail) {
-  const std::string up = xbase::upper(xbase::rtrim(text));
-  return up.size() >= tail.size() && std::string_view(up).substr(up.size() - tail.size()) == tail;
+  const std::string_view t = xbase::rtrim(text);
+  if (t.size() < tail.size()) return false;
+  const std::string_view end = t.substr(t.size() - tail.size());
+  for (std::size_t i = 0; i < tail.size(); ++i)
+    if (text::upper(static_cast<unsigned char>(end[i])) != static_cast<unsigned char>(tail[i])) return false;
+  return true;
 }
 
 bool contains(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }

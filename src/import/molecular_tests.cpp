@@ -49,8 +49,16 @@ std::span<const MolecularTestRule> molecular_test_rules() { return kRules; }
 
 void molecular_tests_of(std::string_view treatment_month, std::vector<MolecularTest>& out) {
   out.clear();
-  for (std::size_t i = 0; i < kRules.size(); ++i)
-    if (kRules[i].from <= treatment_month && treatment_month <= kRules[i].to) out.push_back({i, false, false, {}});
+  // The rows come in runs of one version sharing its month texts: the
+  // months are compared once a run.
+  const auto same = [](std::string_view x, std::string_view y) { return x.data() == y.data() && x.size() == y.size(); };
+  bool in = false;
+  for (std::size_t i = 0; i < kRules.size(); ++i) {
+    const MolecularTestRule& r = kRules[i];
+    if (i == 0 || !same(r.from, kRules[i - 1].from) || !same(r.to, kRules[i - 1].to))
+      in = r.from <= treatment_month && treatment_month <= r.to;
+    if (in) out.push_back({i, false, false, {}});
+  }
 }
 
 std::vector<MolecularTest> molecular_tests_of(std::string_view treatment_month) {

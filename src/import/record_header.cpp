@@ -11,11 +11,25 @@ namespace lorgis::import {
 
 Status header_first_part(CheckArgs& a) {
   RecordView& rec = a.rec;
-  std::string h = "#" + xbase::str(a.loop.recno, 6, 0) + " " + rec.raw("GUID1") + " " +
-                  FSNPOLIC(rec.raw("NUMBER"), rec.raw("SPOLIC"), rec.n("VPOLIC")) + ", " + rec.text("FAMILY") + " " +
-                  rec.text("NAME") + " " + rec.text("FATHER") + std::string(", д/р "_cp) + dmy(rec.date("DATE")) + ", ";
+  // Built at every record, shown only with a finding: one buffer, kept
+  // from record to record, takes the parts.
+  std::string& h = a.loop.head;
+  h.assign("#");
+  h += xbase::str(a.loop.recno, 6, 0);
+  h += ' ';
+  h += rec.raw("GUID1");
+  h += ' ';
+  h += FSNPOLIC(rec.raw("NUMBER"), rec.raw("SPOLIC"), rec.n("VPOLIC"));
+  h += ", ";
+  h += rec.text("FAMILY");
+  h += ' ';
+  h += rec.text("NAME");
+  h += ' ';
+  h += rec.text("FATHER");
+  h += ", д/р "_cp;
+  h += dmy(rec.date("DATE"));
+  h += ", ";
   h += FCHECKSEX(a.ctx, rec.num("SEX"), true);
-  a.loop.head = std::move(h);
   return ok_status();
 }
 

@@ -36,6 +36,30 @@ TEST(PolicyChecks, CheckDigitAndDigitComplement) {
   EXPECT_EQ(FDOP9("0123456789"), "9876543210");
 }
 
+// The birth date as a unified number codes it: month (plus 20 up to 1950,
+// plus 40 up to 2000), year read backwards, day (plus 50 for a man), each
+// digit d written as 9 - d.
+TEST(PolicyChecks, BirthDigitsOfTheUnifiedNumber) {
+  struct Case {
+    const char* birth;
+    int sex;
+    const char* month;
+    const char* year;
+    const char* day;
+  };
+  const Case cases[] = {
+      {"19850307", 1, "56", "4108", "42"},  // 43, 5891, 57
+      {"19491231", 0, "67", "0508", "68"},  // 32, 9491, 31
+      {"20100105", 0, "98", "9897", "94"},  // 01, 0102, 05
+      {"19510307", 1, "56", "8408", "42"},  // 43, 1591, 57: the number kGood codes
+      {"", 0, "79", "9999", "99"},          // no date: 20, 0000, 00
+  };
+  for (const Case& c : cases) {
+    const app::UipBirthDigits d = app::uip_birth_digits(stod(c.birth), c.sex);
+    EXPECT_EQ(d.month + "|" + d.year + "|" + d.day, S(c.month) + "|" + c.year + "|" + c.day) << c.birth;
+  }
+}
+
 TEST(PolicyChecks, InsurerCode) {
   run_cases({
       {"code 1", 1, "202405", {}, {}},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/temp_dir.h"
+#include "import/check_kit.h"
 #include "storage/dbf.h"
 #include "storage/workspace.h"
 
@@ -157,6 +158,18 @@ TEST_F(RecordViewTest, KeptValuesFollowEveryChangeOfTheRecord) {
   EXPECT_DOUBLE_EQ(rec.num("SUM"), 3.25);
   EXPECT_EQ(rec.n("SUM"), 3);
   EXPECT_EQ(rec.date("DAY"), xbase::Date::from_ymd(2025, 1, 2));
+}
+
+// The numbers and dates of the details read as LTRIM(STR(n)) and
+// DTOC() with the century would write them.
+TEST(CheckKit, DetailNumbersAndDates) {
+  const std::pair<double, const char*> numbers[] = {
+      {0, "0"},         {-0.0, "0"},        {7, "7"},           {-12, "-12"},       {999999999, "999999999"},
+      {-999999999, "-999999999"}, {2.5, "3"}, {-2.4, "-2"},     {1e10, "**********"}, {12345678901.0, "**********"},
+  };
+  for (const auto& [n, text] : numbers) EXPECT_EQ(num_trim(n), text) << n;
+  EXPECT_EQ(dmy(xbase::Date::from_ymd(2024, 2, 9)), "09.02.2024");
+  EXPECT_EQ(dmy(xbase::Date()), "  .  .    ");
 }
 
 }  // namespace
