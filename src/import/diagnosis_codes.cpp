@@ -19,6 +19,20 @@ namespace {
 
 std::string s(std::string_view v) { return std::string(v); }
 
+// The details of a diagnosis field and of one of its items, made only for a
+// finding: most records have none, and the field is read four times a record.
+struct FieldText {
+  std::string_view field;
+  const std::string& value;
+  std::string str() const { return " (" + s(field) + "='" + value + "')"; }
+};
+struct ItemText {
+  const FieldText& whole;
+  std::string_view item;
+  bool alone;  // the field's only item: its details are the field's
+  std::string str() const { return alone ? whole.str() : " (" + s(item) + whole.str() + ")"; }
+};
+
 // --- Rules as data ------------------------------------------------------------
 
 // Codes accepted although the territorial programme does not pay them,
@@ -207,14 +221,14 @@ Status fix_dots(CheckArgs& a, int mode, std::string_view field, std::vector<std:
 // The "~" suffixes: only the accompanying diagnoses of a dispensary
 // summary carry them, every item one.
 void check_suffixes(CheckArgs& a, int mode, const std::vector<std::string>& items, const std::string& value,
-                    const std::string& S) {
+                    const FieldText& S) {
   const bool tilde = value.find('~') != std::string::npos;
   if (!(mode == 2 && dispensary_summary(a))) {
-    if (tilde) report(a, Finding::error(1211, S));
+    if (tilde) report(a, Finding::error(1211, S.str()));
     return;
   }
   if (!tilde) {
-    report(a, Finding::error(1212, S));
+    report(a, Finding::error(1212, S.str()));
     return;
   }
   const bool by_last = !a.ctx.record.DDATE_END.empty() && a.ctx.record.DDATE_END < xbase::stod("20220501");
@@ -223,44 +237,44 @@ void check_suffixes(CheckArgs& a, int mode, const std::vector<std::string>& item
     const std::size_t cut = by_last ? it.rfind('~') : it.find('~');
     const std::string code = cut == std::string::npos ? it : it.substr(0, cut);
     if (it.find('~') == std::string::npos) {
-      report(a, Finding::error(1212, it + S));
+      report(a, Finding::error(1212, it + S.str()));
     } else if (std::find(seen.begin(), seen.end(), code) != seen.end()) {
-      report(a, Finding::error(1213, s("дубль сопутствующего заболевания "_cp) + code + S));
+      report(a, Finding::error(1213, s("дубль сопутствующего заболевания "_cp) + code + S.str()));
     } else if (shape_matches(it)) {
       const char kind = it.back();
       if (kind != '1' && kind != '2' && kind != '3')
         report(a, Finding::error(1213, s("в идентификаторе D (поле PR_DS2_N в файле формата XML) неверно указаны сведения о диспансерном наблюдении '"_cp) +
-                                           std::string(1, kind) + "'; " + it + S));
+                                           std::string(1, kind) + "'; " + it + S.str()));
     } else {
-      report(a, Finding::error(1213, s("указание соп.заболевания <"_cp) + it + s("> не соответствует шаблону"_cp) + S));
+      report(a, Finding::error(1213, s("указание соп.заболевания <"_cp) + it + s("> не соответствует шаблону"_cp) + S.str()));
     }
     seen.push_back(code);
   }
 }
 
 // The payability and use of a main diagnosis: the first rule that applies.
-void main_payability(CheckArgs& a, const std::string& code, RowRef row, const std::string& S) {
+void main_payability(CheckArgs& a, const std::string& code, RowRef row, const FieldText& S) {
   const ImportRecord& r = a.ctx.record;
   const bool mtr = a.ctx.run.LMTR;
   const bool psych_2024 = r.CYM2 >= "202404" && psychologist(a);
   if (!mtr && row.text("TERR_USE") == "0") {
     const bool early = r.CYM2 < kUnpaidAcceptedBefore && a.report_period() < kUnpaidAcceptedBefore;
     const bool resubmitted = a.rec.n("PR_NOV") == 1 && (a.report_period() == kUnpaidAcceptedBefore || a.rec.n("DEL_PREV") == 0);
-    if (!(in_list(kUnpaidAccepted, code) && (early || resubmitted))) report(a, Finding::error(209, S));
+    if (!(in_list(kUnpaidAccepted, code) && (early || resubmitted))) report(a, Finding::error(209, S.str()));
   } else if (mtr && row.text("BASE_USE") == "0") {
-    report(a, Finding::error(394, S));
+    report(a, Finding::error(394, S.str()));
   } else if (code.starts_with("F") || heading_in(code, "A15", "A19")) {
-    if (r.CKSG_NUM2 != "st36.005" && r.CKSG_NUM2 != "ds36.003") report(a, Finding::error(1452, S));
+    if (r.CKSG_NUM2 != "st36.005" && r.CKSG_NUM2 != "ds36.003") report(a, Finding::error(1452, S.str()));
   } else if (code_in(code, "Z72.0", "Z72.2")) {
     const int t = a.loop.disp_typ;
     const bool allowed = t == 1 || t == 3 || t == 8 || t == 9 || t == 10 || psych_2024;
-    if (!allowed) report(a, Finding::error(r.CYM2 >= "202404" ? 2119 : 1449, S));
+    if (!allowed) report(a, Finding::error(r.CYM2 >= "202404" ? 2119 : 1449, S.str()));
   } else {
     const bool social = heading_in(code, "Z55", "Z56") || heading_in(code, "Z59", "Z65") ||
                         (heading_in(code, "Z70", "Z76") && !code.starts_with("Z76.2") &&
                          !(mtr && (code.starts_with("Z71.2") || code.starts_with("Z71.8") || code.starts_with("Z71.9")))) ||
                         code.starts_with("Z81") || code.starts_with("Z86.4") || code.starts_with("Z86.5");
-    if (social && !psych_2024) report(a, Finding::error(2120, S));
+    if (social && !psych_2024) report(a, Finding::error(2120, S.str()));
   }
 }
 
@@ -319,23 +333,23 @@ void main_care_rules(CheckArgs& a, const std::string& code, RowRef row, std::str
 }
 
 // The patient's age and sex against the diagnosis.
-void patient_rules(CheckArgs& a, int mode, const std::string& code, RowRef row, const std::string& D) {
+void patient_rules(CheckArgs& a, int mode, const std::string& code, RowRef row, const ItemText& D) {
   const ModeCodes& c = mode_codes(mode);
   const std::string& ym = a.ctx.record.CYM2;
   const int sex = a.rec.n("SEX");
   if (mode >= 1) {
     const xbase::Date post = a.rec.date("DATE_POST"), birth = a.rec.date("DATE");
     if (code.starts_with("P") && !birth.empty() && !post.empty() && app::FCALAGE(birth, post) >= 1)
-      report(a, Finding::error(c.perinatal, D + " (Date_Post=" + dmy(post) + ")"));
-    if (kObstetricMale.holds(ym) && code.starts_with("O") && sex == 1) report(a, Finding::error(c.obstetric, D));
+      report(a, Finding::error(c.perinatal, D.str() + " (Date_Post=" + dmy(post) + ")"));
+    if (kObstetricMale.holds(ym) && code.starts_with("O") && sex == 1) report(a, Finding::error(c.obstetric, D.str()));
     if (kOrganRules.holds(ym)) {
-      if (heading_in(code, "C51", "C58") && sex == 1) report(a, Finding::error(c.female_organ, D));
-      if (heading_in(code, "C60", "C63") && sex == 2) report(a, Finding::error(c.male_organ, D));
+      if (heading_in(code, "C51", "C58") && sex == 1) report(a, Finding::error(c.female_organ, D.str()));
+      if (heading_in(code, "C60", "C63") && sex == 2) report(a, Finding::error(c.male_organ, D.str()));
     }
   }
   if (kSexTags.holds(ym)) {
     const std::string tags = row.text("PARAM_EX");
-    if ((has_tag(tags, "{W=1}") && sex == 2) || (has_tag(tags, "{W=2}") && sex == 1)) report(a, Finding::error(c.sex_tag, D));
+    if ((has_tag(tags, "{W=1}") && sex == 2) || (has_tag(tags, "{W=2}") && sex == 1)) report(a, Finding::error(c.sex_tag, D.str()));
   }
 }
 
@@ -351,10 +365,10 @@ bool heading_exempt(const CheckArgs& a) {
 }
 
 // Step 9 for one item.
-void check_item(CheckArgs& a, int mode, const Item& it, std::string_view purpose, const std::string& S, const std::string& D) {
+void check_item(CheckArgs& a, int mode, const Item& it, std::string_view purpose, const FieldText& S, const ItemText& D) {
   RowRef row = a.ref.MKB10.find(xbase::padr(it.code, 7), a.ctx.record.DDATE_END);
   if (!row) {
-    report(a, Finding::error(286, D));
+    report(a, Finding::error(286, D.str()));
     return;
   }
   if (mode == 1) {
@@ -364,8 +378,8 @@ void check_item(CheckArgs& a, int mode, const Item& it, std::string_view purpose
   }
   patient_rules(a, mode, it.code, row, D);
   if (mode == 1 && a.ctx.record.LCOVID19 && a.loop.obr_vis == 1 && it.code != "U07.1" && it.code != "U07.2")
-    report(a, Finding::error(1853, D));
-  if (row.n("ITEMS") != 0 && !heading_exempt(a)) report(a, Finding::error(285, D));
+    report(a, Finding::error(1853, D.str()));
+  if (row.n("ITEMS") != 0 && !heading_exempt(a)) report(a, Finding::error(285, D.str()));
 }
 
 bool pairing_holds(const CheckArgs& a, Pairing when) {
@@ -453,12 +467,12 @@ Status CHECKMKB(CheckArgs& a, int mode, std::string_view field, std::string_view
       value = a.rec.text(field);
     }
     LORGIS_TRY(fix_dots(a, mode, field, items, value));
-    const std::string S = " (" + s(field) + "='" + value + "')";
+    const FieldText S{field, value};
     check_suffixes(a, mode, items, value, S);
     if (!a.ctx.record.DDATE_END.empty())
       for (const std::string& it : items) {
         if (it.empty()) continue;
-        const std::string D = items.size() == 1 ? S : " (" + it + S + ")";
+        const ItemText D{S, it, items.size() == 1};
         check_item(a, mode, Item{it, code_of(it)}, purpose, S, D);
       }
   }

@@ -101,24 +101,24 @@ Status check_outcome(CheckArgs& a) {
 Status check_interruption(CheckArgs& a) {
   RecordView& rec = a.rec;
   const int code = rec.n("COD_PRER");
-  const std::string r = "(Cod_Pre=" + rec.shown("COD_PRER") + ")";
+  const auto r = [&rec] { return "(Cod_Pre=" + rec.shown("COD_PRER") + ")"; };
   if (!a.hospital_type()) {
-    if (code != 0) report(a, Finding::error(304, r));
+    if (code != 0) report(a, Finding::error(304, r()));
     return ok_status();
   }
   const ImportRecord& ir = a.ctx.record;
   if (!a.ref.PRER.find(xbase::str(code, 2, 0)) && (code != 0 || !a.ref.PRER.find(xbase::str(0, 2, 0))))
-    report(a, Finding::error(107, r));
+    report(a, Finding::error(107, r()));
   else if (code == 0)
     return ok_status();
   else if (a.loop.detail == 3)
-    report(a, Finding::error(815, r));
+    report(a, Finding::error(815, r()));
   else if (ir.LHMP)
-    report(a, Finding::error(551, r));
+    report(a, Finding::error(551, r()));
   else if (ir.LDIALSLUCH)
-    report(a, Finding::error(1364, r));
+    report(a, Finding::error(1364, r()));
   else if (ir.LKSG && a.ctx.run.NVID == 2 && a.loop.usl_ok == 1 && rec.n("RSLT") == 9 && a.loop.period >= "202211")
-    report(a, Finding::error(1918, "(Rslt=109, " + r.substr(1)));
+    report(a, Finding::error(1918, "(Rslt=109, " + r().substr(1)));
   return ok_status();
 }
 
@@ -136,12 +136,12 @@ Status check_care_days(CheckArgs& a) {
   RecordView& rec = a.rec;
   const double care = rec.num("BED_CARE");
   const bool since_202404 = a.loop.period >= "202404";
-  const std::string detail = "(Bed_Care=" + rec.shown("BED_CARE") + ")";
+  const auto detail = [&rec] { return "(Bed_Care=" + rec.shown("BED_CARE") + ")"; };
   const int place_code = since_202404 ? 2101 : 130;
   const bool tariff = since_202404 ? (!rec.empty("TARIF") || !rec.empty("TARIF_DOP")) : !rec.empty("TARIF");
   const bool scope = a.ctx.run.NVID == 2 && a.loop.usl_ok == 1 && a.loop.detail != 3 && tariff;
   if (!scope) {
-    if (care != 0) report(a, Finding::error(place_code, detail));
+    if (care != 0) report(a, Finding::error(place_code, detail()));
     return ok_status();
   }
   if (a.ctx.record.DDATE_END.empty() || (!a.ctx.record.LKSG && care == 0) || care == 0) return ok_status();
@@ -154,8 +154,8 @@ Status check_care_days(CheckArgs& a) {
     std::tie(bed, rean) = *days;
   }
   const double limit = bed == rean ? 1 : bed - rean;
-  if (bed >= rean && care > limit) report(a, Finding::error(since_202404 ? 2102 : 644, detail));
-  if (a.loop.place == 14) report(a, Finding::error(place_code, detail));
+  if (bed >= rean && care > limit) report(a, Finding::error(since_202404 ? 2102 : 644, detail()));
+  if (a.loop.place == 14) report(a, Finding::error(place_code, detail()));
   return ok_status();
 }
 

@@ -30,84 +30,86 @@ bool stay_with_transfer(const CheckArgs& a) {
 
 Status CHBED_REAN(CheckArgs& a) {
   const double rean = a.rec.num("BED_REAN");
-  const S l = "(Bed_Rean=" + a.rec.shown("BED_REAN") + ")";
+  const auto l = [&a] { return "(Bed_Rean=" + a.rec.shown("BED_REAN") + ")"; };
   if (!round_the_clock(a)) {
-    if (rean != 0) report(a, Finding::error(598, S("(поле может заполняться только в КС "_cp) + l));
+    if (rean != 0) report(a, Finding::error(598, S("(поле может заполняться только в КС "_cp) + l()));
     return {};
   }
   const double stat = a.rec.num("BED_STAT");
-  const S t = S("(общее количество койко-дней "_cp) + num_text(stat, 3) + ", Bed_Rean=" + a.rec.shown("BED_REAN") + ")";
+  const auto t = [&a, stat] {
+    return S("(общее количество койко-дней "_cp) + num_text(stat, 3) + ", Bed_Rean=" + a.rec.shown("BED_REAN") + ")";
+  };
   if (rean < 0) {
-    report(a, Finding::error(598, l));
+    report(a, Finding::error(598, l()));
   } else if (!a.ctx.record.DDATE_END.empty() && a.loop.place == 14 && a.loop.detail == 0 && rean != stat) {
-    report(a, Finding::error(607, t));
+    report(a, Finding::error(607, t()));
   } else if (rean == 0) {
     return {};
   } else if (a.ctx.record.LREABIL) {
-    report(a, Finding::error(646, l));
+    report(a, Finding::error(646, l()));
   } else if (has_tag(a.ctx.record.CPARAM_EX, "{VOICE=1}")) {
-    report(a, Finding::error(678, l));
+    report(a, Finding::error(678, l()));
   } else if (a.loop.detail == 3) {
-    report(a, Finding::error(840, l));
+    report(a, Finding::error(840, l()));
   } else if (stat != 0 && rean > stat) {
-    report(a, Finding::error(599, t));
+    report(a, Finding::error(599, t()));
   }
   return {};
 }
 
 Status CHTYP_VIPIS(CheckArgs& a) {
   const int typ = a.rec.n("TYP_VIPIS");
-  const S d = "(Typ_Vipis=" + a.rec.shown("TYP_VIPIS") + ")";
+  const auto d = [&a] { return "(Typ_Vipis=" + a.rec.shown("TYP_VIPIS") + ")"; };
   if (!(round_the_clock(a) && a.loop.detail == 0)) {
-    if (typ != 0) report(a, Finding::error(597, d));
+    if (typ != 0) report(a, Finding::error(597, d()));
     return {};
   }
-  if (typ > 1) return report(a, Finding::error(597, d)), Status{};
+  if (typ > 1) return report(a, Finding::error(597, d())), Status{};
   const bool discharge = discharge_bed(a);
   if (typ == 1 && (!discharge || a.rec.num("BED_REAN") == 0))
     return report(a, Finding::error(596, "(Rslt=" + a.rec.shown("RSLT") + (discharge ? ", Bed_Rean=0" : "") + ")")),
            Status{};
-  if (typ == 0 && discharge && a.loop.place == 14) report(a, Finding::error(702, d));
+  if (typ == 0 && discharge && a.loop.place == 14) report(a, Finding::error(702, d()));
   return {};
 }
 
 Status PCHVB_P(CheckArgs& a) {
   const int vb = a.rec.n("VB_P");
-  const S d = "(Vb_P=" + a.rec.shown("VB_P") + ")";
+  const auto d = [&a] { return "(Vb_P=" + a.rec.shown("VB_P") + ")"; };
   const bool ksg_beds = !a.ctx.record.AHISTORY.ksg_rows.empty();
   if (vb != 0) {
-    if (!a.hospital_type()) return report(a, Finding::error(1219, d)), Status{};
+    if (!a.hospital_type()) return report(a, Finding::error(1219, d())), Status{};
     if (!discharge_bed(a)) return {};
     if (vb != 1)
-      report(a, Finding::error(1220, d));
+      report(a, Finding::error(1220, d()));
     else if (!ksg_beds || !stay_with_transfer(a))
-      report(a, Finding::error(1503, d));
+      report(a, Finding::error(1503, d()));
     return {};
   }
   // Before "202204" a transferred stay without VB_P is not an error.
   if (a.loop.period >= "202204" && a.hospital_type() && discharge_bed(a) && ksg_beds && stay_with_transfer(a))
-    report(a, Finding::error(1502, d));
+    report(a, Finding::error(1502, d()));
   return {};
 }
 
 Status PCHP_PER(CheckArgs& a) {
   const bool from_2406 = a.loop.period >= "202406";
-  const S d = "(P_Per=" + a.rec.shown("P_PER") + ")";
+  const auto d = [&a] { return "(P_Per=" + a.rec.shown("P_PER") + ")"; };
   const int p = a.rec.n("P_PER");
   const bool scope = a.hospital_type() && !a.ctx.record.LHMP && (a.loop.detail == 0 || (from_2406 && a.loop.detail == 3));
   if (!scope) {
-    if (p != 0) report(a, Finding::error(from_2406 ? 2129 : 1013, d));
+    if (p != 0) report(a, Finding::error(from_2406 ? 2129 : 1013, d()));
     return {};
   }
-  if (p == 0) return report(a, Finding::error(from_2406 ? 2128 : 1012, d)), Status{};
+  if (p == 0) return report(a, Finding::error(from_2406 ? 2128 : 1012, d())), Status{};
   if (a.loop.detail != 0) return {};
   const std::uint32_t first = a.ctx.record.NRECBEDFIRST;
   if (p < 1 || p > 4)
-    report(a, Finding::error(1014, d));
+    report(a, Finding::error(1014, d()));
   else if (first == 0 || first == a.rec.recno()) {
-    if (a.loop.usl_ok == 2 && p == 2) report(a, Finding::error(1505, d));
+    if (a.loop.usl_ok == 2 && p == 2) report(a, Finding::error(1505, d()));
   } else if (p != 4) {
-    report(a, Finding::error(1506, d));
+    report(a, Finding::error(1506, d()));
   }
   return {};
 }
@@ -142,19 +144,19 @@ Status PCHREAB(CheckArgs& a) {
   const int reab = a.rec.n("REAB"), form = a.rec.n("FOR_POM");
   const S novor = a.rec.trim("NOVOR");
   const bool newborn = !(novor.empty() || novor == "0");
-  const S d = "(Reab=" + a.rec.shown("REAB") + ", For_Pom=" + a.rec.shown("FOR_POM") + ", Novor=" + novor + ")";
+  const auto d = [&a, &novor] { return "(Reab=" + a.rec.shown("REAB") + ", For_Pom=" + a.rec.shown("FOR_POM") + ", Novor=" + novor + ")"; };
   const bool rehab = a.ctx.record.LREABIL;
   if (reab != 0) {
     if (reab != 1)
-      report(a, Finding::error(2143, d));
+      report(a, Finding::error(2143, d()));
     else if (!rehab)
-      report(a, Finding::error(2144, d));
+      report(a, Finding::error(2144, d()));
     else if (form != 3)
-      report(a, Finding::error(2141, d));
+      report(a, Finding::error(2141, d()));
     else if (newborn)
-      report(a, Finding::error(2142, d));
+      report(a, Finding::error(2142, d()));
   } else if (rehab && form == 3 && !newborn) {
-    report(a, Finding::error(2145, d));
+    report(a, Finding::error(2145, d()));
   }
   return {};
 }

@@ -19,33 +19,43 @@ namespace lorgis::import {
 
 class NameSites {
  public:
+  // The hot path, small enough to be inlined at every reading: a literal
+  // asked before is answered by its address.
   template <class Lookup>
   int slot(std::string_view name, Lookup&& lookup) const {
+    if (!sets_.empty() && name.size() <= kLetters) {
+      for (const Site& site : sets_[set_of(name.data())].way)
+        if (site.data == name.data() && site.size == name.size() && site.constant) return site.slot;
+    }
+    return other_slot(name, lookup);
+  }
+
+ private:
+  static std::size_t set_of(const char* where) {
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(where) * 0x9E3779B97F4A7C15ULL) >> (64 - kLog2Sets));
+  }
+
+  // Everything else: a name in a buffer (its letters compared), a long
+  // one, a name asked for the first time.
+  template <class Lookup>
+  [[gnu::noinline]] int other_slot(std::string_view name, Lookup& lookup) const {
     if (name.size() > kLetters) return lookup(name);
     if (sets_.empty()) {
       sets_.resize(std::size_t{1} << kLog2Sets);
       letters_.resize(kWays << kLog2Sets);
     }
-    const auto where = reinterpret_cast<std::uintptr_t>(name.data());
-    const std::size_t set = static_cast<std::size_t>((where * 0x9E3779B97F4A7C15ULL) >> (64 - kLog2Sets));
+    const std::size_t set = set_of(name.data());
     Site* const ways = sets_[set].way;
     const std::size_t base = set * kWays;
-    // The first place answers most asks: a name found further on moves there.
-    if (ways[0].data == name.data() && ways[0].size == name.size() && (ways[0].constant || same_letters(base, name)))
-      return ways[0].slot;
-    for (std::size_t w = 1; w < kWays && ways[w].data != nullptr; ++w) {
-      if (ways[w].data != name.data() || ways[w].size != name.size()) continue;
-      if (!ways[w].constant && !same_letters(base + w, name)) continue;
-      std::swap(ways[0], ways[w]);
-      std::swap(letters_[base], letters_[base + w]);
-      return ways[0].slot;
-    }
+    for (std::size_t w = 0; w < kWays && ways[w].data != nullptr; ++w)
+      if (ways[w].data == name.data() && ways[w].size == name.size() && !ways[w].constant && same_letters(base + w, name))
+        return ways[w].slot;
     const int s = lookup(name);
-    // A free place of the set (places fill from the front), else one
-    // chosen by the address.
+    // A free place of the set (places fill from the front), the place of
+    // this address, else one chosen by the address.
     std::size_t w = 0;
     while (w < kWays && ways[w].data != nullptr && ways[w].data != name.data()) ++w;
-    if (w == kWays) w = (where >> 3) & (kWays - 1);
+    if (w == kWays) w = (reinterpret_cast<std::uintptr_t>(name.data()) >> 3) & (kWays - 1);
     Site& site = ways[w];
     site.data = name.data();
     site.size = static_cast<std::uint32_t>(name.size());
@@ -55,7 +65,6 @@ class NameSites {
     return s;
   }
 
- private:
   // Names are short: a plain loop beats a call of memcmp here.
   bool same_letters(std::size_t at, std::string_view name) const {
     const char* kept = letters_[at].name;

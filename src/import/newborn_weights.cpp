@@ -38,23 +38,23 @@ bool digits(std::string_view s) {
 
 Status PCHVNOV_D(CheckArgs& a) {
   const double w = a.rec.num("VNOV_D");
-  const S d = "(VNOV_D=" + a.rec.shown("VNOV_D") + ")";
+  const auto d = [&a] { return "(VNOV_D=" + a.rec.shown("VNOV_D") + ")"; };
   if (!(a.ctx.run.NVID == 2 && a.loop.usl_ok == 1 && under_one_year(a))) {
-    if (w != 0) report(a, Finding::error(518, d));
+    if (w != 0) report(a, Finding::error(518, d()));
     return {};
   }
   const std::string& hmp = a.ctx.record.CPARAM_EXHMP;
   if (w == 0) {
-    if (has_tag(hmp, "{WEIGHT")) report(a, Finding::error(520, d));
+    if (has_tag(hmp, "{WEIGHT")) report(a, Finding::error(520, d()));
     return {};
   }
   const auto upper = weight_upper_bound(hmp);
   if (w <= 200)
-    report(a, Finding::error(1623, d));
+    report(a, Finding::error(1623, d()));
   else if (upper && w > *upper)
-    report(a, Finding::error(1682, d));
+    report(a, Finding::error(1682, d()));
   else if (w >= 2500)
-    report(a, Finding::error(1624, d));
+    report(a, Finding::error(1624, d()));
   return {};
 }
 

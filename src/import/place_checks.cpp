@@ -40,14 +40,14 @@ Status FCHECKPLAC(CheckArgs& a) {
     a.loop.place_usable = false;
     return ok_status();
   }
-  const std::string p = "Place=" + a.rec.shown("PLACE") + " '" + plac.text("COMMENT") + "'";
+  const auto p = [&a, &plac] { return "Place=" + a.rec.shown("PLACE") + " '" + plac.text("COMMENT") + "'"; };
   const int code = wrong_place_code(a, plac);
   if (code == 57 || code == 58) {
-    report(a, Finding::error(code, "(" + p + ", Purpose=" + a.rec.raw("PURPOSE") + ")"));
+    report(a, Finding::error(code, "(" + p() + ", Purpose=" + a.rec.raw("PURPOSE") + ")"));
   } else if (code != 0) {
-    report(a, Finding::error(code, "(" + p + ")"));
+    report(a, Finding::error(code, "(" + p() + ")"));
   } else if (a.loop.doc && plac.n("FUNICUM") != a.loop.doc.n("FUNICUM")) {
-    report(a, Finding::error(1702, "(" + p + std::string(", в Place.dbf поле Funicum="_cp) + num_trim(plac.n("FUNICUM")) +
+    report(a, Finding::error(1702, "(" + p() + std::string(", в Place.dbf поле Funicum="_cp) + num_trim(plac.n("FUNICUM")) +
                                        std::string(", в Special.dbf поле Funicum="_cp) + num_trim(a.loop.doc.n("FUNICUM")) +
                                        ")"));
   } else {

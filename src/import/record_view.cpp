@@ -104,9 +104,9 @@ std::string_view RecordView::rtrimmed(int slot) const {
   const storage::DbfTable& t = src_.table();
   const std::string_view bytes = t.field_raw(slot);
   Decoded& d = decoded(slot);
-  if (d.text_generation != t.record_generation()) {
+  if (d.text_generation != t.field_generation(slot)) {
     d.text_end = xbase::rtrim(bytes).size();
-    d.text_generation = t.record_generation();
+    d.text_generation = t.field_generation(slot);
   }
   return bytes.substr(0, d.text_end);
 }
@@ -148,14 +148,14 @@ double RecordView::num(std::string_view field) const {
 double RecordView::num_at(int s) const {
   const storage::DbfTable& t = src_.table();
   Decoded& d = decoded(s);
-  if (d.number_generation != t.record_generation()) {
+  if (d.number_generation != t.field_generation(s)) {
     double v = 0.0;
     if (t.fields()[static_cast<std::size_t>(s)].type == 'N') {
       v = storage::parse_numeric(t.field_raw(s));
       if (!std::isfinite(v)) v = 0.0;
     }
     d.number = v;
-    d.number_generation = t.record_generation();
+    d.number_generation = t.field_generation(s);
   }
   return d.number;
 }
@@ -174,10 +174,10 @@ xbase::Date RecordView::date(std::string_view field) const {
 xbase::Date RecordView::date_at(int s) const {
   const storage::DbfTable& t = src_.table();
   Decoded& d = decoded(s);
-  if (d.date_generation != t.record_generation()) {
+  if (d.date_generation != t.field_generation(s)) {
     const storage::DbfField& f = t.fields()[static_cast<std::size_t>(s)];
     d.date = f.type == 'D' ? storage::decode_field(f, t.field_raw(s)).date() : xbase::Date();
-    d.date_generation = t.record_generation();
+    d.date_generation = t.field_generation(s);
   }
   return d.date;
 }

@@ -60,7 +60,9 @@ class RecordView {
 
   // Numbers and dates decoded from the current record, by slot: the checks
   // ask for the same codes and dates many times a record. A value stands
-  // while the table's record generation is the one it was decoded under.
+  // while the field's generation is the one it was decoded under (a read of
+  // the record or a write of that field changes it; the checks write some
+  // tens of derived fields a record between their reads).
   struct Decoded {
     std::uint64_t number_generation = 0;  // generations start at 1
     std::uint64_t date_generation = 0;

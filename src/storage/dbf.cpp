@@ -418,6 +418,7 @@ Status DbfTable::put_raw(int slot, std::string_view bytes) {
   if (std::memcmp(out, bytes.data(), n) == 0 && std::all_of(out + n, out + len, [](char c) { return c == ' '; }))
     return ok_status();
   begin_change(f.offset, len);
+  field_written(slot);
   std::memcpy(out, bytes.data(), n);
   std::memset(out + n, ' ', len - n);
   return ok_status();
@@ -441,7 +442,7 @@ void DbfTable::begin_change(std::size_t offset, std::size_t n) {
       changed_to_ = offset + n;
     }
   }
-  record_changed();
+  generation_ = next_generation();
   dirty_ = true;
 }
 
@@ -490,6 +491,7 @@ Status DbfTable::put(int slot, const xbase::Value& v) {
   char* out = buf_.data() + f.offset;
   if (std::memcmp(out, staged, len) == 0) return ok_status();
   begin_change(f.offset, len);
+  field_written(slot);
   std::memcpy(out, staged, len);
   return ok_status();
 }

@@ -97,6 +97,13 @@ class DbfTable {
   // across tables of the process, so a value kept for another table never
   // passes for this one's.
   std::uint64_t record_generation() const { return generation_; }
+  // The same for one field: changes when a record is read and when this
+  // field's bytes are written, not when another field's are.
+  std::uint64_t field_generation(int slot) const {
+    const auto at = static_cast<std::size_t>(slot);
+    const std::uint64_t written = at < written_.size() ? written_[at] : 0;
+    return written > read_generation_ ? written : read_generation_;
+  }
 
   Result<xbase::Value> get(int slot);
   Result<xbase::Value> get(std::string_view name);
@@ -150,7 +157,13 @@ class DbfTable {
   Status check_writable(const char* operation) const;
   Status check_may_change(const char* operation) const;
   Status read_record(std::uint32_t recno);
-  void record_changed() { generation_ = next_generation(); }
+  // Another record, or the record read anew: every field may differ.
+  void record_changed() { read_generation_ = generation_ = next_generation(); }
+  // Field `slot` was written (after begin_change).
+  void field_written(int slot) {
+    if (written_.size() < header_.fields.size()) written_.resize(header_.fields.size(), 0);
+    written_[static_cast<std::size_t>(slot)] = generation_;
+  }
   // Notes a change of buf_ at [offset, offset+n) before it is made: keeps
   // the record as read for the observers and the write.
   void begin_change(std::size_t offset, std::size_t n);
@@ -191,6 +204,8 @@ class DbfTable {
   // The bytes of buf_ changed since the record was clean lie in this span.
   std::size_t changed_from_ = 0, changed_to_ = 0;
   std::uint64_t generation_ = next_generation();
+  std::uint64_t read_generation_ = generation_;
+  std::vector<std::uint64_t> written_;  // by slot: the generation of its last write
   bool file_locked_ = false;
   bool touched_ = false;  // some write happened: update the header date on close
   bool repair_ = false;   // opened for repair: uncounted whole records count

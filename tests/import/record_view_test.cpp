@@ -144,6 +144,16 @@ TEST_F(RecordViewTest, KeptValuesFollowEveryChangeOfTheRecord) {
   EXPECT_DOUBLE_EQ(rec.num("SUM"), 3.25);
   EXPECT_EQ(rec.date("DAY"), xbase::Date::from_ymd(2025, 1, 2));
   EXPECT_FALSE(rec.empty("DAY"));
+  // A write of one field: the others keep what was read, the written one
+  // is read anew.
+  EXPECT_EQ(rec.text("NAME"), "  Ivanov");
+  ASSERT_TRUE(area->put("ZERO", Value(5)).ok());
+  EXPECT_EQ(rec.text("NAME"), "  Ivanov");
+  EXPECT_DOUBLE_EQ(rec.num("SUM"), 3.25);
+  EXPECT_EQ(rec.n("ZERO"), 5);
+  ASSERT_TRUE(area->table().put_raw(0, "Petrov").ok());
+  EXPECT_EQ(rec.text("NAME"), "Petrov");
+  EXPECT_EQ(rec.n("ZERO"), 5);
 
   // A second record: the readings are its own.
   ASSERT_TRUE(area->commit().ok());

@@ -609,6 +609,35 @@ TEST(DbfTable, OnlyChangedBytesMakeAChangeAndReachTheFile) {
   EXPECT_NE(bytes.find(" xy bbb 12"), std::string::npos);
 }
 
+// What readers keep of a field stands until that field is written or a
+// record is read: a write of another field, a delete mark or the same
+// bytes again leave it.
+TEST(DbfTable, FieldGenerationChangesWithItsWritesAndEveryRead) {
+  TempDir dir;
+  auto t = make(dir.file("g.dbf"), {{"A", 'C', 3, 0}, {"B", 'N', 3, 0}});
+  ASSERT_TRUE(t->append().ok() && t->append().ok());
+  ASSERT_TRUE(t->go_to(1).ok());
+  const auto a0 = t->field_generation(0), b0 = t->field_generation(1);
+  ASSERT_TRUE(t->put(1, Value(5)).ok());
+  EXPECT_EQ(t->field_generation(0), a0);
+  EXPECT_NE(t->field_generation(1), b0);
+  const auto b1 = t->field_generation(1);
+  ASSERT_TRUE(t->put(1, Value(5)).ok());
+  ASSERT_TRUE(t->remove().ok());
+  EXPECT_EQ(t->field_generation(0), a0);
+  EXPECT_EQ(t->field_generation(1), b1);
+  ASSERT_TRUE(t->put_raw(0, "x").ok());
+  EXPECT_NE(t->field_generation(0), a0);
+  const auto a1 = t->field_generation(0);
+  ASSERT_TRUE(t->commit().ok());
+  ASSERT_TRUE(t->go_to(2).ok());
+  EXPECT_NE(t->field_generation(0), a1);
+  EXPECT_NE(t->field_generation(1), b1);
+  const auto a2 = t->field_generation(0);
+  ASSERT_TRUE(t->go_to(2).ok());  // the same record read again
+  EXPECT_NE(t->field_generation(0), a2);
+}
+
 TEST(DbfTable, FailedAppendWriteLeavesTheCountAlone) {
   TempDir dir;
   {
