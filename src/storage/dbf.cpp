@@ -332,6 +332,11 @@ bool DbfTable::read_next_ahead(std::uint32_t recno) {
 
 Status DbfTable::go_to(std::uint32_t recno) {
   LORGIS_TRY(commit());
+  // Alone with the table, the record in hand is what the file holds: a
+  // move back to it (a walk over a case's records ends there) reads
+  // nothing, and what readers keep of it stands.
+  if (mode_ == ShareMode::kExclusive && !eof_ && recno == recno_ && buf_.size() == header_.record_length)
+    return ok_status();
   // Records never go away while others may have the table open (pack and
   // zap need it exclusively), so a number below the last count seen needs
   // no fresh look at the header; index scans move here very often.

@@ -633,9 +633,18 @@ TEST(DbfTable, FieldGenerationChangesWithItsWritesAndEveryRead) {
   ASSERT_TRUE(t->go_to(2).ok());
   EXPECT_NE(t->field_generation(0), a1);
   EXPECT_NE(t->field_generation(1), b1);
+  // Alone with the table, a move to the record in hand reads nothing; when
+  // others may write it, the record is read anew.
   const auto a2 = t->field_generation(0);
-  ASSERT_TRUE(t->go_to(2).ok());  // the same record read again
-  EXPECT_NE(t->field_generation(0), a2);
+  ASSERT_TRUE(t->go_to(2).ok());
+  EXPECT_EQ(t->field_generation(0), a2);
+  ASSERT_TRUE(t->close().ok());
+  auto shared = DbfTable::open(dir.file("g.dbf"), ShareMode::kShared);
+  ASSERT_TRUE(shared.ok());
+  ASSERT_TRUE((*shared)->go_to(2).ok());
+  const auto s0 = (*shared)->field_generation(0);
+  ASSERT_TRUE((*shared)->go_to(2).ok());
+  EXPECT_NE((*shared)->field_generation(0), s0);
 }
 
 TEST(DbfTable, FailedAppendWriteLeavesTheCountAlone) {
