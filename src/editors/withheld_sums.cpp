@@ -191,7 +191,16 @@ bool FSUMSMO(storage::WorkArea& sumsmo) {
   return false;
 }
 
-bool FSUMSMOM(storage::WorkArea& sumsmom) { return !app::fields_empty(sumsmom, app::data_fields_from(sumsmom, 8)); }
+// The row's sums, by name: the key fields before them (`SMO`, `POP`,
+// `FIN_FLOW`) are filled on every row, so they cannot make a row count.
+bool FSUMSMOM(storage::WorkArea& sumsmom) {
+  static constexpr std::string_view kSums[] = {"NOPURP14", "NOPURPFF", "NOPURPTF",  "MEE14",     "NOPURPCKB", "MEECKB",
+                                               "MEEFF",    "MEETF",    "NOLICENFF", "NOLICENTF", "FSSFF",     "FSSTF"};
+  std::vector<std::string> present;
+  for (std::string_view f : kSums)
+    if (sumsmom.table().field_slot(f) >= 0) present.emplace_back(f);
+  return !app::fields_empty(sumsmom, present);
+}
 
 std::vector<TypeChoice> type_choices(int item, int year) {
   if (item == 6 && year == 2014)

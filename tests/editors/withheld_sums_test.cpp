@@ -192,6 +192,17 @@ class WithheldEditorTest : public testing::EditorsFixture {
   }
 };
 
+// A modernisation row counts for the certificates only with a sum: its
+// insurer and population are filled on every row.
+TEST_F(WithheldEditorTest, ModernisationRowCountsOnlyWithASum) {
+  storage::WorkArea& a = dict_table("SUMSMOM", {{2011, 12, 3, 0, 0, 2, 3, 3, 0},
+                                                {2011, 12, 3, 0, 0, 2, 3, 3, 0, 0, 0, 0, 150}});
+  ASSERT_TRUE(a.go_to(1).ok());
+  EXPECT_FALSE(FSUMSMOM(a));
+  ASSERT_TRUE(a.go_to(2).ok());
+  EXPECT_TRUE(FSUMSMOM(a));
+}
+
 TEST_F(WithheldEditorTest, F2AddsARowWithItsSums) {
   sums({});
   screen::RecordingDialog d;
