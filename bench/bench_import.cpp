@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include "app/dictionary_tables.h"
 #include "app/install.h"
 #include "app/lookup_fields.h"
@@ -161,6 +163,9 @@ void BM_CheckPass100k(benchmark::State& state) {
     double seconds = 0;
     outcome = "the loop did not run";
     stages.record_loop = [&, loop = stages.record_loop](import::DriverRun& run) {
+      // The working copy was just written whole: its pages go to the disk
+      // before the clock starts, not while the loop runs.
+      ::sync();
       const auto t0 = std::chrono::steady_clock::now();
       const import::LoopEnd end = loop(run);
       seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
