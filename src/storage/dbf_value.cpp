@@ -15,12 +15,6 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8
 
 double parse_numeric(std::string_view s) {
   std::size_t i = 0, n = s.size();
-  // Sums stand right-aligned in wide fields: eight leading blanks at a time.
-  constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
-  for (std::uint64_t w; i + 8 <= n; i += 8) {
-    std::memcpy(&w, s.data() + i, 8);
-    if (w != kBlanks) break;
-  }
   while (i < n && s[i] == ' ') ++i;
   while (n > i && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
   if (i == n) return 0;

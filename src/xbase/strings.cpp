@@ -58,15 +58,8 @@ std::string pad_source(const Value& v) {
 
 std::string_view rtrim(std::string_view s) {
   std::size_t n = s.size();
-  // Wide fields are mostly blank at the end: thirty-two blanks at a time,
-  // then eight, then one.
+  // Wide fields are mostly blank at the end: eight blanks at a time first.
   constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
-  while (n >= 32) {
-    std::uint64_t w[4];
-    std::memcpy(w, s.data() + n - 32, 32);
-    if (((w[0] ^ kBlanks) | (w[1] ^ kBlanks) | (w[2] ^ kBlanks) | (w[3] ^ kBlanks)) != 0) break;
-    n -= 32;
-  }
   while (n >= 8) {
     std::uint64_t w;
     std::memcpy(&w, s.data() + n - 8, 8);

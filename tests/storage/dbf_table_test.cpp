@@ -161,9 +161,6 @@ TEST(DbfValue, NumericFieldTextReadsAsTheRuntimeReadsIt) {
       {"   12.50", 12.5}, {"      ", 0}, {"", 0},      {"  -3", -3},   {"7", 7},
       {"  1x2", 0},       {"**********", 0},           {" . ", 0},     {"- 5", -5},
       {"00042", 42},      {"  1.2.3", 0},              {"1e5", 0},     {" +8 ", 8},
-      // Wide fields: blanks before the number in and across steps of eight.
-      {"          0.00", 0}, {"        1234.56", 1234.56}, {"               -7", -7},
-      {"                ", 0}, {"        x", 0},
   };
   for (const auto& [text, expected] : cases) {
     EXPECT_DOUBLE_EQ(parse_numeric(text), expected) << "'" << text << "'";
