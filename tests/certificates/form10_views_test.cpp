@@ -7,6 +7,7 @@
 
 #include "certificates/form10.h"
 #include "text/cp866.h"
+#include "view_lines.h"
 
 namespace lorgis::certificates {
 namespace {
@@ -32,16 +33,7 @@ Form10View view() {
   return v;
 }
 
-// Column 1 of every row, and "#" + column 2 for a number (totalled), else
-// column 2's text.
-std::vector<std::string> lines(const std::vector<reports::Row>& rows) {
-  std::vector<std::string> out;
-  for (const reports::Row& r : rows) {
-    std::string cell = r[1].is_number() ? "#" + std::to_string(static_cast<long>(r[1].num())) : r[1].str();
-    out.push_back(text::to_utf8(r[0].str()) + "|" + cell);
-  }
-  return out;
-}
+using testing::view_lines;
 
 std::vector<std::string> mo_view(std::vector<Form10Parts> units) {
   const Form10View v = view();
@@ -50,7 +42,7 @@ std::vector<std::string> mo_view(std::vector<Form10Parts> units) {
   for (Form10Parts& u : units) PWORK10_2("T", u, contracts, views.mo, v);
   Form10Parts total;
   PWORK10_3(total, contracts, views, v);
-  return lines(views.unit);
+  return view_lines(views.unit);
 }
 
 TEST(Form10Views, MoViewRoundsEachFigureItAdds) {
@@ -104,7 +96,7 @@ TEST(Form10Views, ContractViewOfBothSidesAndOfOne) {
   Form10Contracts c = contracts();
   std::vector<reports::Row> rows;
   PWORK10_31(c, rows, v);
-  EXPECT_EQ(lines(rows),
+  EXPECT_EQ(view_lines(rows),
             (std::vector<std::string>{"-3_1_ 3|", "|", "FH|67", "|", "A|60", "B|7", "|", "EX|42", "|", "A|40", "C|2",
                                       "|", "Итого по Мед.орг.|#109", "|", "A|100", "B|7", "C|2", "|", "|",
                                       "-------------------------|", "|", "-12_2_12|#6", "|", "D|5", "E|1"}));
@@ -116,7 +108,7 @@ TEST(Form10Views, ContractViewByTerritory) {
   Form10Contracts c = contracts();
   std::vector<reports::Row> rows;
   PWORK10_32(c, rows, v);
-  EXPECT_EQ(lines(rows),
+  EXPECT_EQ(view_lines(rows),
             (std::vector<std::string>{"-3_1_ 3|", "|", "|", "|", "FH|67", "|", "|", "----------North----------|67",
                                       "|", "A|60", "B|7", "|", "|", "EX|42", "|", "|", "----------North----------|",
                                       "|", "A|40", "  X|30", "  Y|10", "|", "----------South----------|", "|", "C|2",
@@ -131,7 +123,7 @@ TEST(Form10Views, ContractViewOfOneMenuItem) {
   Form10Contracts c = contracts();
   std::vector<reports::Row> rows;
   PWORK10_32(c, rows, v, 3, {"all", " 3_1_ 3", "12_2_12"});
-  EXPECT_EQ(lines(rows),
+  EXPECT_EQ(view_lines(rows),
             (std::vector<std::string>{"-12_2_12|#6", "|", "----------South----------|6", "|", "D|5", "E|1"}));
 }
 

@@ -6,6 +6,7 @@
 #include "certificates/form9.h"
 #include "certificates/form9_views.h"
 #include "text/cp866.h"
+#include "view_lines.h"
 
 namespace lorgis::certificates {
 namespace {
@@ -28,16 +29,7 @@ ViewSetup setup() {
   return v;
 }
 
-// Column 1 of every row, and "#" + column 2 for a row whose column 2 is a
-// number (totalled), else column 2's text.
-std::vector<std::string> lines(const std::vector<reports::Row>& rows) {
-  std::vector<std::string> out;
-  for (const reports::Row& r : rows) {
-    std::string cell = r[1].is_number() ? "#" + std::to_string(static_cast<long>(r[1].num())) : r[1].str();
-    out.push_back(text::to_utf8(r[0].str()) + "|" + cell);
-  }
-  return out;
-}
+using testing::view_lines;
 
 // Unit A is a fund-holder (side 1) with executors' care on side 2; unit B
 // only executes.
@@ -60,7 +52,7 @@ std::vector<std::string> mo_view(const ViewSetup& v, const std::vector<CertTable
   holder = views.mo.sides_seen;
   views.mo_contract.push_back(reports::Row(static_cast<std::size_t>(v.width)));
   PWORK9_3(v, territory, acc, views);
-  return lines(print_rows(v, views.mo));
+  return view_lines(print_rows(v, views.mo));
 }
 
 TEST(Form9Views, MoViewOfAFundHolder) {
@@ -100,7 +92,7 @@ TEST(Form9Views, ContractViewWithAndWithoutFundHolderRows) {
   PWORK9_31(v, acc, rows);
   // Insurer 3 sorts first; its entry has a fund-holder row, so the side
   // rows carry the numbers and "Итого по Мед.орг." is text.
-  EXPECT_EQ(lines(rows),
+  EXPECT_EQ(view_lines(rows),
             (std::vector<std::string>{"-SMO 3_1_ 3|", "|", "МО-Фондодержатель|#100", "A|100", "|",
                                       "МО-Исполнитель|#10", "B|10", "|", "Итого по Мед.орг.|110", "A|100", "B|10", "|",
                                       "-------------------------|", "|", "-SMO12_2_12|#40", "|", "A|40", "|"}));
@@ -120,7 +112,7 @@ TEST(Form9Views, ContractViewMergesTheUnitsOfBothSides) {
   for (const CertTable* t : {&z, &a, &c}) PWORK9_21(1, *t, acc);
   std::vector<reports::Row> rows;
   PWORK9_31(v, acc, rows);
-  EXPECT_EQ(lines(rows),
+  EXPECT_EQ(view_lines(rows),
             (std::vector<std::string>{"-SMO 3_1_ 3|", "|", "МО-Фондодержатель|#105", "z|5", "A|100", "|",
                                       "МО-Исполнитель|#40", "A|40", "|", "Итого по Мед.орг.|145", "A|140", "z|5",
                                       "|", "-------------------------|", "|", "-SMO12_2_12|", "|",
@@ -138,13 +130,13 @@ TEST(Form9Views, NoFundHolderDropsTheHeadRowsOfTheMoView) {
   certificate_block_rows(1, u.b, views.mo_contract, v.width, 1, v.year);
   PWORK9_3(v, territory, acc, views);
   EXPECT_FALSE(views.mo.sides_seen);
-  EXPECT_EQ(lines(print_rows(v, views.mo)), (std::vector<std::string>{"T|#10", "|", "B|10"}));
+  EXPECT_EQ(view_lines(print_rows(v, views.mo)), (std::vector<std::string>{"T|#10", "|", "B|10"}));
   // The territory's block closes the МО/contract view as text; the
   // contract view keeps its numbers.
-  EXPECT_EQ(lines(views.mo_contract),
+  EXPECT_EQ(view_lines(views.mo_contract),
             (std::vector<std::string>{"B|#10", "|", "-SMO 3_1_ 3|10", "|", "-------------------------|", "|", "T|10",
                                       "|", "-SMO 3_1_ 3|10"}));
-  EXPECT_EQ(lines(views.contract), (std::vector<std::string>{"T|#10", "|", "-SMO 3_1_ 3|10"}));
+  EXPECT_EQ(view_lines(views.contract), (std::vector<std::string>{"T|#10", "|", "-SMO 3_1_ 3|10"}));
 }
 
 TEST(Form9Views, OneInsurerKeepsItsRowsAndTheTotals) {
