@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../common/cached_folder.h"
 #include "app/dictionary_tables.h"
 #include "app/install.h"
 #include "app/install_place.h"
@@ -17,7 +18,7 @@
 
 namespace lorgis::demo::testing {
 
-inline Status make_demo_with_statements(const std::string& folder, int year = 2025, int month = 3) {
+inline Status make_fresh_demo_with_statements(const std::string& folder, int year, int month) {
   app::InstallOptions o;
   o.folder = folder;
   o.dictionary_source = std::string(LORGIS_SOURCE_DIR) + "/data/dictionary.txt";
@@ -31,6 +32,13 @@ inline Status make_demo_with_statements(const std::string& folder, int year = 20
   auto r = app::set_up_installation(o);
   if (!r.ok()) return r.take_error();
   return ok_status();
+}
+
+// The same installation, made once for the test program and copied.
+inline Status make_demo_with_statements(const std::string& folder, int year = 2025, int month = 3) {
+  return lorgis::testing::copy_of_cached_folder(
+      "demo-with-statements-" + std::to_string(year) + "-" + std::to_string(month), folder,
+      [&](const std::string& fresh) { return make_fresh_demo_with_statements(fresh, year, month); });
 }
 
 // A test suite over one such installation of March 2025 in a temporary

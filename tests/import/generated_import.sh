@@ -7,10 +7,11 @@ set -uo pipefail
 program=${1:?usage: generated_import.sh lorgis lorgis-setup lorgis-gen [SHARD SHARDS]}
 setup=${2:?}
 gen=${3:?}
+source "$(dirname "$0")/../common/cached_setup.sh"
 command -v iconv >/dev/null || exit 77
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$setup" "$work/install" >/dev/null || { echo "FAIL: lorgis-setup"; exit 1; }
+cached_setup "$setup" "$work/install" >/dev/null || { echo "FAIL: lorgis-setup"; exit 1; }
 export LORGIS_HOME="$work/install"
 report="$work/install/REPORT"
 fail=0

@@ -9,7 +9,7 @@ setup=${2:?usage: coefficient_screens.sh path/to/lorgis path/to/lorgis-setup}
 sock_name=lorgis-koef
 source "$(dirname "$0")/lib.sh"
 
-"$setup" "$work/install" >/dev/null || { echo "FAIL: lorgis-setup"; exit 1; }
+cached_setup "$setup" "$work/install" >/dev/null || { echo "FAIL: lorgis-setup"; exit 1; }
 mkdir -p "$work/home"
 start_program
 

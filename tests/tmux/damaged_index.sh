@@ -20,7 +20,7 @@ no_text() {
   screen | grep -qF -- "$1" && fail "'$1' is on the screen"
 }
 
-"$setup" "$work/install" >/dev/null || { echo "FAIL: lorgis-setup"; exit 1; }
+cached_setup "$setup" "$work/install" >/dev/null || { echo "FAIL: lorgis-setup"; exit 1; }
 mkdir -p "$work/home" "$work/cwd"
 dat="$work/install/DAT"
 first_index=$(cksum <"$dat/LPU1.ntx")

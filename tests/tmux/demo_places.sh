@@ -9,7 +9,7 @@ setup=${2:?usage: demo_places.sh path/to/lorgis path/to/lorgis-setup}
 sock_name=lorgis-places
 source "$(dirname "$0")/lib.sh"
 
-"$setup" "$work/install" >/dev/null || { echo "FAIL: lorgis-setup"; exit 1; }
+cached_setup "$setup" "$work/install" >/dev/null || { echo "FAIL: lorgis-setup"; exit 1; }
 mkdir -p "$work/home"
 tm new-session -d -s show -x 80 -y 25 \
   "env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 HOME='$work/home' LORGIS_HOME='$work/install' '$program'; echo \"exit=\$?\"; sleep 600"

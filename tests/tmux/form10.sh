@@ -12,7 +12,7 @@ setup=${2:?usage: form10.sh path/to/lorgis path/to/lorgis-setup}
 sock_name=lorgis-form10
 source "$(dirname "$0")/lib.sh"
 
-"$setup" "$work/install" >/dev/null || { echo "FAIL: lorgis-setup"; exit 1; }
+cached_setup "$setup" "$work/install" >/dev/null || { echo "FAIL: lorgis-setup"; exit 1; }
 mkdir -p "$work/home"
 start_program
 

@@ -10,7 +10,7 @@ setup=${2:?usage: form6.sh path/to/lorgis path/to/lorgis-setup}
 sock_name=lorgis-form6
 source "$(dirname "$0")/lib.sh"
 
-"$setup" "$work/install" >/dev/null || { echo "FAIL: lorgis-setup"; exit 1; }
+cached_setup "$setup" "$work/install" >/dev/null || { echo "FAIL: lorgis-setup"; exit 1; }
 mkdir -p "$work/home"
 start_program
 

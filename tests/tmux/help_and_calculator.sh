@@ -10,7 +10,7 @@ setup=${2:?usage: help_and_calculator.sh path/to/lorgis path/to/lorgis-setup}
 sock_name=lorgis-help
 source "$(dirname "$0")/lib.sh"
 
-"$setup" "$work/install" >/dev/null || { echo "FAIL: lorgis-setup"; exit 1; }
+cached_setup "$setup" "$work/install" >/dev/null || { echo "FAIL: lorgis-setup"; exit 1; }
 mkdir -p "$work/home"
 start_program
 wait_for "Выбор оператора"

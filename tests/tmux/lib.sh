@@ -3,6 +3,7 @@
 # A script sets `sock_name` before sourcing this file; `session` names the
 # pane that wait_for, screen and key look at ("show" unless changed).
 command -v tmux >/dev/null 2>&1 || { echo "tmux not installed: skipped"; exit 77; }
+source "$(dirname "${BASH_SOURCE[0]}")/../common/cached_setup.sh"
 
 work=$(mktemp -d)
 sock="${sock_name:-lorgis}-$$"
@@ -43,7 +44,7 @@ start_program() {
 # made from the previous year's (for the reports of the years before 2012);
 # the year menu lists 2010 first. Exits when a step fails.
 make_2010_installation() {
-  "$setup" "$work/install" >/dev/null || { echo "FAIL: lorgis-setup"; exit 1; }
+  cached_setup "$setup" "$work/install" >/dev/null || { echo "FAIL: lorgis-setup"; exit 1; }
   mkdir -p "$work/home"
   local prev=$(( $(date +%Y) - 1 )) t i
   for t in VED PAR; do

@@ -12,7 +12,7 @@ gen=${3:?}
 sock_name=lorgis-f7
 source "$(dirname "$0")/lib.sh"
 
-"$setup" "$work/install" >/dev/null || { echo "FAIL: lorgis-setup"; exit 1; }
+cached_setup "$setup" "$work/install" >/dev/null || { echo "FAIL: lorgis-setup"; exit 1; }
 mkdir -p "$work/home"
 year=$(( $(date +%Y) - 1 ))
 # Only the generated file (and its companion) in the import folder.

@@ -6,12 +6,13 @@
 set -u
 program=${1:?usage: no_terminal.sh path/to/lorgis path/to/lorgis-setup}
 setup=${2:?usage: no_terminal.sh path/to/lorgis path/to/lorgis-setup}
+source "$(dirname "$0")/../common/cached_setup.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-"$setup" "$work/inst" >/dev/null || { echo "FAIL: lorgis-setup"; exit 1; }
+cached_setup "$setup" "$work/inst" >/dev/null || { echo "FAIL: lorgis-setup"; exit 1; }
 out=$(env -i LORGIS_HOME="$work/inst" setsid "$program" A N101251 </dev/null 2>"$work/err")
 code=$?
 [ "$code" -eq 0 ] || fail "exit code $code"
