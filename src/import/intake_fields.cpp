@@ -28,7 +28,6 @@ bool belongs(const WorkingField& w, const std::vector<storage::FieldSpec>& s, co
     case W::kKind1: return in.nvid == 1 || present;
     case W::kKinds12: return in.nvid == 1 || in.nvid == 2 || present;
     case W::kKinds123: return (in.nvid >= 1 && in.nvid <= 3) || present;
-    case W::kParaclinic: return in.nvid == 3 || present;
     case W::kNotParaclinic: return in.nvid != 3 || present;
     case W::kOnlyKinds12: return in.nvid == 1 || in.nvid == 2;
     case W::kInterTerritorial: return in.lmtr;
@@ -81,8 +80,12 @@ std::vector<WorkingField> working_field_table(std::string_view csetyear) {
       f("SUMV2", 'N', 10, 2, W::kKind1),        f("SUMP2", 'N', 10, 2, W::kKind1),
       f("TAR1_T2", 'N', 1, 0, W::kNamedMo),     f("TAR1_S2", 'N', 10, 2, W::kNamedMo),
       f("ATTACH_NXT", 'N', 4, 0, W::kKind1),    f("CATEG2", 'N', 1, 0, W::kAlways, "202304"),
-      f("KOEF_IDS", 'C', 20, 0, W::kAlways),    f("SPEC1_T", 'N', 1, 0, W::kParaclinic),
-      f("SPEC1_V", 'N', 4, 0, W::kParaclinic),  f("SPEC1_FLD", 'C', 50, 0, W::kParaclinic, "202311"),
+      // The paying specialty of a case: a dialysis stay of a hospital file
+      // (or of a polyclinic day hospital) books its services' sums on the
+      // bed that carries it, so every kind of file needs these fields, not
+      // only the paraclinic one.
+      f("KOEF_IDS", 'C', 20, 0, W::kAlways),    f("SPEC1_T", 'N', 1, 0, W::kAlways),
+      f("SPEC1_V", 'N', 4, 0, W::kAlways),      f("SPEC1_FLD", 'C', 50, 0, W::kAlways, "202311"),
       f("DIAL", 'N', 1, 0, W::kNotParaclinic),  f("DATE_RUL", 'D', 8, 0, W::kAlways),
       f("LPU_FROM", 'N', 4, 0, W::kAlways),     f("LVL", 'C', 3, 0, W::kOnlyKinds12),
       f("DATE_TAR", 'D', 8, 0, W::kAlways),     f("DATE_TAR_D", 'D', 8, 0, W::kAlways),

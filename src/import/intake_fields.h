@@ -19,7 +19,6 @@ enum class WorkingWhen {
   kKind1,          // file kind 1, or the file has the field
   kKinds12,        // file kind 1 or 2, or the file has the field
   kKinds123,       // file kind 1 to 3, or the file has the field
-  kParaclinic,     // file kind 3, or the file has the field
   kNotParaclinic,  // file kind other than 3, or the file has the field
   kOnlyKinds12,    // file kind 1 or 2 (whatever the file has)
   kInterTerritorial,
