@@ -37,7 +37,7 @@ constexpr Refusal kRefusals[] = {
 
 void refuse_call_fields(CheckArgs& a) {
   for (const Refusal& r : kRefusals)
-    if (!a.rec.empty(r.field)) report(a, Finding::error(r.code, "(" + std::string(r.name) + "=" + a.rec.shown(r.field) + ")"));
+    if (!a.rec.empty(r.field)) report(a, Finding::error(r.code, "(" + std::string(r.name) + "=" + shown_trimmed(a.rec, r.field) + ")"));
 }
 
 // The base code of a code field and its table (null: the team code, not

@@ -194,7 +194,7 @@ std::string FDEFP_CEL(const VisitPurpose& v) {
 Status PCHUSL_OK(CheckArgs& a) {
   const Expected e = expected_usl_ok(a);
   if (e.code != 0 && a.rec.n("USL_OK") != e.value)
-    report(a, Finding::error(e.code, "(Usl_Ok=" + a.rec.shown("USL_OK") + ")"));
+    report(a, Finding::error(e.code, "(Usl_Ok=" + shown_trimmed(a.rec, "USL_OK") + ")"));
   return ok_status();
 }
 
@@ -202,7 +202,7 @@ Status PCHIDSP(CheckArgs& a) {
   const int expected = expected_idsp(a);
   if (expected < 0 || a.rec.n("IDSP") == expected) return ok_status();
   std::string detail = "IdSp=\"" + num_trim(a.rec.num("IDSP")) + "\", " + std::string("д.б. "_cp) + "\"" + two(expected);
-  if (a.ctx.run.NVID == 1 || a.ctx.run.NVID == 2) detail += "\" (USL_OK=" + a.rec.shown("USL_OK") + ")";
+  if (a.ctx.run.NVID == 1 || a.ctx.run.NVID == 2) detail += "\" (USL_OK=" + shown_trimmed(a.rec, "USL_OK") + ")";
   report(a, Finding::error(1411, detail));
   return ok_status();
 }
@@ -225,7 +225,7 @@ Status PCHVIDPOM(CheckArgs& a) {
   const bool empty = a.rec.empty("VIDPOM");
   const bool mismatch = k.value >= 0 ? value != k.value && value != k.also : empty;
   if (!mismatch) return ok_status();
-  report(a, Finding::error(empty ? 567 : k.code, " (VidPom=" + a.rec.shown("VIDPOM") + ")"));
+  report(a, Finding::error(empty ? 567 : k.code, " (VidPom=" + shown_trimmed(a.rec, "VIDPOM") + ")"));
   return ok_status();
 }
 

@@ -36,6 +36,11 @@ std::string dmy(xbase::Date d) {
 
 std::string num_text(double n, int width, int decimals) { return xbase::str(n, width, decimals); }
 
+std::string shown_trimmed(const RecordView& rec, std::string_view field) {
+  const std::string shown = rec.shown(field);
+  return rec.type(field) == 'N' || rec.type(field) == 'F' ? std::string(xbase::alltrim(shown)) : shown;
+}
+
 std::string num_trim(double n) {
   // Most details show whole codes: those need no rounding of their own.
   if (n == std::trunc(n) && std::fabs(n) < 1e9) return std::to_string(static_cast<long long>(n));

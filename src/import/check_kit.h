@@ -120,6 +120,10 @@ std::string dmy(xbase::Date d);                  // dd.mm.yyyy, blanks for the e
 std::string num_text(double n, int width, int decimals = 0);  // STR(n, width, decimals)
 std::string num_trim(double n);                  // LTRIM(STR(n))
 std::string money_trim(double n);                // ALLTRIM(STR(n, 12, 2))
+// A field as a detail shows it when its numbers are trimmed: a number with
+// the field's decimals and no leading blanks, a date dd.mm.yyyy, text as
+// stored.
+std::string shown_trimmed(const RecordView& rec, std::string_view field);
 // A tag test on specialty and other parameter texts ("{KDC=1}" ...).
 inline bool has_tag(std::string_view tags, std::string_view tag) { return tags.find(tag) != std::string_view::npos; }
 // The numeric value of a tag ("{OVER_BASE" in "{OVER_BASE=10}" gives 10); 0 without it.

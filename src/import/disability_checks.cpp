@@ -45,14 +45,14 @@ Status PCHINV(CheckArgs& a) {
 Status PCHMSE(CheckArgs& a) {
   const int mse = a.rec.n("MSE");
   if (mse == 0) return {};
-  const S d = "(Mse=" + a.rec.shown("MSE") + ")";
+  const S d = "(Mse=" + shown_trimmed(a.rec, "MSE") + ")";
   const bool allowed = treatment_visit(a) || a.loop.place == 6 || a.ctx.run.NVID == 2;
   if (!allowed) return report(a, Finding::error(a.ctx.run.NVID == 1 ? 1053 : 1054, d)), Status{};
   if (mse != 1) return report(a, Finding::error(1055, d)), Status{};
   const S inv = a.rec.trim("INV");
   const bool single = a.loop.obr_vis == 0 || a.rec.n("CNT_VISIT") < 2;
   if (single && !inv.empty() && inv != "0")
-    report(a, Finding::error(1056, "(Inv=" + inv + ") " + "(Cnt_Visit=" + a.rec.shown("CNT_VISIT") + ") " + d));
+    report(a, Finding::error(1056, "(Inv=" + inv + ") " + "(Cnt_Visit=" + shown_trimmed(a.rec, "CNT_VISIT") + ") " + d));
   return {};
 }
 

@@ -30,14 +30,14 @@ bool stay_with_transfer(const CheckArgs& a) {
 
 Status CHBED_REAN(CheckArgs& a) {
   const double rean = a.rec.num("BED_REAN");
-  const auto l = [&a] { return "(Bed_Rean=" + a.rec.shown("BED_REAN") + ")"; };
+  const auto l = [&a] { return "(Bed_Rean=" + shown_trimmed(a.rec, "BED_REAN") + ")"; };
   if (!round_the_clock(a)) {
-    if (rean != 0) report(a, Finding::error(598, S("(поле может заполняться только в КС "_cp) + l()));
+    if (rean != 0) report(a, Finding::error(598, S("(поле может заполняться только в КС "_cp) + l() + ")"));
     return {};
   }
   const double stat = a.rec.num("BED_STAT");
   const auto t = [&a, stat] {
-    return S("(общее количество койко-дней "_cp) + num_text(stat, 3) + ", Bed_Rean=" + a.rec.shown("BED_REAN") + ")";
+    return S("(общее количество койко-дней "_cp) + num_text(stat, 3) + ", Bed_Rean=" + shown_trimmed(a.rec, "BED_REAN") + ")";
   };
   if (rean < 0) {
     report(a, Finding::error(598, l()));
@@ -59,7 +59,7 @@ Status CHBED_REAN(CheckArgs& a) {
 
 Status CHTYP_VIPIS(CheckArgs& a) {
   const int typ = a.rec.n("TYP_VIPIS");
-  const auto d = [&a] { return "(Typ_Vipis=" + a.rec.shown("TYP_VIPIS") + ")"; };
+  const auto d = [&a] { return "(Typ_Vipis=" + shown_trimmed(a.rec, "TYP_VIPIS") + ")"; };
   if (!(round_the_clock(a) && a.loop.detail == 0)) {
     if (typ != 0) report(a, Finding::error(597, d()));
     return {};
@@ -67,7 +67,7 @@ Status CHTYP_VIPIS(CheckArgs& a) {
   if (typ > 1) return report(a, Finding::error(597, d())), Status{};
   const bool discharge = discharge_bed(a);
   if (typ == 1 && (!discharge || a.rec.num("BED_REAN") == 0))
-    return report(a, Finding::error(596, "(Rslt=" + a.rec.shown("RSLT") + (discharge ? ", Bed_Rean=0" : "") + ")")),
+    return report(a, Finding::error(596, "(Rslt=" + shown_trimmed(a.rec, "RSLT") + (discharge ? ", Bed_Rean=0" : "") + ")")),
            Status{};
   if (typ == 0 && discharge && a.loop.place == 14) report(a, Finding::error(702, d()));
   return {};
@@ -75,7 +75,7 @@ Status CHTYP_VIPIS(CheckArgs& a) {
 
 Status PCHVB_P(CheckArgs& a) {
   const int vb = a.rec.n("VB_P");
-  const auto d = [&a] { return "(Vb_P=" + a.rec.shown("VB_P") + ")"; };
+  const auto d = [&a] { return "(Vb_P=" + shown_trimmed(a.rec, "VB_P") + ")"; };
   const bool ksg_beds = !a.ctx.record.AHISTORY.ksg_rows.empty();
   if (vb != 0) {
     if (!a.hospital_type()) return report(a, Finding::error(1219, d())), Status{};
@@ -94,7 +94,7 @@ Status PCHVB_P(CheckArgs& a) {
 
 Status PCHP_PER(CheckArgs& a) {
   const bool from_2406 = a.loop.period >= "202406";
-  const auto d = [&a] { return "(P_Per=" + a.rec.shown("P_PER") + ")"; };
+  const auto d = [&a] { return "(P_Per=" + shown_trimmed(a.rec, "P_PER") + ")"; };
   const int p = a.rec.n("P_PER");
   const bool scope = a.hospital_type() && !a.ctx.record.LHMP && (a.loop.detail == 0 || (from_2406 && a.loop.detail == 3));
   if (!scope) {
@@ -120,7 +120,7 @@ Status PCHP_PER(CheckArgs& a) {
 Status PCHNPL(CheckArgs& a) {
   const int npl = a.rec.n("NPL");
   if (npl == 0) return {};
-  const S tail = "Npl=" + a.rec.shown("NPL") + ")";
+  const S tail = "Npl=" + shown_trimmed(a.rec, "NPL") + ")";
   const ImportRecord& r = a.ctx.record;
   if (a.ctx.run.NVID == 3 || r.LHMP || a.loop.disp_typ != 0 || a.loop.detail == 3 || r.LDIALSLUCH)
     return report(a, Finding::error(1363, "(" + tail)), Status{};
@@ -130,13 +130,13 @@ Status PCHNPL(CheckArgs& a) {
   if (!a.hospital_type() || rslt == 0) return {};
   if ((npl == 1) != (prer == 1)) {
     report(a, Finding::error(1016, S("на выписной койке поле может принимать значение \"1\" тогда и только тогда, когда указан код прерывания \"отказ больного\" (COD_PRER=1) (Cod_Prer="_cp) +
-                                       a.rec.shown("COD_PRER") + ", " + tail));
+                                       shown_trimmed(a.rec, "COD_PRER") + ", " + tail));
     return {};
   }
   const bool needs_3 = rslt == 5 || rslt == 2 || rslt == 3 || (prer != 0 && prer != 1 && prer != 2);
   if (npl != 1 && needs_3 && npl != 3)
     report(a, Finding::error(1016, S("если результат госпитализации  \"Умер\"(Rslt=5), \"Перевод в другое ЛПУ\"(Rslt=2), \"Перевод из КС в ДС, или из ДС в КС\"(Rslt=3), или указан код прерывания, кроме 1 или 2 (COD_PRER<>{0,1,2}),то в поле NPL должно быть указано значение \"3\" (Rslt="_cp) +
-                                       a.rec.shown("RSLT") + ", Cod_Prer=" + a.rec.shown("COD_PRER") + ", " + tail));
+                                       shown_trimmed(a.rec, "RSLT") + ", Cod_Prer=" + shown_trimmed(a.rec, "COD_PRER") + ", " + tail));
   return {};
 }
 
@@ -144,7 +144,7 @@ Status PCHREAB(CheckArgs& a) {
   const int reab = a.rec.n("REAB"), form = a.rec.n("FOR_POM");
   const S novor = a.rec.trim("NOVOR");
   const bool newborn = !(novor.empty() || novor == "0");
-  const auto d = [&a, &novor] { return "(Reab=" + a.rec.shown("REAB") + ", For_Pom=" + a.rec.shown("FOR_POM") + ", Novor=" + novor + ")"; };
+  const auto d = [&a, &novor] { return "(Reab=" + shown_trimmed(a.rec, "REAB") + ", For_Pom=" + shown_trimmed(a.rec, "FOR_POM") + ", Novor=" + novor + ")"; };
   const bool rehab = a.ctx.record.LREABIL;
   if (reab != 0) {
     if (reab != 1)

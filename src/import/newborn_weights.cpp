@@ -38,7 +38,7 @@ bool digits(std::string_view s) {
 
 Status PCHVNOV_D(CheckArgs& a) {
   const double w = a.rec.num("VNOV_D");
-  const auto d = [&a] { return "(VNOV_D=" + a.rec.shown("VNOV_D") + ")"; };
+  const auto d = [&a] { return "(VNOV_D=" + shown_trimmed(a.rec, "VNOV_D") + ")"; };
   if (!(a.ctx.run.NVID == 2 && a.loop.usl_ok == 1 && under_one_year(a))) {
     if (w != 0) report(a, Finding::error(518, d()));
     return {};

@@ -46,7 +46,7 @@ bool misplaced(CheckArgs& a, const Onk& k) {
   if (a.ctx.run.NVID == 4) return report(a, Finding::error(1380, k.in_parens())), true;
   if (a.loop.disp_typ != 0) return report(a, Finding::error(1245, k.in_parens())), true;
   if (a.rec.n("DS_ONK") == 1 && !r.LHMP)
-    return report(a, Finding::error(1379, "(Ds_Onk=" + a.rec.shown("DS_ONK") + ", " + k.o + ")")), true;
+    return report(a, Finding::error(1379, "(Ds_Onk=" + shown_trimmed(a.rec, "DS_ONK") + ", " + k.o + ")")), true;
   if (!rehabilitation_by_field(a) && r.LREABIL) return report(a, Finding::error(1314, k.in_parens())), true;
   if (rehabilitation_by_field(a) && a.rec.n("REAB") == 1) return report(a, Finding::error(2146, k.in_parens())), true;
   if (!r.LDS_ONKO) {

@@ -126,7 +126,7 @@ Status PCHNAPR(CheckArgs& a) {
   if (text.empty()) return ok_status();
   const std::string n = named("Napr", text);
   if (!cancer(a) || a.loop.disp_typ != 0)
-    return report(a, Finding::error(1581, "(Ds_Onk=" + a.rec.shown("DS_ONK") + ", " + n + ")")), ok_status();
+    return report(a, Finding::error(1581, "(Ds_Onk=" + shown_trimmed(a.rec, "DS_ONK") + ", " + n + ")")), ok_status();
   const Elements els = read_elements(text, "NAPR");
   if (!els.fine()) return report(a, Finding::error(1286, "(" + n + ")")), ok_status();
   for (std::string_view b : els.items) LORGIS_TRY(check_referral(a, b));
@@ -138,12 +138,12 @@ Status PCHCONS(CheckArgs& a) {
   if (text.empty()) {
     const bool suspicion_hmp = a.rec.n("DS_ONK") == 1 && a.ctx.record.LHMP;
     if (a.loop.disp_typ == 0 && (suspicion_hmp || a.ctx.record.LDS_ONKO))
-      report(a, Finding::error(1567, "(Ds_Onk=" + a.rec.shown("DS_ONK") + ")"));
+      report(a, Finding::error(1567, "(Ds_Onk=" + shown_trimmed(a.rec, "DS_ONK") + ")"));
     return ok_status();
   }
   const std::string c = named("Cons", text);
   if (a.loop.disp_typ != 0) return report(a, Finding::error(1341, "(" + c + ")")), ok_status();
-  if (!cancer(a)) return report(a, Finding::error(1566, "(Ds_Onk=" + a.rec.shown("DS_ONK") + ", " + c + ")")), ok_status();
+  if (!cancer(a)) return report(a, Finding::error(1566, "(Ds_Onk=" + shown_trimmed(a.rec, "DS_ONK") + ", " + c + ")")), ok_status();
   const Elements els = read_elements(text, "CONS");
   if (!els.fine()) return report(a, Finding::error(1332, "(" + c + ")")), ok_status();
   for (std::string_view b : els.items) LORGIS_TRY(check_board(a, b));

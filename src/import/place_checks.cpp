@@ -36,11 +36,11 @@ int wrong_place_code(const CheckArgs& a, RowRef plac) {
 Status FCHECKPLAC(CheckArgs& a) {
   const RowRef plac = a.ref.PLAC.find(xbase::str(a.loop.place, 2, 0));
   if (!plac) {
-    report(a, Finding::error(53, "(Place=" + a.rec.shown("PLACE") + ")"));
+    report(a, Finding::error(53, "(Place=" + shown_trimmed(a.rec, "PLACE") + ")"));
     a.loop.place_usable = false;
     return ok_status();
   }
-  const auto p = [&a, &plac] { return "Place=" + a.rec.shown("PLACE") + " '" + plac.text("COMMENT") + "'"; };
+  const auto p = [&a, &plac] { return "Place=" + shown_trimmed(a.rec, "PLACE") + " '" + plac.text("COMMENT") + "'"; };
   const int code = wrong_place_code(a, plac);
   if (code == 57 || code == 58) {
     report(a, Finding::error(code, "(" + p() + ", Purpose=" + a.rec.raw("PURPOSE") + ")"));

@@ -142,7 +142,7 @@ void PCHECKNUMBER(CheckArgs& a, int insurer) {
     return;
   }
   if (kind < 0 || kind > 4)
-    report(a, Finding::error(149, "(VPolic='" + a.rec.trim("VPOLIC") + "')"));
+    report(a, Finding::error(149, "(VPolic='" + shown_trimmed(a.rec, "VPOLIC") + "')"));
   else if (kind == 0 && insurer != 0)
     report(a, Finding::error(140, "(Cod_Smo='" + code2(insurer) + "')"));
   else

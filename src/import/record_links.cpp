@@ -180,7 +180,7 @@ int own_bed_number(const CheckArgs& a) {
 
 void p_per_link(CheckArgs& a, const BedRow& b, const S& t) {
   if (a.loop.period < "202406" || a.rec.n("P_PER") == b.p_per) return;
-  report(a, Finding::error(2130, S("(на записи по услуге диализа P_Per='"_cp) + a.rec.shown("P_PER") +
+  report(a, Finding::error(2130, S("(на записи по услуге диализа P_Per='"_cp) + shown_trimmed(a.rec, "P_PER") +
                                      S("', на записи койки P_Per='"_cp) + xbase::str(b.p_per, 1, 0) + "') " + t));
 }
 
@@ -202,7 +202,7 @@ void dialysis_service_bed(CheckArgs& a, const BedRow& b, const S& t) {
     report(a, Finding::error(1163, S("(на записи по услуге диализа PODR='"_cp) + num_trim(a.rec.num("PODR")) +
                                        S("', на записи койки PODR='"_cp) + num_trim(b.podr) + "') " + t));
   } else if (a.loop.place != b.place) {
-    report(a, Finding::error(1559, S("(на записи по услуге диализа PLACE='"_cp) + a.rec.shown("PLACE") +
+    report(a, Finding::error(1559, S("(на записи по услуге диализа PLACE='"_cp) + shown_trimmed(a.rec, "PLACE") +
                                        S("', на записи койки PLACE='"_cp) + xbase::str(b.place, 2, 0) + "') " + t));
   } else {
     p_per_link(a, b, t);

@@ -78,11 +78,11 @@ class Writer {
     const int mo = ctx_.run.mo;
     if (ctx_.run.packet_kind == 2) {
       if (rec.n("ATTACH") != mo)
-        report(a, Finding::error(kErrOtherAttach, "(Attach=" + rec.shown("ATTACH") + ")"));
+        report(a, Finding::error(kErrOtherAttach, "(Attach=" + shown_trimmed(rec, "ATTACH") + ")"));
       else if (rec.n("COD_LPU") == mo)
-        report(a, Finding::error(kErrOwnMoInPacket2, "(Cod_Lpu=" + rec.shown("COD_LPU") + ")"));
+        report(a, Finding::error(kErrOwnMoInPacket2, "(Cod_Lpu=" + shown_trimmed(rec, "COD_LPU") + ")"));
     } else {
-      report(a, Finding::error(kErrOtherMo, "(Cod_Lpu=" + rec.shown("COD_LPU") + ")"));
+      report(a, Finding::error(kErrOtherMo, "(Cod_Lpu=" + shown_trimmed(rec, "COD_LPU") + ")"));
     }
     if (removed_in_mode1(ctx_, rec)) return true;
     auto lines = FMEK(ctx_, f_.src, f_.mek, ctx_.record.AERR);

@@ -20,7 +20,7 @@ bool one_of(int v, std::initializer_list<int> set) { return std::find(set.begin(
 // " (Rslt=" + value + " \"name\")", the detail of most result errors.
 std::string detail_r(const CheckArgs& a) {
   RowRef r = v009_row(a.ref, a.rec.n("USL_OK"), a.rec.n("RSLT"));
-  return " (Rslt=" + a.rec.shown("RSLT") + " \"" + std::string(xbase::alltrim(r.raw("RMPNAME"))) + "\")";
+  return " (Rslt=" + shown_trimmed(a.rec, "RSLT") + " \"" + std::string(xbase::alltrim(r.raw("RMPNAME"))) + "\")";
 }
 
 // --- Dispensary results and health groups -------------------------------
@@ -268,7 +268,7 @@ RowRef v009_row(const ReferenceData& ref, int usl_ok, int rslt) {
 }
 
 std::string FDEFRSLT(const CheckArgs& a) {
-  std::string out = "(Rslt=" + a.rec.shown("RSLT");
+  std::string out = "(Rslt=" + shown_trimmed(a.rec, "RSLT");
   if (RowRef r = v009_row(a.ref, a.rec.n("USL_OK"), a.rec.n("RSLT")))
     out += " - \"" + std::string(xbase::alltrim(r.raw("RMPNAME"))) + "\"";
   return out + ")";
@@ -285,7 +285,7 @@ Status PCHRSLT(CheckArgs& a) {
   if (usl_ok == 0) return ok_status();
   const int rslt = a.rec.n("RSLT");
   if (!v009_row(a.ref, usl_ok, rslt)) {
-    report(a, Finding::error(297, " \"" + num_trim(a.rec.num("USL_OK")) + "\" (Rslt=" + a.rec.shown("RSLT") + ")"));
+    report(a, Finding::error(297, " \"" + num_trim(a.rec.num("USL_OK")) + "\" (Rslt=" + shown_trimmed(a.rec, "RSLT") + ")"));
     return ok_status();
   }
   if (kind_result(a, rslt)) return ok_status();

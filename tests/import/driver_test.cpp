@@ -246,7 +246,7 @@ TEST_F(DriverTest, TheProgramsRecordLoopRejectsARecordOfAnotherMo) {
   EXPECT_FALSE(load(make_file("N1012402.DBF", {{}, {.cod_lpu = 102}})));
   EXPECT_GE(counts_.NBRAK, 1);
   EXPECT_EQ(console_, (std::vector<std::string>{"  Файл не прошел проверку"}));
-  EXPECT_NE(u(read_all(report() + "n1011.txt")).find("Код ошибки  203 (Cod_Lpu= 102)"), std::string::npos);
+  EXPECT_NE(u(read_all(report() + "n1011.txt")).find("Код ошибки  203 (Cod_Lpu=102)"), std::string::npos);
 }
 
 TEST_F(DriverTest, TheWholeFilePassesRejectRecordsSharingAGuid1) {

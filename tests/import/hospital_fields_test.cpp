@@ -32,13 +32,13 @@ void two_ksg_beds(CheckArgs& a) {
 
 TEST(HospitalFields, IntensiveCareDays) {
   run_probes({
-      {"negative", CHBED_REAN, 2, with({{"BED_REAN", Value(-1)}}), {}, {{598, "(Bed_Rean=  -1)"}}},
+      {"negative", CHBED_REAN, 2, with({{"BED_REAN", Value(-1)}}), {}, {{598, "(Bed_Rean=-1)"}}},
       {"intensive-care bed of BED_STAT 3 with 2", CHBED_REAN, 2, with({{"BED_STAT", Value(3)}, {"BED_REAN", Value(2)}}),
-       intensive_care, {{607, S("(общее количество койко-дней   3, Bed_Rean=   2)"_cp)}}},
+       intensive_care, {{607, S("(общее количество койко-дней   3, Bed_Rean=2)"_cp)}}},
       {"intensive-care bed with all its days", CHBED_REAN, 2, with({{"BED_STAT", Value(3)}, {"BED_REAN", Value(3)}}),
        intensive_care, {}},
       {"rehabilitation", CHBED_REAN, 2, with({{"BED_REAN", Value(1)}}), [](CheckArgs& a) { a.ctx.record.LREABIL = true; },
-       {{646, "(Bed_Rean=   1)"}}},
+       {{646, "(Bed_Rean=1)"}}},
       {"voice prosthesis", CHBED_REAN, 2, with({{"BED_REAN", Value(1)}}),
        [](CheckArgs& a) { a.ctx.record.CPARAM_EX = "{VOICE=1}"; }, {{678, ""}}},
       {"dialysis service", CHBED_REAN, 2, with({{"BED_REAN", Value(1)}}), [](CheckArgs& a) { a.loop.detail = 3; },
@@ -46,16 +46,16 @@ TEST(HospitalFields, IntensiveCareDays) {
       {"more than the bed days", CHBED_REAN, 2, with({{"BED_REAN", Value(10)}}), {}, {{599, ""}}},
       {"within the bed days", CHBED_REAN, 2, with({{"BED_REAN", Value(9)}}), {}, {}},
       {"polyclinic", CHBED_REAN, 1, with({{"BED_REAN", Value(1)}}), {},
-       {{598, S("(поле может заполняться только в КС (Bed_Rean=   1)"_cp)}}},
+       {{598, S("(поле может заполняться только в КС (Bed_Rean=1))"_cp)}}},
   });
 }
 
 TEST(HospitalFields, DischargeType) {
   run_probes({
       {"above 1", CHTYP_VIPIS, 2, with({{"TYP_VIPIS", Value(2)}}), {}, {{597, "(Typ_Vipis=2)"}}},
-      {"1 on a transfer bed", CHTYP_VIPIS, 2, with({{"TYP_VIPIS", Value(1)}}), transfer_bed, {{596, "(Rslt=  1)"}}},
+      {"1 on a transfer bed", CHTYP_VIPIS, 2, with({{"TYP_VIPIS", Value(1)}}), transfer_bed, {{596, "(Rslt=1)"}}},
       {"1 on a discharge bed without intensive care", CHTYP_VIPIS, 2, with({{"TYP_VIPIS", Value(1)}}), {},
-       {{596, "(Rslt=  1, Bed_Rean=0)"}}},
+       {{596, "(Rslt=1, Bed_Rean=0)"}}},
       {"1 after intensive care", CHTYP_VIPIS, 2, with({{"TYP_VIPIS", Value(1)}, {"BED_REAN", Value(2)}}), {}, {}},
       {"0 on an intensive-care discharge bed", CHTYP_VIPIS, 2, {}, intensive_care, {{702, "(Typ_Vipis=0)"}}},
       {"outside hospital beds", CHTYP_VIPIS, 1, with({{"TYP_VIPIS", Value(1)}}), {}, {{597, ""}}},
@@ -112,11 +112,11 @@ TEST(HospitalFields, IncompleteVolumeReading) {
   const S refusal = S("на выписной койке поле может принимать значение \"1\" тогда и только тогда, когда указан код прерывания \"отказ больного\" (COD_PRER=1) (Cod_Prer="_cp);
   run_probes({
       {"3 with result 5 passes", PCHNPL, 2, with({{"NPL", Value(3)}, {"RSLT", Value(5)}}), {}, {}},
-      {"1 without COD_PRER 1", PCHNPL, 2, with({{"NPL", Value(1)}}), {}, {{1016, refusal + " 0, Npl=1)"}}},
+      {"1 without COD_PRER 1", PCHNPL, 2, with({{"NPL", Value(1)}}), {}, {{1016, refusal + "0, Npl=1)"}}},
       {"1 with COD_PRER 1", PCHNPL, 2, with({{"NPL", Value(1)}, {"COD_PRER", Value(1)}}), {}, {}},
-      {"2 with COD_PRER 1", PCHNPL, 2, with({{"NPL", Value(2)}, {"COD_PRER", Value(1)}}), {}, {{1016, refusal + " 1, Npl=2)"}}},
+      {"2 with COD_PRER 1", PCHNPL, 2, with({{"NPL", Value(2)}, {"COD_PRER", Value(1)}}), {}, {{1016, refusal + "1, Npl=2)"}}},
       {"2 with result 2", PCHNPL, 2, with({{"NPL", Value(2)}, {"RSLT", Value(2)}}), {},
-       {{1016, S("если результат госпитализации  \"Умер\"(Rslt=5), \"Перевод в другое ЛПУ\"(Rslt=2), \"Перевод из КС в ДС, или из ДС в КС\"(Rslt=3), или указан код прерывания, кроме 1 или 2 (COD_PRER<>{0,1,2}),то в поле NPL должно быть указано значение \"3\" (Rslt=  2, Cod_Prer= 0, Npl=2)"_cp)}}},
+       {{1016, S("если результат госпитализации  \"Умер\"(Rslt=5), \"Перевод в другое ЛПУ\"(Rslt=2), \"Перевод из КС в ДС, или из ДС в КС\"(Rslt=3), или указан код прерывания, кроме 1 или 2 (COD_PRER<>{0,1,2}),то в поле NPL должно быть указано значение \"3\" (Rslt=2, Cod_Prer=0, Npl=2)"_cp)}}},
       {"2 with interruption 4", PCHNPL, 2, with({{"NPL", Value(2)}, {"COD_PRER", Value(4)}}), {}, {{1016, ""}}},
       {"2 with result 1 passes", PCHNPL, 2, with({{"NPL", Value(2)}}), {}, {}},
       {"outside 0 to 4", PCHNPL, 2, with({{"NPL", Value(7)}}), {},
@@ -185,7 +185,7 @@ TEST(HospitalFields, NewbornWeight) {
   };
   auto method = [](const char* tags) { return [tags](CheckArgs& a) { a.ctx.record.CPARAM_EXHMP = tags; }; };
   run_probes({
-      {"missing with a weight method", PCHVNOV_D, 2, newborn(0), method("{WEIGHT=500-1500}"), {{520, "(VNOV_D=   0)"}}},
+      {"missing with a weight method", PCHVNOV_D, 2, newborn(0), method("{WEIGHT=500-1500}"), {{520, "(VNOV_D=0)"}}},
       {"missing without one", PCHVNOV_D, 2, newborn(0), {}, {}},
       {"200 grams", PCHVNOV_D, 2, newborn(200), {}, {{1623, ""}}},
       {"above the method's range", PCHVNOV_D, 2, newborn(1600), method("{WEIGHT=500-1500}"), {{1682, ""}}},
@@ -234,7 +234,7 @@ TEST(HospitalFields, DisabilityAndExamination) {
        {{1053, ""}}},
       {"referral 2", PCHMSE, 1, with({{"MSE", Value(2)}}), {}, {{1055, ""}}},
       {"disabled patient, single visit", PCHMSE, 1, with({{"MSE", Value(1)}, {"INV", Value("2")}}), {},
-       {{1056, "(Inv=2) (Cnt_Visit= 0) (Mse=1)"}}},
+       {{1056, "(Inv=2) (Cnt_Visit=0) (Mse=1)"}}},
       {"disabled patient, appeal of 3 visits", PCHMSE, 1,
        with({{"MSE", Value(1)}, {"INV", Value("2")}, {"OBR_VIS", Value(1)}, {"CNT_VISIT", Value(3)}}),
        [](CheckArgs& a) { a.loop.obr_vis = 1; }, {}},

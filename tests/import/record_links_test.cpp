@@ -228,7 +228,7 @@ TEST(RecordLinks, DialysisServicesOfAStay) {
       {"another unit", PCHGUID3, 2, service(b1, {{"PODR", Value(12)}}), dialysis_bed([](BedRow& b) { b.podr = 13; }),
        {{1163, S("(на записи по услуге диализа PODR='12', на записи койки PODR='13') "_cp) + g3(b1)}}},
       {"another place", PCHGUID3, 2, service(b1), dialysis_bed([](BedRow& b) { b.place = 14; b.cod_mkb = "N18.5"; }),
-       {{1559, S("(на записи по услуге диализа PLACE=' 5', на записи койки PLACE='14') "_cp) + g3(b1)}}},
+       {{1559, S("(на записи по услуге диализа PLACE='5', на записи койки PLACE='14') "_cp) + g3(b1)}}},
       {"day hospital over-base bed", PCHGUID3, 2, service(b1, {{"USL_OK", Value(2)}}),
        [&](CheckArgs& a) {
          dialysis_bed([](BedRow& b) { b.over_base = 3; })(a);

@@ -36,10 +36,10 @@ struct OwnershipCase {
 
 TEST(RecordLoop, RecordsOfAnotherMoAreRejectedWithTheShortHeader) {
   const OwnershipCase cases[] = {
-      {"own records: another МО", 1, 99, 55, 203, "(Cod_Lpu=  99)"},
+      {"own records: another МО", 1, 99, 55, 203, "(Cod_Lpu=99)"},
       {"own records: the МО", 1, 55, 77, 0, ""},
-      {"attached: another attachment", 2, 99, 77, 410, "(Attach=  77)"},
-      {"attached: the МО's own record", 2, 55, 55, 412, "(Cod_Lpu=  55)"},
+      {"attached: another attachment", 2, 99, 77, 410, "(Attach=77)"},
+      {"attached: the МО's own record", 2, 55, 55, 412, "(Cod_Lpu=55)"},
       {"attached: performed elsewhere", 2, 99, 55, 0, ""},
   };
   for (const auto& c : cases) {

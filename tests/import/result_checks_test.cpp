@@ -30,11 +30,11 @@ void on_record(RecordBuilder b, Fn fn) {
 
 TEST(ResultChecks, ResultTextForOtherChecks) {
   on_record(RecordBuilder(1, 55, "202405").set("RSLT", 14), [](CheckArgs& a) {
-    EXPECT_EQ(FDEFRSLT(a), S("(Rslt= 14 - \"Результат 14\")"_cp));
+    EXPECT_EQ(FDEFRSLT(a), S("(Rslt=14 - \"Результат 14\")"_cp));
   });
-  on_record(RecordBuilder(1, 55, "202405").set("RSLT", 99), [](CheckArgs& a) { EXPECT_EQ(FDEFRSLT(a), "(Rslt= 99)"); });
+  on_record(RecordBuilder(1, 55, "202405").set("RSLT", 99), [](CheckArgs& a) { EXPECT_EQ(FDEFRSLT(a), "(Rslt=99)"); });
   on_record(RecordBuilder(1, 55, "202405").set("RSLT", 14).set("USL_OK", 0),
-            [](CheckArgs& a) { EXPECT_EQ(FDEFRSLT(a), "(Rslt= 14)"); });
+            [](CheckArgs& a) { EXPECT_EQ(FDEFRSLT(a), "(Rslt=14)"); });
 }
 
 // Rules of allowed results: kind, allowed list, conditions.

@@ -115,13 +115,13 @@ TEST(PlaceOfCare, ByFileKindAndSpecialty) {
   };
   run({
       {"polyclinic visit at its place", FCHECKPLAC, 1, "202405", {}, place_of(1), {}},
-      {"unknown place", FCHECKPLAC, 1, "202405", with({{"PLACE", 3}}), place_of(1), {{53, "(Place= 3)"}}},
+      {"unknown place", FCHECKPLAC, 1, "202405", with({{"PLACE", 3}}), place_of(1), {{53, "(Place=3)"}}},
       {"polyclinic file at a hospital place", FCHECKPLAC, 1, "202405", with({{"PLACE", 5}}), place_of(4),
-       {{54, s("(Place= 5 'Стационар')"_cp)}}},
+       {{54, s("(Place=5 'Стационар')"_cp)}}},
       {"hospital file at a polyclinic place", FCHECKPLAC, 2, "202405", with({{"PLACE", 1}}), place_of(1),
-       {{55, s("(Place= 1 'Поликлиника')"_cp)}}},
+       {{55, s("(Place=1 'Поликлиника')"_cp)}}},
       {"resuscitation specialty on an ordinary bed", FCHECKPLAC, 2, "202405", {}, reanim,
-       {{57, s("(Place= 5 'Стационар', Purpose=К )"_cp)}}},
+       {{57, s("(Place=5 'Стационар', Purpose=К )"_cp)}}},
       {"resuscitation specialty in round-the-clock resuscitation", FCHECKPLAC, 2, "202405", with({{"PLACE", 14}}),
        reanim, {}},
       {"round-the-clock resuscitation without the specialty", FCHECKPLAC, 2, "202405", with({{"PLACE", 14}}),
@@ -129,7 +129,7 @@ TEST(PlaceOfCare, ByFileKindAndSpecialty) {
       {"paraclinic file at a polyclinic place", FCHECKPLAC, 3, "202405", with({{"PLACE", 1}}), place_of(1), {{273, ""}}},
       {"ambulance file at a polyclinic place", FCHECKPLAC, 4, "202405", with({{"PLACE", 1}}), place_of(1), {{274, ""}}},
       {"specialty of another kind than the place", FCHECKPLAC, 1, "202405", {}, place_of(4),
-       {{1702, s("(Place= 1 'Поликлиника', в Place.dbf поле Funicum=1, в Special.dbf поле Funicum=4)"_cp)}}},
+       {{1702, s("(Place=1 'Поликлиника', в Place.dbf поле Funicum=1, в Special.dbf поле Funicum=4)"_cp)}}},
   });
 }
 
