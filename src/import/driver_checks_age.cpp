@@ -3,6 +3,7 @@
 #include "app/packed_text.h"
 #include "app/packed_text_numbers.h"
 #include "import/driver_checks.h"
+#include "import/stay_rows.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"
 #include "xbase/numbers.h"
@@ -147,6 +148,22 @@ Status check_age_profile(CheckArgs& a) {
     report(a, Finding::error(profile == 0 ? 488 : 489,
                              std::string(": следовательно для оплаты мед.услуги можно применять только "_cp) +
                                  std::string(profile == 0 ? "взрослый"_cp : "детский"_cp) + std::string(" тариф"_cp)));
+  return ok_status();
+}
+
+// Before 2023-08 a dialysis service was paid at the tariff of its bed's age
+// group, so the service's specialty must be of the same group as the bed's.
+// A bed whose specialty is unknown has no group to compare (its own record
+// gets the missing specialty).
+Status check_dialysis_bed_age(CheckArgs& a) {
+  if (a.loop.specialty_missing || a.report_period() >= "202308") return ok_status();
+  const BedRow* bed = dialysis_service_bed(a);
+  if (!bed || bed->typed < 0) return ok_status();
+  const int typed = a.loop.doc.n("TYPED");
+  if (bed->typed == typed) return ok_status();
+  auto group = [](int t) { return std::string(t == 0 ? "взр"_cp : "дет"_cp); };
+  report(a, Finding::error(1185, std::string("(на записи по услуге диализа - '"_cp) + group(typed) +
+                                     std::string("', на койке, на которой она выполнялась - '"_cp) + group(bed->typed) + "')"));
   return ok_status();
 }
 

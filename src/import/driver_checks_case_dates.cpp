@@ -3,6 +3,7 @@
 // bed-day warnings; and the dental units.
 #include "app/packed_text_numbers.h"
 #include "import/driver_checks.h"
+#include "import/stay_rows.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"
 #include "xbase/numbers.h"
@@ -64,6 +65,15 @@ bool child_examination(CheckArgs& a, const CaseDates& d) {
 
 }  // namespace
 
+const BedRow* dialysis_service_bed(const CheckArgs& a) {
+  if (!a.hospital_type() || a.loop.detail != 3) return nullptr;
+  const std::string guid3 = a.rec.trim("GUID3");
+  if (guid3.empty()) return nullptr;
+  for (const BedRow& b : a.ctx.record.AHISTORY.bed_rows)
+    if (xbase::alltrim(b.guid1) == guid3) return &b;
+  return nullptr;
+}
+
 bool dispensary_exam_window(CheckArgs& a, Date exam) {
   CaseDates d;
   d.end = exam;
@@ -121,6 +131,25 @@ bool bed_day_rules(CheckArgs& a) {
   return true;
 }
 
+// 835, 836: a dialysis service outside the dates of the bed it was done on
+// (both may be reported).
+bool dialysis_bed_rules(CheckArgs& a, const CaseDates& d) {
+  const BedRow* bed = dialysis_service_bed(a);
+  if (!bed) return false;
+  bool reported = false;
+  if (!bed->date_beg.empty() && bed->date_beg > d.beg) {
+    report(a, Finding::error(835, std::string("(дата нач.леч. на койке, на которой проводился диализ, "_cp) +
+                                      dmy(bed->date_beg) + ")"));
+    reported = true;
+  }
+  if (!bed->date_end.empty() && bed->date_end < d.end) {
+    report(a, Finding::error(836, std::string("(дата оконч.леч. на койке, на которой проводился диализ, "_cp) +
+                                      dmy(bed->date_end) + ")"));
+    reported = true;
+  }
+  return reported;
+}
+
 // The first applicable rule after the begin and end tests.
 void order_rules(CheckArgs& a, const CaseDates& d) {
   const ImportRecord& r = a.ctx.record;
@@ -139,6 +168,7 @@ void order_rules(CheckArgs& a, const CaseDates& d) {
   if (component_rules(a, d)) return;
   if (a.report_period() >= "202308" && a.ctx.run.NVID == 3 && d.beg != d.end)
     return report(a, Finding::error(1985, begin_end_detail(d)));
+  if (dialysis_bed_rules(a, d)) return;
   bed_day_rules(a);
 }
 

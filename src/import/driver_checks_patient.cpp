@@ -18,10 +18,7 @@ bool empty_birth(xbase::Date d) { return d.empty() || d == xbase::Date::from_ymd
 Status check_representative(CheckArgs& a) {
   RecordView& rec = a.rec;
   const ImportRecord& r = a.ctx.record;
-  if (!r.LPREDST) {
-    if (xbase::padr(rec.raw("NOVOR"), 2) != "0 ") report(a, Finding::error(248, "(Novor=" + rec.raw("NOVOR") + ")"));
-    return ok_status();
-  }
+  if (!r.LPREDST) return ok_status();
   if (!rec.empty("FAMILY") || !rec.empty("NAME") || !rec.empty("FATHER"))
     report(a, Finding::error(507, std::string("(данные представителя: "_cp) + rec.trim("FAM_P") + " " + rec.trim("IM_P") +
                                       " " + rec.trim("OT_P") + ", " + dmy(rec.date("DATE_P")) + ", " +
@@ -37,6 +34,13 @@ Status check_representative(CheckArgs& a) {
   else if (!birth.empty() && xbase::year(birth) - xbase::year(date_p) < 14)
     report(a, Finding::error(5, std::string("Разница в возрасте у представителя и пациента не должна быть меньше 14 лет. (Date_P="_cp) +
                                     dmy(date_p) + ")"));
+  return ok_status();
+}
+
+Status check_newborn_sign(CheckArgs& a) {
+  if (a.ctx.record.LPREDST) return ok_status();
+  const std::string novor = a.rec.raw("NOVOR");
+  if (xbase::padr(novor, 2) != "0 ") report(a, Finding::error(248, "(Novor=" + novor + ")"));
   return ok_status();
 }
 

@@ -4,6 +4,7 @@
 #include "app/reference_lookups.h"
 #include "import/hospital_kind.h"
 #include "import/stay_history.h"
+#include "import/sums_lookups.h"
 #include "import/visits.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"
@@ -153,6 +154,20 @@ Status derive_category(CheckArgs& a) {
     r.DDATE_END = a.rec.date("DATE_VIPIS");
     a.loop.period = month_of(r.DDATE_END);
   }
+  return ok_status();
+}
+
+// The level of care of a hospital-type bed (and of a dialysis service of
+// the second half of 2022, paid by billing group then) from the МО's levels
+// of the treatment period, before the coefficients of the case read it.
+// CYM2 is the period as the accepted-period rules left it.
+Status derive_level(CheckArgs& a) {
+  const ImportRecord& r = a.ctx.record;
+  if (!a.loop.period_row || !a.hospital_type()) return ok_status();
+  const int detail = a.rec.n("DETAIL");
+  if (detail != 0 && !(detail == 3 && r.CYM2 >= "202207" && r.CYM2 <= "202212")) return ok_status();
+  if (auto lvl = PDEFLVL(a.ctx.file.ACATEGORY, r.CYM2, a.loop.usl_ok, 0, 0))
+    LORGIS_TRY(a.rec.put("LVL", xbase::Value(*lvl)));
   return ok_status();
 }
 

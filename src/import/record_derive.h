@@ -16,6 +16,7 @@ Status derive_locals(CheckArgs& a);              // step 10
 Status derive_discharge(CheckArgs& a);           // step 11
 Status derive_next_visit(CheckArgs& a);          // step 12
 Status derive_category(CheckArgs& a);            // step 13, after the period rules
+Status derive_level(CheckArgs& a);               // step 13, PDEFLVL of the treatment period
 Status derive_record_kind(CheckArgs& a);         // step 15
 Status derive_dispensary(CheckArgs& a);          // step 17
 Status derive_master(CheckArgs& a);              // step 18

@@ -46,12 +46,6 @@ Status age_of_examination(CheckArgs& a) {
   return PCHAGEDISP(a, a.loop.disp_kind, a.loop.period);
 }
 
-// Step 59: the oncology follow-up, report periods before 202501.
-Status oncology_followup(CheckArgs& a) {
-  if (a.report_period() >= "202501") return ok_status();
-  return PCHSTIMULZR(a, a.loop.period);
-}
-
 // Step 52: the base tariff of records not paid by billing group, on a
 // usable period and place.
 Status base_tariff(CheckArgs& a) {
@@ -61,11 +55,19 @@ Status base_tariff(CheckArgs& a) {
   return PTARIF(a);
 }
 
-// Step 59: the drug administration mode, report periods before 202501.
-Status drug_mode(CheckArgs& a) {
-  if (a.report_period() >= "202501") return ok_status();
-  return PDRUG_MODE(a);
+// The checks of step 59 that hold only for some periods, and when they run:
+// by the report period, by the treatment period of the record (CYM2), or
+// only when the record's period is one the file may bring.
+bool reported_before_2025(const CheckArgs& a) { return a.report_period() < "202501"; }
+bool treated_from_2022_02(const CheckArgs& a) { return a.ctx.record.CYM2 >= "202202"; }
+bool period_usable(const CheckArgs& a) { return a.loop.period_usable; }
+
+template <CheckFn fn, bool (*open)(const CheckArgs&)>
+Status in_period(CheckArgs& a) {
+  return open(a) ? fn(a) : ok_status();
 }
+
+Status stimulzr(CheckArgs& a) { return PCHSTIMULZR(a, a.loop.period); }
 
 // Steps 1 to 8, every record.
 const RecordStep kBeforeOwnership[] = {
@@ -89,7 +91,7 @@ const RecordStep kOwnRecord[] = {
     {12, "FVISIT_NXT", derive_next_visit},
     {13, "FPR_NOV and the accepted periods (735, 295, 591, 2181, 716, 717, 741 ...)", check_treatment_period},
     {13, "DEFCATEGORY, CYM2", derive_category},
-    {13, "PDEFLVL", nullptr},
+    {13, "PDEFLVL", derive_level},
     {14, "FSEEKGUID1, FSEEKDOC, PDEFDISP", define_dispensary},
     {14, "PCHSG", PCHSG},
     {15, "FSEEKKSG: record kind", derive_record_kind},
@@ -128,10 +130,11 @@ const RecordStep kOwnRecord[] = {
     {25, "PCHVNOV_D", PCHVNOV_D},
     {25, "PCHVNOV_M", PCHVNOV_M},
     {26, "LPREDST", derive_representative},
-    {26, "representative and newborn (507, 3, 1859, 4, 5, 248)", check_representative},
+    {26, "representative (507, 3, 1859, 4, 5)", check_representative},
     {26, "PCHECKFIO2", check_names},
     {26, "FCHECKSEX of the representative", check_representative_sex},
     {26, "PCHDOST", check_reliability},
+    {26, "newborn sign without a representative (248)", check_newborn_sign},
     {26, "PCHECKNOVOR", check_newborn_code},
     {27, "birth date (62, 63, 64)", check_birth_date},
     {28, "PCHOS_SLUCH", PCHOS_SLUCH},
@@ -149,12 +152,13 @@ const RecordStep kOwnRecord[] = {
     {34, "specialty and sex (40, 41)", check_specialty},
     {35, "FCALAGE, FFILLMAS, FVALPARAM: ages (2161 ... 2168)", check_ages},
     {37, "consultative-centre age (488, 489)", check_age_profile},
-    {37, "dialysis-bed age (1185)", nullptr},
+    {37, "dialysis-bed age (1185)", check_dialysis_bed_age},
     {38, "PCHAGEDISP", age_of_examination},
     {39, "doctor (281, 985, 1572, 373, 282, 283)", check_doctor},
     {40, "CHVISIT_DATE", check_visit_date},
-    {41, "dates of the case (289, 1043, 293, 1032, 294 ...)", check_case_dates},
-    {42, "dialysis bed dates (835, 836)", nullptr},
+    // The dialysis bed dates (835, 836), the bed-day warnings and the voice
+    // rehabilitation rule (674) close the same chain of rules.
+    {41, "dates of the case (289, 1043, 293, 1032, 294 ... 835, 836, 731, 674)", check_case_dates},
     {43, "PCHECKSP", PCHECKSP},
     {43, "dental units (76, 77, 1703)", check_uet},
     {44, "PCHRSLT", PCHRSLT},
@@ -179,7 +183,7 @@ const RecordStep kOwnRecord[] = {
     {57, "PCHSANK", PCHSANK},
     {57, "PCHS_TIP", PCHS_TIP},
     {58, "insurance territory (380, 381)", check_territory},
-    {58, "CHOKATO_OMS", nullptr},
+    {58, "CHOKATO_OMS", nullptr, "the account of an inter-territorial file: such files are refused before the loop"},
     {59, "PCHPR_NOV", PCHPR_NOV},
     {59, "PCHDEL_PREV", PCHDEL_PREV},
     {59, "PCHTAREX (1)", [](CheckArgs& a) { return PCHTAREX(a, 1); }},
@@ -218,15 +222,15 @@ const RecordStep kOwnRecord[] = {
     {59, "CHNUM_ACT", CHNUM_ACT},
     {59, "PCHUSL_OK", PCHUSL_OK},
     {59, "PCHIDSP", PCHIDSP},
-    {59, "PDRUG_MODE", drug_mode},
+    {59, "PDRUG_MODE", in_period<PDRUG_MODE, reported_before_2025>},
     {59, "PCHMR_USL_N", PCHMR_USL_N},
-    {59, "PCHSTIMULZR", oncology_followup},
-    {59, "PCHWEI", PCHWEI},
-    {59, "PCHHLEK_PR", PCHHLEK_PR},
+    {59, "PCHSTIMULZR", in_period<stimulzr, reported_before_2025>},
+    {59, "PCHWEI", in_period<PCHWEI, treated_from_2022_02>},
+    {59, "PCHHLEK_PR", in_period<PCHHLEK_PR, treated_from_2022_02>},
     {59, "PCHMED_DEV", PCHMED_DEV},
     {59, "PCHREAB", check_rehabilitation},
     {59, "PCHSOC", check_social_category},
-    {59, "PCALKOEF2", PCALKOEF2},
+    {59, "PCALKOEF2", in_period<PCALKOEF2, period_usable>},
     {60, "representative sign", derive_representative_sign},
     {60, "CHFINANSPF", CHFINANSPF},
 };
@@ -240,7 +244,7 @@ std::vector<std::string_view> steps_not_built() {
   std::vector<std::string_view> names;
   for (auto steps : {steps_before_ownership(), own_record_steps()})
     for (const RecordStep& s : steps)
-      if (!s.run) names.push_back(s.name);
+      if (!s.run && s.empty_because.empty()) names.push_back(s.name);
   return names;
 }
 

@@ -1,8 +1,8 @@
 // The fixed sequence of the record loop: every call the loop makes for a
 // record, in order, by its name. Later steps read what earlier ones set or
-// wrote back into the record, so the order is exact. A step whose routine
-// is not built yet stands here under its name with no function; the loop
-// passes over it.
+// wrote back into the record, so the order is exact. Every step has its
+// function, except a step that has nothing to do in this program, which
+// says why instead; the loop passes over it.
 //
 // Steps 1 to 8 run for every record; the ownership test follows (step 9),
 // and steps 10 to 60 run only for records of the МО of the file. Step 61
@@ -20,13 +20,15 @@ namespace lorgis::import {
 struct RecordStep {
   int step = 0;           // number of the loop step
   std::string_view name;  // the routine or check the step calls
-  CheckFn run = nullptr;  // null: not built yet
+  CheckFn run = nullptr;  // null only for a step left empty on purpose
+  std::string_view empty_because = {};  // why a step has no function
 };
 
 std::span<const RecordStep> steps_before_ownership();
 std::span<const RecordStep> own_record_steps();
 
-// The names of the steps that have no function yet, in order.
+// The names of the steps that have no function and say no reason for it,
+// in order: none, in a sound build.
 std::vector<std::string_view> steps_not_built();
 
 }  // namespace lorgis::import

@@ -2,6 +2,7 @@
 
 #include "import/dialysis_checks.h"
 #include "import/driver_checks.h"
+#include "import/stay_rows.h"
 #include "test_kit.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"
@@ -215,6 +216,59 @@ TEST(Dialysis, BedAgainstTheServicesOfItsStay) {
        {{833, S("(на койке Bed_Day=5, сумма значений полей Bed_Day на записях по услугам диализа - 2)"_cp)}}},
       {"no service of the bed's doctor", PCHBED_DAY, 2, dialysis_bed, gathered({{5, "s1"}}), {{1397, ""}}},
   });
+}
+
+// A hospital haemodialysis service of 1 to 10 May done on the bed named
+// "BED" of its stay, whose dates and age group the stay history gives.
+auto on_bed(const char* bed_beg, const char* bed_end, int bed_typed) {
+  return [=](CheckArgs& a) {
+    derived(301)(a);
+    BedRow bed;
+    bed.guid1 = guid("BED");
+    bed.typed = bed_typed;
+    bed.date_beg = stod(bed_beg);
+    bed.date_end = stod(bed_end);
+    a.ctx.record.AHISTORY.bed_rows.push_back(bed);
+  };
+}
+auto service_of_bed(const char* beg, const char* end) {
+  return [=](RecordBuilder& b) {
+    dated(301, beg, end, 3, 1, "К", 5)(b);
+    b.set("GUID3", Value(guid("BED"))).set("DATE_POST", Value(stod(beg))).set("DATE_VIPIS", Value(stod(end)));
+  };
+}
+
+TEST(Dialysis, ServiceWithinTheDatesOfItsBed) {
+  const S starts = S("(дата нач.леч. на койке, на которой проводился диализ, "_cp);
+  const S ends = S("(дата оконч.леч. на койке, на которой проводился диализ, "_cp);
+  auto service = service_of_bed("20240501", "20240510");
+  run_probes({
+      {"inside the bed", check_case_dates, 2, service, on_bed("20240501", "20240510", 0), {}},
+      {"begun before the bed", check_case_dates, 2, service, on_bed("20240502", "20240510", 0),
+       {{835, starts + "02.05.2024)"}}},
+      {"ended after the bed", check_case_dates, 2, service, on_bed("20240501", "20240509", 0),
+       {{836, ends + "09.05.2024)"}}},
+      {"both", check_case_dates, 2, service, on_bed("20240503", "20240508", 0),
+       {{835, starts + "03.05.2024)"}, {836, ends + "08.05.2024)"}}},
+      {"no bed of its GUID3 in the stay", check_case_dates, 2,
+       [&](RecordBuilder& b) { service(b); b.set("GUID3", Value(guid("OTHER"))); },
+       on_bed("20240503", "20240508", 0), {}},
+  });
+}
+
+TEST(Dialysis, ServiceBefore202308OfTheAgeGroupOfItsBed) {
+  const S detail = S("(на записи по услуге диализа - 'взр', на койке, на которой она выполнялась - 'дет')"_cp);
+  auto service = service_of_bed("20230701", "20230710");
+  run_probes({{"an adult service on a child bed", check_dialysis_bed_age, 2, service,
+               on_bed("20230701", "20230710", 1), {{1185, detail}}},
+              {"an adult service on an adult bed", check_dialysis_bed_age, 2, service,
+               on_bed("20230701", "20230710", 0), {}},
+              {"a bed whose specialty is unknown", check_dialysis_bed_age, 2, service,
+               on_bed("20230701", "20230710", -1), {}}},
+             "202307");
+  run_probes({{"from August 2023", check_dialysis_bed_age, 2, service_of_bed("20230801", "20230810"),
+               on_bed("20230801", "20230810", 1), {}}},
+             "202308");
 }
 
 TEST(Dialysis, ServicesBeforeAugust2023ShareTheCaseAgeGroup) {

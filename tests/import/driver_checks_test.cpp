@@ -43,6 +43,9 @@ TEST(DriverChecks, PatientAndNumbers) {
       {"doctor number form", 1, "202405", [](RecordBuilder& b) { b.set("IDDOCT", "s123"); }, {282}},
       {"doctor number digits", 1, "202405", [](RecordBuilder& b) { b.set("IDDOCT", "s11223344594"); }, {283}},
       {"newborn without representative", 1, "202405", [](RecordBuilder& b) { b.set("NOVOR", "1"); }, {248}},
+      // The names and their reliability come before the newborn rule.
+      {"newborn without representative, surname of a wrong form", 1, "202405",
+       [](RecordBuilder& b) { b.set("NOVOR", "1").set("FAMILY", "IVANOV"); }, {35, 248}},
       {"representative of an adult", 1, "202405",
        [](RecordBuilder& b) {
          b.set("FAM_P", cp("ПЕТРОВА"_cp)).set("IM_P", cp("АННА"_cp)).set("OT_P", cp("ПЕТРОВНА"_cp)).set("SEX_P", 0);

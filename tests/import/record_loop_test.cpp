@@ -13,6 +13,8 @@ namespace {
 
 using testkit::LoopHarness;
 using testkit::RecordBuilder;
+using testkit::run_cases;
+using testkit::with;
 using S = std::string;
 
 TEST(RecordLoop, CleanRecordsWriteNothing) {
@@ -138,6 +140,53 @@ TEST(RecordSteps, NamesAreUniqueAndStepsAscend) {
     }
   EXPECT_LT(steps_before_ownership().back().step, 9);
   EXPECT_GT(own_record_steps().front().step, 9);
+}
+
+TEST(RecordSteps, EveryStepRunsItsCheckUnlessItSaysWhyNot) {
+  for (std::string_view name : steps_not_built()) ADD_FAILURE() << "no function: " << name;
+  std::vector<std::string_view> left_empty;
+  for (auto steps : {steps_before_ownership(), own_record_steps()})
+    for (const RecordStep& s : steps) {
+      if (s.run) {
+        EXPECT_TRUE(s.empty_because.empty()) << s.name;
+      } else {
+        left_empty.push_back(s.name);
+      }
+    }
+  // Only the account of inter-territorial files, whose import is refused.
+  EXPECT_EQ(left_empty, std::vector<std::string_view>{"CHOKATO_OMS"});
+}
+
+TEST(RecordSteps, ChecksOfSomePeriodsRunOnlyInThem) {
+  auto broken_drugs = with({{"LEK_PR", xbase::Value(S("abc"))}});
+  run_cases({
+      {"drug items of a treatment period before 202202 are not read", 1, "202201", broken_drugs, {}},
+      {"drug items from 202202", 1, "202202", broken_drugs, {1813}},
+  });
+}
+
+// The level of care is set on hospital beds when their period is resolved,
+// before any check of the case reads it.
+TEST(RecordSteps, TheLevelOfCareOfAHospitalBedComesFromItsPeriod) {
+  const struct {
+    const char* name;
+    int nvid;
+    int detail;
+    const char* lvl;
+  } cases[] = {
+      {"a round-the-clock bed", 2, 0, "3.1"},
+      {"a dialysis service outside the second half of 2022", 2, 3, "   "},
+      {"a polyclinic visit", 1, 0, "   "},
+  };
+  for (const auto& c : cases) {
+    LoopHarness h(c.nvid, 55, "202405");
+    h.extra_fields = {{"LVL", 'C', 3, 0}};
+    h.ctx.file.ACATEGORY = {{"202405", {app::LevelEntry{1, "3.1", 1, 0, 0}, app::LevelEntry{1, "9.9", 3, 0, 0}}}};
+    auto r = h.run({RecordBuilder(c.nvid, 55, "202405").set("DETAIL", c.detail)});
+    ASSERT_TRUE(r.ok()) << c.name;
+    ASSERT_TRUE(h.src->go_to(1).ok());
+    EXPECT_EQ(RecordView(*h.src).raw("LVL"), c.lvl) << c.name;
+  }
 }
 
 }  // namespace
