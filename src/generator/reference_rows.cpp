@@ -5,6 +5,8 @@
 
 #include "app/classifier_sets.h"
 #include "app/dictionary.h"
+#include "app/financing_key.h"
+#include "app/lookup_fields.h"
 #include "app/install.h"
 #include "expr/memvars.h"
 #include "platform/file.h"
@@ -320,6 +322,60 @@ Status licence_row(storage::Workspace& ws, const FilePlan& plan, const KindProfi
   return ok_status();
 }
 
+// The contracts for all МО (the ones the financing key reads from 2010)
+// covering the plan's month. An installation keeps its contracts; a
+// contract (insurer or group, scope and population) none of whose rows
+// covers the month gets one more row like its latest, from January of the
+// plan's year to the month before the earliest row that begins later.
+Status contracts_for_month(WorkArea& fns, int year, int month) {
+  struct Contract {
+    std::string key;
+    int smofin = 0, smo = 0, stac = 0, pop = 0;
+    bool covered = false;
+    int next_begin = 0;  // YYYYMM of the earliest row beginning after the month, 0 none
+  };
+  std::vector<Contract> contracts;
+  const int wanted = year * 100 + month;
+  const std::string all_mo = app::str_f(fns, "NPPLPU", 0);
+  LORGIS_TRY(fns.set_order(1));
+  LORGIS_TRY(fns.seek_key(all_mo));
+  while (!fns.eof()) {
+    auto k = fns.current_key();
+    if (!k) return k.take_error();
+    if (k->compare(0, all_mo.size(), all_mo) != 0) break;
+    if (contracts.empty() || contracts.back().key != *k) contracts.push_back({*k});
+    Contract& c = contracts.back();
+    auto n = [&fns](const char* f) -> Result<int> {
+      auto v = fns.get(f);
+      if (!v) return v.take_error();
+      return static_cast<int>(v->num());
+    };
+    auto smofin = n("SMOFIN"), smo = n("SMO"), stac = n("STAC"), pop = n("POP"), yb = n("YEARBEG"), mb = n("MONTHBEG");
+    for (auto* r : {&smofin, &smo, &stac, &pop, &yb, &mb})
+      if (!*r) return r->take_error();
+    c.smofin = *smofin, c.smo = *smo, c.stac = *stac, c.pop = *pop;
+    auto covers = app::fns_covers(fns, year, month);
+    if (!covers) return covers.take_error();
+    c.covered = c.covered || *covers;
+    const int begin = *yb * 100 + *mb;
+    if (begin > wanted && (c.next_begin == 0 || begin < c.next_begin)) c.next_begin = begin;
+    LORGIS_TRY(fns.skip());
+  }
+  for (const Contract& c : contracts) {
+    if (c.covered) continue;
+    LORGIS_TRY(fns.append());
+    LORGIS_TRY(put_fields(fns, {{"NPPLPU", 0}, {"SMOFIN", c.smofin}, {"SMO", c.smo}, {"STAC", c.stac}, {"POP", c.pop},
+                                {"YEARBEG", year}, {"MONTHBEG", 1}}));
+    if (c.next_begin != 0) {
+      const bool january = c.next_begin % 100 == 1;
+      LORGIS_TRY(put_fields(fns, {{"YEAREND", january ? c.next_begin / 100 - 1 : c.next_begin / 100},
+                                  {"MONTHEND", january ? 12 : c.next_begin % 100 - 1}}));
+    }
+    LORGIS_TRY(fns.unlock_all());
+  }
+  return ok_status();
+}
+
 Status insurer_rows(storage::Workspace& ws, const FilePlan& plan, int year) {
   auto smo = area(ws, "SMO");
   if (!smo.ok()) return smo.take_error();
@@ -338,7 +394,7 @@ Status insurer_rows(storage::Workspace& ws, const FilePlan& plan, int year) {
                       {{"NPPLPU", plan.mo}, {"SMOFIN", i.code}, {"SMO", i.code}, {"STAC", 2}, {"POP", 2},
                        {"YEARBEG", year - 1}, {"MONTHBEG", 1}}));
   }
-  return ok_status();
+  return contracts_for_month(**fns, year, std::stoi(plan.period.substr(4, 2)));
 }
 
 // The passport the generated patients show.

@@ -4,6 +4,7 @@
 // nothing.
 #include "generator/reference_rows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -244,6 +245,39 @@ TEST_F(ReferenceRows, TheCancerCaseFindsItsClassifierRows) {
 
 // An МО of the demo region whose financing ended is financed again; its
 // other attributes stay.
+// The installation's contracts for all МО begin in January 2024; a file of
+// an earlier month gets each of them for its year, ending before the kept
+// row begins, which stays as it was.
+TEST_F(ReferenceRows, AFileOfAnEarlierMonthIsFinancedNextToTheKeptContracts) {
+  FilePlan plan;
+  plan.period = "202306";
+  plan.mo = 101;
+  plan.kind = CareKind::kPolyclinic;
+  plan.records = 1;
+  ASSERT_TRUE(install_reference_rows(root(), plan).ok());
+  ASSERT_TRUE(install_reference_rows(root(), plan).ok());  // adds nothing more
+  Opened o(root());
+  storage::WorkArea& fns = o.area("FNS");
+  ASSERT_TRUE(fns.set_order(1).ok());
+  // The working insurers 1 and 2 for their own insured, insurer 1 for the
+  // non-working uninsured (group 98).
+  for (auto [smofin, smo, pop] : {std::tuple{1, 1, 2}, std::tuple{2, 2, 2}, std::tuple{1, 98, 1}}) {
+    SCOPED_TRACE(smo);
+    // {begin, end} months, YYYYMM, 0 for an open end.
+    std::vector<std::pair<int, int>> rows;
+    const std::string key = num(0, 4) + num(smo, 3) + "2" + std::to_string(pop);
+    ASSERT_TRUE(fns.seek_key(key).ok());
+    while (!fns.eof() && *fns.current_key() == key) {
+      auto n = [&fns](const char* f) { return static_cast<int>(fns.get(f)->num()); };
+      EXPECT_EQ(n("SMOFIN"), smofin);
+      rows.emplace_back(n("YEARBEG") * 100 + n("MONTHBEG"), n("YEAREND") * 100 + n("MONTHEND"));
+      ASSERT_TRUE(fns.skip().ok());
+    }
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::pair<int, int>>{{202301, 202312}, {202401, 0}}));
+  }
+}
+
 TEST_F(ReferenceRows, AnExistingMoIsFinancedAgain) {
   {
     Opened o(root());
