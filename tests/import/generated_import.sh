@@ -67,8 +67,8 @@ files_that_pass() {
   for period in 202501 202406 202201; do
     verdict=$(run polyclinic "" "$period" 5)
     got=$(codes "$report/n1021.txt")
-    # The demo installation lacks the financing keys of 2024 (error 326).
-    [[ ($got == "" && $verdict == *"Файл прошел проверку"*) || ($period < 202501 && $got == 326) ]] ||
+    # The generator adds the financing contracts of an earlier year.
+    [[ $got == "" && $verdict == *"Файл прошел проверку"* ]] ||
       { echo "FAIL: cancer cases $period: $got $verdict"; fail=1; }
   done
 
@@ -79,7 +79,7 @@ files_that_pass() {
   for period in 202306 202501; do
     verdict=$(run polyclinic "" "$period" 2 3 3)
     got=$(codes "$report/n1021.txt")
-    [[ ($got == "" && $verdict == *"Файл прошел проверку"*) || ($period < 202501 && $got == 326) ]] ||
+    [[ $got == "" && $verdict == *"Файл прошел проверку"* ]] ||
       { echo "FAIL: appeals and dialysis $period: $got $verdict"; fail=1; }
   done
   found "$report/n102.txt" "ИТОГО :    3     0     0     0 48960.00 48960.00   3600.00" ||
@@ -356,8 +356,7 @@ each check_two polyclinic dialysis_extra_tariff 652
 each check_two polyclinic dialysis_extra_missing 1648
 
 # A fault of an earlier period: the spoiled records add exactly its code to
-# what the clean file of that period gives (the demo installation lacks the
-# financing keys of 2024, so every 2024 record carries 326).
+# what the clean file of that period gives.
 check_code_over_clean() {  # fault code period
   local clean got want
   run polyclinic "" "$3" >/dev/null
