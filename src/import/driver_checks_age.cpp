@@ -45,6 +45,10 @@ xbase::Date reference_date(const CheckArgs& a) {
   if (a.ctx.record.CYM2 >= "202408") return a.rec.date("DATE_POST");
   if (a.report_period() >= "202308" && (a.loop.obr_vis != 0 || (a.loop.detail == 3 && a.loop.usl_ok == 3)))
     return a.rec.date("DATE_POST");
+  // A hospital dialysis service is aged at the start of the bed it was
+  // done on.
+  if (a.report_period() >= "202308" && a.loop.detail == 3)
+    if (const BedRow* bed = dialysis_service_bed(a); bed && !bed->date_beg.empty()) return bed->date_beg;
   return a.rec.date("DATE_BEG");
 }
 

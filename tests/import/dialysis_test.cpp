@@ -271,6 +271,24 @@ TEST(Dialysis, ServiceBefore202308OfTheAgeGroupOfItsBed) {
              "202308");
 }
 
+// A patient of 17 when the bed began and of 18 on the service's own first
+// day: a child specialty's service is aged at its bed's start.
+TEST(Dialysis, HospitalServiceIsAgedAtTheStartOfItsBed) {
+  auto child_service = [](const char* bed_beg) {
+    return [bed_beg](CheckArgs& a) {
+      on_bed(bed_beg, "20240510", 1)(a);
+      a.loop.doc = a.ref.DOC.find(xbase::str(49, 4, 0));
+      a.ctx.record.CPARAM_EX = S(xbase::alltrim(a.loop.doc.raw("PARAM_EX")));
+    };
+  };
+  auto service = [](RecordBuilder& b) {
+    service_of_bed("20240501", "20240510")(b);
+    b.set("DATE", Value(stod("20060415")));
+  };
+  run_probes({{"bed begun at 17", check_ages, 2, service, child_service("20240401"), {}},
+              {"bed begun at 18", check_ages, 2, service, child_service("20240420"), {{2016, ""}}}});
+}
+
 TEST(Dialysis, ServicesBeforeAugust2023ShareTheCaseAgeGroup) {
   // The case's specialty row is the kit's child specialty 49; its services are adult ones.
   auto child_case = [](CheckArgs& a) {
