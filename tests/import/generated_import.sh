@@ -73,16 +73,16 @@ files_that_pass() {
   done
 
   # Appeals with their visits and dialysis cases with their services pass too;
-  # the statement of 2025 pays the 8 procedures of the 3 dialysis cases at
-  # 6120.00 and their additional tariff of 450.00, and no visit of the fund
-  # holder's own patients.
+  # the statement of 2025 counts the 3 dialysis cases as cases with dialysis,
+  # pays their 8 procedures at 6120.00 and their additional tariff of 450.00,
+  # and no visit of the fund holder's own patients.
   for period in 202306 202501; do
     verdict=$(run polyclinic "" "$period" 2 3 3)
     got=$(codes "$report/n1021.txt")
     [[ $got == "" && $verdict == *"Файл прошел проверку"* ]] ||
       { echo "FAIL: appeals and dialysis $period: $got $verdict"; fail=1; }
   done
-  found "$report/n102.txt" "ИТОГО :    3     0     0     0 48960.00 48960.00   3600.00" ||
+  found "$report/n102.txt" "ИТОГО :    0     3     0     0     0 48960.00 48960.00   3600.00" ||
     { echo "FAIL: the statement of the dialysis cases"; fail=1; }
 
   # Stays with an additional-payment bed (antimicrobial therapy inside the
