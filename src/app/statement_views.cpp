@@ -646,12 +646,26 @@ class Views {
     storage::WorkArea* a = road_.ws.find(alias(which));
     const std::uint32_t recno = a != nullptr ? a->recno() : 0;
     if (road_.hooks.SVODLPU) road_.hooks.SVODLPU();
+    reattach();
     s.MYPLACE = place;
     if (which == kParView) s.MYPURPOSE = purpose;
     road_.ws.select(alias(which));
+    a = road_.ws.find(alias(which));
     if (a != nullptr && recno != 0) (void)a->go_to(recno);
     retitle(which);
     sc::PTCOMMAND(b, sc::PTC_RESYNC);
+  }
+
+  // A report may close the statement table and open it anew (the rows of
+  // other territories are read under the same alias): the views read the
+  // areas open now, never the ones closed.
+  void reattach() {
+    for (int which : {kVedView, kParView}) {
+      storage::WorkArea* area = road_.ws.find(alias(which));
+      if (area == nullptr) continue;
+      cursors_[which - 1] = std::make_unique<sc::WorkAreaCursor>(*area);
+      view(which).cursor = cursors_[which - 1].get();
+    }
   }
 
   Road& road_;

@@ -95,8 +95,14 @@ Result<std::vector<CostRow>> browser_rows(CostRun& k) {
   std::vector<int> codes;
   std::vector<std::string> names;
   if (k.c.TYP == 1) {
-    LORGIS_TRY(k.lpu.go_top());
+    // The list's rows: its scope on the МО tree, as far as its filter holds.
+    const ReportRun::BrowserList& list = k.run.list;
+    LORGIS_TRY(list.top ? k.lpu.seek_key(*list.top, true) : k.lpu.go_top());
     while (!k.lpu.eof()) {
+      auto key = k.lpu.current_key();
+      if (!key) return key.take_error();
+      if (list.bottom && key->compare(0, list.bottom->size(), *list.bottom) > 0) break;
+      if (list.filter && !list.filter(k.lpu)) break;
       codes.push_back(app::field_num(k.lpu, "NPP"));
       names.push_back(app::field_text(k.lpu, "NAME"));
       LORGIS_TRY(k.lpu.skip(1));

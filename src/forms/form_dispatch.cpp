@@ -98,6 +98,7 @@ void complete_context(ReportContext& r, const app::AppSettings& s, int form, con
 
 Status MAKEDOC(ReportRun& run, int nForm, const ReportChoices& choices) {
   ReportTablesGuard guard(run.ws);
+  run.list = {guard.scope_top("LPU"), guard.scope_bottom("LPU"), guard.filter("LPU")};
   int parent = 0;
   if (storage::WorkArea* lpu = run.ws.find("LPU"); lpu != nullptr && !lpu->eof())
     parent = app::field_num(*lpu, "NPPPREV");
@@ -119,6 +120,7 @@ Status MAKEDOC(ReportRun& run, int nForm, const ReportChoices& choices) {
   r.NPOP1 = r.NPOP2 = 2;
   r.NSMOFIN.clear();
   r.LFIN = [](const std::string&) { return true; };
+  run.list = {};
   Status restored = guard.restore();
   return result.ok() ? restored : result;
 }

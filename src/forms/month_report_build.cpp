@@ -5,6 +5,7 @@
 
 #include "app/statement_views.h"
 #include "forms/month_report.h"
+#include "forms/report_guards.h"
 #include "forms/statement_source.h"
 #include "text/cp866.h"
 #include "xbase/strings.h"
@@ -54,15 +55,28 @@ std::string no_data(const MonthReport& m, CareKind kind, bool with_report_kind) 
   return out + ")";
 }
 
-// Lines 1-3 of the text become the given lines, each padded to the width.
-void replace_head(reports::TEXTDOC& text, const std::vector<std::string>& lines, int width) {
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string line = xbase::padr(lines[i], width);
-    if (i < text.lines.size())
-      text.lines[i] = line;
-    else
-      text.lines.push_back(line);
+// The first `count` lines of the text become the given lines, each padded
+// to the width.
+void replace_head(reports::TEXTDOC& text, const std::vector<std::string>& lines, int width,
+                  std::size_t count = 3) {
+  count = std::min(count, text.lines.size());
+  text.lines.erase(text.lines.begin(), text.lines.begin() + static_cast<std::ptrdiff_t>(count));
+  std::vector<std::string> head;
+  for (const std::string& l : lines) head.push_back(xbase::padr(l, width));
+  text.lines.insert(text.lines.begin(), head.begin(), head.end());
+}
+
+// The number of title lines of a table: the lines above its top border,
+// the first line that begins with the border's corner (a title never makes
+// empty lines of its separators, so "| |caption" gives two).
+std::size_t title_lines(const reports::REPDOC& d) {
+  const std::size_t lead = d.top_border.find_first_not_of(' ');
+  if (lead == std::string::npos) return 0;
+  for (std::size_t i = 0; i < d.head.size(); ++i) {
+    const std::size_t first = d.head[i].find_first_not_of(' ');
+    if (first != std::string::npos && d.head[i][first] == d.top_border[lead]) return i;
   }
+  return 0;
 }
 
 Status pensioners(ReportRun& run, const MonthReport& m, const MonthFacts& facts) {
@@ -180,10 +194,12 @@ Status sheet_menu(ReportRun& run, const MonthReport& m, CareKind kind) {
 Status one_text(ReportRun& run, const MonthReport& m, CareKind kind) {
   reports::TEXTDOC text;
   int width = 0;
+  std::size_t first_title = 0;
   for (const Table& t : tables_of(run, m, kind, false)) {
     auto doc = t.make();
     if (!doc) return doc.take_error();
     if (!*doc) continue;
+    if (width == 0) first_title = title_lines(**doc);
     width = std::max(width, first_line_width(**doc));
     reports::FAADDTEXT(text, **doc);
   }
@@ -196,7 +212,7 @@ Status one_text(ReportRun& run, const MonthReport& m, CareKind kind) {
                 std::string("Период времени: "_cp) + app::month_name(m.month) + " " + m.CFILEYEAR +
                     std::string(" г."_cp),
                 kind_line(m, kind)},
-               width);
+               width, first_title);
   LORGIS_TRY(run.sink.write(0, text, std::string("Отчет"_cp)));
   run.sink.show(kMonthReportPrintFormat);
   return ok_status();
@@ -205,6 +221,11 @@ Status one_text(ReportRun& run, const MonthReport& m, CareKind kind) {
 }  // namespace
 
 Status build_month_report(ReportRun& run, const MonthReport& m, CareKind kind, const MonthFacts& facts) {
+  // The statement view that started the report shows one insurer of the
+  // МО, month and place; the report reads every row of them, and the view
+  // gets its state back (on the year's table, when the other territories'
+  // table was read meanwhile).
+  ReportTablesGuard whole_tables(run.ws);
   StatementSource source(run.ws, run.settings, run.dialog);
   // A table held elsewhere has been named; the report ends without reading.
   if (m.c.VIDEXT == 1 && !source.use_other_territories().ok()) return source.restore();

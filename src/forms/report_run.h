@@ -31,6 +31,13 @@ struct ReportRun {
   ReportContext& report;
   ReportSink& sink;
   int form = 0;  // the report form number being built (set by the dispatcher)
+  // The list the report was started from: the scope and filter its browser
+  // had on LPU (order 2), which the run's tables no longer carry. Forms
+  // whose rows are "the rows of the list" read them through it.
+  struct BrowserList {
+    std::optional<std::string> top, bottom;
+    std::function<bool(storage::WorkArea&)> filter;
+  } list;
   // A progress line (the leaf МО a walker visits); none: not shown.
   std::function<void(std::string_view line)> progress;
   // The window the generator shows while it lays out a table (the current

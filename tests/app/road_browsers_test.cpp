@@ -420,14 +420,7 @@ class ViewsTest : public LpuTest {
            {"DATEBEG", 'D', 8, 0}, {"DATEEND", 'D', 8, 0}},
           {{1, cp("Л "), cp("Лечебная"), cp("Леч")}, {10, "1 ", cp("Рентген"), cp("Рен")}},
           {"STR(PLACE,2) + PURPOSE"});
-    const std::vector<storage::FieldSpec> ved = {
-        {"NPPLPU", 'N', 4, 0},   {"MONTH", 'N', 2, 0},     {"PLACE", 'N', 2, 0},    {"PURPOSE", 'C', 2, 0},
-        {"NPPSMO", 'N', 2, 0},   {"NPPDOCTOR", 'N', 4, 0}, {"PR", 'N', 3, 0},       {"PENS", 'C', 1, 0},
-        {"CATEGORY", 'N', 1, 0},
-        {"DATE_TAR", 'D', 8, 0}, {"DATE_LECH", 'D', 8, 0}, {"LONG_R", 'N', 2, 0},   {"TYPE_R", 'N', 1, 0},
-        {"OBR_VIS", 'N', 1, 0},  {"CNT_VIS", 'N', 2, 0},   {"VISIT", 'N', 9, 0},    {"BED_STAT", 'N', 9, 0},
-        {"BED_CARE", 'N', 9, 0}, {"UET_ALL", 'N', 12, 2},  {"SUMMA", 'N', 14, 2},   {"SUMMA_CARE", 'N', 14, 2},
-        {"VISIT1", 'N', 9, 0},   {"BED_STAT1", 'N', 9, 0}, {"UET_ALL1", 'N', 12, 2}, {"SUMMA1", 'N', 14, 2}};
+    const std::vector<storage::FieldSpec> ved = ved_fields();
     const Date tar = Date::from_ymd(2025, 1, 1);
     table("ved2025", "VED", ved,
           {{101, 3, 1, cp("Л "), 1, 27, 100, "", 3, tar, Date(), 0, 0, 0, 0, 120, 0, 0, 0, 49500.0},
@@ -454,6 +447,15 @@ class ViewsTest : public LpuTest {
     settings.MYPLACE = 1;
     settings.MYPURPOSE = "1 ";
     look();
+  }
+  static std::vector<storage::FieldSpec> ved_fields() {
+    return {{"NPPLPU", 'N', 4, 0},   {"MONTH", 'N', 2, 0},     {"PLACE", 'N', 2, 0},    {"PURPOSE", 'C', 2, 0},
+            {"NPPSMO", 'N', 2, 0},   {"NPPDOCTOR", 'N', 4, 0}, {"PR", 'N', 3, 0},       {"PENS", 'C', 1, 0},
+            {"CATEGORY", 'N', 1, 0},
+            {"DATE_TAR", 'D', 8, 0}, {"DATE_LECH", 'D', 8, 0}, {"LONG_R", 'N', 2, 0},   {"TYPE_R", 'N', 1, 0},
+            {"OBR_VIS", 'N', 1, 0},  {"CNT_VIS", 'N', 2, 0},   {"VISIT", 'N', 9, 0},    {"BED_STAT", 'N', 9, 0},
+            {"BED_CARE", 'N', 9, 0}, {"UET_ALL", 'N', 12, 2},  {"SUMMA", 'N', 14, 2},   {"SUMMA_CARE", 'N', 14, 2},
+            {"VISIT1", 'N', 9, 0},   {"BED_STAT1", 'N', 9, 0}, {"UET_ALL1", 'N', 12, 2}, {"SUMMA1", 'N', 14, 2}};
   }
   // The screen whenever F8 is pressed in a view.
   void look() {
@@ -490,6 +492,43 @@ TEST_F(ViewsTest, PolyclinicRowsOfTheMonthAndInsurer) {
   EXPECT_NE(seen[0].find("49500.00"), std::string::npos) << seen[0];
   EXPECT_EQ(seen[0].find("Педиатр"), std::string::npos) << seen[0];
   EXPECT_NE(seen[0].find("Март"), std::string::npos) << seen[0];
+}
+
+// A report may read the rows of other territories under the alias VED and
+// open the year's statements anew afterwards: the view then reads the area
+// open now, with its scope, never the one closed.
+TEST_F(ViewsTest, AReportThatReopensTheStatementsLeavesTheViewWorking) {
+  fixture();
+  int reports = 0;
+  road_->hooks.SVODLPU = [this, &reports] {
+    if (++reports > 1) {
+      std::string all;
+      for (int row = 0; row < 25; ++row) all += text(row, 0, 80) + "\n";
+      seen.push_back(all);
+      return;
+    }
+    const auto top = ws.find("VED")->scope_top();
+    ASSERT_TRUE(ws.close("VED").ok());
+    // The table opened anew holds the month's row as it is now.
+    const Date tar = Date::from_ymd(2025, 1, 1);
+    storage::WorkArea& a = table("ved2025b", "VED", ved_fields(),
+                                 {{101, 3, 1, cp("Л "), 1, 27, 100, "", 3, tar, Date(), 0, 0, 0, 0, 121, 0, 0, 0,
+                                   51234.0},
+                                  {101, 3, 1, cp("Л "), 1, 68, 100, "", 3, tar, Date(), 0, 0, 0, 0, 9, 0, 0, 0,
+                                   6789.0}},
+                                 {"STR(NPPLPU,4) + STR(MONTH,2) + STR(PLACE,2) + STR(NPPSMO,2)"});
+    relate_statement_rows(ws, "VED", 2025);
+    a.set_scope(top);
+    ASSERT_TRUE(a.go_top().ok());
+  };
+  // Polyclinic, F8 (the table reopened), Down and Up over the rows, F8 looks.
+  keys({screen::K_ENTER, screen::K_F8, screen::K_DOWN, screen::K_UP, screen::K_F8, screen::K_ESC});
+  run_statement_views(*road_);
+  EXPECT_EQ(reports, 2);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NE(seen[0].find("Терапевт участковый"), std::string::npos) << seen[0];
+  EXPECT_NE(seen[0].find("51234.00"), std::string::npos) << seen[0];
+  EXPECT_NE(seen[0].find("6789.00"), std::string::npos) << seen[0];
 }
 
 TEST_F(ViewsTest, F7ImportsTheChosenFileThroughTheRegistry) {

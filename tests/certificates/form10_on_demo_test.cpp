@@ -6,6 +6,7 @@
 
 #include "../forms/forms_on_demo.h"
 #include "certificates/form10.h"
+#include "forms/form_dispatch.h"
 
 namespace lorgis::certificates {
 namespace {
@@ -45,6 +46,25 @@ TEST_F(Form10OnDemo, FirstQuarter) {
   c.vid = 14;
   c.typ = 2;
   lorgis::testing::expect_golden_bytes(form10(c), "certificates", "demo_form10_kind14.txt");
+}
+
+// Started from any browser (the territory and МО lists scoped to their
+// parent, a statement view to one МО, month, place and insurer) the
+// certificate reads what it reads from the user's row alone.
+TEST_F(Form10OnDemo, TheWholeTableWhateverTheBrowserShows) {
+  register_form_10();
+  const auto form = [this](int vid, int typ) {
+    forms::ReportChoices c;
+    c.KVART = 1;
+    c.TYP = typ;
+    c.VID = vid;
+    c.VIDOTH = 1;
+    c.VIDMZ = 2;
+    c.VIDMO = -1;
+    return run([&c](forms::ReportRun& r) { return forms::MAKEDOC(r, 10, c); });
+  };
+  expect_the_same_from_every_browser([&] { return form(1, 1); });
+  expect_the_same_from_every_browser([&] { return form(14, 2); });
 }
 
 }  // namespace

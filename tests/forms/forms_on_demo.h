@@ -18,6 +18,7 @@
 #include "forms/report_sink.h"
 #include "screen/user_dialog.h"
 #include "storage/workspace.h"
+#include "text/cp866.h"
 #include "xbase/numbers.h"
 
 namespace lorgis::demo {
@@ -91,6 +92,90 @@ class FormsOnDemo : public testing::DemoInstallationSuite<FormsOnDemo> {
     for (const auto& [path, bytes] : before) EXPECT_EQ(lorgis::testing::file_bytes(path), bytes) << path << " changed";
     EXPECT_TRUE(std::filesystem::is_empty(settings.CPATHTMP));
     return shown;
+  }
+
+  // How a browser leaves the tables when its report key is pressed: the LPU
+  // row the user stands on, the list's scope (LPU in order 2 by parent),
+  // and in a statement view the scopes of VED and PAR (order 1: МО, month,
+  // place or purpose, insurer) with a filter on the insurer.
+  struct BrowserState {
+    const char* name;
+    int row;
+    std::string lpu_scope;
+    std::string ved_scope, par_scope;
+  };
+  static const std::vector<BrowserState>& browser_states() {
+    static const std::vector<BrowserState> states = {
+        {"territory list", 1, "   0", {}, {}},
+        {"district list", 11, "   1", {}, {}},
+        {"МО list of a district", 101, "  11", {}, {}},
+        {"МО list of a territory", 104, "   2", {}, {}},
+        {"statement view, insurer 1", 101, "  11", " 101 2 5 1", " 101 222 1"},
+        {"statement view, insurer 2", 101, "  11", " 101 1 5 2", " 101 122 2"},
+    };
+    return states;
+  }
+  void leave_as(const BrowserState& s) {
+    ws.find("LPU")->set_scope(std::nullopt);
+    on(s.row);
+    ws.find("LPU")->set_scope(s.lpu_scope);
+    if (s.ved_scope.empty()) return;
+    const int insurer = std::stoi(s.ved_scope.substr(8));
+    for (const char* alias : {"VED", "PAR"}) {
+      storage::WorkArea* a = ws.find(alias);
+      ASSERT_TRUE(a->set_order(1).ok());
+      a->set_scope(alias[0] == 'V' ? s.ved_scope : s.par_scope);
+      a->set_filter([insurer](storage::WorkArea& w) {
+        auto v = w.get("NPPSMO");
+        return v.ok() && static_cast<int>(v->num()) == insurer;
+      });
+      ASSERT_TRUE(a->go_top().ok());
+    }
+    ws.select("VED");
+  }
+  void leave_no_browser() {
+    for (const char* alias : {"LPU", "VED", "PAR"}) {
+      storage::WorkArea* a = ws.find(alias);
+      a->set_scope(std::nullopt);
+      a->set_filter({});
+    }
+    ASSERT_TRUE(ws.find("LPU")->set_order(2).ok());
+    ws.select("LPU");
+  }
+  // What a browser expects back of every open area.
+  struct AreaState {
+    std::string alias;
+    int order;
+    std::optional<std::string> top, bottom;
+    bool filtered;
+    std::uint32_t recno;
+    bool operator==(const AreaState&) const = default;
+  };
+  std::vector<AreaState> area_states() const {
+    std::vector<AreaState> out;
+    for (int n = 1; n <= 250; ++n)
+      if (storage::WorkArea* a = ws.area(n))
+        out.push_back({a->alias(), a->order(), a->scope_top(), a->scope_bottom(), bool(a->filter()), a->recno()});
+    return out;
+  }
+  // The report from every browser state gives what it gives from the same
+  // row without the browser's scopes and filters, and leaves every area and
+  // the selected one as the browser had them. A report of "the rows of the
+  // list" (`of_the_list`) is compared with the same list without the
+  // statement view's scopes and filters.
+  void expect_the_same_from_every_browser(const std::function<std::string()>& report, bool of_the_list = false) {
+    for (const BrowserState& s : browser_states()) {
+      on(s.row);
+      if (of_the_list) ws.find("LPU")->set_scope(s.lpu_scope);
+      const std::string plain = report();
+      leave_as(s);
+      const std::vector<AreaState> before = area_states();
+      const int selected = ws.selected();
+      EXPECT_EQ(text::to_utf8(report()), text::to_utf8(plain)) << s.name;
+      EXPECT_TRUE(area_states() == before) << s.name;
+      EXPECT_EQ(ws.selected(), selected) << s.name;
+      leave_no_browser();
+    }
   }
 
   app::AppSettings settings;

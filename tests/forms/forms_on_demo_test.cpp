@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "forms/form6_run.h"
 #include "forms/form_dispatch.h"
 #include "forms/forms_7_12.h"
+#include "forms/average_cost.h"
 #include "app/lookup_fields.h"
 #include "forms/month_report.h"
 #include "xbase/strings.h"
@@ -35,6 +37,70 @@ using lorgis::testing::file_bytes;
 
 void expect_golden(const std::string& actual, const std::string& name) {
   lorgis::testing::expect_golden_bytes(actual, "forms", name);
+}
+
+// The statement rows read straight from a table of the installation, apart
+// from any report: a few sums over the rows a test takes.
+struct StatementRow {
+  int mo, month, place, insurer, doctor, over_mz;
+  std::string purpose;
+  double visit, bed_day, bed_stat, visit_stat, sum_k, tar1_s, tar2_s, mes_id;
+};
+struct Sums {
+  double cases = 0, days = 0, stat_days = 0, stat_cases = 0, sum = 0;
+};
+Sums scan_rows(storage::Workspace& ws, const std::string& file, const std::function<bool(const StatementRow&)>& take) {
+  Sums out;
+  auto a = ws.use(file, "SCAN", storage::ShareMode::kShared);
+  EXPECT_TRUE(a.ok()) << file;
+  if (!a.ok()) return out;
+  storage::WorkArea& t = **a;
+  auto n = t.last_rec();
+  const bool paraclinic = t.table().field_slot("PLACE") < 0;
+  auto num = [&t](const char* f) {
+    auto v = t.get(f);
+    return v.ok() && !v->is_string() ? v->num() : 0.0;
+  };
+  for (std::uint32_t r = 1; n.ok() && r <= *n; ++r) {
+    EXPECT_TRUE(t.go_to(r).ok());
+    if (t.deleted()) continue;
+    auto purpose = t.get("PURPOSE");
+    StatementRow row{static_cast<int>(num("NPPLPU")), static_cast<int>(num("MONTH")),
+                     paraclinic ? 10 : static_cast<int>(num("PLACE")), static_cast<int>(num("NPPSMO")),
+                     static_cast<int>(num("NPPDOCTOR")), static_cast<int>(num("OVER_MZ")),
+                     std::string(xbase::rtrim(purpose.ok() ? purpose->str() : std::string())), num("VISIT"),
+                     num("BED_DAY"), paraclinic ? 0 : num("BED_STAT"), paraclinic ? 0 : num("VISIT_STAT"), num("SUM_K"),
+                     paraclinic ? 0 : num("TAR1_S"), paraclinic ? 0 : num("TAR2_S"), paraclinic ? 0 : num("MES_ID")};
+    if (!take(row)) continue;
+    out.cases += row.visit;
+    out.days += row.bed_day;
+    out.stat_days += row.bed_stat;
+    out.stat_cases += row.visit_stat;
+    out.sum += row.sum_k + row.tar1_s + row.tar2_s;
+  }
+  EXPECT_TRUE(ws.close("SCAN").ok());
+  return out;
+}
+
+// The 24-hour hospital rows: places 5, 15 and 9, purpose "К", within the
+// state order, neither of the specialities 1242 and 1503.
+bool round_the_clock(const StatementRow& r) {
+  return (r.place == 5 || r.place == 15 || r.place == 9) && r.purpose == text::from_utf8("К") && r.over_mz == 0 &&
+         r.doctor != 1242 && r.doctor != 1503 && r.mes_id == 0;
+}
+
+// The numbers of the first "ИТОГО :" line after the view titled so.
+std::vector<double> totals_of(const std::string& shown, const std::string& title_utf8) {
+  std::vector<double> out;
+  const std::size_t view = shown.find("== " + text::from_utf8(title_utf8) + " (");
+  if (view == std::string::npos) return out;
+  const std::string mark = text::from_utf8("ИТОГО :");
+  const std::size_t at = shown.find(mark, view);
+  if (at == std::string::npos) return out;
+  const std::size_t end = shown.find('\n', at);
+  std::istringstream in(shown.substr(at + mark.size(), end - at - mark.size()));
+  for (double v; in >> v;) out.push_back(v);
+  return out;
 }
 
 TEST_F(FormsOnDemo, Form12ByKindOfCare) {
@@ -300,6 +366,85 @@ TEST_F(MonthReportOnDemo, HospitalAndParaclinic) {
   using forms::month_report::CareKind;
   expect_golden(month_report(CareKind::kHospital, all_rows()), "demo_month_report_hospital.txt");
   expect_golden(month_report(CareKind::kParaclinic, all_rows(2, 1), "22"), "demo_month_report_paraclinic.txt");
+}
+
+// Reports started from any browser read what they read from the user's
+// row alone; their totals are the statement rows' own, summed here apart
+// from the reports.
+
+TEST_F(MonthReportOnDemo, EveryRowOfTheMonthWhateverTheBrowserShows) {
+  using forms::month_report::CareKind;
+  const auto report = [this](CareKind kind, const forms::month_report::MonthChoices& c, const char* purpose) {
+    settings.MYPURPOSE = purpose;
+    const auto m = forms::month_report::month_state(settings, 2, 101, std::string("ГБУЗ"_cp), c);
+    return run([&](forms::ReportRun& r) { return forms::month_report::build_month_report(r, m, kind, {}); });
+  };
+  const std::string hospital = report(CareKind::kHospital, all_rows(), "");
+  const Sums feb = scan_rows(ws, dat() + "VED2025.dbf",
+                             [](const StatementRow& r) { return r.mo == 101 && r.month == 2 && round_the_clock(r); });
+  EXPECT_EQ(totals_of(hospital, "Отчет"),
+            (std::vector<double>{feb.cases, feb.days, feb.sum, feb.stat_cases, feb.stat_days}));
+  const std::string paraclinic = report(CareKind::kParaclinic, all_rows(2, 1), "22");
+  const Sums quarter = scan_rows(ws, dat() + "PAR2025.dbf", [](const StatementRow& r) {
+    return r.mo == 101 && r.month >= 1 && r.month <= 3 && r.purpose == "22" && r.over_mz == 0;
+  });
+  EXPECT_EQ(totals_of(paraclinic, "В разрезе вид.обследований"),
+            (std::vector<double>{quarter.cases, quarter.cases, quarter.sum, quarter.sum}));
+  expect_the_same_from_every_browser([&] { return report(CareKind::kHospital, all_rows(), ""); });
+  expect_the_same_from_every_browser([&] { return report(CareKind::kParaclinic, all_rows(2, 1), "22"); });
+}
+
+TEST_F(Form4OnDemo, TheWholeTableWhateverTheBrowserShows) {
+  on(1);
+  const Sums quarter = scan_rows(ws, dat() + "VED2025.dbf",
+                                 [](const StatementRow& r) { return r.month <= 3 && round_the_clock(r); });
+  const std::vector<double> totals = totals_of(form4(2), "Круглосуточный стационар (Общий)");
+  ASSERT_EQ(totals.size(), 5u);
+  EXPECT_EQ(totals[0], quarter.cases);
+  EXPECT_EQ(totals[1], quarter.stat_days);
+  EXPECT_EQ(totals[2], quarter.sum);
+  expect_the_same_from_every_browser([this] { return form4(2); });
+  expect_the_same_from_every_browser([this] { return form4(1); });
+}
+
+TEST_F(Form6OnDemo, TheWholeTableWhateverTheBrowserShows) {
+  on(1);
+  const Sums quarter = scan_rows(ws, dat() + "VED2025.dbf",
+                                 [](const StatementRow& r) { return r.month <= 3 && round_the_clock(r); });
+  EXPECT_EQ(totals_of(form6(2, 1, 1), "Сводный отчет в разрезе догов.СМО"),
+            (std::vector<double>{quarter.cases, quarter.days, quarter.stat_cases, quarter.stat_days, quarter.sum,
+                                 quarter.sum, quarter.sum}));
+  expect_the_same_from_every_browser([this] { return form6(2, 1, 1); });
+  expect_the_same_from_every_browser([this] { return form6(1, 3, 0); });
+}
+
+TEST_F(FormsOnDemo, Forms1And12TheWholeTableWhateverTheBrowserShows) {
+  forms::register_forms_7_and_12();
+  forms::register_average_cost();
+  open("Special", "DOC", 1);
+  app::relate_statement_rows(ws, "VED", 2025);
+  const auto form = [this](int n, int vid) {
+    forms::ReportChoices c;
+    c.KVART = 1;
+    c.TYP = 1;
+    c.VID = vid;
+    c.VIDFIN = 3;
+    c.VIDOTH = 3;
+    std::string shown = run([&](forms::ReportRun& r) { return forms::MAKEDOC(r, n, c); });
+    for (const forms::Sheet& sheet : report.ATEXT)
+      for (const std::string& line : sheet) shown += line + "\n";
+    report.ATEXT.clear();
+    return shown;
+  };
+  on(1);
+  const Sums quarter = scan_rows(ws, dat() + "VED2025.dbf",
+                                 [](const StatementRow& r) { return r.month <= 3 && round_the_clock(r); });
+  EXPECT_EQ(totals_of(form(12, 2), "Объемы в разрезе МО, догов.СМО"), std::vector<double>{quarter.cases});
+  expect_the_same_from_every_browser([&] { return form(12, 2); });
+  expect_the_same_from_every_browser([&] { return form(12, 1); });
+  // Form 1 lists the rows of the list the user stands in.
+  expect_the_same_from_every_browser([&] { return form(1, 1); }, true);
+  expect_the_same_from_every_browser([&] { return form(1, 2); }, true);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/year_menu.h"
+#include "common/golden_bytes.h"
 #include "dialog_fixture.h"
 #include "forms/month_report.h"
 #include "screen/keys.h"
@@ -39,23 +40,26 @@ class MonthDialogTest : public testing::StatementFixture {
     on(101);
   }
 
-  // One visit of МО 101 in March, then SVODLPU on the keys.
+  // The visits of МО 101 in March, then SVODLPU on the keys.
   void run(std::initializer_list<int> k, int visits = 1) {
-    std::vector<FieldValues> rows;
-    for (int i = 0; i < visits; ++i)
-      rows.push_back({{"NPPLPU", Value(101)},
-                      {"MONTH", Value(3)},
-                      {"PLACE", Value(1)},
-                      {"NPPDOCTOR", Value(10)},
-                      {"PURPOSE", Value(text::from_utf8("Л "))},
-                      {"PR", Value(100)},
-                      {"VISIT", Value(2)},
-                      {"SUM_K", Value(10.0)},
-                      {"SMOFIN", Value(" 3_2_ 3")}});
+    std::vector<Visit> given = rows;
+    if (given.empty()) given.resize(static_cast<std::size_t>(visits), Visit{0, 2, 10.0});
+    std::vector<FieldValues> table_rows;
+    for (const Visit& v : given)
+      table_rows.push_back({{"NPPLPU", Value(101)},
+                            {"MONTH", Value(3)},
+                            {"PLACE", Value(1)},
+                            {"NPPSMO", Value(v.insurer)},
+                            {"NPPDOCTOR", Value(10)},
+                            {"PURPOSE", Value(text::from_utf8("Л "))},
+                            {"PR", Value(100)},
+                            {"VISIT", Value(v.visits)},
+                            {"SUM_K", Value(v.sum)},
+                            {"SMOFIN", Value(" 3_2_ 3")}});
     if (ws.find("VED") != nullptr) {
       EXPECT_TRUE(ws.close("VED").ok());
     }
-    statement_table("ved" + settings.CFILEYEAR, "VED", rows);
+    statement_table("ved" + settings.CFILEYEAR, "VED", table_rows);
     app::relate_statement_rows(ws, "VED", std::stoi(settings.CSETYEAR));
     SinkServices services;
     services.folder = settings.CPATHTMP;
@@ -63,9 +67,11 @@ class MonthDialogTest : public testing::StatementFixture {
       shown.push_back(text::to_utf8(title) + "|" + file.substr(file.rfind('/') + 1) + "|" + std::to_string(format));
       std::ifstream in(file);
       std::getline(in, first_line);
+      whole = lorgis::testing::file_bytes(file);
     };
     keys(k);
     app::Road r = road(dialog);
+    if (browser_state) browser_state();
     SVODLPU(r, services);
   }
 
@@ -91,7 +97,16 @@ class MonthDialogTest : public testing::StatementFixture {
   sk::RecordingDialog dialog;
   storage::WorkArea* report = nullptr;
   std::vector<std::string> shot, shown;
-  std::string first_line;
+  std::string first_line, whole;
+  // The statement rows of МО 101, March, place 1; none: `visits` rows of
+  // two visits and 10.00 each, without an insurer.
+  struct Visit {
+    int insurer, visits;
+    double sum;
+  };
+  std::vector<Visit> rows;
+  // What the statement view set on the tables before its F8.
+  std::function<void()> browser_state;
 };
 
 TEST_F(MonthDialogTest, EscSavesTheChoicesUnderForm13AndBuildsNothing) {
@@ -112,6 +127,37 @@ TEST_F(MonthDialogTest, TheCreateButtonBuildsTheReportIntoTheViewer) {
   EXPECT_EQ(shown[0], "Отчет|SVOD.TXT|5");
   EXPECT_EQ(first_line.rfind(text::from_utf8("Отчет по МО : Больница"), 0), 0u);
   EXPECT_TRUE(std::filesystem::is_empty(settings.CPATHTMP)) << "no report file remains";
+}
+
+// The statement view shows one insurer of the МО, month and place; its F8
+// reports every row of them, split by insurer only when asked, and the view
+// gets its scope, filter, row and selected area back.
+TEST_F(MonthDialogTest, TheReportReadsEveryInsurerWhateverTheViewShows) {
+  std::uint32_t row = 0;
+  int selected = 0;
+  browser_state = [&] {
+    storage::WorkArea* ved = ws.find("VED");
+    ASSERT_TRUE(ved->set_order(1).ok());
+    ved->set_scope(" 101 3 1 1");
+    ved->set_filter([](storage::WorkArea& a) { return a.recno() != 3; });
+    ASSERT_TRUE(ved->go_top().ok());
+    ASSERT_TRUE(ved->skip(1).ok());
+    row = ved->recno();
+    ws.select("VED");
+    selected = ws.selected();
+  };
+  // Five visits of insurer 1 (rows 1, 2), one of insurer 2 (row 3): the
+  // sums 10.00 + 10.00 + 7.50.
+  rows = {{1, 3, 10.0}, {1, 2, 10.0}, {2, 1, 7.5}};
+  run({sk::K_UP, sk::K_ENTER});
+  ASSERT_EQ(shown.size(), 1u) << (dialog.transcript().empty() ? "" : text::to_utf8(dialog.transcript().back()));
+  EXPECT_NE(whole.find("27.50"), std::string::npos) << text::to_utf8(whole);
+  storage::WorkArea* ved = ws.find("VED");
+  EXPECT_EQ(ved->scope_top(), std::optional<std::string>(" 101 3 1 1"));
+  EXPECT_EQ(ved->scope_bottom(), std::optional<std::string>(" 101 3 1 1"));
+  ASSERT_TRUE(ved->filter());
+  EXPECT_EQ(ved->recno(), row);
+  EXPECT_EQ(ws.selected(), selected);
 }
 
 TEST_F(MonthDialogTest, SavedChoicesComeBackButTheReportKindDoesNot) {

@@ -64,6 +64,24 @@ TEST_F(ReportEngine, SinkDeletesExactlyTheFilesItWrote) {
   for (const char* planted : {"SVOD.TXT.keep", "SVOD7.TXT", "svod_other.txt"}) EXPECT_TRUE(exists(planted)) << planted;
 }
 
+// Printing from the viewer leaves a printable copy beside the view's
+// file: it goes with the file; another run's copies stay.
+TEST_F(ReportEngine, SinkDeletesThePrintableCopiesOfItsViews) {
+  plant("SVOD7.BAK");
+  plant("SVOD.BAK");
+  {
+    ReportSink sink(services());
+    ASSERT_TRUE(sink.write(1, text({"a"}), "first").ok());
+    ASSERT_TRUE(sink.write(2, text({"b"}), "second").ok());
+    plant("SVOD1.BAK");
+  }
+  EXPECT_FALSE(exists("SVOD1.TXT"));
+  EXPECT_FALSE(exists("SVOD1.BAK"));
+  EXPECT_FALSE(exists("SVOD2.TXT"));
+  EXPECT_TRUE(exists("SVOD7.BAK"));
+  EXPECT_TRUE(exists("SVOD.BAK"));
+}
+
 TEST_F(ReportEngine, SinkFollowsNoSymbolicLink) {
   plant("target.txt");
   {
@@ -194,6 +212,7 @@ TEST_F(Dispatch, FindsTheBuilderOfTheFormAndPutsTheTablesBack) {
   statements({{Value(201), Value(1), Value(1), Value(0), Value(0), Value(0), Value(0)}});
   storage::WorkArea& ved = *ws.find("VED");
   ASSERT_TRUE(ved.create_index(dir + "/VED2.ntx", "STR(MONTH,2)").ok());
+  ASSERT_TRUE(ved.set_order(1).ok());
   on(201);
   const std::uint32_t user_row = lpu->recno();
   screen::RecordingDialog dialog;
@@ -224,6 +243,66 @@ TEST_F(Dispatch, FindsTheBuilderOfTheFormAndPutsTheTablesBack) {
   EXPECT_TRUE(MAKEDOC(run, 7, c).ok());
   EXPECT_TRUE(MAKEDOC(run, 9, c).ok()) << "a form without a builder does nothing";
   EXPECT_EQ(called, (std::vector<std::string>{"SVOD4 -1", "SVOD7_2010"}));
+}
+
+// The builder reads whole tables whatever the browser shows: no scope, no
+// filter, LPU in order 2 on the user's row, VED in order 1; afterwards the
+// browser finds its scope, filter, order, row and selected area again.
+TEST_F(Dispatch, TheBuilderReadsWholeTablesAndTheBrowserGetsItsStateBack) {
+  statements({{Value(201), Value(1), Value(1), Value(0), Value(0), Value(0), Value(0)},
+              {Value(202), Value(2), Value(1), Value(0), Value(0), Value(0), Value(0)}});
+  storage::WorkArea& ved = *ws.find("VED");
+  ASSERT_TRUE(ved.create_index(dir + "/VED2.ntx", "STR(MONTH,2)").ok());
+  on(201);
+  const std::uint32_t user_row = lpu->recno();
+  auto only_201 = [](storage::WorkArea& a) {
+    auto v = a.get("NPPLPU");
+    return v.ok() && v->num() == 201;
+  };
+  lpu->set_scope(std::string(" 999"));
+  lpu->set_filter([](storage::WorkArea&) { return false; });
+  ASSERT_TRUE(ved.set_order(2).ok());
+  ved.set_scope(std::string(" 1"));
+  ved.set_filter(only_201);
+  ASSERT_TRUE(ved.go_top().ok());
+  const std::uint32_t ved_row = ved.recno();
+  ws.select("VED");
+  const int selected = ws.selected();
+  screen::RecordingDialog dialog;
+  ReportContext context;
+  ReportSink sink(services());
+  ReportRun run(settings, ws, dialog, context, sink);
+  int seen_rows = -1;
+  register_form_builder("SVOD4", [&](ReportRun& rr, const ReportChoices&) -> Status {
+    storage::WorkArea& l = *rr.ws.find("LPU");
+    storage::WorkArea& v = *rr.ws.find("VED");
+    EXPECT_EQ(l.order(), 2);
+    EXPECT_EQ(l.recno(), user_row);
+    EXPECT_EQ(v.order(), 1);
+    for (storage::WorkArea* a : {&l, &v}) {
+      EXPECT_FALSE(a->scope_top().has_value()) << a->alias();
+      EXPECT_FALSE(a->filter()) << a->alias();
+    }
+    seen_rows = 0;
+    for (Status s = v.go_top(); s.ok() && !v.eof(); s = v.skip(1)) ++seen_rows;
+    (void)l.set_order(1);
+    (void)l.go_top();
+    rr.ws.select("LPU");
+    return ok_status();
+  });
+  settings.CSETYEAR = "2024";
+  EXPECT_TRUE(MAKEDOC(run, 4, ReportChoices{}).ok());
+  EXPECT_EQ(seen_rows, 2);
+  EXPECT_EQ(lpu->order(), 2);
+  EXPECT_EQ(lpu->recno(), user_row);
+  EXPECT_EQ(lpu->scope_top(), std::optional<std::string>(" 999"));
+  EXPECT_EQ(lpu->scope_bottom(), std::optional<std::string>(" 999"));
+  EXPECT_TRUE(lpu->filter());
+  EXPECT_EQ(ved.order(), 2);
+  EXPECT_EQ(ved.recno(), ved_row);
+  EXPECT_EQ(ved.scope_top(), std::optional<std::string>(" 1"));
+  EXPECT_TRUE(ved.filter());
+  EXPECT_EQ(ws.selected(), selected);
 }
 
 TEST_F(ReportEngine, AverageCostViewDeletesOnlyTheReportItMade) {
