@@ -36,7 +36,7 @@ bool leave_kind_simple(DialogState& s) {
 }
 
 bool leave_kind_speciality(DialogState& s) {
-  if (s.search != nullptr) s.speciality = SETDOCT(s.road, *s.search, s.c.VID - 5, true);
+  if (s.search != nullptr && s.speciality != nullptr) *s.speciality = SETDOCT(s.road, *s.search, s.c.VID - 5, true);
   return true;
 }
 

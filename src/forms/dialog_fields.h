@@ -31,7 +31,7 @@ struct DialogState {
   int row_parent = 0;     // NPPPREV of the highlighted browser row
   std::string row_name;   // its NAME, trimmed
   SpecialtySearch* search = nullptr;
-  int speciality = 1;     // code of the current speciality of form 2
+  int* speciality = nullptr;  // the current speciality of form 2, kept from run to run
 };
 
 // A value of a drop-down list; outside its years it is shown greyed, and

@@ -306,6 +306,7 @@ std::vector<Sheet> GETTIME(app::Road& road, int form, const DialogEnv& env) {
   s.form = form;
   s.year = year;
   s.search = &memory.search;
+  s.speciality = &memory.speciality;
   if (storage::WorkArea* lpu = road.ws.find("LPU"); lpu != nullptr && !lpu->eof()) {
     s.row_parent = app::field_num(*lpu, "NPPPREV");
     s.row_name = app::field_text(*lpu, "NAME");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/file.h"
+#include "reports/print_settings.h"
 #include "reports/report_files.h"
 
 namespace lorgis::forms {
@@ -56,9 +57,12 @@ void ReportSink::show(int print_format) {
 Status ReportSink::delete_written() {
   Status first;
   for (const std::string& file : written_) {
-    if (!platform::is_regular_file(file)) continue;
-    Status s = platform::remove_file(file);
-    if (!s.ok() && first.ok()) first = std::move(s);
+    // The viewer's printable copy of a view is the run's as well.
+    for (const std::string& f : {file, reports::printable_copy_name(file)}) {
+      if (!platform::is_regular_file(f)) continue;
+      Status s = platform::remove_file(f);
+      if (!s.ok() && first.ok()) first = std::move(s);
+    }
   }
   written_.clear();
   views_.clear();

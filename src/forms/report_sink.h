@@ -1,7 +1,7 @@
 // Where a report's output goes: files in the temporary folder named by
 // view, a menu when there are several views, the text viewer with the
 // report's print format, and the deletion of exactly the files this run
-// wrote.
+// wrote, each with the printable copy the viewer may have made of it.
 //
 // The temporary folder may hold another run's report files (another
 // window, another workstation with the same folder): the sink never
@@ -57,8 +57,8 @@ class ReportSink {
   // (1-based), 0 on Esc; 1 without a menu service.
   int choose(const std::vector<std::string>& items) const { return s_.menu ? s_.menu(items) : 1; }
 
-  // Deletes the regular files this run wrote; the first failure is
-  // returned after trying them all.
+  // Deletes the regular files this run wrote and their printable copies
+  // (".BAK"); the first failure is returned after trying them all.
   Status delete_written();
   const std::vector<std::string>& written() const { return written_; }
 

@@ -239,6 +239,36 @@ TEST_F(ReportDialogTest, FormTwoKindFollowsTheSpeciality) {
   EXPECT_EQ(made_choices.VID, 8);
 }
 
+// Leaving form 2's kind of care puts the first speciality of that kind in
+// place; the dialog opens with it and its kind the next time.
+TEST_F(ReportDialogTest, FormTwoKeepsTheSpecialityItsKindChose) {
+  specialities({{Value(1), Value(text::from_utf8("Терапевт")), Value(0), Value(1)},
+                {Value(40), Value(text::from_utf8("Стоматолог")), Value(0), Value(3)}});
+  memory.speciality = 1;
+  app::Road r = road(dialog);
+  ReportContext rc;
+  SavedChoices c;
+  DialogState s(r, rc, c);
+  s.form = 2;
+  s.year = 2024;
+  s.search = &memory.search;
+  s.speciality = &memory.speciality;
+  const FieldSpec* kind = nullptr;
+  for (const FieldSpec& f : dialog_fields())
+    if (f.member == Member(&ReportChoices::VID) && (f.forms & forms_of({2})) != 0) kind = &f;
+  ASSERT_NE(kind, nullptr);
+  ASSERT_TRUE(kind->on_leave);
+  c.VID = 8;
+  (void)kind->on_leave(s);
+  EXPECT_EQ(memory.speciality, 40);
+  keys({sk::K_F12, sk::K_SPACE, sk::K_UP, sk::K_ENTER});
+  run(2);
+  EXPECT_GE(row_of("стоматология"), 0);
+  EXPECT_GE(row_of("Стоматолог"), 0);
+  ASSERT_EQ(made, 1);
+  EXPECT_EQ(made_choices.VID, 8);
+}
+
 // Form 10 from the МО list as a user starts it on a fresh installation:
 // Space takes the first quarter, Up wraps to "Создание", Enter makes it.
 TEST_F(ReportDialogTest, FormTenFromAFreshStart) {
