@@ -388,7 +388,8 @@ Result<std::unique_ptr<Terminal>> open_ncurses_terminal(int rows, int cols) {
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
 
-  auto term = std::make_unique<NcursesTerminal>(scr, rows, cols);
+  // The screen is as large as the terminal at start (at least rows x cols).
+  auto term = std::make_unique<NcursesTerminal>(scr, LINES, COLS);
   g_open = term.get();
   prepare_emergency();
   static bool registered = false;

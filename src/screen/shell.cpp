@@ -208,7 +208,9 @@ int XPMAIN(const MainRoutine& main_routine, ShellStart start, ScreenSettings& se
     term = owned.get();
   }
 
-  // Settings at start.
+  // Settings at start: the screen is as large as the terminal, taken once.
+  settings.PNROWS = term->rows();
+  settings.PNCOLS = term->cols();
   std::string folder = start.install_folder.empty() ? platform::installation_folder() : start.install_folder;
   if (!folder.empty() && folder.back() != '/') folder += '/';
   settings.PCEXEPATH = folder;

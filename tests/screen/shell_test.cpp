@@ -350,6 +350,28 @@ TEST_F(RunFixture, GroupIsCutAndTenWordsReachTheMainRoutine) {
   EXPECT_TRUE(term.restored());
 }
 
+// A terminal larger than 80x25 is used whole: the size is taken at start,
+// the desktop covers it and the status line stands on its last row.
+TEST(RunOnALargeTerminal, TheScreenTakesTheTerminalsSize) {
+  TempDir dir;
+  HeadlessTerminal term(43, 132);
+  ScreenSettings settings;
+  ShellStart start;
+  start.terminal = &term;
+  start.install_folder = dir.path();
+  std::vector<std::string> seen;
+  EXPECT_EQ(XPMAIN([&](Shell&, const std::vector<std::string>&) { seen = term.text_lines(); }, std::move(start),
+                   settings),
+            0);
+  EXPECT_EQ(settings.PNROWS, 43);
+  EXPECT_EQ(settings.PNCOLS, 132);
+  ASSERT_EQ(seen.size(), 43u);
+  std::string fill;
+  for (int i = 0; i < 132; ++i) fill += "▒";
+  EXPECT_EQ(seen[0], fill);
+  EXPECT_EQ(seen[42].substr(0, 14), "1Помощь ");
+}
+
 TEST_F(RunFixture, NoClosingBraceLeavesTheWords) {
   run({"A", "{EP", "D"});
   EXPECT_EQ(words[1], "{EP");
