@@ -326,7 +326,8 @@ void Startup::finish_temp_folders(int operator_code) {
     settings_.CPATHTMP += xbase::strzero(static_cast<double>(operator_code), 2) + "/";
     make_folder(settings_.CPATHTMP);
   }
-  make_folder(settings_.CPATHTMP + "TABL3/");
+  // The report generator keeps its table bodies in memory: no folder of
+  // body tables is made below the temporary folder.
   publish_folders(settings_, memvars_);
 }
 

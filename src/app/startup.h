@@ -65,8 +65,7 @@ class Startup {
   // Stamps the data version (see the .cpp); returns flags unchanged.
   std::string CHECKVER(bool data_elsewhere, const std::string& flags);
 
-  // After the login: the operator's own temporary folder (interactive) and
-  // the report generator's TABL3 below the temporary folder (both runs).
+  // After the login: the operator's own temporary folder (interactive).
   void finish_temp_folders(int operator_code);
 
   // The end of an interactive run: the workstation copy remembers the

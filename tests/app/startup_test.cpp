@@ -133,7 +133,8 @@ TEST_F(StartupTest, InteractiveStartOpensEveryTableShared) {
   EXPECT_EQ(r->ws.find("SETUP"), nullptr);
   r->startup->finish_temp_folders(3);
   EXPECT_EQ(r->settings.CPATHTMP, root_ + "tmp/QTX1998D/03/");
-  EXPECT_TRUE(std::filesystem::is_directory(r->settings.CPATHTMP + "TABL3"));
+  EXPECT_TRUE(std::filesystem::is_directory(r->settings.CPATHTMP));
+  EXPECT_FALSE(std::filesystem::exists(r->settings.CPATHTMP + "TABL3")) << "no folder that nothing uses";
 }
 
 TEST_F(StartupTest, TheLastOperatorIsRememberedAtTheEnd) {
@@ -165,7 +166,8 @@ TEST_F(StartupTest, UnattendedRunUsesTheReportFolderAndTheFileName) {
   EXPECT_EQ(r->settings.NSETMONTH, 3);
   r->startup->finish_temp_folders(0);
   EXPECT_EQ(r->settings.CPATHTMP, home_ + "REPORT/");
-  EXPECT_TRUE(std::filesystem::is_directory(home_ + "REPORT/TABL3"));
+  EXPECT_TRUE(std::filesystem::is_directory(home_ + "REPORT"));
+  EXPECT_FALSE(std::filesystem::exists(home_ + "REPORT/TABL3")) << "no folder that nothing uses";
 }
 
 TEST_F(StartupTest, MissingSetupTableEndsTheRunWithItsMessage) {

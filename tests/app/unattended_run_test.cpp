@@ -239,7 +239,7 @@ TEST_F(UnattendedRunTest, AGoodNameReachesTheImportThroughTheRegistry) {
     ASSERT_EQ(lines_.size(), 2u);
     EXPECT_EQ(lines_[0], c.first_line);
     EXPECT_EQ(lines_[1], "  Файл прошел проверку");
-    EXPECT_TRUE(fs::is_directory(report() + "TABL3"));
+    EXPECT_FALSE(fs::exists(report() + "TABL3")) << "no folder that nothing uses";
     (void)ws_.close_all();
   }
 }
