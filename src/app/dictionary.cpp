@@ -323,6 +323,13 @@ std::optional<bool> DataDictionary::update_existing(const std::string& path,
   std::unique_ptr<storage::DbfTable> t;
   for (;;) {
     auto opened = storage::DbfTable::open(path, ShareMode::kExclusive);
+    if (opened.ok() && !refuse_lying_count(**opened).ok()) {
+      // A header counting records that are gone: converted like the
+      // opposite damage, which writes the count of the records held.
+      (void)(*opened)->close();
+      opened->reset();
+      return repair_damaged(path, structure);
+    }
     if (opened.ok()) {
       t = std::move(*opened);
       break;
@@ -660,12 +667,35 @@ bool DataDictionary::OPENFILES() {
       if (ws_.find(n.alias) != nullptr) (void)ws_.close(n.alias);
       auto a = ws_.use(full_path(folder, base + ".dbf"), n.alias, ShareMode::kShared);
       if (!a.ok()) return a.take_error();
+      Status counted = refuse_lying_count((*a)->table());
+      if (!counted.ok()) {
+        (void)ws_.close(n.alias);
+        return counted;
+      }
       area = *a;
       return ok_status();
     });
     if (!opened || !attach_indexes(*area, folder, base, n.indexes)) return false;
   }
   return true;
+}
+
+// A table whose header counts more records than its file holds lost its
+// tail (or its count lies): refused as damaged, like a table holding
+// records its header does not count, so that nobody works on with
+// records that are gone. Read twice: a replacement that cuts the table
+// back writes the smaller count before it shortens the file.
+Status DataDictionary::refuse_lying_count(storage::DbfTable& table) {
+  for (int look = 0; look < 2; ++look) {
+    auto c = table.stated_count();
+    if (!c.ok()) return c.take_error();
+    if (c->stated <= c->held) return ok_status();
+    if (look == 1)
+      return storage::corrupt_error("table holds " + std::to_string(c->held) + " records but its header counts " +
+                                        std::to_string(c->stated),
+                                    table.path(), "open");
+  }
+  return ok_status();
 }
 
 // --- the error handler's re-create routine ---

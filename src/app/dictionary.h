@@ -119,6 +119,7 @@ class DataDictionary {
   std::string program_prj_folder() const;
 
  private:
+  static Status refuse_lying_count(storage::DbfTable& table);
   void beep3();
   void say(std::string_view line) const;
   void say_table(std::string_view line) const;

@@ -1,7 +1,5 @@
 #include "app/startup.h"
 
-#include "storage/row_replacement.h"
-
 #include <ctime>
 #include <filesystem>
 
@@ -196,6 +194,7 @@ Startup::Outcome Startup::MAIN_(const std::vector<std::string>& w) {
   // 8. Temporary folder, first half.
   if (settings_.LAUTO) {
     settings_.CPATHTMP = FFULLPATH("REPORT", program_folder_);
+    remove_stale_flag();
   } else {
     settings_.CPATHTMP = with_slash(workstation_.temp_root + workstation_.temp_sub);
     make_folder(settings_.CPATHTMP);
@@ -283,6 +282,12 @@ Startup::Outcome Startup::MAIN_(const std::vector<std::string>& w) {
     }
   }
   publish_folders(settings_, memvars_);
+  // An acceptance that a stopped program left unfinished is completed
+  // before any table is opened or rebuilt: the tables it changes (the
+  // statement table, the journal HDR) may hold its torn tail until then.
+  // The month is then whole: the new one, or the old one when the new
+  // cannot be written.
+  finish_acceptances();
   // 15. Rebuild on request.
   if (words.rebuild) (void)dictionary_.MAKEAFBP(settings_.CPATHPRJ);
   // 16. Title row.
@@ -290,10 +295,6 @@ Startup::Outcome Startup::MAIN_(const std::vector<std::string>& w) {
   // 17. Every dictionary table.
   dictionary_.register_recreate_hook();
   if (!dictionary_.OPENFILES()) return Outcome::kQuit;
-  // An acceptance that a stopped program left unfinished is completed
-  // before anything reads the statement tables (the month is then whole:
-  // the new one, or the old one when the new cannot be written).
-  finish_acceptances();
   // 18. Labels (set with the start values above); insurer groups start at 96.
   settings_.NLASTVIDSMP = 96;
   // 19. The tariff tables in their second order, at the top.
@@ -304,9 +305,34 @@ Startup::Outcome Startup::MAIN_(const std::vector<std::string>& w) {
   return Outcome::kReady;
 }
 
+// The flag of the run before goes first of all, so that a run that ends
+// early for any reason (its words, a table that cannot be opened) never
+// leaves a verdict that is not its own. While another run holds the run
+// lock the flag is that run's: the run lock is waited for first (the
+// unattended run removes the flag once it has the lock).
+void Startup::remove_stale_flag() {
+  auto flag = platform::resolve_in_folder(settings_.CPATHTMP, "OK");
+  if (!flag.ok()) return;
+  if (auto lock = platform::open_file(settings_.CPATHTMP + "AUTORUN.LCK", platform::OpenMode::kReadOnly); lock.ok()) {
+    auto probe = (*lock)->probe_lock({0, 1}, platform::LockKind::kExclusive);
+    if (!probe.ok() || *probe == platform::LockProbe::kHeldByOther) return;
+  }
+  if (Status s = platform::remove_file(*flag); !s.ok()) stale_flag = s.error();
+}
+
 void Startup::finish_acceptances() {
   std::vector<Error> failed;
-  (void)storage::finish_replacements(settings_.CPATHDAT, &failed);
+  storage::ReplaceOptions o;
+  // What the finish copies (the accepted file) holds personal data.
+  o.opener.create = platform::create_private_file;
+  o.move_failed = [this](const Error& e) {
+    dialog_.tell(cp("Сообщение|Принятый файл не перенесен в папку выгрузки|"_cp) + e.file + "|" +
+                 platform::os_error_text(e));
+  };
+  {
+    platform::PrivateFiles private_files;
+    (void)storage::finish_replacements(settings_.CPATHDAT, &failed, o);
+  }
   for (const Error& e : failed)
     dialog_.tell(cp("Сообщение|Не завершен прием файла в "_cp) + e.file + "|" + e.describe());
 }

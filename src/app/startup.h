@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -93,10 +94,14 @@ class Startup {
   int version_stamps = 0;        // stamps this process wrote (0 or more)
   std::string program_setup;     // path of the program copy
   std::string workstation_setup; // path of the workstation copy
+  // The unattended run's flag file of an earlier run, when it could not be
+  // removed at the start (the run must then not go on).
+  std::optional<Error> stale_flag;
 
  private:
   // Acceptances of the data folder's statement tables left unfinished.
   void finish_acceptances();
+  void remove_stale_flag();
   bool open_setup(const std::string& path, storage::ShareMode mode, const std::string& shown, bool quiet = false);
   bool raise_version(bool with_lock);
   void close_setup();

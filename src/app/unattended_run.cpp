@@ -1,8 +1,10 @@
 #include "app/unattended_run.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "app/lookup_fields.h"
@@ -54,16 +56,20 @@ std::tm local_now() {
 // for the whole run; it ends with the process even when the run is killed.
 class RunLock {
  public:
-  bool take(const std::string& path, double wait_seconds, double poll_seconds) {
+  // No error: the lock is held. An error of kind kLock: another run kept
+  // it for the whole wait; any other: the lock file cannot be made (the
+  // folder cannot be written), told at once.
+  std::optional<Error> take(const std::string& path, double wait_seconds, double poll_seconds) {
     auto f = platform::open_file(path, platform::OpenMode::kReadWrite);
     if (!f.ok()) f = platform::create_private_file(path, platform::CreateMode::kNew);
-    if (!f.ok()) f = platform::open_file(path, platform::OpenMode::kReadWrite);
-    if (!f.ok()) return false;
+    if (!f.ok() && f.error().os_error == EEXIST) f = platform::open_file(path, platform::OpenMode::kReadWrite);
+    if (!f.ok()) return f.take_error();
     file_ = std::move(*f);
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(wait_seconds);
     for (;;) {
-      if (file_->try_lock({0, 1}, platform::LockKind::kExclusive).ok()) return true;
-      if (std::chrono::steady_clock::now() >= until) return false;
+      Status s = file_->try_lock({0, 1}, platform::LockKind::kExclusive);
+      if (s.ok()) return std::nullopt;
+      if (s.error().kind != ErrorKind::kLock || std::chrono::steady_clock::now() >= until) return s.take_error();
       std::this_thread::sleep_for(std::chrono::duration<double>(poll_seconds));
     }
   }
@@ -168,12 +174,20 @@ bool check_words(UnattendedRun& run, const std::string& name, const std::tm& now
   RunConsole& console = run.console;
   const std::string& variant = run.words.CAUTOPRIEM;
   console.line(clock_text(now) + " " + name + ".DBF" + (variant == "1" ? cp(", прием"_cp) : std::string()));
+  if (run.startup != nullptr && run.startup->stale_flag) {
+    const Error& e = *run.startup->stale_flag;
+    console.line(unattended_text::remove_failed(screen::dos_error_code(e), e.file));
+    return false;
+  }
   if (variant != "0" && variant != "1" && variant != "5" && variant != "6") {
     console.line(unattended_text::bad_variant(variant));
     return false;
   }
-  if (!lock.take(s.CPATHTMP + "AUTORUN.LCK", run.lock_wait_seconds, run.lock_poll_seconds)) {
-    console.line(unattended_text::run_locked(s.CPATHTMP));
+  if (auto failed = lock.take(s.CPATHTMP + "AUTORUN.LCK", run.lock_wait_seconds, run.lock_poll_seconds)) {
+    if (failed->kind == ErrorKind::kLock)
+      console.line(unattended_text::run_locked(s.CPATHTMP));
+    else
+      console.line(unattended_text::create_failed(screen::dos_error_code(*failed), s.CPATHTMP + "AUTORUN.LCK"));
     return false;
   }
   if (!remove_stale_flag(console, s.CPATHTMP)) return false;

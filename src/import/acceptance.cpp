@@ -2,6 +2,7 @@
 
 
 #include "import/file_copy.h"
+#include "platform/file.h"
 #include "platform/folder_entries.h"
 #include "storage/dbf_value.h"
 #include "text/cp866.h"
@@ -128,8 +129,22 @@ WorkingFile measure(const std::string& path) {
 
 // Under the lock: what a stopped acceptance left is finished first, then
 // the rows are chosen and replaced.
+// Where PWRHDR puts the working file: the export folder, unless it is the
+// program folder ("" then).
+std::string export_target(const ImportEnv& env, const std::string& working_file) {
+  const std::string& exp = env.settings.CPATHEXP;
+  if (exp.empty() || xbase::upper(exp) == xbase::upper(env.program_folder)) return {};
+  return exp + (exp.back() == '/' || exp.back() == '\\' ? "" : "/") + name_of(working_file);
+}
+
+// The replacement's journal carries the move of a working file that is
+// there, named by full paths.
+bool journaled_move(const std::string& from, const std::string& to) {
+  return platform::is_regular_file(from) && from.front() == '/' && to.front() == '/';
+}
+
 Result<AcceptResult> replace(ImportEnv& env, const ImportContext& ctx, const AcceptRequest& request,
-                             storage::WorkArea& year, storage::WorkArea& ldat, Notices& notices) {
+                             storage::WorkArea& year, storage::WorkArea& ldat, Notices& notices, bool* moved) {
   const std::string kind = ctx.run.NVID == 3 ? "PAR" : "VED";
   const std::string file = kind + env.settings.CSETYEAR + ".DBF ...";
   bool loading = false;
@@ -143,6 +158,10 @@ Result<AcceptResult> replace(ImportEnv& env, const ImportContext& ctx, const Acc
       notices.show(s("Сообщение|Загружаю новые данные в "_cp) + file);
     }
     if (p == "replaced") notices.show(s("Сообщение|Записывает данные из буферов на диск в "_cp) + file);
+    if (p == "moving")
+      notices.show(s("Сообщение|Ждите... Идет копирование файла|~"_cp) + request.working_file + s("~|в файл|~"_cp) +
+                   export_target(env, request.working_file) + "~");
+    if (p == "moved") notices.close();
     if (request.on_point) request.on_point(p);
   };
   auto lock = take_lock(env, year.table().path(), wait);
@@ -156,6 +175,22 @@ Result<AcceptResult> replace(ImportEnv& env, const ImportContext& ctx, const Acc
     plan->change.log_table = hdr->table().path();
     plan->change.log_record = std::move(*rec);
   }
+  // The working file goes to the export folder as the last step of the
+  // replacement itself, so that a stopped acceptance finishes the move too.
+  const std::string target = export_target(env, request.working_file);
+  if (!target.empty() && journaled_move(request.working_file, target)) {
+    plan->change.move_from = request.working_file;
+    plan->change.move_to = target;
+    plan->change.move_size = measure(request.working_file).size;
+    *moved = true;
+  }
+  o.move_failed = [&](const Error&) {
+    notices.close();
+    if (ctx.run.unattended())
+      env.say(s("  Файл "_cp) + request.working_file + s("не скопирован!"_cp));
+    else
+      (void)env.dialog.ask(s("Сообщение|Файл не скопирован!|Обратитесь в тех поддержку"_cp));
+  };
   if (!plan->change.remove.empty()) notices.show(s("Сообщение|Удаляю старые данные в "_cp) + file);
   o.on_point("chosen");
   LORGIS_TRY(storage::replace_rows(**lock, plan->change, o));
@@ -207,19 +242,26 @@ Result<AcceptResult> FPRIEMDATA(ImportEnv& env, const ImportContext& ctx, const 
     tell_failure(env, unattended, year != nullptr ? year->table().path() : std::string(), e);
     return e;
   }
-  Notices notices(env);
-  auto done = replace(env, ctx, request, *year, *ldat, notices);
-  if (!done.ok()) {
-    notices.close();
-    tell_failure(env, unattended, year->table().path(), done.error());
+  // The copy in the export folder holds personal data.
+  platform::PrivateFiles private_files;
+  bool moved = false;
+  Result<AcceptResult> done = make_error(ErrorKind::kInternal, "not run");
+  {
+    Notices notices(env);
+    done = replace(env, ctx, request, *year, *ldat, notices, &moved);
+    if (!done.ok()) {
+      notices.close();
+      tell_failure(env, unattended, year->table().path(), done.error());
+    }
   }
+  if (done.ok() && !moved && platform::file_exists(request.working_file))
+    PWRHDR(env, unattended, request.working_file);
   return done;
 }
 
 void PWRHDR(ImportEnv& env, bool unattended, const std::string& working_file) {
-  const std::string& exp = env.settings.CPATHEXP;
-  if (exp.empty() || xbase::upper(exp) == xbase::upper(env.program_folder)) return;
-  const std::string target = exp + (exp.back() == '/' || exp.back() == '\\' ? "" : "/") + name_of(working_file);
+  const std::string target = export_target(env, working_file);
+  if (target.empty()) return;
   if (COPYF(env, unattended, working_file, target)) (void)platform::remove_file(working_file);
 }
 

@@ -15,7 +15,9 @@
 //   5  free space is checked; then the intent journal (the rows to delete,
 //      the new rows, the HDR record) is written and synced
 //   6  delete, append, indexes, sync; the HDR record is added only now,
-//      when the month is whole; the journal goes
+//      when the month is whole; the working file moves to the export
+//      folder (PWRHDR's move, carried by the same journal); the journal
+//      goes
 //
 // Another acceptance of the same table waits for (or gives up on) the lock;
 // every later acceptance and every start of the program first completes
@@ -84,6 +86,9 @@ Result<AcceptResult> FPRIEMDATA(ImportEnv& env, const ImportContext& ctx, const 
 // PWRHDR's move of the working file: when the export folder differs from
 // the program folder, the working file is copied there (COPYF: temporary
 // name, size compared, synced, renamed) and removed only after the copy.
+// FPRIEMDATA makes the move part of the replacement (so a stopped
+// acceptance finishes it); it calls this only for a move its journal
+// cannot carry (a path that is not absolute).
 void PWRHDR(ImportEnv& env, bool unattended, const std::string& working_file);
 
 }  // namespace lorgis::import

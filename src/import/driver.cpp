@@ -5,6 +5,7 @@
 
 #include "app/classifier_sets.h"
 #include "import/driver_steps.h"
+#include "platform/file.h"
 #include "text/cp866.h"
 
 namespace lorgis::import {
@@ -103,6 +104,10 @@ void DriverRun::refuse(const std::string& lines, const std::string& box, const s
 
 bool LOADDATA(ImportEnv& env, const DriverServices& services, const app::ImportArgs& args,
               const DriverStages& stages) {
+  // Everything the import writes (working copies and their indexes, the
+  // protocols, the statements, the copy in the export folder) holds
+  // personal data: none of it is readable by others, from its first byte.
+  platform::PrivateFiles private_files;
   DriverRun run(env, services.dictionary);
   run.view = services.view;
   run.file = args.file;

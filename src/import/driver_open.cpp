@@ -135,19 +135,56 @@ bool read_structures(DriverRun& run) {
   return true;
 }
 
-bool open_file(DriverRun& run) {
-  auto a = use(run, run.file, "SRC", storage::ShareMode::kExclusive);
-  if (a.ok()) return true;
-  reports::UseErrTarget target;
-  target.unattended = run.unattended();
-  target.console = [&run](std::string_view line) { run.env.say(line); };
-  (void)reports::USEERR(target, a.error());
-  if (!run.unattended())
-    run.env.dialog.tell(s("Ошибка|"_cp) + (a.error().message.empty() ? a.error().operation : a.error().message) + "|" +
-                        s("файл : "_cp) + run.file + "|" +
-                        std::string(reports::use_error_text(reports::dos_error_code(a.error().os_error))));
-  return false;
+namespace {
+
+// A received file that cannot be taken: unattended the line goes to the
+// log and, with the sentence that the data cannot be received, to the
+// error file; interactively it is the box.
+void refuse_received(DriverRun& run, const std::string& line, const std::string& box) {
+  if (run.unattended()) run.env.say("  " + line);
+  run.refuse(line, box, driver_text::impossible(run.kind->text));
 }
+
+}  // namespace
+
+bool open_received(DriverRun& run, const std::string& path, std::string_view alias) {
+  // The file comes from outside: a link would have the import write
+  // wherever it points.
+  if (platform::is_symbolic_link(path)) {
+    const std::string line = driver_text::link_refused(path);
+    refuse_received(run, line, s("Сообщение|"_cp) + line);
+    return false;
+  }
+  auto a = use(run, path, alias, storage::ShareMode::kExclusive);
+  if (!a.ok()) {
+    const Error& e = a.error();
+    reports::UseErrTarget target;
+    target.unattended = run.unattended();
+    target.console = [&run](std::string_view line) { run.env.say(line); };
+    (void)reports::USEERR(target, e);
+    const std::string line = e.kind == ErrorKind::kCorrupt
+                                 ? driver_text::damaged(path, driver_text::damage_words(storage::damage_kind(e)))
+                                 : driver_text::not_opened(path, platform::os_error_text(e));
+    if (run.unattended())
+      refuse_received(run, line, {});
+    else
+      run.env.dialog.tell(s("Ошибка|"_cp) + (e.message.empty() ? e.operation : e.message) + "|" + s("файл : "_cp) +
+                          path + "|" + std::string(reports::use_error_text(reports::dos_error_code(e.os_error))));
+    return false;
+  }
+  // A header counting more records than the file holds: a file cut in
+  // transfer, or a count that lies. Its records cannot be trusted.
+  auto counts = (*a)->table().stated_count();
+  if (!counts.ok() || counts->stated > counts->held) {
+    const std::string line = counts.ok() ? driver_text::count_lies(path, counts->stated, counts->held)
+                                          : driver_text::not_opened(path, platform::os_error_text(counts.error()));
+    refuse_received(run, line, s("Сообщение|"_cp) + line);
+    return false;
+  }
+  return true;
+}
+
+bool open_file(DriverRun& run) { return open_received(run, run.file, "SRC"); }
 
 void origin_flags(DriverRun& run) {
   if (run.ctx.run.LMTR) return;
@@ -197,7 +234,7 @@ bool working_copies(DriverRun& run, const DriverStages& stages) {
   if (app::received_file_has_companion(run.ctx.run.CYEARMONTH)) {
     if (!run.acceptable) return false;
     if (run.x_structure.empty()) return false;
-    if (!use(run, run.xfile, "XSRC", storage::ShareMode::kExclusive).ok()) return false;
+    if (!open_received(run, run.xfile, "XSRC")) return false;
     if (!stages.check_structure_x(run)) return false;
     run.x_working_file = stages.make_working_copy_x(run);
     if (run.x_working_file.empty() || !stages.index_x(run)) return false;

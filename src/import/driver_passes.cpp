@@ -307,11 +307,11 @@ void offer_lists(DriverRun& run) {
 void verdict(DriverRun& run) {
   if (!file_passed(run.ctx.counts, run.unattended() && run.mode() == "1")) {
     run.result = false;
-    if (run.unattended()) run.env.say(driver_text::kFailed);
+    if (run.unattended()) run.env.say(driver_text::verdict(driver_text::kFailed, run.file));
     return;
   }
   if (!run.unattended()) return;
-  run.env.say(driver_text::kPassed);
+  run.env.say(driver_text::verdict(driver_text::kPassed, run.file));
   const std::string flag = flag_file_name(run.env.settings.CPATHTMP);
   auto f = platform::create_file(flag, platform::CreateMode::kTruncate);
   if (!f.ok())
@@ -326,7 +326,7 @@ void acceptance(DriverRun& run, const DriverStages& stages) {
                                        : run.env.dialog.ask("Запрос|Принять файл перс.учета ?"_cp, "~Нет|~Да "_cp, 2,
                                                             1) == 2;
   if (!wanted) return;
-  if (stages.accept(run) && run.unattended()) run.env.say(driver_text::kAccepted);
+  if (stages.accept(run) && run.unattended()) run.env.say(driver_text::verdict(driver_text::kAccepted, run.file));
 }
 
 }  // namespace lorgis::import::driver_steps

@@ -190,16 +190,14 @@ std::optional<xbase::Date> next_visit(DriverRun& run) {
   return *day;
 }
 
-// FPRIEMDATA and PWRHDR: the month replaced with its journal record, then
-// the working file moved to the export folder. False (nothing changed,
+// FPRIEMDATA, which also moves the working file to the export folder
+// (PWRHDR) as the replacement's last step. False (nothing changed,
 // the user was told) when the month could not be replaced.
 bool accept(DriverRun& run) {
   AcceptRequest request;
   request.working_file = run.working_file;
   request.accepted = run.ctx.counts.NOK;
-  if (!FPRIEMDATA(run.env, run.ctx, request).ok()) return false;
-  PWRHDR(run.env, run.unattended(), run.working_file);
-  return true;
+  return FPRIEMDATA(run.env, run.ctx, request).ok();
 }
 
 int resubmission_kind(DriverRun& run, std::string_view treatment_month) {

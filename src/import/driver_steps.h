@@ -13,6 +13,9 @@ void choose_kind(DriverRun& run);                  // 3
 bool refusals(DriverRun& run);                     // 4
 bool read_structures(DriverRun& run);              // 5 (and the X-file's of 11)
 bool open_file(DriverRun& run);                    // 6
+// Opens a received file (or X-file) exclusively under the alias; false
+// after telling why it cannot be taken (a link, damage, a lying count).
+bool open_received(DriverRun& run, const std::string& path, std::string_view alias);
 void origin_flags(DriverRun& run);                 // 7
 bool check_file(DriverRun& run, const DriverStages& stages);   // 8, 9
 bool working_copies(DriverRun& run, const DriverStages& stages);  // 10, 11

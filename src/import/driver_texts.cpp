@@ -78,4 +78,37 @@ std::string inter_territorial(std::string_view mode) {
          s("') в программе не предусмотрен. Отмена приема"_cp);
 }
 
+std::string verdict(std::string_view line, std::string_view file) {
+  const std::size_t slash = file.find_last_of("/\\");
+  return s(line) + ": " + s(slash == std::string_view::npos ? file : file.substr(slash + 1));
+}
+
+std::string link_refused(std::string_view path) {
+  return s("Файл "_cp) + s(path) + s(" является символической ссылкой. Прием из ссылки невозможен"_cp);
+}
+
+std::string damaged(std::string_view path, std::string_view what) {
+  return s("Файл "_cp) + s(path) + s(" поврежден: "_cp) + s(what);
+}
+
+std::string damage_words(storage::DamageKind kind) {
+  switch (kind) {
+    case storage::DamageKind::kHeader: return s("неверный заголовок (длина или тип файла)"_cp);
+    case storage::DamageKind::kFieldDescriptor: return s("неверное описание полей"_cp);
+    case storage::DamageKind::kRecordCount: return s("число записей в заголовке не соответствует размеру файла"_cp);
+    case storage::DamageKind::kMemoPointer: return s("неверная ссылка на поле примечаний"_cp);
+    case storage::DamageKind::kNone: break;
+  }
+  return s("нарушен формат файла"_cp);
+}
+
+std::string count_lies(std::string_view path, std::uint32_t stated, std::uint64_t held) {
+  return damaged(path, s("в заголовке указано записей "_cp) + std::to_string(stated) + s(", в файле записей "_cp) +
+                           std::to_string(held));
+}
+
+std::string not_opened(std::string_view path, std::string_view why) {
+  return s("Файл "_cp) + s(path) + s(" не открыт: "_cp) + s(why);
+}
+
 }  // namespace lorgis::import::driver_text

@@ -3,9 +3,11 @@
 // interactive ones are message boxes ("Сообщение|..." with a last line).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "storage/dbf_format.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"
 
@@ -44,8 +46,22 @@ std::string create_failed(std::string_view code, std::string_view file, bool una
 
 std::string inter_territorial(std::string_view mode);
 
+// A received file (or X-file) that is a symbolic link: never followed.
+std::string link_refused(std::string_view path);
+// A received file that cannot be read as a table: what is wrong with it.
+std::string damaged(std::string_view path, std::string_view what);
+// The damage a corruption error names, in words.
+std::string damage_words(storage::DamageKind kind);
+// A header that counts more records than the file holds.
+std::string count_lies(std::string_view path, std::uint32_t stated, std::uint64_t held);
+// A received file the system would not let us open, and why.
+std::string not_opened(std::string_view path, std::string_view why);
+
 inline constexpr std::string_view kPassed = "  Файл прошел проверку"_cp;
 inline constexpr std::string_view kFailed = "  Файл не прошел проверку"_cp;
 inline constexpr std::string_view kAccepted = "  Файл принят"_cp;
+// A verdict line of the day's log, naming the file it is about (the log is
+// shared by every run of the day): the line + ": " + the file's name.
+std::string verdict(std::string_view line, std::string_view file);
 
 }  // namespace lorgis::import::driver_text

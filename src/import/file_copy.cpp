@@ -19,7 +19,10 @@ std::string folder_of(const std::string& path) {
 Status copy_bytes(const ImportEnv& env, const std::string& source, const std::string& temp) {
   auto in = env.opener.open(source, platform::OpenMode::kReadOnly);
   if (!in.ok()) return in.take_error();
-  auto out = env.opener.create(temp, platform::CreateMode::kTruncate);
+  // A partial copy an earlier run left goes; the copy is created new, so
+  // that nothing standing at its name (a link) is written through.
+  if (platform::entry_exists(temp)) LORGIS_TRY(platform::remove_file(temp));
+  auto out = env.opener.create(temp, platform::CreateMode::kNew);
   if (!out.ok()) return out.take_error();
   std::vector<char> buf(1 << 20);
   std::uint64_t pos = 0;

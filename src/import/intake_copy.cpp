@@ -122,7 +122,7 @@ Status sync_path(const std::string& path) {
 Status rebuild(const ImportEnv& env, const std::string& source, const std::string& target,
                const std::vector<FieldSpec>& structure, const IntakeOptions& options) {
   const std::string temp = rebuild_temp_path(target);
-  if (platform::file_exists(temp)) LORGIS_TRY(platform::remove_file(temp));
+  if (platform::entry_exists(temp)) LORGIS_TRY(platform::remove_file(temp));
   auto from = DbfTable::open(source, storage::ShareMode::kExclusive, env.opener);
   if (!from.ok()) return from.take_error();
   auto count = (*from)->record_count();

@@ -103,7 +103,7 @@ bool CHECKSTRUCT(const ImportEnv& env, const ImportContext& ctx, storage::WorkAr
   if (!count.ok() || *count == 0)
     problem = std::string("Пустой файл !"_cp);
   else
-    problem = structure_problem(expected, src.table().structure(), ctx.run.CYEARMONTH, ctx.run.LFILE_KORR);
+    problem = structure_problem(expected, src.table().declared_structure(), ctx.run.CYEARMONTH, ctx.run.LFILE_KORR);
   if (!problem) return true;
   env.three_tones();
   (void)tell_refusal(env, ctx, error_file, {*problem, intake_refusal(ctx.run.NVID)}, " ");
@@ -112,7 +112,7 @@ bool CHECKSTRUCT(const ImportEnv& env, const ImportContext& ctx, storage::WorkAr
 
 bool CHSTRUCTX(const ImportEnv& env, const ImportContext& ctx, const std::string& x_path, storage::WorkArea& xsrc,
                const std::vector<FieldSpec>& expected, ProtocolFile* error_file) {
-  std::optional<std::string> problem = x_structure_problem(expected, xsrc.table().structure());
+  std::optional<std::string> problem = x_structure_problem(expected, xsrc.table().declared_structure());
   if (!problem) return true;
   env.three_tones();
   const std::string frame1 = std::string("Нарушена структура файла "_cp) + x_path + std::string(", содержащего"_cp);

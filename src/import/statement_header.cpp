@@ -12,10 +12,12 @@ namespace {
 
 std::string s(std::string_view v) { return std::string(v); }
 
-// A count line: the 20-character label and the number in seven places.
+// A count line: the 20-character label and the number in seven places; a
+// number of seven digits or more is kept apart from the label by a blank
+// (it would otherwise run into the label's last word).
 std::string count_line(std::string_view label, long n) {
   std::string num = std::to_string(n);
-  if (num.size() < 7) num.insert(0, 7 - num.size(), ' ');
+  num.insert(0, num.size() < 7 ? 7 - num.size() : 1, ' ');
   return std::string(label) + num;
 }
 

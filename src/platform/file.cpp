@@ -29,7 +29,7 @@ Error os_error(ErrorKind kind, int err, std::string file, std::string operation)
   e.os_error = err;
   e.file = std::move(file);
   e.operation = std::move(operation);
-  e.message = std::strerror(err);
+  e.message = os_error_words(err);
   switch (kind) {
     case ErrorKind::kOpen:
       e.gen_code = kEgOpen;
@@ -279,6 +279,16 @@ bool is_regular_file(const std::string& path) {
   return ::lstat(os_name(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool is_symbolic_link(const std::string& path) {
+  struct stat st;
+  return ::lstat(os_name(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool entry_exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(os_name(path).c_str(), &st) == 0;
+}
+
 Status remove_file(const std::string& path) {
   if (::unlink(os_name(path).c_str()) != 0) return os_error(ErrorKind::kWrite, errno, path, "remove");
   return ok_status();
@@ -315,6 +325,13 @@ Status sync_path(const std::string& path, int flags, const char* what) {
 SyncDeferral::SyncDeferral() { ++g_sync_deferrals; }
 SyncDeferral::~SyncDeferral() { --g_sync_deferrals; }
 bool syncs_deferred() { return g_sync_deferrals.load() > 0; }
+
+PrivateFiles::PrivateFiles() {
+  const mode_t old = ::umask(S_IRWXO);
+  ::umask(old | S_IRWXO);
+  old_mask_ = static_cast<unsigned>(old);
+}
+PrivateFiles::~PrivateFiles() { ::umask(static_cast<mode_t>(old_mask_)); }
 
 Status sync_file(const std::string& path) { return sync_path(path, O_RDONLY, "open"); }
 
@@ -354,7 +371,7 @@ Result<std::string> resolve_in_folder(const std::string& folder, std::string_vie
   }
   ::closedir(dir);
   if (found.empty()) {
-    Error e = make_error(ErrorKind::kNotFound, std::strerror(ENOENT), exact, "resolve");
+    Error e = make_error(ErrorKind::kNotFound, os_error_words(ENOENT), exact, "resolve");
     e.os_error = ENOENT;
     e.gen_code = kEgOpen;
     e.sub_code = kSubOpen;

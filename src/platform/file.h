@@ -100,6 +100,10 @@ bool file_exists(const std::string& path);
 // Whether the path names a regular file itself (a symbolic link is not
 // followed and is not one).
 bool is_regular_file(const std::string& path);
+// Whether the path names a symbolic link (dangling or not).
+bool is_symbolic_link(const std::string& path);
+// Whether anything stands at the path, a dangling symbolic link included.
+bool entry_exists(const std::string& path);
 Status remove_file(const std::string& path);
 // Replaces `to` if it exists.
 Status rename_file(const std::string& from, const std::string& to);
@@ -127,6 +131,21 @@ class SyncDeferral {
   SyncDeferral& operator=(const SyncDeferral&) = delete;
 };
 bool syncs_deferred();
+
+// While it lives, every file and folder this process creates grants no
+// access to others (read and write stay with the owner and the group),
+// from its first byte on: the work of an import, whose files hold
+// personal data. Scopes nest; the process's creation mask comes back.
+class PrivateFiles {
+ public:
+  PrivateFiles();
+  ~PrivateFiles();
+  PrivateFiles(const PrivateFiles&) = delete;
+  PrivateFiles& operator=(const PrivateFiles&) = delete;
+
+ private:
+  unsigned old_mask_;
+};
 
 // Finds `name` (code page 866) in `folder` without regard to case (Latin
 // and Cyrillic letters); names on disk may be in code page 866 or in UTF-8

@@ -47,6 +47,10 @@ namespace platform {
 // Why it failed, for the user: the system's error text (code page 866)
 // when the operating system refused, else the error's message.
 std::string os_error_text(const Error& e);
+// The system's refusal `err` (an errno) in the user's words (code page
+// 866): Russian for the refusals a user meets (no space, no access, a
+// write-protected disk, a missing file), the system's text otherwise.
+std::string os_error_words(int err);
 }  // namespace platform
 
 template <typename T>

@@ -136,8 +136,9 @@ Status COPYBAK(ReportWriteContext& ctx, const std::string& file) {
                     code3(in.error().os_error));
     return in.take_error();
   }
+  // The copy is of a protocol or a statement: names and policy numbers.
   std::string copy = printable_copy_name(file);
-  auto out = platform::create_file(copy, platform::CreateMode::kTruncate);
+  auto out = platform::create_private_file(copy, platform::CreateMode::kTruncate);
   if (!out.ok()) {
     close_window();
     ctx.dialog.tell(std::string("Сообщение| Файл "_cp) + text::from_utf8(copy) +

@@ -205,6 +205,12 @@ Status DbfTable::close() {
   return s;
 }
 
+std::vector<FieldSpec> DbfTable::declared_structure() const {
+  std::vector<FieldSpec> out;
+  for (const auto& f : header_.fields) out.push_back({f.name, f.type, f.length, f.type == 'C' ? 0 : f.declared_decimals});
+  return out;
+}
+
 int DbfTable::field_slot(std::string_view name) const {
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   for (std::size_t i = 0; i < header_.fields.size(); ++i)

@@ -73,6 +73,17 @@ class DbfTable {
   // Slot (0-based) of a field by name, any case; -1 when there is none.
   int field_slot(std::string_view name) const;
   std::vector<FieldSpec> structure() const;
+  // The fields as the header declares them (decimals not normalised): what
+  // a check of a received file's structure compares.
+  std::vector<FieldSpec> declared_structure() const;
+  // The record count the header states and the whole records the file
+  // holds after the header: a header counting more than the file holds is
+  // a cut or damaged file (record_count() clamps it).
+  struct StatedCount {
+    std::uint32_t stated = 0;
+    std::uint64_t held = 0;
+  };
+  Result<StatedCount> stated_count();
 
   // Record count as the header says now, clamped by what the file holds
   // (opened for repair: every whole record the file holds).

@@ -31,6 +31,18 @@ Result<std::uint32_t> DbfTable::header_count() {
   return static_cast<std::uint32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
 }
 
+Result<DbfTable::StatedCount> DbfTable::stated_count() {
+  if (!file_) return table_error(ErrorKind::kArgument, "table is closed", "count", 0, 0);
+  auto counted = header_count();
+  if (!counted.ok()) return counted.take_error();
+  auto size = file_->size();
+  if (!size.ok()) return size.take_error();
+  StatedCount c;
+  c.stated = *counted;
+  c.held = *size > header_.header_length ? (*size - header_.header_length) / header_.record_length : 0;
+  return c;
+}
+
 // Whole records after `count`. A tail of end marks and NUL bytes only
 // (padding of some writers, zeros a crash left) holds no record.
 Result<std::uint32_t> DbfTable::uncounted_records(std::uint32_t count, std::uint64_t size) {

@@ -46,6 +46,16 @@ Error corrupt_error(std::string message, const std::string& file, std::string op
   return e;
 }
 
+DamageKind damage_kind(const Error& e) {
+  if (e.kind != ErrorKind::kCorrupt) return DamageKind::kNone;
+  const std::string& m = e.message;
+  auto has = [&m](std::string_view part) { return m.find(part) != std::string::npos; };
+  if (has("memo")) return DamageKind::kMemoPointer;
+  if (has("record(s)") || has("records but")) return DamageKind::kRecordCount;
+  if (has("field") || has("record length")) return DamageKind::kFieldDescriptor;
+  return DamageKind::kHeader;
+}
+
 Result<DbfHeader> parse_dbf_header(std::string_view bytes, std::uint64_t file_size,
                                    const std::string& file) {
   auto bad = [&](std::string what) { return corrupt_error("not a DBF table: " + what, file, "open"); };
@@ -98,6 +108,7 @@ Result<DbfHeader> parse_dbf_header(std::string_view bytes, std::uint64_t file_si
       f.type = 'N';
     }
     if (f.length == 0) return bad("field " + f.name + " of length 0");
+    f.declared_decimals = f.decimals;
     if (f.type == 'N' && f.decimals >= f.length) f.decimals = 0;
     f.offset = static_cast<int>(sum);
     sum += static_cast<std::uint32_t>(f.length);

@@ -72,6 +72,9 @@ struct DbfField {
   int length = 0;
   int decimals = 0;
   int offset = 0;       // from the record start, the flag byte is offset 0
+  // The decimals as the header declares them; a numeric field declaring
+  // as many as its length or more is read with none.
+  int declared_decimals = 0;
 };
 
 struct DbfHeader {
@@ -103,5 +106,15 @@ std::string build_dbf_header(const DbfHeader& h);
 void encode_header_counts(const DbfHeader& h, unsigned char out[8]);
 
 Error corrupt_error(std::string message, const std::string& file, std::string operation);
+
+// What a corruption error of a table found wrong, for the user's message.
+enum class DamageKind {
+  kNone,             // not a damage of the table's bytes
+  kHeader,           // the header: too short, its length, an unknown version
+  kFieldDescriptor,  // a field description, or fields and record length disagree
+  kRecordCount,      // the header's record count and the file's size disagree
+  kMemoPointer,      // a memo pointer or the memo file
+};
+DamageKind damage_kind(const Error& e);
 
 }  // namespace lorgis::storage

@@ -27,6 +27,9 @@ namespace {
 //   log <file name> <length>     optional; the log record's bytes follow
 //   <log record bytes>
 //   logbase <n>                  with log: the log table's record count then
+//   move <size>                  optional; two lines follow: the path of
+//   <from>                       the file to move and the path it goes to
+//   <to>
 //   remove <n>                   n record numbers follow, one per line
 //   rows <n>                     n * reclen bytes follow, then a line feed
 //   end
@@ -42,6 +45,9 @@ struct Journal {
   std::string log_table;             // full path, or empty
   std::string log_record;
   std::uint32_t log_base = 0;        // the log's record count when the journal was written
+  std::string move_from;             // full paths, or empty
+  std::string move_to;
+  std::uint64_t move_size = 0;
   std::vector<std::uint32_t> remove;
   std::string rows;  // n * reclen bytes
   std::uint32_t row_count() const { return reclen == 0 ? 0 : static_cast<std::uint32_t>(rows.size() / reclen); }
@@ -120,6 +126,8 @@ std::string journal_head(const Journal& j) {
   for (const std::string& i : j.indexes) s += "index " + name_of(i) + "\n";
   if (!j.log_table.empty()) s += "log " + name_of(j.log_table) + " " + std::to_string(j.log_record.size()) + "\n" + j.log_record + "\n" +
          "logbase " + std::to_string(j.log_base) + "\n";
+  if (!j.move_from.empty())
+    s += "move " + std::to_string(j.move_size) + "\n" + j.move_from + "\n" + j.move_to + "\n";
   s += "remove " + std::to_string(j.remove.size()) + "\n";
   for (std::uint32_t r : j.remove) s += std::to_string(r) + "\n";
   s += "rows " + std::to_string(j.row_count()) + "\n";
@@ -128,6 +136,14 @@ std::string journal_head(const Journal& j) {
 
 bool plain_name(std::string_view n) {
   return !n.empty() && n != "." && n != ".." && n.find_first_of("/\t\n") == std::string_view::npos;
+}
+
+// A moved file is named by its full path; no control characters.
+bool movable_path(std::string_view p) {
+  if (p.empty() || p.front() != '/' || p.back() == '/') return false;
+  for (unsigned char c : p)
+    if (c < 32 || c == 127) return false;
+  return true;
 }
 
 class Reader {
@@ -195,6 +211,13 @@ Result<Journal> parse_journal(std::string_view text, const std::string& path) {
     j.log_table = folder + std::string(rest.substr(0, sp));
     if (!r.number("logbase", &n) || n > 0xFFFFFFFFu) return corrupt();
     j.log_base = static_cast<std::uint32_t>(n);
+  }
+  if (r.number("move", &n)) {
+    j.move_size = n;
+    std::string_view from, to;
+    if (!r.line(&from) || !r.line(&to) || !movable_path(from) || !movable_path(to)) return corrupt();
+    j.move_from = std::string(from);
+    j.move_to = std::string(to);
   }
   if (!r.number("remove", &n)) return corrupt();
   for (std::uint64_t i = 0; i < n; ++i) {
@@ -416,6 +439,7 @@ Status log_once(const Journal& j, const ReplaceOptions& o) {
                                   static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
   Status s = log.write_at(offset(recno), bytes.data(), bytes.size());
   if (s.ok()) s = log.sync();
+  if (s.ok()) point(o, "log written");
   if (s.ok()) s = log.write_at(4, count, sizeof count);
   if (s.ok()) s = log.sync();
   if (!s.ok()) {
@@ -430,6 +454,67 @@ Status log_once(const Journal& j, const ReplaceOptions& o) {
   return log.unlock(kAppendLockRange);
 }
 
+// Copies `from` to `temp` (created new: nothing that stands at the name,
+// a symbolic link included, is written through), synced, its size checked.
+Status copy_file(const std::string& from, const std::string& temp, const ReplaceOptions& o) {
+  auto in = o.opener.open(from, pf::OpenMode::kReadOnly);
+  if (!in.ok()) return in.take_error();
+  auto out = o.opener.create(temp, pf::CreateMode::kNew);
+  if (!out.ok()) return out.take_error();
+  std::string buf(kChunk, '\0');
+  std::uint64_t at = 0;
+  for (;;) {
+    auto n = (*in)->read_at(at, buf.data(), buf.size());
+    if (!n.ok()) return n.take_error();
+    if (*n == 0) break;
+    LORGIS_TRY((*out)->write_at(at, buf.data(), *n));
+    at += *n;
+  }
+  LORGIS_TRY((*out)->sync());
+  auto a = (*in)->size();
+  auto b = (*out)->size();
+  if (!a.ok()) return a.take_error();
+  if (!b.ok()) return b.take_error();
+  if (*a != *b || *b != at) return make_error(ErrorKind::kWrite, "size of the copy differs", temp, "copy");
+  return ok_status();
+}
+
+Result<std::uint64_t> size_of(const std::string& path) {
+  auto f = pf::open_file(path, pf::OpenMode::kReadOnly);
+  if (!f.ok()) return f.take_error();
+  return (*f)->size();
+}
+
+// The move of the journal: done at most once more, whatever an earlier
+// attempt left (a partial temporary copy, the copy renamed but the source
+// still there, the source already removed).
+Status move_once(const Journal& j, const ReplaceOptions& o) {
+  if (j.move_from.empty()) return ok_status();
+  const std::string temp = move_temp_path(j.move_to);
+  if (pf::entry_exists(temp)) LORGIS_TRY(pf::remove_file(temp));
+  if (!pf::file_exists(j.move_from)) {
+    auto size = size_of(j.move_to);
+    if (size.ok() && *size == j.move_size) return ok_status();
+    Error e = make_error(ErrorKind::kNotFound, "the file to move is gone and its target is not the file accepted",
+                         j.move_from, "move");
+    e.os_error = ENOENT;
+    return e;
+  }
+  point(o, "moving");
+  Status s = copy_file(j.move_from, temp, o);
+  if (s.ok()) point(o, "move copied");
+  if (s.ok()) s = pf::rename_file(temp, j.move_to);
+  if (!s.ok()) {
+    (void)pf::remove_file(temp);
+    return s;
+  }
+  (void)pf::sync_folder(folder_of(j.move_to));
+  LORGIS_TRY(pf::remove_file(j.move_from));
+  (void)pf::sync_folder(folder_of(j.move_from));
+  point(o, "moved");
+  return ok_status();
+}
+
 // Forward from a journal on disk; on failure the table goes back.
 Status carry_out(const std::string& table, const Journal& j, bool redo, const ReplaceOptions& o,
                  std::unique_ptr<WorkArea> area = nullptr) {
@@ -438,6 +523,9 @@ Status carry_out(const std::string& table, const Journal& j, bool redo, const Re
     s = log_once(j, o);
     if (!s.ok()) return s;  // the journal stays: the next finish adds the log record
     point(o, "logged");
+    // The rows are whole and logged: a move that cannot be made is told,
+    // and not tried again by every later start.
+    if (Status m = move_once(j, o); !m.ok() && o.move_failed) o.move_failed(m.error());
     return remove_journal(table);
   }
   if (put_back(table, j, o).ok()) (void)remove_journal(table);
@@ -453,6 +541,8 @@ Status not_enough_space(const std::string& folder, std::uint64_t need, std::uint
 }
 
 }  // namespace
+
+std::string move_temp_path(const std::string& target) { return target + "~cp"; }
 
 std::string replace_journal_path(const std::string& table) {
   return folder_of(table) + stem_of(table) + std::string(kJournalSuffix);
@@ -492,6 +582,13 @@ Status replace_rows(ReplaceLock& lock, const RowReplacement& r, const ReplaceOpt
     if (folder_of(j.log_table) != folder)
       return make_error(ErrorKind::kArgument, "log table outside the table's folder", j.log_table, "replace");
     j.log_record = r.log_record;
+  }
+  if (!r.move_from.empty()) {
+    if (!movable_path(r.move_from) || !movable_path(r.move_to))
+      return make_error(ErrorKind::kArgument, "file to move not named by a full path", r.move_from, "replace");
+    j.move_from = r.move_from;
+    j.move_to = r.move_to;
+    j.move_size = r.move_size;
   }
   // Under the table's file lock the count and the records to delete hold
   // still while the journal is written.

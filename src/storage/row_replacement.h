@@ -59,6 +59,14 @@ struct RowReplacement {
   // byte included) once the rows are in place; empty: none.
   std::string log_table;
   std::string log_record;
+  // A file moved once the rows and the log record are in place (empty:
+  // none): copied beside `move_to` under a temporary name (move_temp_path),
+  // synced, renamed over it, then `move_from` removed. `move_size` is the
+  // size the file had when the replacement was planned; a redo that finds
+  // the source gone accepts a target of that size as the move done.
+  std::string move_from;
+  std::string move_to;
+  std::uint64_t move_size = 0;
 };
 
 // The replacement lock of one table.
@@ -85,9 +93,18 @@ struct ReplaceOptions {
   // gives up. Unset: give up at once.
   std::function<bool(int attempt)> wait_file_lock;
   // Called at named points: "journal", "removed <n>", "appended <n>",
-  // "replaced", "logged" (tests end the process there).
+  // "replaced", "log written" (the log record is on the disk, its count
+  // not yet), "logged", "moving", "move copied" (the temporary copy is
+  // whole, not yet renamed), "moved" (tests end the process there).
   std::function<void(std::string_view)> on_point;
+  // The move could not be made (the rows stay replaced; the file stays
+  // where it was and no partial copy is left): called with the failure.
+  // The journal goes all the same; the move is not tried again.
+  std::function<void(const Error&)> move_failed;
 };
+
+// The temporary name a moved file is copied under beside its target.
+std::string move_temp_path(const std::string& target);
 
 // The journal of a table: its folder and stem + "~rp.jnl".
 std::string replace_journal_path(const std::string& table);

@@ -203,6 +203,34 @@ TEST_F(StartupErrorsTest, ShortHeaderCountIsDamageRepairedKeepingEveryRecord) {
   EXPECT_EQ(std::string(xbase::alltrim(oper->table().get("PASS")->str())), "hash-of-a-password");
 }
 
+// The opposite damage: a header counting records the file no longer holds
+// (a lost tail) goes to the error handler as well, whose re-creation keeps
+// the records that are there.
+TEST_F(StartupErrorsTest, HeaderCountBeyondTheDataIsDamageRepairedKeepingTheRecordsHeld) {
+  std::uint32_t held = 0;
+  {
+    auto t = DbfTable::open(dat("OPER.dbf"), ShareMode::kReadOnly);
+    ASSERT_TRUE(t.ok());
+    held = *(*t)->record_count();
+  }
+  {
+    std::string bytes = bytes_of(dat("OPER.dbf"));
+    bytes[4] = static_cast<char>(held + 3);
+    write_bytes(dat("OPER.dbf"), bytes);
+  }
+  keys({K_ENTER});
+  ASSERT_EQ(start(), Startup::Outcome::kReady) << transcript();
+  const std::string box = shown();
+  EXPECT_NE(box.find("'Повреждение данных "), std::string::npos) << box;
+  EXPECT_NE(box.find("OPER.dbf"), std::string::npos) << box;
+  storage::WorkArea* oper = ws.find("OPR");
+  ASSERT_NE(oper, nullptr);
+  auto c = oper->table().stated_count();
+  ASSERT_TRUE(c.ok());
+  EXPECT_EQ(c->stated, held);
+  EXPECT_EQ(c->held, held);
+}
+
 TEST_F(StartupErrorsTest, GarbageTableIsKeptAsideAndCreatedAgain) {
   write_bytes(dat("LPUHIST.dbf"), std::string(700, '#'));
   keys({K_ENTER});

@@ -282,6 +282,27 @@ TEST_F(UnattendedRunTest, AStaleFlagIsDeletedAtTheStartOfEveryRun) {
   EXPECT_FALSE(fs::exists(report() + "OK"));
 }
 
+// Even a run refused for its first words leaves no verdict of the run
+// before it.
+TEST_F(UnattendedRunTest, AStaleFlagGoesBeforeTheWordsAreChecked) {
+  std::ofstream(report() + "OK").close();
+  EXPECT_FALSE(run({"N1012502", "2"}));
+  EXPECT_FALSE(fs::exists(report() + "OK"));
+}
+
+// A temporary folder the run cannot write in is told at once with the
+// system's code, not taken for another run holding it.
+TEST_F(UnattendedRunTest, ATemporaryFolderThatCannotBeWrittenIsToldAtOnce) {
+  fs::remove_all(report());
+  std::ofstream(home() + "REPORT") << "not a folder";
+  EXPECT_FALSE(run({"N1012502"}, 30));
+  fs::remove(home() + "REPORT");
+  fs::create_directories(report());
+  ASSERT_EQ(lines_.size(), 2u);
+  EXPECT_EQ(lines_[1], "  Код ошибки 3 при создании файла " + report() + "AUTORUN.LCK. Отмена приема");
+  EXPECT_TRUE(calls_.empty());
+}
+
 TEST_F(UnattendedRunTest, ARunThatCannotHaveTheLockInTimeGivesUpWithALogLine) {
   auto held = platform::open_file(report() + "AUTORUN.LCK", platform::OpenMode::kReadWrite);
   if (!held.ok()) held = platform::create_file(report() + "AUTORUN.LCK", platform::CreateMode::kNew);

@@ -132,16 +132,17 @@ class AcceptWorld {
     env->console = [this](std::string_view l) { console.push_back(text::to_utf8(l)); };
   }
 
-  // The program started anew on the installation (LDAT closed).
-  void restart() {
+  // The program started anew on the installation (LDAT closed): the
+  // unattended run's start, or with no words the interactive one.
+  void restart(const std::vector<std::string>& words = {"A"}) {
     EXPECT_TRUE(ws.close_all().ok());
-    start();
+    start(words);
   }
 
-  void start() {
+  void start(const std::vector<std::string>& words = {"A"}) {
     startup_ = std::make_unique<app::Startup>(settings, screen_, ws, memvars_, dialog, wss_, home());
     startup_->today = [] { return std::pair<int, int>(2025, 3); };
-    EXPECT_EQ(startup_->MAIN_({"A"}), app::Startup::Outcome::kReady);
+    ASSERT_EQ(startup_->MAIN_(words), app::Startup::Outcome::kReady);
     settings.CSETYEAR = settings.CFILEYEAR = "2024";
     settings.NSETMONTH = 2;
     for (const char* t : {"VED", "PAR"}) {

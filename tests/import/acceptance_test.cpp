@@ -4,6 +4,8 @@
 // change nothing and say so.
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "acceptance_fixture.h"
 #include "platform/fault_file.h"
 #include "storage/row_replacement.h"
@@ -205,6 +207,24 @@ TEST(AcceptanceTest, AFolderThatRefusesFilesGivesAClearMessageAndChangesNothing)
   for (const auto& l : w.dialog.transcript())
     told |= text::to_utf8(l).rfind("ask Сообщение|Ошибка при приеме файла|", 0) == 0;
   EXPECT_TRUE(told);
+  EXPECT_EQ(w.dialog.open_notices(), 0);
+}
+
+// The accepted file moves with the month, as the replacement's last step,
+// and is readable by no one else in the export folder from its first byte.
+TEST(AcceptanceTest, AnAcceptedFileMovesToTheExportFolderPrivately) {
+  const mode_t old_mask = ::umask(022);
+  AcceptWorld w;
+  w.make_ldat({{.sum_k = 10}});
+  const std::string working = w.request().working_file;
+  std::ofstream(working) << "accepted";
+  ASSERT_TRUE(FPRIEMDATA(*w.env, w.ctx, w.request()).ok());
+  ::umask(old_mask);
+  const std::string exported = w.settings.CPATHEXP + "N1012402.DBF";
+  EXPECT_FALSE(fs::exists(working));
+  ASSERT_TRUE(fs::exists(exported));
+  EXPECT_EQ(fs::file_size(exported), 8u);
+  EXPECT_EQ(fs::status(exported).permissions() & fs::perms::others_all, fs::perms::none);
   EXPECT_EQ(w.dialog.open_notices(), 0);
 }
 

@@ -4,8 +4,11 @@
 // Stages of later parts of the import are stood in for where a case needs
 // them (a record loop that rejects chosen records).
 #include <stdlib.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -108,12 +111,18 @@ class DriverTest : public ::testing::Test {
   }
 
   // A file of the period's structure in IMPORT/ with the records.
-  std::string make_file(const std::string& name, const std::vector<Rec>& recs, std::string_view version = "NATIV14") {
+  // The fields of a structure of the dictionary.
+  std::vector<storage::FieldSpec> structure_of(std::string_view version) {
     app::DataDictionary& dd = startup_->dictionary();
     EXPECT_TRUE(dd.OPENFOP(settings_.CPATHPRJ));
     EXPECT_TRUE(dd.FINDAIP(version));
     auto specs = app::field_specs(dd.GETSFP());
     dd.CLOSEFOP();
+    return specs;
+  }
+
+  std::string make_file(const std::string& name, const std::vector<Rec>& recs, std::string_view version = "NATIV14") {
+    auto specs = structure_of(version);
     const std::string path = home() + "IMPORT/" + name;
     (void)fs::remove(path);
     auto t = storage::DbfTable::create(path, specs);
@@ -171,6 +180,47 @@ class DriverTest : public ::testing::Test {
 
   std::string error_file(const char* name) { return u(read_all(report() + name)); }
 
+  // The companion X-file of a 2025 file, one record.
+  std::string make_xfile(const std::string& name) {
+    auto specs = structure_of("XNATIVE");
+    const std::string path = home() + "IMPORT/" + name;
+    (void)fs::remove(path);
+    auto t = storage::DbfTable::create(path, specs);
+    EXPECT_TRUE(t.ok());
+    EXPECT_TRUE((*t)->append().ok());
+    EXPECT_TRUE((*t)->put("GUID1", Value(std::string("G1"))).ok());
+    EXPECT_TRUE((*t)->close().ok());
+    return path;
+  }
+
+  // A clean file of January 2025 with its X-file; the X-file's path.
+  std::string make_2025_pair() {
+    settings_.CSETYEAR = "2025";
+    settings_.NSETMONTH = 1;
+    (void)make_file("N1012501.DBF", {{.vipis = "20250115"}}, "NATIV15");
+    return make_xfile("XN1012501.DBF");
+  }
+
+  static void overwrite(const std::string& path, std::size_t at, const std::string& bytes) {
+    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(static_cast<std::streamoff>(at));
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  static std::string le32(std::uint32_t n) {
+    return {static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16), static_cast<char>(n >> 24)};
+  }
+  // The offset of a field's descriptor in a table's header.
+  static std::size_t descriptor_of(const std::string& path, const std::string& field) {
+    const std::string bytes = read_all(path);
+    for (std::size_t at = 32; at + 32 <= bytes.size() && bytes[at] != '\x0D'; at += 32)
+      if (std::string(bytes.c_str() + at) == field) return at;
+    ADD_FAILURE() << field;
+    return 0;
+  }
+  bool said(const std::string& line) const {
+    return std::find(console_.begin(), console_.end(), line) != console_.end();
+  }
+
   static inline std::string root_;
   platform::WorkstationSettings wss_;
   app::AppSettings settings_;
@@ -224,7 +274,7 @@ TEST(DriverVerdictTest, FilePassesOnlyWithAcceptedRecordsAndForgivableRejections
 TEST_F(DriverTest, ACleanFilePassesCreatesTheFlagAndOneStatement) {
   const std::string file = make_file("N1012402.DBF", {{}, {}, {.obr_vis = 1}});
   EXPECT_TRUE(load(file));
-  EXPECT_EQ(console_, (std::vector<std::string>{"  Файл прошел проверку"}));
+  EXPECT_EQ(console_, (std::vector<std::string>{"  Файл прошел проверку: N1012402.DBF"}));
   EXPECT_TRUE(fs::exists(report() + "OK"));
   EXPECT_EQ(classes_, (std::vector<int>{2}));
   EXPECT_EQ(counts_.NOK, 3);
@@ -245,7 +295,7 @@ TEST_F(DriverTest, TheProgramsRecordLoopRejectsARecordOfAnotherMo) {
   stages_.record_loop = built_stages().record_loop;
   EXPECT_FALSE(load(make_file("N1012402.DBF", {{}, {.cod_lpu = 102}})));
   EXPECT_GE(counts_.NBRAK, 1);
-  EXPECT_EQ(console_, (std::vector<std::string>{"  Файл не прошел проверку"}));
+  EXPECT_EQ(console_, (std::vector<std::string>{"  Файл не прошел проверку: N1012402.DBF"}));
   EXPECT_NE(u(read_all(report() + "n1011.txt")).find("Код ошибки  203 (Cod_Lpu=102)"), std::string::npos);
 }
 
@@ -254,7 +304,7 @@ TEST_F(DriverTest, TheWholeFilePassesRejectRecordsSharingAGuid1) {
   EXPECT_EQ(counts_.dubl_guid1, 1);
   EXPECT_EQ(counts_.NBRAK, 2);
   EXPECT_EQ(counts_.NOK, 1);
-  EXPECT_EQ(console_, (std::vector<std::string>{"  Файл не прошел проверку"}));
+  EXPECT_EQ(console_, (std::vector<std::string>{"  Файл не прошел проверку: N1012402.DBF"}));
   const std::string list = u(read_all(report() + "n1011.txt"));
   EXPECT_NE(list.find("Дубли по Guid1 (заполненным)"), std::string::npos) << list;
 }
@@ -263,7 +313,7 @@ TEST_F(DriverTest, ModeOneAcceptsAPassedFile) {
   const std::string file = make_file("N1012402.DBF", {{}});
   EXPECT_TRUE(load(file, "1"));
   EXPECT_EQ(accepted_, 1);
-  EXPECT_EQ(console_, (std::vector<std::string>{"  Файл прошел проверку", "  Файл принят"}));
+  EXPECT_EQ(console_, (std::vector<std::string>{"  Файл прошел проверку: N1012402.DBF", "  Файл принят: N1012402.DBF"}));
 }
 
 TEST_F(DriverTest, VerdictsOfRejectedRecordsByMode) {
@@ -289,7 +339,7 @@ TEST_F(DriverTest, VerdictsOfRejectedRecordsByMode) {
     reject(c.rejected, c.error_on_deleted);
     EXPECT_EQ(load(make_file("N1012402.DBF", c.recs), c.mode), c.passed);
     ASSERT_FALSE(console_.empty());
-    EXPECT_EQ(console_[0], c.passed ? "  Файл прошел проверку" : "  Файл не прошел проверку");
+    EXPECT_EQ(console_[0], std::string(c.passed ? "  Файл прошел проверку" : "  Файл не прошел проверку") + ": N1012402.DBF");
     EXPECT_EQ(fs::exists(report() + "OK"), c.passed);
     EXPECT_EQ(accepted_, 0);
   }
@@ -297,7 +347,7 @@ TEST_F(DriverTest, VerdictsOfRejectedRecordsByMode) {
 
 TEST_F(DriverTest, AFileOfMarkedRecordsOnlyFailsWithNothingRejected) {
   EXPECT_FALSE(load(make_file("N1012402.DBF", {{.marked = true}, {.marked = true}})));
-  EXPECT_EQ(console_, (std::vector<std::string>{"  Файл не прошел проверку"}));
+  EXPECT_EQ(console_, (std::vector<std::string>{"  Файл не прошел проверку: N1012402.DBF"}));
   EXPECT_EQ(classes_, (std::vector<int>{2}));
   EXPECT_EQ(counts_.NOK, 0);
   EXPECT_EQ(counts_.NBRAK, 0);
@@ -464,6 +514,130 @@ TEST_F(DriverTest, ACancelledRecordLoopEndsTheRunWithoutVerdict) {
   EXPECT_EQ(accepted_, 0);
   EXPECT_EQ(ws_.find("MEK"), nullptr);
   EXPECT_EQ(ws_.find("SRC"), nullptr);
+}
+
+// --- received files as untrusted input ---
+
+// A received file or X-file that is a symbolic link is refused: the import
+// would otherwise change the file it points to, wherever that lies.
+TEST_F(DriverTest, AReceivedFileOrXFileThatIsALinkIsRefusedAndNotFollowed) {
+  const std::string outside = root_ + "outside/";
+  fs::create_directories(outside);
+  const std::string file = make_file("N1012402.DBF", {{}});
+  fs::rename(file, outside + "N1012402.DBF");
+  fs::create_symlink(outside + "N1012402.DBF", file);
+  const std::string before = read_all(outside + "N1012402.DBF");
+  EXPECT_FALSE(load(file));
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_EQ(read_all(outside + "N1012402.DBF"), before);
+  const std::string line = "Файл " + file + " является символической ссылкой. Прием из ссылки невозможен";
+  EXPECT_EQ(error_file("N101.TXT"), line + "\r\nПрием данных по поликлинике невозможен...\r\n");
+  EXPECT_TRUE(said("  " + line));
+  fs::remove(file);
+
+  const std::string x = make_2025_pair();
+  fs::rename(x, outside + "XN1012501.DBF");
+  fs::create_symlink(outside + "XN1012501.DBF", x);
+  console_.clear();
+  EXPECT_FALSE(load(home() + "IMPORT/N1012501.DBF"));
+  EXPECT_TRUE(fs::is_symlink(x));
+  EXPECT_TRUE(said("  Файл " + x + " является символической ссылкой. Прием из ссылки невозможен"));
+  EXPECT_TRUE(classes_.empty());
+  fs::remove(x);
+}
+
+// A header counting more records than the file holds (cut in transfer, or
+// a count that lies) is refused naming the file and both counts.
+TEST_F(DriverTest, AReceivedFileWhoseHeaderCountsMoreRecordsThanItHoldsIsRefused) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> damage;
+    std::uint32_t stated;
+    std::uint64_t held;
+  };
+  const Case cases[] = {
+      {"five more", [](const std::string& p) { overwrite(p, 4, le32(8)); }, 8, 3},
+      {"all ones", [](const std::string& p) { overwrite(p, 4, le32(0xFFFFFFFFu)); }, 0xFFFFFFFFu, 3},
+      {"cut inside the last record", [](const std::string& p) { fs::resize_file(p, fs::file_size(p) - 10); }, 3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    console_.clear();
+    const std::string file = make_file("N1012402.DBF", {{}, {}, {}});
+    c.damage(file);
+    EXPECT_FALSE(load(file));
+    const std::string line = "Файл " + file + " поврежден: в заголовке указано записей " + std::to_string(c.stated) +
+                             ", в файле записей " + std::to_string(c.held);
+    EXPECT_EQ(error_file("N101.TXT"), line + "\r\nПрием данных по поликлинике невозможен...\r\n");
+    EXPECT_TRUE(said("  " + line));
+    EXPECT_TRUE(classes_.empty());
+  }
+  // The same in the X-file.
+  console_.clear();
+  const std::string x = make_2025_pair();
+  overwrite(x, 4, le32(2));
+  EXPECT_FALSE(load(home() + "IMPORT/N1012501.DBF"));
+  EXPECT_TRUE(said("  Файл " + x + " поврежден: в заголовке указано записей 2, в файле записей 1"));
+  EXPECT_TRUE(classes_.empty());
+}
+
+// A damaged main file or X-file gets the open-error line and a line naming
+// the file and what is wrong, in the log and in the error file.
+TEST_F(DriverTest, ADamagedFileOrXFileIsReportedNamingTheDamage) {
+  struct Case {
+    const char* what;
+    bool x;
+    std::function<void(const std::string&)> damage;
+    const char* words;
+  };
+  const char* header = "неверный заголовок (длина или тип файла)";
+  const Case cases[] = {
+      {"empty X-file", true, [](const std::string& p) { fs::resize_file(p, 0); }, header},
+      {"X-file of garbage", true, [](const std::string& p) { std::ofstream(p) << std::string(600, 'g'); }, header},
+      {"X-file cut in its field descriptors", true, [](const std::string& p) { fs::resize_file(p, 70); }, header},
+      {"field of length 0", false,
+       [](const std::string& p) { overwrite(p, descriptor_of(p, "PLACE") + 16, std::string(1, '\0')); },
+       "неверное описание полей"},
+      {"a record the header does not count", false, [](const std::string& p) { overwrite(p, 4, le32(0)); },
+       "число записей в заголовке не соответствует размеру файла"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    console_.clear();
+    const std::string x = make_2025_pair();
+    const std::string damaged = c.x ? x : home() + "IMPORT/N1012501.DBF";
+    c.damage(damaged);
+    EXPECT_FALSE(load(home() + "IMPORT/N1012501.DBF"));
+    const std::string line = "Файл " + damaged + " поврежден: " + c.words;
+    EXPECT_TRUE(said("  Непредвиденная ситуация !"));
+    EXPECT_TRUE(said("  " + line));
+    EXPECT_EQ(error_file("N101.TXT"), line + "\r\nПрием данных по поликлинике невозможен...\r\n");
+    EXPECT_TRUE(classes_.empty());
+  }
+}
+
+// The structure check sees the decimals a file declares, not the ones the
+// reader makes of them.
+TEST_F(DriverTest, ANumericFieldDeclaringMoreDecimalsThanItsLengthHasTheWrongSize) {
+  const std::string file = make_file("N1012402.DBF", {{}});
+  overwrite(file, descriptor_of(file, "PLACE") + 17, std::string(1, static_cast<char>(200)));
+  EXPECT_FALSE(load(file));
+  EXPECT_EQ(error_file("N101.TXT"), "Неверный размер поля PLACE Прием файла перс.учета по поликлинике невозможен...\r\n");
+}
+
+// Everything an import writes holds personal data: under the usual
+// creation mask none of it is readable by others.
+TEST_F(DriverTest, TheFilesAnImportWritesAreNotReadableByOthers) {
+  const mode_t old_mask = ::umask(022);
+  stages_.statement = built_stages().statement;
+  const std::string file = make_file("N1012402.DBF", {{}, {}});
+  EXPECT_TRUE(load(file));
+  ::umask(old_mask);
+  for (const std::string& f : {file, report() + "SRC1.NTX", report() + "n1011.txt", report() + "n101.txt",
+                               report() + "N101.TXT", report() + "OK"}) {
+    ASSERT_TRUE(fs::exists(f)) << f;
+    EXPECT_EQ(fs::status(f).permissions() & fs::perms::others_all, fs::perms::none) << f;
+  }
 }
 
 }  // namespace

@@ -239,5 +239,26 @@ TEST(StatementHeader, LicenceFindingsAreListedWhenRecordsWereRejected) {
   EXPECT_EQ(tail(2), std::vector<std::string>(want.begin() + 4, want.end()));
 }
 
+// Counts of seven digits and more stay apart from their label; shorter
+// ones keep their seven places, so that the columns line up.
+TEST(StatementHeader, ACountOfSevenDigitsOrMoreIsSetOffFromItsLabel) {
+  ImportCounters c;
+  c.NOK = 1000000;
+  c.NBRAK = 12345678;
+  StatementHeaderInput in;
+  in.kind_text = std::string("по поликлинике"_cp);
+  in.mo_name = "MO";
+  in.territory = "T";
+  in.month = 1;
+  in.year = "2025";
+  in.records = 999999;
+  in.counts = &c;
+  const auto lines = statement_header_lines(in, 2);
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(text::to_utf8(lines[3]), "Всего записей подано 999999");
+  EXPECT_EQ(text::to_utf8(lines[4]), "      из них принято 1000000");
+  EXPECT_EQ(text::to_utf8(lines[5]), "         отбраковано 12345678");
+}
+
 }  // namespace
 }  // namespace lorgis::import

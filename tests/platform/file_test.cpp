@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "platform/error_codes.h"
@@ -165,6 +166,29 @@ TEST(File, ExactNameWinsAndNewNamesKeepTheirCase) {
   auto missing = resolve_in_folder(dir.path(), "none.dbf");
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().kind, ErrorKind::kNotFound);
+}
+
+// What the system refused reaches the user in Russian, with the file named
+// and no English text of the system beside it.
+TEST(FileErrors, SystemRefusalsAreToldInRussianNamingTheFile) {
+  const std::pair<int, const char*> cases[] = {
+      {ENOSPC, "Нет места на диске"}, {EDQUOT, "Нет места на диске"}, {EACCES, "Нет доступа"},
+      {EPERM, "Нет доступа"},         {EROFS, "Диск защищен от записи"}, {ENOENT, "Файл не найден"},
+  };
+  for (const auto& [err, words] : cases) {
+    const Error e = os_error(ErrorKind::kWrite, err, "/d/N1012502.DBF", "write");
+    const std::string said = text::to_utf8(e.describe());
+    EXPECT_NE(said.find(words), std::string::npos) << said;
+    EXPECT_NE(said.find("/d/N1012502.DBF"), std::string::npos) << said;
+    EXPECT_EQ(said.find(std::strerror(err)), std::string::npos) << said;
+    EXPECT_EQ(text::to_utf8(os_error_text(e)), words);
+  }
+  // A real refusal: a file below something that is not a folder.
+  TempDir dir;
+  touch(dir.file("plain"));
+  auto f = create_file(dir.file("plain") + "/x.dbf", CreateMode::kNew);
+  ASSERT_FALSE(f.ok());
+  EXPECT_NE(text::to_utf8(f.error().describe()).find("Маршрут не найден"), std::string::npos);
 }
 
 }  // namespace

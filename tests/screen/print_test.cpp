@@ -82,7 +82,7 @@ TEST_F(PrintTest, FailingSinkIsReportedNotSuccess) {
   EXPECT_FALSE(PPRINT(target, file, "Протокол"_cp, 'R', 2));
   EXPECT_TRUE(shows("Ошибка печати файла '"));
   EXPECT_TRUE(shows("svod.txt' в LPT2"));
-  EXPECT_TRUE(shows("No such file or directory")) << "the system says why";
+  EXPECT_TRUE(shows("Файл не найден")) << "the system says why, in Russian";
   EXPECT_TRUE(shows("Протокол"));
   ASSERT_FALSE(term.tones().empty());
   EXPECT_EQ(term.tones().front().frequency, 2000);
