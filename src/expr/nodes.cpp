@@ -146,7 +146,9 @@ UnaryNode::UnaryNode(int col, UnaryOp op, NodePtr a) : Node(col), op_(op), a_(st
     width = 1;
   } else {
     type = Type::kNumeric;
-    width = a_->width;
+    // A negated number is a new one: it keeps its decimals but not its
+    // width (STR(-VAL("10")) is ten wide, as any computed number).
+    width = op_ == UnaryOp::kPlus ? a_->width : -1;
     decimals = a_->decimals;
   }
 }
@@ -167,6 +169,7 @@ const Value& UnaryNode::eval(EvalCtx& ctx) const {
   if (op_ == UnaryOp::kPlus) return a;
   xbase::Number n = a.number();
   n.value = -n.value;
+  n.width = -1;
   out_ = Value(n);
   return out_;
 }

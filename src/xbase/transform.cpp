@@ -1,5 +1,6 @@
 #include "xbase/transform.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "text/cp866.h"
@@ -28,7 +29,7 @@ struct Functions {
 std::string_view parse_picture(std::string_view pic, Functions& f) {
   if (pic.empty() || pic[0] != '@') return pic;
   std::size_t i = 1;
-  while (i < pic.size() && pic[i] != ' ') {
+  while (i < pic.size() && pic[i] != ' ' && pic[i] != '\t') {
     char c = static_cast<char>(text::upper(static_cast<unsigned char>(pic[i])));
     ++i;
     switch (c) {
@@ -52,7 +53,7 @@ std::string_view parse_picture(std::string_view pic, Functions& f) {
       default: break;  // D, K and unknown letters change nothing here
     }
   }
-  if (i < pic.size()) ++i;  // the blank between functions and template
+  if (i < pic.size()) ++i;  // the blank (or tab) between functions and template
   return pic.substr(i);
 }
 
@@ -166,35 +167,60 @@ std::string transform_number(const Value& v, std::string_view tpl, const Functio
   return out;
 }
 
+// The places of a text template take a character of the text; every other
+// template character is shown as written. Letters count in either case.
 bool is_text_slot(char c) {
   switch (c) {
-    case 'A': case 'N': case 'X': case '9': case '#': case '!': case 'L': case 'Y':
+    case 'A': case 'N': case 'X': case 'L': case 'Y':
+    case 'a': case 'n': case 'x': case 'l': case 'y':
+    case '9': case '#': case '!':
       return true;
     default:
       return false;
   }
 }
 
+char upper_char(char c) { return static_cast<char>(text::upper(static_cast<unsigned char>(c))); }
+
 std::string transform_text(std::string_view s, std::string_view tpl, const Functions& f) {
   std::string out;
   if (tpl.empty()) {
     out.assign(s);
+    if (f.upper) out = upper(out);
   } else {
-    out.reserve(tpl.size());
+    // Without R a literal takes the place of a character of the text, and
+    // the result is no longer than the text; with R literals are inserted
+    // and places past the text's end show blanks.
+    const std::size_t n = f.insert_literals ? tpl.size() : std::min(tpl.size(), s.size());
+    out.reserve(n);
     std::size_t si = 0;
-    for (char c : tpl) {
-      if (is_text_slot(c)) {
-        char ch = si < s.size() ? s[si] : ' ';
-        ++si;
-        if (c == '!') ch = static_cast<char>(text::upper(static_cast<unsigned char>(ch)));
-        out.push_back(ch);
-      } else {
+    bool any_place = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      const char c = tpl[i];
+      if (!is_text_slot(c)) {
         out.push_back(c);
-        if (!f.insert_literals) ++si;  // the literal takes the character's place
+        if (!f.insert_literals) ++si;
+        continue;
       }
+      any_place = true;
+      char ch = si < s.size() ? s[si] : ' ';
+      ++si;
+      if (c == '!' || f.upper) ch = upper_char(ch);
+      if (c == 'Y' || c == 'y') ch = (upper_char(ch) == 'Y' || upper_char(ch) == 'T') ? 'Y' : 'N';
+      out.push_back(ch);
     }
+    // With R a template without a single place shows the whole text after
+    // its literals.
+    if (f.insert_literals && !any_place) out += f.upper ? upper(s) : std::string(s);
   }
-  if (f.upper) out = upper(out);
+  // Z blanks a text whatever it holds; B moves it left over its blanks.
+  if (f.blank_zero) return std::string(out.size(), ' ');
+  if (f.left_justify) {
+    const std::size_t w = out.size();
+    const std::size_t first = out.find_first_not_of(' ');
+    out.erase(0, first == std::string::npos ? w : first);
+    out.resize(w, ' ');
+  }
   return out;
 }
 
@@ -212,7 +238,8 @@ std::string transform(const Value& v, std::string_view picture) {
       out = transform_text(v.str(), tpl, f);
       break;
     case Type::kDate:
-      out = tpl.empty() ? dtoc(v.date()) : transform_text(dtoc(v.date()), tpl, f);
+      // A date is shown in the date format; a template changes nothing.
+      out = dtoc(v.date());
       break;
     case Type::kLogical: {
       bool yes_no = !tpl.empty() && (tpl[0] == 'Y' || tpl[0] == 'y');

@@ -215,6 +215,13 @@ TEST_F(Evaluate, Functions) {
       {"DESCEND('A') > DESCEND('B')", "L:.T."},
       {"DESCEND(5)", "N:-5"},
       {"TRANSFORM(NPP, '9999')", "C:'  17'"},
+      // A negated number is a computed one: the default width, its decimals
+      // kept (the classic runtime's regression results).
+      {"STR(-(VAL('10')))", "C:'       -10'"},
+      {"STR(-(VAL('100000')))", "C:'   -100000'"},
+      {"STR(-(VAL('20.876')))", "C:'       -20.876'"},
+      {"STR(-VAL('10'))", "C:'       -10'"},
+      {"STR(-NPP)", "C:'       -17'"},
   });
   check_all(*this, {
       {std::string("UPPER('абвё')"_cp), "C:'" + std::string("АБВЁ"_cp) + "'"},

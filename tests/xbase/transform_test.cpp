@@ -64,6 +64,11 @@ TEST(Transform, NumberFunctions) {
       {Value(123), "", "       123"},
       {Value::number(12.5, 6, 2), "", " 12.50"},
       {Value(0), "@Z", "          "},
+      {Value(41), "@B 9999", "41  "},
+      {Value(7), "@B 99.9", "7.0 "},
+      {Value(-1234), "@B 9999", "****"},
+      {Value(0), "@BZ 9999", "    "},
+      {Value(100), "@B", "100       "},
   };
   check_all(cases);
 }
@@ -81,16 +86,57 @@ TEST(Transform, Texts) {
       {Value("abc"), "", "abc"},
       {Value("abc"), "@K", "abc"},
       {Value("abc"), "@K !XX", "Abc"},
-      // B and Z are functions of numbers: a text keeps its blanks and zeros.
-      {Value("  abc"), "@B", "  abc"},
-      {Value("ab"), "@B XXXX", "ab  "},
-      {Value("0"), "@Z", "0"},
+      // Z blanks a text whatever it holds; B moves it left over its blanks
+      // (blanks only).
+      {Value("  abc"), "@B", "abc  "},
+      {Value("  H "), "@B", "H   "},
+      {Value("\t H"), "@B", "\t H"},
+      {Value("ab"), "@B XXXX", "ab"},
+      {Value("0"), "@Z", " "},
+      {Value("Hallo   "), "@Z", "        "},
+      {Value("  H"), "@ZB", "   "},
       {Value("   "), "@Z XX", "  "},
-      // The template's length rules; ! in the functions or the template.
+      {Value(" Hello "), "@Z z", " "},
+      // The template's length rules: without R no longer than the text,
+      // with R as long as the template; ! in the functions or the template.
       {Value("abcd"), "@R !-!", "A-B"},
       {Value("abc"), "@! XX", "AB"},
-      {Value("ab"), "XXXX", "ab  "},
+      {Value("ab"), "XXXX", "ab"},
+      {Value("Hall"), "ZQA9!", "ZQll"},
+      {Value("Hi"), "@R !!!", "HI "},
       {Value("12345"), "99.99", "12.45"},
+  };
+  check_all(cases);
+}
+
+// Results of the classic runtime's own regression tests for templates of
+// texts: the place letters count in either case, other letters are
+// literals shown as written (@! upper-cases the places only), Y shows Y
+// for "Y" or "T" and N for anything else, and with R a template without a
+// place is followed by the whole text.
+TEST(Transform, TextTemplatesAsTheClassicRuntime) {
+  const std::string abc = "abcdefghijklmnopqrstuvwxyz";
+  const Case cases[] = {
+      {Value("abcdef"), "@! !lkm!", "ABkmE"},
+      {Value("abcdef"), "@! !LKM!", "ABKME"},
+      {Value(abc), "@! !lkm!x", "ABkmEF"},
+      {Value(abc), "@! 1234567890", "12345678I0"},
+      {Value(abc), "@! abcdefghijklmnopqrstuvwxyz", "AbcdefghijkLmNopqrstuvwXYz"},
+      {Value(abc), "@! ,./<>?", ",./<>?"},
+      {Value("abcdef"), "@R! !lkm!", "ABkmC"},
+      {Value(abc), "@R! ,./<>?", ",./<>?ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+      {Value(abc), "@R! 0", "0ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+      {Value("zbcdefghijklmnopqrstuvwxya"), "@R! A", "Z"},
+      {Value("abcdefgh"), "@R! helloy", "heABoN"},
+      {Value("abcdefgh"), "@R helloy", "heaboN"},
+      {Value("Hallo   "), "!!A9!", "HAllO"},
+      {Value("Hallo   "), "!QA9!", "HQllO"},
+      {Value("a"), "@! Y", "N"},
+      {Value("t"), "@! Y", "Y"},
+      {Value("y"), "Y", "Y"},
+      {Value("abc"), "@R\t!!!!", "ABC "},
+      {Value("abc"), "@R!!!!!!!!!!!!", "ABC"},
+      {Value("hello"), " @!", " @L"},
   };
   check_all(cases);
 }
@@ -101,6 +147,7 @@ TEST(Transform, DatesLogicalsAndOthers) {
       {Value(d), "", "05.03.2024"},
       {Value(d), "@D", "05.03.2024"},
       {Value(Date{}), "", "  .  .    "},
+      {Value(d), "99/99/9999", "05.03.2024"},  // a date keeps its format
       {Value(true), "", "T"},
       {Value(false), "L", "F"},
       {Value(true), "Y", "Y"},
