@@ -1,8 +1,10 @@
 #include "screen/calculator_engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "screen/keys.h"
 #include "text/cp866.h"
@@ -17,6 +19,7 @@ std::string alltrim_text(std::string_view t) { return std::string(xbase::alltrim
 
 constexpr int kColumns = 31;
 constexpr int kMaxDecimals = 29;
+constexpr int kSignificantDigits = 15;
 
 bool is_clear_key(int key) {
   // "c" and "C" in both layouts (the Cyrillic letters share the key).
@@ -66,7 +69,18 @@ std::optional<std::string> calc_value_text(double value) {
   if (!std::isfinite(value)) return std::nullopt;
   if (value == 0) value = 0;  // no "-0"
   char buf[512];
-  for (int d = kMaxDecimals; d >= 1; --d) {
+  // A double holds fifteen significant digits for certain; the digits past
+  // them are the binary fraction's error, not the number's. The text keeps
+  // fifteen, so that cutting it to kopecks cuts the decimal value: 1.15 x
+  // 100 is 115.00, never the 114.99 that 114.99999999999998... would give.
+  int decimals = kMaxDecimals;
+  if (value != 0) {
+    std::snprintf(buf, sizeof buf, "%.14e", value);
+    const char* e = std::strchr(buf, 'e');
+    const int exponent = e != nullptr ? std::atoi(e + 1) : 0;
+    decimals = std::clamp(kSignificantDigits - 1 - exponent, 1, kMaxDecimals);
+  }
+  for (int d = decimals; d >= 1; --d) {
     const int n = std::snprintf(buf, sizeof buf, "%.*f", d, value);
     if (n > 0 && n <= kColumns) return std::string(buf, static_cast<std::size_t>(n));
   }

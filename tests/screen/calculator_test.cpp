@@ -62,6 +62,12 @@ TEST(CalcEngineTest, KeySequences) {
       {"9c", 2, "0"},
       {"5+3C=", 2, "0.00"},  // C clears the accumulator too
       {"1234567", 2, "1'234'567"},
+      // The decimal value is cut, not its binary approximation
+      // (1.15 x 100 is 114.99999999999998579 as a double).
+      {"1.15*100=", 2, "115.00"},
+      {"4.35*100=", 0, "435"},
+      {"0.1+0.2=", 15, "0.3"},
+      {"0.57*100=", 2, "57.00"},
   };
   for (const Case& c : cases) EXPECT_EQ(run_keys(c.keys, c.mode).shown, c.shown) << c.keys;
 }
