@@ -107,10 +107,12 @@ Result<std::unique_ptr<DbfTable>> DbfTable::create(const std::string& path, cons
   h.record_count = 0;
   h.header_length = static_cast<std::uint32_t>(kDbfHeaderSize + kDbfFieldSize * h.fields.size() + 1);
   h.record_length = static_cast<std::uint32_t>(h.fields.back().offset + h.fields.back().length);
+  t->index_names();
   set_today(h);
   std::string bytes = build_dbf_header(h);
   bytes.push_back(static_cast<char>(kDbfEofMark));
   LORGIS_TRY(t->file_->write_at(0, bytes.data(), bytes.size()));
+  t->count_settled_ = true;
   if (h.has_memo()) {
     std::string folder, name;
     memo_name(path, &folder, &name);
@@ -155,6 +157,7 @@ Result<std::unique_ptr<DbfTable>> DbfTable::open_as(const std::string& path, Sha
   auto h = parse_dbf_header(head, *size, path);
   if (!h.ok()) return h.take_error();
   t->header_ = std::move(*h);
+  t->index_names();
   if (!repair) LORGIS_TRY(t->refuse_uncounted("open", mode == ShareMode::kExclusive));
 
   bool memo_fields = false;
@@ -178,6 +181,7 @@ Result<std::unique_ptr<DbfTable>> DbfTable::open_as(const std::string& path, Sha
   t->buf_.assign(t->header_.record_length, ' ');
   auto count = t->record_count();  // clamps a header count ahead of the data
   if (!count.ok()) return count.take_error();
+  t->count_settled_ = mode == ShareMode::kExclusive && !repair;
   LORGIS_TRY(t->go_to(1));
   return t;
 }
@@ -211,8 +215,65 @@ std::vector<FieldSpec> DbfTable::declared_structure() const {
   return out;
 }
 
+namespace {
+
+// A name of 1..16 letters in upper case packed into two words; false for
+// a longer or empty one.
+bool pack_upper(std::string_view name, std::uint64_t& lo, std::uint64_t& hi) {
+  if (name.empty() || name.size() > 16) return false;
+  lo = hi = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    const std::uint64_t byte = static_cast<unsigned char>(c);
+    if (i < 8)
+      lo |= byte << (8 * i);
+    else
+      hi |= byte << (8 * (i - 8));
+  }
+  return true;
+}
+
+std::size_t name_place(std::uint64_t lo, std::uint64_t hi, std::size_t size, std::size_t mask) {
+  const std::uint64_t mix = (lo * 0x9E3779B97F4A7C15ULL) ^ (hi * 0xC2B2AE3D27D4EB4FULL) ^ size;
+  return static_cast<std::size_t>(mix >> 32) & mask;
+}
+
+}  // namespace
+
+void DbfTable::index_names() {
+  std::size_t places = 16;
+  while (places < 2 * header_.fields.size()) places *= 2;
+  names_.assign(places, NamedSlot{});
+  const std::size_t mask = places - 1;
+  for (std::size_t i = 0; i < header_.fields.size(); ++i) {
+    std::uint64_t lo, hi;
+    const std::string_view name = header_.fields[i].name;
+    // An empty or longer name is found by the walk over the fields only.
+    if (!pack_upper(name, lo, hi)) continue;
+    for (std::size_t at = name_place(lo, hi, name.size(), mask);; at = (at + 1) & mask) {
+      NamedSlot& n = names_[at];
+      if (n.size == name.size() && n.lo == lo && n.hi == hi) break;  // the first of a name stands
+      if (n.size != 0) continue;
+      n = NamedSlot{lo, hi, static_cast<std::uint32_t>(name.size()), static_cast<int>(i)};
+      break;
+    }
+  }
+}
+
 int DbfTable::field_slot(std::string_view name) const {
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  std::uint64_t lo, hi;
+  if (!names_.empty() && pack_upper(name, lo, hi)) {
+    const std::size_t mask = names_.size() - 1;
+    for (std::size_t at = name_place(lo, hi, name.size(), mask);; at = (at + 1) & mask) {
+      const NamedSlot& n = names_[at];
+      if (n.size == 0) break;
+      if (n.size == name.size() && n.lo == lo && n.hi == hi) return n.slot;
+    }
+    // Every field whose name has as many letters is in the table.
+    return -1;
+  }
   for (std::size_t i = 0; i < header_.fields.size(); ++i)
     if (same_name(header_.fields[i].name, name)) return static_cast<int>(i);
   return -1;
@@ -226,6 +287,7 @@ std::vector<FieldSpec> DbfTable::structure() const {
 
 Result<std::uint32_t> DbfTable::record_count() {
   if (!file_) return table_error(ErrorKind::kArgument, "table is closed", "count", 0, 0);
+  if (count_settled_) return header_.record_count;
   auto counted = header_count();
   if (!counted.ok()) return counted.take_error();
   auto size = file_->size();
@@ -309,7 +371,11 @@ Status DbfTable::flush_held() {
   if (ahead_.held_from == ahead_.held_to) return ok_status();
   // Between the changed bytes lie the records as the file holds them.
   const std::size_t from = ahead_.held_from, n = ahead_.held_to - from;
-  LORGIS_TRY(file_->write_at(record_offset(ahead_.first) + from, ahead_.bytes.data() + from, n));
+  Status s = file_->write_at(record_offset(ahead_.first) + from, ahead_.bytes.data() + from, n);
+  if (!s.ok()) {
+    count_settled_ = false;
+    return s;
+  }
   ahead_.held_from = ahead_.held_to = 0;
   return ok_status();
 }
@@ -590,7 +656,8 @@ Status DbfTable::append() {
     if (!count.ok()) return count.take_error();
     // Under the append lock (or the file lock, or alone): bytes past the
     // count are nobody's append in progress; a whole record there is kept.
-    LORGIS_TRY(refuse_uncounted("append", true));
+    // A settled count has none after it: they were refused at the open.
+    if (!count_settled_) LORGIS_TRY(refuse_uncounted("append", true));
     const std::uint32_t recno = *count + 1;
     if (need_lock) {
       // The new record comes locked; the old record locks go.
@@ -640,7 +707,7 @@ Status DbfTable::pack() {
   }
   LORGIS_TRY(write_header_count(kept));
   ahead_.count = 0;
-  LORGIS_TRY(file_->truncate(header_.header_length + static_cast<std::uint64_t>(kept) * header_.record_length));
+  LORGIS_TRY(truncate_to(header_.header_length + static_cast<std::uint64_t>(kept) * header_.record_length));
   LORGIS_TRY(write_eof_mark(kept));
   touched_ = true;
   for (DbfObserver* o : observers_) LORGIS_TRY(o->on_rebuild(*this));
@@ -655,7 +722,7 @@ Status DbfTable::zap() {
   original_span_.clear();
   LORGIS_TRY(write_header_count(0));
   ahead_.count = 0;
-  LORGIS_TRY(file_->truncate(header_.header_length));
+  LORGIS_TRY(truncate_to(header_.header_length));
   LORGIS_TRY(write_eof_mark(0));
   if (memo_) LORGIS_TRY(memo_->clear());
   touched_ = true;

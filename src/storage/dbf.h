@@ -5,7 +5,8 @@
 // file; put() changes the buffer; commit() (called by every move, append,
 // close) hands the old and new bytes to the observers (indexes) and writes
 // the record. The record count is read from the header each time it is
-// asked for, so appends of other processes become visible.
+// asked for, so appends of other processes become visible (a table opened
+// exclusively keeps its count in memory: nobody else appends).
 //
 // In shared mode a record may be changed only under its record lock or the
 // file lock; append() locks the new record (and drops the other record
@@ -86,7 +87,8 @@ class DbfTable {
   Result<StatedCount> stated_count();
 
   // Record count as the header says now, clamped by what the file holds
-  // (opened for repair: every whole record the file holds).
+  // (opened for repair: every whole record the file holds). A table held
+  // exclusively answers from memory.
   Result<std::uint32_t> record_count();
 
   // Current record: 1..count, or count + 1 at the end (a blank record).
@@ -187,15 +189,24 @@ class DbfTable {
   Status write_at(std::uint64_t offset, const void* data, std::size_t n) {
     LORGIS_TRY(flush_held());
     Status s = file_->write_at(offset, data, n);
-    if (s.ok())
+    if (s.ok()) {
       keep_ahead(offset, data, n);
-    else
+    } else {
       ahead_.count = 0;
+      count_settled_ = false;
+    }
+    return s;
+  }
+  Status truncate_to(std::uint64_t size) {
+    Status s = file_->truncate(size);
+    if (!s.ok()) count_settled_ = false;
     return s;
   }
   void keep_ahead(std::uint64_t offset, const void* data, std::size_t n);
   bool hold_in_ahead(std::uint64_t offset, const char* data, std::size_t n);
   Status take_open_lock();
+  // Fills names_ from the fields of the header.
+  void index_names();
   Error table_error(ErrorKind kind, std::string message, std::string operation, int gen, int sub) const;
   std::uint64_t record_offset(std::uint32_t recno) const {
     return header_.header_length + static_cast<std::uint64_t>(recno - 1) * header_.record_length;
@@ -203,6 +214,17 @@ class DbfTable {
 
   std::string path_;
   ShareMode mode_ = ShareMode::kShared;
+  // Field slots by name, made once when the layout is known: the checks
+  // and the statement rows ask for fields by name on every record, and a
+  // walk over some hundred names one by one cost more than the reads. A
+  // name is its letters in upper case packed into two words; the table is
+  // open-addressed and at most half full.
+  struct NamedSlot {
+    std::uint64_t lo = 0, hi = 0;
+    std::uint32_t size = 0;  // 0: a free place
+    int slot = -1;
+  };
+  std::vector<NamedSlot> names_;
   platform::FileOpener opener_;
   std::unique_ptr<platform::File> file_;
   std::unique_ptr<DbtFile> memo_;
@@ -220,6 +242,13 @@ class DbfTable {
   bool file_locked_ = false;
   bool touched_ = false;  // some write happened: update the header date on close
   bool repair_ = false;   // opened for repair: uncounted whole records count
+  // The count in header_ is the file's: the table is ours alone (opened
+  // exclusively, not for repair) and every write since it was read went
+  // through. Only our own appends change the count then, so it is not read
+  // again from the header at every failed seek and append. A failed write
+  // leaves the file in doubt: from there on the header is read as with
+  // shared tables.
+  bool count_settled_ = false;
   std::vector<std::uint32_t> locked_records_;
   std::vector<DbfObserver*> observers_;
   // Read-ahead of a sequential scan: after some moves to the next record in
