@@ -41,6 +41,9 @@ class NameSites {
   [[gnu::noinline]] int other_slot(std::string_view name, Lookup& lookup) const {
     if (name.size() > kLetters) return lookup(name);
     if (sets_.empty()) {
+      // A user that asks for a few names (a view made for one record) is
+      // served by the lookup alone: the places are not worth making.
+      if (++unplaced_ < kPlacedAfter) return lookup(name);
       sets_.resize(std::size_t{1} << kLog2Sets);
       letters_.resize(kWays << kLog2Sets);
     }
@@ -92,6 +95,8 @@ class NameSites {
   struct alignas(64) Set {
     Site way[kWays];
   };
+  static constexpr std::uint32_t kPlacedAfter = 64;
+  mutable std::uint32_t unplaced_ = 0;
   mutable std::vector<Set> sets_;
   mutable std::vector<Letters> letters_;
 };

@@ -172,9 +172,10 @@ const DialysisSums* CaseDialysis::find(const Key& k) const {
   return it == sums_.end() ? nullptr : &it->second;
 }
 
-Result<MoneyInputs> money_inputs(storage::WorkArea& src, const SumsPassTables& t, int nvid,
+namespace {
+
+Result<MoneyInputs> money_inputs(const RecordView& r, const SumsPassTables& t, int nvid,
                                  std::string_view report_month) {
-  RecordView r(src);
   MoneyInputs in;
   in.nvid = nvid;
   in.report_month = std::string(report_month);
@@ -220,8 +221,7 @@ Result<MoneyInputs> money_inputs(storage::WorkArea& src, const SumsPassTables& t
   return in;
 }
 
-Status write_money(storage::WorkArea& src, const RecordMoney& m) {
-  RecordView r(src);
+Status write_money(RecordView& r, const RecordMoney& m) {
   const std::pair<const char*, std::int64_t> amounts[] = {
       {"SUMMA", m.SUMMA},     {"SUM_K", m.SUM_K},     {"SUMD1_V", m.SUMD1_V}, {"SUMD1_P", m.SUMD1_P},
       {"SUMD2_V", m.SUMD2_V}, {"SUMD2_P", m.SUMD2_P}, {"TAR1_S", m.TAR1_S},   {"TAR2_S", m.TAR2_S},
@@ -230,7 +230,26 @@ Status write_money(storage::WorkArea& src, const RecordMoney& m) {
   for (auto [field, k] : amounts) LORGIS_TRY(r.put(field, xbase::Value(xbase::from_kopecks(k))));
   LORGIS_TRY(r.put("SUMD1_T", xbase::Value(m.SUMD1_T)));
   LORGIS_TRY(r.put("SUMD2_T", xbase::Value(m.SUMD2_T)));
-  return src.commit();
+  return r.area().commit();
+}
+
+CaseDialysis::Key case_key_fields(const RecordView& r, bool& found) {
+  auto k = CaseDialysis::key_of(static_cast<long>(r.num("ID_GOSPIT")), static_cast<long>(r.num("ID_SLUCH")),
+                                r.raw("GUID2"));
+  found = k.has_value();
+  return k.value_or(CaseDialysis::Key{});
+}
+
+}  // namespace
+
+Result<MoneyInputs> money_inputs(storage::WorkArea& src, const SumsPassTables& t, int nvid,
+                                 std::string_view report_month) {
+  return money_inputs(RecordView(src), t, nvid, report_month);
+}
+
+Status write_money(storage::WorkArea& src, const RecordMoney& m) {
+  RecordView r(src);
+  return write_money(r, m);
 }
 
 Result<std::unordered_set<int>> dialysis_specialties(storage::WorkArea& doc) {
@@ -244,18 +263,6 @@ Result<std::unordered_set<int>> dialysis_specialties(storage::WorkArea& doc) {
   return out;
 }
 
-namespace {
-
-CaseDialysis::Key case_key_fields(storage::WorkArea& src, bool& found) {
-  RecordView r(src);
-  auto k = CaseDialysis::key_of(static_cast<long>(r.num("ID_GOSPIT")), static_cast<long>(r.num("ID_SLUCH")),
-                                r.raw("GUID2"));
-  found = k.has_value();
-  return k.value_or(CaseDialysis::Key{});
-}
-
-}  // namespace
-
 Result<SumsPass> SumsPass::build(storage::WorkArea& src, SumsPassTables t, int nvid, std::string report_month) {
   SumsPass pass;
   pass.tables_ = std::move(t);
@@ -264,13 +271,14 @@ Result<SumsPass> SumsPass::build(storage::WorkArea& src, SumsPassTables t, int n
   auto last = src.last_rec();
   if (!last) return last.take_error();
   app::PositionGuard guard(src);
+  const RecordView r(src);
   for (std::uint32_t n = 1; n <= *last; ++n) {
     LORGIS_TRY(src.go_to(n));
-    if (src.deleted() || RecordView(src).n("DETAIL") != 3) continue;
+    if (src.deleted() || r.n("DETAIL") != 3) continue;
     bool found = false;
-    const CaseDialysis::Key key = case_key_fields(src, found);
+    const CaseDialysis::Key key = case_key_fields(r, found);
     if (!found) continue;
-    auto in = money_inputs(src, pass.tables_, nvid, pass.report_month_);
+    auto in = money_inputs(r, pass.tables_, nvid, pass.report_month_);
     if (!in) return in.take_error();
     pass.dialysis_.add(key, dialysis_service_sums(*in));
   }
@@ -278,12 +286,16 @@ Result<SumsPass> SumsPass::build(storage::WorkArea& src, SumsPassTables t, int n
 }
 
 Status SumsPass::PCALSUMSRC(storage::WorkArea& src) const {
-  auto in = money_inputs(src, tables_, nvid_, report_month_);
+  // One view for every record of the pass: the slots of the names are
+  // found once, the decoded values stand by the generations of the fields.
+  if (!view_ || &view_->area() != &src) view_ = std::make_shared<RecordView>(src);
+  RecordView& r = *view_;
+  auto in = money_inputs(r, tables_, nvid_, report_month_);
   if (!in) return in.take_error();
   bool found = false;
-  const CaseDialysis::Key key = case_key_fields(src, found);
+  const CaseDialysis::Key key = case_key_fields(r, found);
   const DialysisSums* d = found ? dialysis_.find(key) : nullptr;
-  return write_money(src, import::PCALSUMSRC(*in, d));
+  return write_money(r, import::PCALSUMSRC(*in, d));
 }
 
 }  // namespace lorgis::import

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -20,6 +21,8 @@
 #include "xbase/value.h"
 
 namespace lorgis::import {
+
+class RecordView;
 
 // What the sums read of a record.
 struct MoneyInputs {
@@ -112,6 +115,7 @@ class SumsPass {
   int nvid_ = 0;
   std::string report_month_;
   CaseDialysis dialysis_;
+  mutable std::shared_ptr<RecordView> view_;  // over the working copy, made at the first record
 };
 
 }  // namespace lorgis::import

@@ -11,54 +11,9 @@
 
 namespace lorgis::import {
 
-namespace {
-
-// A name of 1..16 letters packed into two words, zero-padded (the size is
-// kept beside them, so a name ending in zero bytes stays apart).
-bool pack_name(std::string_view name, std::uint64_t& lo, std::uint64_t& hi) {
-  if (name.empty() || name.size() > 16) return false;
-  lo = hi = 0;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const std::uint64_t byte = static_cast<unsigned char>(name[i]);
-    if (i < 8)
-      lo |= byte << (8 * i);
-    else
-      hi |= byte << (8 * (i - 8));
-  }
-  return true;
-}
-
-}  // namespace
-
 int RecordView::slot(std::string_view field) const {
-  return sites_.slot(field, [this](std::string_view name) { return named_slot(name); });
-}
-
-int RecordView::named_slot(std::string_view field) const {
-  std::uint64_t lo, hi;
-  if (known_.empty() || !pack_name(field, lo, hi)) return mapped_slot(field);
-  const std::uint64_t mix = (lo * 0x9E3779B97F4A7C15ULL) ^ (hi * 0xC2B2AE3D27D4EB4FULL) ^ field.size();
-  const std::size_t mask = kKnown - 1;
-  for (std::size_t at = static_cast<std::size_t>(mix >> 40) & mask;; at = (at + 1) & mask) {
-    Known& k = known_[at];
-    if (k.size == field.size() && k.lo == lo && k.hi == hi) return k.slot;
-    if (k.size != 0) continue;
-    const int s = mapped_slot(field);
-    if (known_count_ < kKnown / 2) {  // a full table keeps to the map
-      k = Known{lo, hi, static_cast<std::uint32_t>(field.size()), s};
-      ++known_count_;
-    }
-    return s;
-  }
-}
-
-int RecordView::mapped_slot(std::string_view field) const {
-  auto it = slots_.find(field);
-  if (it != slots_.end()) return it->second;
-  it = slots_.emplace(std::string(field), src_.table().field_slot(field)).first;
-  // A view that reads a few fields keeps to the map.
-  if (known_.empty() && slots_.size() >= kKnownAfter) known_.resize(kKnown);
-  return it->second;
+  const storage::DbfTable& t = src_.table();
+  return sites_.slot(field, [&t](std::string_view name) { return t.field_slot(name); });
 }
 
 xbase::Value RecordView::get(std::string_view field) const {

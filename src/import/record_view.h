@@ -10,7 +10,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "import/name_sites.h"
@@ -81,29 +80,10 @@ class RecordView {
   int text_slot(std::string_view field) const;
   mutable std::vector<Decoded> decoded_;
 
-  // Field slots by name, found once; looked up without building a string.
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  // The checks ask for some hundreds of names at every record: a small
-  // open table keyed by the letters themselves (names of up to 16 letters,
-  // packed into two words) answers them before the map.
-  struct Known {
-    std::uint64_t lo = 0, hi = 0;
-    std::uint32_t size = 0;  // 0: a free place
-    int slot = -1;
-  };
-  static constexpr std::size_t kKnown = 512;       // a power of two, twice the names it takes
-  static constexpr std::size_t kKnownAfter = 16;   // names in the map before the table is made
-  int mapped_slot(std::string_view field) const;
-  int named_slot(std::string_view field) const;
-  // Before any of that, the cache of names by where their letters lie.
+  // Field slots by where the letters of their names lie; the table's own
+  // lookup by name behind them.
   NameSites sites_;
   storage::WorkArea& src_;
-  mutable std::unordered_map<std::string, int, NameHash, std::equal_to<>> slots_;
-  mutable std::vector<Known> known_;
-  mutable std::size_t known_count_ = 0;
 };
 
 }  // namespace lorgis::import
