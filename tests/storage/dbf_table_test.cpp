@@ -669,6 +669,56 @@ TEST(DbfTable, FailedAppendWriteLeavesTheCountAlone) {
   EXPECT_EQ((*again)->get(0)->str(), "ok");
 }
 
+TEST(DbfTable, FieldSlotsAreFoundByNameInAnyCaseAmongManyFields) {
+  TempDir dir;
+  std::vector<FieldSpec> fields;
+  for (int i = 0; i < 200; ++i) fields.push_back({"F" + std::to_string(i), 'C', 1, 0});
+  fields.push_back({"DATE_TAR", 'D', 8, 0});
+  fields.push_back({"DATE_TAR_D", 'D', 8, 0});
+  auto t = make(dir.file("wide.dbf"), fields);
+  ASSERT_TRUE(t->close().ok());
+  auto again = DbfTable::open(dir.file("wide.dbf"), ShareMode::kReadOnly);
+  ASSERT_TRUE(again.ok());
+  DbfTable& r = **again;
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = "F" + std::to_string(i);
+    EXPECT_EQ(r.field_slot(name), i) << name;
+    EXPECT_EQ(r.field_slot("f" + std::to_string(i)), i) << name;
+    EXPECT_EQ(r.field_slot(name + "  "), i) << name;
+  }
+  const struct {
+    const char* name;
+    int slot;
+  } cases[] = {{"DATE_TAR", 200}, {"date_tar_d", 201}, {"Date_Tar_D ", 201}, {"DATE_TA", -1},
+               {"DATE_TAR_DX", -1}, {"F200", -1}, {"", -1}, {"   ", -1},
+               {"A_NAME_LONGER_THAN_SIXTEEN", -1}};
+  for (const auto& c : cases) EXPECT_EQ(r.field_slot(c.name), c.slot) << '"' << c.name << '"';
+}
+
+TEST(DbfTable, ExclusiveCountFollowsItsAppendsAndIsReadAgainAfterAFailedWrite) {
+  TempDir dir;
+  const std::string path = dir.file("t.dbf");
+  ASSERT_TRUE(make(path, {{"A", 'C', 2, 0}})->close().ok());
+  auto plan = std::make_shared<platform::FaultPlan>();
+  auto t = DbfTable::open(path, ShareMode::kExclusive, platform::faulty_opener(plan));
+  ASSERT_TRUE(t.ok());
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE((*t)->append().ok());
+  EXPECT_EQ(*(*t)->record_count(), 3u);
+  ASSERT_TRUE((*t)->go_to(9).ok());
+  EXPECT_TRUE((*t)->eof());
+  EXPECT_EQ((*t)->recno(), 4u);
+  // The record goes to the file, its count does not: the file's header
+  // still says three.
+  plan->writes_before_failure = 1;
+  ASSERT_FALSE((*t)->append().ok());
+  plan->writes_before_failure = -1;
+  EXPECT_EQ(*(*t)->record_count(), 3u);
+  ASSERT_TRUE((*t)->close().ok());
+  auto again = DbfTable::open_for_repair(path);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(*(*again)->record_count(), 4u);
+}
+
 TEST(DbfTable, CopyStructureAndRecordsConvertingTypes) {
   TempDir dir;
   auto src = make(dir.file("src.dbf"),
