@@ -2,16 +2,25 @@
 // million statement rows of 300 МО in 20 territories, written straight
 // into the year's statement table and indexed as the program indexes it.
 // Ours runs the form for every territory (the whole list selected): form
-// 12 and form 1 for the polyclinic; the
-// reference is a plain scan of the same rows through the storage engine:
-// the same seeks (МО, month, place), the same fields read and summed, no
-// tree, no keys, no layout.
+// 12 and form 1 for the polyclinic, forms 4 and 6, form 10, the
+// certificate engine.
+//
+//   <form>_vs_sqlite     the reference a user would choose: the same rows
+//                        in SQLite (loaded and indexed on МО, month, place,
+//                        insurer before the clock starts), the form's
+//                        filters (the months, the places of the kind) and
+//                        its sums as one GROUP BY by territory and the
+//                        form's keys
+//   <form>_vs_own_scan   for the record: a plain scan of the same rows
+//                        through our own storage engine (the same seeks,
+//                        the same fields read and summed, no layout)
 #include <stdlib.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -26,6 +35,7 @@
 #include "forms/report_entry.h"
 #include "generator/dbf_stream.h"
 #include "ratio.h"
+#include "sqlite_ref.h"
 #include "screen/user_dialog.h"
 #include "storage/workspace.h"
 #include "text/cp866.h"
@@ -89,6 +99,37 @@ struct Region {
     write_empty(table_def(*defs, "FNS"), "FNS");
     write_empty(table_def(*defs, "SMO"), "SMO");
   }
+
+  // The statement rows and the МО in SQLite, for the references; made at
+  // the first use.
+  bench::SqliteDb& sqlite() {
+    if (db) return *db;
+    db = std::make_unique<bench::SqliteDb>(dir + "ved.sqlite");
+    auto load = [this](const std::string& name) {
+      bench::PlainDbfReader dbf(dir + name + ".dbf");
+      db->exec("CREATE TABLE " + name + "(" + bench::sqlite_columns(dbf.fields()) + ")");
+      std::string insert = "INSERT INTO " + name + " VALUES(";
+      for (std::size_t i = 0; i < dbf.fields().size(); ++i) insert += i ? ",?" : "?";
+      db->exec("BEGIN");
+      sqlite3_stmt* st = db->prepare(insert + ")");
+      dbf.scan([&](std::string_view rec) {
+        bench::bind_record(st, dbf.fields(), rec);
+        if (sqlite3_step(st) != SQLITE_DONE) std::abort();
+        sqlite3_reset(st);
+      });
+      sqlite3_finalize(st);
+      db->exec("COMMIT");
+      for (const auto& f : dbf.fields()) ved_types[f.name] = f.type;
+    };
+    load("VED");
+    load("LPU");
+    db->exec("CREATE INDEX ved1 ON VED(NPPLPU, MONTH, PLACE, NPPSMO)");
+    db->exec("CREATE INDEX lpu1 ON LPU(NPP)");
+    db->exec("ANALYZE");
+    return *db;
+  }
+  std::unique_ptr<bench::SqliteDb> db;
+  std::map<std::string, char> ved_types;
   ~Region() {
     std::error_code ec;
     fs::remove_all(dir, ec);
@@ -239,6 +280,40 @@ double plain_scan(Opened& o, std::size_t group, const std::vector<const char*>& 
   return total + static_cast<double>(keys);
 }
 
+// The reference: the rows of the year of the places of the kind, summed
+// by territory and the text fields the form reads (its keys), the numbers
+// it reads summed.
+double sqlite_sums(Opened& o, std::size_t group, const std::vector<const char*>& fields) {
+  Region& r = Region::get();
+  bench::SqliteDb& db = r.sqlite();
+  std::string places, keys, sums;
+  for (const app::PlaceOfCare& p : o.settings.APLACE1[group]) places += (places.empty() ? "" : ",") + std::to_string(p.code);
+  // Numbers that sort rows into the form's lines rather than add up.
+  static const std::set<std::string> kNumericKeys = {"DETAIL", "OBR_VIS", "DISP_TYP", "OVER_BASE",
+                                                     "PR_NOV", "ATTACH",  "NPPSMO",   "MUT_FD"};
+  for (const char* f : fields) {
+    const bool sum = r.ved_types[f] == 'N' && !kNumericKeys.count(f);
+    std::string& into = sum ? sums : keys;
+    into += std::string(into.empty() ? "" : ", ") + (sum ? "SUM(v." + std::string(f) + ")" : "v." + std::string(f));
+  }
+  const std::string sql = "SELECT l.NPPPREV, " + keys + ", " + sums +
+                          " FROM VED v JOIN LPU l ON l.NPP = v.NPPLPU WHERE v.MONTH BETWEEN 1 AND 12 AND v.PLACE IN (" +
+                          places + ") GROUP BY l.NPPPREV, " + keys;
+  sqlite3_stmt* q = db.prepare(sql);
+  double total = 0;
+  while (sqlite3_step(q) == SQLITE_ROW)
+    for (int c = 0; c < sqlite3_column_count(q); ++c) total += sqlite3_column_double(q, c);
+  sqlite3_finalize(q);
+  return total;
+}
+
+void sqlite_reference(benchmark::State& state, std::size_t group, const std::vector<const char*>& fields) {
+  Region& r = Region::get();
+  Opened o(r);
+  (void)r.sqlite();
+  for (auto _ : state) benchmark::DoNotOptimize(sqlite_sums(o, group, fields));
+}
+
 // The fields form 12 reads of a row: its purpose, and per population slot
 // the financing key, the volume, the sum and the statistical bed-days.
 const std::vector<const char*> kForm12Fields = {"PURPOSE", "SMOFIN1", "VISIT1", "SUMMA1", "BED_STAT1",
@@ -279,6 +354,8 @@ void BM_PlainScanPolyclinic(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(plain_scan(o, 0, kForm12Fields));
 }
 BENCHMARK(BM_PlainScanPolyclinic)->Unit(benchmark::kMillisecond);
+void BM_SqliteForm12(benchmark::State& state) { sqlite_reference(state, 0, kForm12Fields); }
+BENCHMARK(BM_SqliteForm12)->Unit(benchmark::kMillisecond);
 
 // Form 1 (polyclinic: visits, day hospital, dental) for every territory
 // over the year, through the dispatcher as the dialog starts it.
@@ -315,6 +392,8 @@ void BM_PlainScanForm1(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(plain_scan(o, 0, kForm1Fields));
 }
 BENCHMARK(BM_PlainScanForm1)->Unit(benchmark::kMillisecond);
+void BM_SqliteForm1(benchmark::State& state) { sqlite_reference(state, 0, kForm1Fields); }
+BENCHMARK(BM_SqliteForm1)->Unit(benchmark::kMillisecond);
 
 // The fields form 4 reads of a row besides its naming: the kind of row and
 // per slot the financing key, the counts and the sums.
@@ -363,6 +442,10 @@ void BM_PlainScanForm4Polyclinic(benchmark::State& state) { scan(state, 0, kForm
 BENCHMARK(BM_PlainScanForm4Polyclinic)->Unit(benchmark::kMillisecond);
 void BM_PlainScanForm4Hospital(benchmark::State& state) { scan(state, 1, kForm4Fields); }
 BENCHMARK(BM_PlainScanForm4Hospital)->Unit(benchmark::kMillisecond);
+void BM_SqliteForm4Polyclinic(benchmark::State& state) { sqlite_reference(state, 0, kForm4Fields); }
+BENCHMARK(BM_SqliteForm4Polyclinic)->Unit(benchmark::kMillisecond);
+void BM_SqliteForm4Hospital(benchmark::State& state) { sqlite_reference(state, 1, kForm4Fields); }
+BENCHMARK(BM_SqliteForm4Hospital)->Unit(benchmark::kMillisecond);
 
 // Form 6 for the polyclinic and the hospital, as form 4 is run; the
 // reference reads the fields form 6 reads.
@@ -379,6 +462,10 @@ void BM_PlainScanForm6Polyclinic(benchmark::State& state) { scan(state, 0, kForm
 BENCHMARK(BM_PlainScanForm6Polyclinic)->Unit(benchmark::kMillisecond);
 void BM_PlainScanForm6Hospital(benchmark::State& state) { scan(state, 1, kForm6Fields); }
 BENCHMARK(BM_PlainScanForm6Hospital)->Unit(benchmark::kMillisecond);
+void BM_SqliteForm6Polyclinic(benchmark::State& state) { sqlite_reference(state, 0, kForm6Fields); }
+BENCHMARK(BM_SqliteForm6Polyclinic)->Unit(benchmark::kMillisecond);
+void BM_SqliteForm6Hospital(benchmark::State& state) { sqlite_reference(state, 1, kForm6Fields); }
+BENCHMARK(BM_SqliteForm6Hospital)->Unit(benchmark::kMillisecond);
 
 // The payment-certificate engine over the year for every МО of the region,
 // polyclinic and hospital, each month's certificate added into the МО's
@@ -484,11 +571,17 @@ BENCHMARK(BM_Form10Kind14)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-LORGIS_BENCH_MAIN({{"form10_kind14_region_year", "BM_Form10Kind14", "BM_PlainScanEngine"},
-                   {"form12_polyclinic_region_year", "BM_Form12", "BM_PlainScanPolyclinic"},
-                   {"form1_polyclinic_region_year", "BM_Form1", "BM_PlainScanForm1"},
-                   {"form4_polyclinic_region_year", "BM_Form4Polyclinic", "BM_PlainScanForm4Polyclinic"},
-                   {"form4_hospital_region_year", "BM_Form4Hospital", "BM_PlainScanForm4Hospital"},
-                   {"form6_polyclinic_region_year", "BM_Form6Polyclinic", "BM_PlainScanForm6Polyclinic"},
-                   {"form6_hospital_region_year", "BM_Form6Hospital", "BM_PlainScanForm6Hospital"},
-                   {"certificate_engine_region_year", "BM_CertificateEngine", "BM_PlainScanEngine"}});
+LORGIS_BENCH_MAIN({{"form12_polyclinic_region_year_vs_sqlite", "BM_Form12", "BM_SqliteForm12"},
+                   {"form1_polyclinic_region_year_vs_sqlite", "BM_Form1", "BM_SqliteForm1"},
+                   {"form4_polyclinic_region_year_vs_sqlite", "BM_Form4Polyclinic", "BM_SqliteForm4Polyclinic"},
+                   {"form4_hospital_region_year_vs_sqlite", "BM_Form4Hospital", "BM_SqliteForm4Hospital"},
+                   {"form6_polyclinic_region_year_vs_sqlite", "BM_Form6Polyclinic", "BM_SqliteForm6Polyclinic"},
+                   {"form6_hospital_region_year_vs_sqlite", "BM_Form6Hospital", "BM_SqliteForm6Hospital"},
+                   {"form10_kind14_region_year_vs_own_scan", "BM_Form10Kind14", "BM_PlainScanEngine"},
+                   {"form12_polyclinic_region_year_vs_own_scan", "BM_Form12", "BM_PlainScanPolyclinic"},
+                   {"form1_polyclinic_region_year_vs_own_scan", "BM_Form1", "BM_PlainScanForm1"},
+                   {"form4_polyclinic_region_year_vs_own_scan", "BM_Form4Polyclinic", "BM_PlainScanForm4Polyclinic"},
+                   {"form4_hospital_region_year_vs_own_scan", "BM_Form4Hospital", "BM_PlainScanForm4Hospital"},
+                   {"form6_polyclinic_region_year_vs_own_scan", "BM_Form6Polyclinic", "BM_PlainScanForm6Polyclinic"},
+                   {"form6_hospital_region_year_vs_own_scan", "BM_Form6Hospital", "BM_PlainScanForm6Hospital"},
+                   {"certificate_engine_region_year_vs_own_scan", "BM_CertificateEngine", "BM_PlainScanEngine"}});

@@ -139,7 +139,8 @@ BENCHMARK(BM_GrouperEveryCombination)->Unit(benchmark::kMicrosecond)->Iterations
 }  // namespace
 
 // The long lists cost their length, not the product of their lengths; the
-// plain enumeration is the product.
+// plain enumeration is the product. It is a straw man, not a reference a
+// user would choose: the name says so.
 LORGIS_BENCH_MAIN({{"grouper_long_vs_short_lists", "BM_GrouperPrefixes", "BM_GrouperShortLists"},
-                   {"grouper_prefixes_vs_every_combination", "BM_GrouperPrefixes",
+                   {"grouper_prefixes_vs_strawman_every_combination", "BM_GrouperPrefixes",
                     "BM_GrouperEveryCombination/iterations:2"}});

@@ -1,8 +1,31 @@
-// Importing a generated polyclinic file of 100k records end to end through
-// LOADDATA (unattended check, mode "0") against copying the same file
-// record by record to a new table with the storage engine. The whole
-// import road, once every check is in, aims at 1M records in 60 s on one
-// core; this measures where it stands.
+// The unattended check of a month file (LOADDATA, mode "0": working copy,
+// record checks, whole-file passes, sums, statement rows, protocols) as a
+// user meets it, each run in a process of its own so that its CPU time and
+// peak memory are its own, against what the user could do instead:
+//
+//   import_<n>_polyclinic_vs_cp      a generated polyclinic file against a
+//                                    copy of the same file, written and
+//                                    synced to the disk as the import's
+//                                    working copy is
+//   import_<n>_hospital_vs_sqlite    a generated hospital file against
+//                                    loading its rows into SQLite (plain
+//                                    C++ reading of the file, prepared
+//                                    insert, one transaction, synchronous
+//                                    FULL) and summing them by insurer and
+//                                    kind of care with GROUP BY
+//   check_pass_100k                  the record loop alone (timed from its
+//                                    start, the working copy synced before)
+//                                    against a plain read of the same file
+//                                    through the storage engine
+//
+// The files hold 100k records by default, so that bench/run stays
+// practical; LORGIS_BENCH_IMPORT_RECORDS=1000000 measures the month of a
+// large МО (6.5 GB of polyclinic file: see that the disk has room for it
+// three times over). Both sides read a warm file: every run is preceded by
+// a run that is not counted.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,32 +33,46 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
 #include "app/dictionary_tables.h"
 #include "app/install.h"
 #include "app/lookup_fields.h"
 #include "app/startup.h"
+#include "child_run.h"
 #include "generator/installed_file.h"
 #include "import/driver.h"
 #include "import/driver_stages.h"
 #include "import/error_list.h"
 #include "import/record_loop.h"
 #include "import/reference_data.h"
-#include "xbase/dates.h"
 #include "platform/file.h"
 #include "ratio.h"
+#include "sqlite_ref.h"
 #include "storage/dbf.h"
 #include "text/cp866.h"
+#include "xbase/dates.h"
 
 namespace {
 
 using namespace lorgis;
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t kRecords = 100000;
+std::uint32_t records() {
+  static const std::uint32_t n = [] {
+    const char* e = std::getenv("LORGIS_BENCH_IMPORT_RECORDS");
+    const long v = e ? std::atol(e) : 0;
+    return v > 0 ? static_cast<std::uint32_t>(v) : 100000u;
+  }();
+  return n;
+}
 
-// An installation with the generated file, start-up done, the МО current.
+// "100k", "1m", or the number itself.
+std::string count_name(std::uint32_t n) {
+  if (n % 1000000 == 0) return std::to_string(n / 1000000) + "m";
+  if (n % 1000 == 0) return std::to_string(n / 1000) + "k";
+  return std::to_string(n);
+}
+
+// An installation with a generated file, start-up done, the МО current.
 struct Installation {
   std::string root, home, pristine;
   app::AppSettings settings;
@@ -46,7 +83,8 @@ struct Installation {
   std::unique_ptr<app::Startup> startup;
   std::string file;
 
-  Installation() {
+  // place: the workstation's place that takes files of the kind.
+  Installation(generator::CareKind kind, std::uint32_t count, int place) {
     std::string tmpl = (fs::temp_directory_path() / "lorgis-bench-import-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) std::abort();
     root = tmpl + "/";
@@ -62,8 +100,8 @@ struct Installation {
     generator::FilePlan plan;
     plan.period = "202412";
     plan.mo = 101;
-    plan.kind = generator::CareKind::kPolyclinic;
-    plan.records = kRecords;
+    plan.kind = kind;
+    plan.records = count;
     auto g = generator::generate_into_installation(home, *defs, plan, root);
     if (!g.ok()) std::abort();
     pristine = g->native_path;
@@ -74,7 +112,7 @@ struct Installation {
     if (startup->MAIN_({"A"}) != app::Startup::Outcome::kReady) std::abort();
     settings.CSETYEAR = settings.CFILEYEAR = "2024";
     settings.NSETMONTH = 12;
-    settings.MYPLACE = 1;
+    settings.MYPLACE = place;
     file = home + "IMPORT/" + fs::path(pristine).filename().string();
   }
   ~Installation() {
@@ -86,73 +124,144 @@ struct Installation {
     storage::WorkArea* lpu = ws.find("LPU");
     if (!lpu->set_order(1).ok() || !lpu->seek_key(app::str_f(*lpu, "NPP", 101)).ok()) std::abort();
   }
+  // The file where the import takes it (not timed).
+  void put_file() {
+    fs::copy_file(pristine, file, fs::copy_options::overwrite_existing);
+    at_mo();
+  }
+  // The unattended check; the verdict is the last console line.
+  int check(std::string* verdict = nullptr) {
+    import::ImportEnv env(settings, ws, dialog, home);
+    env.console = [verdict](std::string_view line) {
+      if (verdict) *verdict = text::to_utf8(line);
+    };
+    import::DriverServices services;
+    services.dictionary = &startup->dictionary();
+    app::ImportArgs args;
+    args.file = file;
+    args.mode = "0";
+    (void)import::LOADDATA(env, services, args);
+    return 0;
+  }
 };
 
-Installation& installation() {
-  static Installation i;
+Installation& polyclinic() {
+  static Installation i(generator::CareKind::kPolyclinic, records(), 1);
+  return i;
+}
+Installation& hospital() {
+  static Installation i(generator::CareKind::kHospital, records(), 5);
   return i;
 }
 
-void BM_Import100k(benchmark::State& state) {
-  Installation& in = installation();
+using bench::run_in_child;
+
+// One run of the check in a child process; the first run of the benchmark
+// warms the cache and is not counted.
+void check_runs(benchmark::State& state, Installation& in, const std::string& name) {
+  in.put_file();
+  run_in_child("warm-up", [&] { return in.check(); });
+  for (auto _ : state) {
+    in.put_file();
+    state.SetIterationTime(run_in_child(name, [&] { return in.check(); }));
+  }
   std::string verdict;
-  for (auto _ : state) {
-    state.PauseTiming();
-    fs::copy_file(in.pristine, in.file, fs::copy_options::overwrite_existing);
-    in.at_mo();
-    state.ResumeTiming();
-    import::ImportEnv env(in.settings, in.ws, in.dialog, in.home);
-    env.console = [&verdict](std::string_view line) { verdict = text::to_utf8(line); };
-    import::DriverServices services;
-    services.dictionary = &in.startup->dictionary();
-    app::ImportArgs args;
-    args.file = in.file;
-    args.mode = "0";
-    (void)import::LOADDATA(env, services, args);
-  }
-  // The last console line of the run: the verdict (or why it stopped).
+  in.put_file();
+  (void)in.check(&verdict);
   state.SetLabel(verdict);
-  state.counters["records/s"] = benchmark::Counter(kRecords, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["records/s"] = benchmark::Counter(records(), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_Import100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_CopyRecordByRecord100k(benchmark::State& state) {
-  Installation& in = installation();
-  const std::string target = in.root + "copy.dbf";
-  for (auto _ : state) {
-    auto src = storage::DbfTable::open(in.pristine, storage::ShareMode::kReadOnly);
-    if (!src.ok()) std::abort();
-    std::vector<storage::FieldSpec> plans;
-    for (const auto& f : (*src)->fields()) plans.push_back({f.name, f.type, f.length, f.decimals});
-    auto dst = storage::DbfTable::create(target, plans);
-    if (!dst.ok()) std::abort();
-    const std::uint32_t n = *(*src)->record_count();
-    for (std::uint32_t r = 1; r <= n; ++r) {
-      if (!(*src)->go_to(r).ok() || !(*dst)->append().ok()) std::abort();
-      for (int slot = 0; slot < static_cast<int>(plans.size()); ++slot) {
-        auto v = (*src)->get(plans[static_cast<std::size_t>(slot)].name);
-        if (!v.ok() || !(*dst)->put(slot, *v).ok()) std::abort();
-      }
-    }
-    if (!(*dst)->close().ok()) std::abort();
+void BM_CheckPolyclinic(benchmark::State& state) { check_runs(state, polyclinic(), "check polyclinic"); }
+BENCHMARK(BM_CheckPolyclinic)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+// cp of the file to a new one, synced: what the working copy costs at the
+// least.
+int copy_synced(const std::string& from, const std::string& to) {
+  const int in = ::open(from.c_str(), O_RDONLY);
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || out < 0) return 1;
+  std::vector<char> buf(1 << 20);
+  for (;;) {
+    const ssize_t n = ::read(in, buf.data(), buf.size());
+    if (n < 0) return 1;
+    if (n == 0) break;
+    if (::write(out, buf.data(), static_cast<std::size_t>(n)) != n) return 1;
   }
-  state.counters["records/s"] = benchmark::Counter(kRecords, benchmark::Counter::kIsIterationInvariantRate);
+  const int synced = ::fsync(out);
+  ::close(in);
+  ::close(out);
+  return synced == 0 ? 0 : 1;
 }
-BENCHMARK(BM_CopyRecordByRecord100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One record-check pass: the import's own record-loop stage (the reference
-// data built once as the import builds it, then every record through every
-// check wired so far) over the generated file, timed alone inside a real
-// unattended run, so that the loop sees the file-level state and lookups the
-// driver prepares. The run stops after the loop: the passes after it are
-// another measure (BM_Import100k). The reference is a plain read of the same
-// file through the storage engine.
-void BM_CheckPass100k(benchmark::State& state) {
-  Installation& in = installation();
+void BM_CopyPolyclinic(benchmark::State& state) {
+  Installation& in = polyclinic();
+  const std::string target = in.root + "copy.dbf";
+  run_in_child("warm-up", [&] { return copy_synced(in.pristine, target); });
+  for (auto _ : state) {
+    std::error_code ec;
+    fs::remove(target, ec);
+    state.SetIterationTime(run_in_child("cp polyclinic", [&] { return copy_synced(in.pristine, target); }));
+  }
+  std::error_code ec;
+  fs::remove(target, ec);
+}
+BENCHMARK(BM_CopyPolyclinic)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+void BM_CheckHospital(benchmark::State& state) { check_runs(state, hospital(), "check hospital"); }
+BENCHMARK(BM_CheckHospital)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+// The rows of the file into SQLite, then the sums by insurer and kind of
+// care.
+int load_into_sqlite(const std::string& file, const std::string& db_path) {
+  std::error_code ec;
+  fs::remove(db_path, ec);
+  fs::remove(db_path + "-journal", ec);
+  bench::PlainDbfReader dbf(file);
+  bench::SqliteDb db(db_path);
+  db.exec("PRAGMA synchronous=FULL");
+  db.exec("CREATE TABLE src(" + bench::sqlite_columns(dbf.fields()) + ")");
+  std::string insert = "INSERT INTO src VALUES(";
+  for (std::size_t i = 0; i < dbf.fields().size(); ++i) insert += i ? ",?" : "?";
+  insert += ")";
+  db.exec("BEGIN");
+  sqlite3_stmt* st = db.prepare(insert);
+  dbf.scan([&](std::string_view rec) {
+    bench::bind_record(st, dbf.fields(), rec);
+    if (sqlite3_step(st) != SQLITE_DONE) std::abort();
+    sqlite3_reset(st);
+  });
+  sqlite3_finalize(st);
+  db.exec("COMMIT");
+  sqlite3_stmt* q = db.prepare(
+      "SELECT COD_SMO, USL_OK, COUNT(*), SUM(TARIF), SUM(BED_DAY) FROM src GROUP BY COD_SMO, USL_OK");
+  double total = 0;
+  while (sqlite3_step(q) == SQLITE_ROW) total += sqlite3_column_double(q, 3);
+  sqlite3_finalize(q);
+  benchmark::DoNotOptimize(total);
+  return 0;
+}
+
+void BM_SqliteHospital(benchmark::State& state) {
+  Installation& in = hospital();
+  const std::string db = in.root + "ref.sqlite";
+  run_in_child("warm-up", [&] { return load_into_sqlite(in.pristine, db); });
+  for (auto _ : state)
+    state.SetIterationTime(run_in_child("sqlite hospital", [&] { return load_into_sqlite(in.pristine, db); }));
+}
+BENCHMARK(BM_SqliteHospital)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+// The record loop alone: the import's own record-loop stage inside a real
+// unattended run (the reference data built as the import builds it, then
+// every record through every check), stopped after the loop. Timed from
+// the loop's start: the working copy just written whole goes to the disk
+// first. The reference is a plain read of the same file through the
+// storage engine.
+void BM_CheckPass(benchmark::State& state) {
+  Installation& in = polyclinic();
   std::string outcome;
   for (auto _ : state) {
-    fs::copy_file(in.pristine, in.file, fs::copy_options::overwrite_existing);
-    in.at_mo();
+    in.put_file();
     import::ImportEnv env(in.settings, in.ws, in.dialog, in.home);
     import::DriverServices services;
     services.dictionary = &in.startup->dictionary();
@@ -163,8 +272,6 @@ void BM_CheckPass100k(benchmark::State& state) {
     double seconds = 0;
     outcome = "the loop did not run";
     stages.record_loop = [&, loop = stages.record_loop](import::DriverRun& run) {
-      // The working copy was just written whole: its pages go to the disk
-      // before the clock starts, not while the loop runs.
       ::sync();
       const auto t0 = std::chrono::steady_clock::now();
       const import::LoopEnd end = loop(run);
@@ -180,12 +287,12 @@ void BM_CheckPass100k(benchmark::State& state) {
     state.SetIterationTime(seconds);
   }
   state.SetLabel(outcome);
-  state.counters["records/s"] = benchmark::Counter(kRecords, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["records/s"] = benchmark::Counter(records(), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_CheckPass100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_CheckPass)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
-void BM_PlainRead100k(benchmark::State& state) {
-  Installation& in = installation();
+void BM_PlainRead(benchmark::State& state) {
+  Installation& in = polyclinic();
   for (auto _ : state) {
     auto src = storage::DbfTable::open(in.pristine, storage::ShareMode::kReadOnly);
     if (!src.ok()) std::abort();
@@ -196,16 +303,31 @@ void BM_PlainRead100k(benchmark::State& state) {
       for (int slot = 0; slot < fields; ++slot) benchmark::DoNotOptimize((*src)->get(slot));
     }
   }
-  state.counters["records/s"] = benchmark::Counter(kRecords, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["records/s"] = benchmark::Counter(records(), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_PlainRead100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return lorgis::bench::run_with_ratios(
-      argc, argv,
-      {{"import_100k_vs_copy", "BM_Import100k/iterations:3", "BM_CopyRecordByRecord100k/iterations:3"},
-       {"check_pass_100k", "BM_CheckPass100k/iterations:3/manual_time", "BM_PlainRead100k/iterations:3"}},
-      {{"import_100k_records_per_second", "BM_Import100k/iterations:3", kRecords}});
+  const std::string n = count_name(records());
+  benchmark::Initialize(&argc, argv);
+  lorgis::bench::CapturingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  lorgis::bench::print_child_ratio("import_" + n + "_polyclinic_vs_cp", "check polyclinic", "cp polyclinic");
+  lorgis::bench::print_child_ratio("import_" + n + "_hospital_vs_sqlite", "check hospital", "sqlite hospital");
+  const auto& t = reporter.times();
+  auto a = t.find("BM_CheckPass/iterations:3/manual_time");
+  auto b = t.find("BM_PlainRead/iterations:3");
+  if (a != t.end() && b != t.end() && b->second > 0)
+    std::printf("RATIO check_pass_%s %.3f\n", n.c_str(), a->second / b->second);
+  const auto& f = lorgis::bench::run_figures();
+  for (const char* kind : {"check polyclinic", "check hospital"}) {
+    auto it = f.find(kind);
+    if (it != f.end())
+      std::printf("peak memory of %s (%s records): %.0f MB, %.0f MB of it the benchmark's own pages\n", kind,
+                  n.c_str(), it->second.peak_mb, it->second.inherited_mb);
+  }
+  return 0;
 }

@@ -276,6 +276,6 @@ BENCHMARK(BM_PlainScanStays)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-LORGIS_BENCH_MAIN({{"month_report_polyclinic_100k", "BM_MonthReportPolyclinic", "BM_PlainScanMonth"},
-                   {"month_report_hospital_100k", "BM_MonthReportHospital", "BM_PlainScanStays"},
-                   {"month_report_paraclinic_year", "BM_MonthReportParaclinicYear", "BM_PlainScanParaclinicYear"}});
+LORGIS_BENCH_MAIN({{"month_report_polyclinic_100k_vs_own_scan", "BM_MonthReportPolyclinic", "BM_PlainScanMonth"},
+                   {"month_report_hospital_100k_vs_own_scan", "BM_MonthReportHospital", "BM_PlainScanStays"},
+                   {"month_report_paraclinic_year_vs_own_scan", "BM_MonthReportParaclinicYear", "BM_PlainScanParaclinicYear"}});
