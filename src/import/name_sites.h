@@ -19,6 +19,11 @@ namespace lorgis::import {
 
 class NameSites {
  public:
+  // placed_after: the names asked before the places are made, each
+  // answered by the lookup alone. A user that asks for a few names (a view
+  // made for one record) is not worth the places' some kilobytes.
+  explicit NameSites(std::uint32_t placed_after = 0) : placed_after_(placed_after) {}
+
   // The hot path, small enough to be inlined at every reading: a literal
   // asked before is answered by its address.
   template <class Lookup>
@@ -41,9 +46,10 @@ class NameSites {
   [[gnu::noinline]] int other_slot(std::string_view name, Lookup& lookup) const {
     if (name.size() > kLetters) return lookup(name);
     if (sets_.empty()) {
-      // A user that asks for a few names (a view made for one record) is
-      // served by the lookup alone: the places are not worth making.
-      if (++unplaced_ < kPlacedAfter) return lookup(name);
+      if (unplaced_ < placed_after_) {
+        ++unplaced_;
+        return lookup(name);
+      }
       sets_.resize(std::size_t{1} << kLog2Sets);
       letters_.resize(kWays << kLog2Sets);
     }
@@ -95,7 +101,7 @@ class NameSites {
   struct alignas(64) Set {
     Site way[kWays];
   };
-  static constexpr std::uint32_t kPlacedAfter = 64;
+  std::uint32_t placed_after_;
   mutable std::uint32_t unplaced_ = 0;
   mutable std::vector<Set> sets_;
   mutable std::vector<Letters> letters_;

@@ -81,8 +81,9 @@ class RecordView {
   mutable std::vector<Decoded> decoded_;
 
   // Field slots by where the letters of their names lie; the table's own
-  // lookup by name behind them.
-  NameSites sites_;
+  // lookup by name behind them, and alone for the first names a view asks.
+  static constexpr std::uint32_t kPlacedAfter = 64;
+  NameSites sites_{kPlacedAfter};
   storage::WorkArea& src_;
 };
 
