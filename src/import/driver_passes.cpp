@@ -299,6 +299,7 @@ void offer_lists(DriverRun& run) {
   if (run.unattended()) return;
   for (ProtocolFile& l : run.lists) {
     if (!l.written) continue;
+    run.env.dialog.discard_typed_keys();
     if (run.env.dialog.ask(s("Запрос|Показать "_cp) + l.title + "?", "~Нет|~Да "_cp, 2, 1) != 2) continue;
     if (run.view) run.view(l.title + l.name, l.name, 1, "BrakError");
   }
@@ -322,6 +323,9 @@ void acceptance(DriverRun& run, const DriverStages& stages) {
   for (const char* alias : {"SRC", "XSRC"})
     if (run.env.ws.find(alias) != nullptr) (void)run.env.ws.close(alias);
   if (!run.result) return;
+  // Only a key typed for the question itself answers it: an Enter left
+  // over from the viewer must not accept the file.
+  run.env.dialog.discard_typed_keys();
   const bool wanted = run.unattended() ? run.mode() == "1"
                                        : run.env.dialog.ask("Запрос|Принять файл перс.учета ?"_cp, "~Нет|~Да "_cp, 2,
                                                             1) == 2;

@@ -439,7 +439,11 @@ bool statement(DriverRun& run, int cls) {
     tell(run, built.error().describe());
     return false;
   }
-  if (!run.unattended() && run.view) run.view(std::string("Протокол приема данных "_cp) + in.file, in.file, 2, "");
+  if (!run.unattended() && run.view) {
+    // What was typed while the statement was built is not for the viewer.
+    run.env.dialog.discard_typed_keys();
+    run.view(std::string("Протокол приема данных "_cp) + in.file, in.file, 2, "");
+  }
   return *built;
 }
 

@@ -28,11 +28,13 @@ struct ImportEnv {
 
   // A line of the unattended run's console (the run also logs it).
   std::function<void(std::string_view line)> console;
-  // A tone (frequency in Hz, duration in ticks of 1/18.2 s).
+  // A tone (frequency in Hz, duration in ticks of 1/18.2 s); unset, the
+  // dialog sounds it.
   std::function<void(int frequency, double duration)> tone;
   // The day of the run ("today" of the checks); tests fix it.
   std::function<xbase::Date()> today = [] { return app::stamp_now().date; };
-  // Whether Esc waits in the keyboard (interactive runs; tested once per record).
+  // Whether Esc waits in the keyboard (interactive runs; tested once per
+  // record); unset, the dialog looks at the keys typed meanwhile.
   std::function<bool()> esc_pressed;
   // How files are opened and created; tests inject faults here.
   platform::FileOpener opener;
@@ -42,7 +44,9 @@ struct ImportEnv {
   }
   void sound(int frequency, double duration) const {
     if (tone) tone(frequency, duration);
+    else dialog.tone(frequency, duration);
   }
+  bool escape_typed() const { return esc_pressed ? esc_pressed() : dialog.escape_typed(); }
   // The three tones of a refused file or a failed protocol write.
   void three_tones() const {
     sound(400, 1);

@@ -98,7 +98,7 @@ class Writer {
 
 // Step 63: Esc waiting in the keyboard, confirmed by the operator.
 bool cancelled(ImportContext& ctx, ImportEnv& env) {
-  if (ctx.run.unattended() || !env.esc_pressed || !env.esc_pressed()) return false;
+  if (ctx.run.unattended() || !env.escape_typed()) return false;
   env.sound(200, 1);
   env.sound(200, 1);
   return env.dialog.ask("Соообщение|Завершить контроль ведомости ?"_cp, "~Нет|~Да "_cp, 2, 1) == 2;

@@ -186,6 +186,24 @@ int Screen::read_key(double seconds) {
   }
 }
 
+std::vector<int> Screen::take_typed_keys() {
+  std::vector<int> keys;
+  // A terminal that is gone answers every read with Esc: the limit ends
+  // the look there too.
+  while (keys.size() < kTypedKeysLimit) {
+    const int key = terminal_.read_key(0);
+    if (key == 0) break;
+    if (key == platform::kTerminalResized) {
+      redraw_all();
+      refresh();
+      continue;
+    }
+    if (key == K_ALT_C && break_action_) break_action_();
+    keys.push_back(key);
+  }
+  return keys;
+}
+
 void Screen::push_keys(const std::vector<int>& keys) { buffer_.insert(buffer_.end(), keys.begin(), keys.end()); }
 
 Screen::KeyAction Screen::set_key_action(int key, KeyAction action) {

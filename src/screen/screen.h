@@ -88,6 +88,11 @@ class Screen {
   void push_keys(const std::vector<int>& keys);
   bool key_buffered() const { return !buffer_.empty(); }
   void clear_key_buffer() { buffer_.clear(); }
+  // Takes the keys typed on the terminal so far, in order, without waiting
+  // (at most kTypedKeysLimit at a time); the break key still breaks. Keys
+  // put into the buffer by the program stay there.
+  std::vector<int> take_typed_keys();
+  static constexpr std::size_t kTypedKeysLimit = 256;
 
   // Actions bound to keys (the key wait of the menus runs them while it
   // waits). An empty function removes the binding; returns the old one.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "screen/keys.h"
 #include "screen/menu.h"
 #include "screen/msgbox.h"
 
@@ -44,6 +45,7 @@ void ScreenDialog::notice_close() {
   int handle = notices_.back();
   notices_.pop_back();
   if (handle >= 0) close_window(handle);
+  discard_typed_keys();
 }
 
 void ScreenDialog::progress_start(std::string_view title, long total) {
@@ -64,7 +66,18 @@ void ScreenDialog::progress_end() {
   if (progress_window_ < 0) return;
   close_window(progress_window_);
   progress_window_ = -1;
+  discard_typed_keys();
 }
+
+bool ScreenDialog::escape_typed() {
+  bool escape = false;
+  for (int key : wm_.screen().take_typed_keys()) escape = escape || key == K_ESC;
+  return escape;
+}
+
+void ScreenDialog::discard_typed_keys() { (void)wm_.screen().take_typed_keys(); }
+
+void ScreenDialog::tone(int frequency, double duration) { wm_.screen().tone(frequency, duration); }
 
 // ------------------------------------------------------------- unattended
 

@@ -29,12 +29,14 @@ class UserDialog {
   // A message the user only acknowledges.
   void tell(std::string_view text) { (void)ask(text); }
 
-  // A notice left up while work runs; notices nest and close innermost first.
+  // A notice left up while work runs; notices nest and close innermost
+  // first. Keys typed while it was up are forgotten when it closes.
   virtual void notice_open(std::string_view text) = 0;
   virtual void notice_close() = 0;
 
   // A progress line under a title: start with the total, step with the
-  // position reached, end when done (also when abandoned).
+  // position reached, end when done (also when abandoned). Keys typed
+  // while it ran are forgotten when it ends.
   virtual void progress_start(std::string_view title, long total) = 0;
   virtual void progress_step(long position) = 0;
   virtual void progress_end() = 0;
@@ -42,6 +44,17 @@ class UserDialog {
   // A wait of `seconds` that a key ends early (the key is taken). Without
   // a keyboard it is a plain sleep.
   virtual void pause(double seconds);
+
+  // Whether Esc was typed since the last look. Every key typed meanwhile
+  // is taken, so none of them answers a later question. Never waits;
+  // without a keyboard nothing is ever typed.
+  virtual bool escape_typed() { return false; }
+  // Forgets the keys typed so far: what the user typed while a long stage
+  // ran answers no question that comes after it.
+  virtual void discard_typed_keys() {}
+  // A tone (frequency in Hz, duration in ticks of 1/18.2 s); silent
+  // without a terminal.
+  virtual void tone(int /*frequency*/, double /*duration*/) {}
 };
 
 // The interactive dialog on the window manager.
@@ -58,6 +71,9 @@ class ScreenDialog : public UserDialog {
   void progress_step(long position) override;
   void progress_end() override;
   void pause(double seconds) override;
+  bool escape_typed() override;
+  void discard_typed_keys() override;
+  void tone(int frequency, double duration) override;
 
  private:
   void close_window(int handle);

@@ -3,6 +3,9 @@
 #include <set>
 
 #include "import/record_steps.h"
+#include "platform/terminal_headless.h"
+#include "screen/keys.h"
+#include "screen/user_dialog.h"
 #include "test_kit.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"
@@ -99,6 +102,71 @@ TEST(RecordLoop, EscConfirmedEndsTheInteractiveRun) {
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r->end, answer == 2 ? LoopEnd::kCancelled : LoopEnd::kDone) << answer;
     EXPECT_EQ(r->records, answer == 2 ? 1 : 2) << answer;
+  }
+}
+
+// A keyboard on which the user types while the loop runs: the scripted
+// keys come only after the program has looked at the keyboard `quiet`
+// times without waiting. Whenever the program waits for a key, what the
+// screen shows is kept.
+class TypingTerminal : public platform::HeadlessTerminal {
+ public:
+  explicit TypingTerminal(int quiet) : quiet_(quiet) {}
+  int read_key(double seconds) override {
+    if (seconds == 0 && looks_ < quiet_) {
+      ++looks_;
+      return 0;
+    }
+    if (seconds != 0) waited_on.push_back(text_lines());
+    return HeadlessTerminal::read_key(seconds);
+  }
+  std::vector<std::vector<std::string>> waited_on;
+
+ private:
+  int quiet_;
+  int looks_ = 0;
+};
+
+bool shows(const std::vector<std::string>& lines, const std::string& utf8) {
+  for (const std::string& l : lines)
+    if (l.find(utf8) != std::string::npos) return true;
+  return false;
+}
+
+// Interactively the loop looks at the keyboard after every record. Esc typed
+// in the middle of a long file, twice and with another key, asks once,
+// after two short tones; the keys typed before the question answer nothing.
+// "Да" (Enter on the default) ends the loop there, "Нет" (Esc) lets it run
+// to the end.
+TEST(RecordLoop, EscTypedDuringALongLoopAsksWhetherToEndIt) {
+  constexpr int kRecords = 2000, kTypedAfter = 600;
+  for (int answer : {screen::K_ENTER, screen::K_ESC}) {
+    SCOPED_TRACE(answer);
+    LoopHarness h(1, 55, "202405");
+    h.ctx.run.import_mode.reset();
+    ASSERT_TRUE(h.prepare(std::vector<RecordBuilder>(kRecords, RecordBuilder(1, 55, "202405"))).ok());
+    TypingTerminal term(kTypedAfter);
+    term.push_keys({screen::K_ESC, screen::K_ESC, 'a'});
+    term.push_idle(1);
+    term.push_key(answer);
+    screen::Screen scr(term);
+    screen::ScreenSettings ss;
+    screen::WindowManager wm(scr, ss);
+    screen::ScreenDialog dialog(wm);
+    ImportEnv env(h.settings, h.ws, dialog, h.dir.path() + "/");
+    env.today = h.env.today;
+    RecordLoopFiles files{*h.src, *h.mek, h.lists[0], h.lists[1], h.lists[2]};
+    dialog.progress_start("Проверка файла перс.учета Native.dbf"_cp, kRecords);
+    auto r = run_record_loop(h.ctx, env, files, h.ref);
+    dialog.progress_end();
+    ASSERT_TRUE(r.ok()) << r.error().describe();
+    const bool yes = answer == screen::K_ENTER;
+    EXPECT_EQ(r->end, yes ? LoopEnd::kCancelled : LoopEnd::kDone);
+    EXPECT_EQ(r->records, yes ? kTypedAfter + 1 : kRecords);
+    ASSERT_EQ(term.waited_on.size(), 1u) << "one question, answered by the key typed for it";
+    EXPECT_TRUE(shows(term.waited_on[0], "Завершить контроль ведомости ?"));
+    EXPECT_EQ(term.tones(), (std::vector<platform::HeadlessTerminal::Tone>{{200, 1}, {200, 1}}));
+    EXPECT_EQ(term.pending_keys(), 0u);
   }
 }
 

@@ -143,6 +143,35 @@ TEST_F(WmTest, ScreenDialogPauseEndsAtAKeyAndTakesIt) {
   EXPECT_EQ(INKEYTRAP(wm, 0), 'z');
 }
 
+// Keys typed while a long stage runs answer no question after it: the end
+// of a progress line or of a notice forgets them. A look for Esc takes
+// every key typed so far and none typed later; keys the program put into
+// the buffer stay for their reader.
+TEST_F(WmTest, KeysTypedDuringALongStageAnswerNoLaterQuestion) {
+  ScreenDialog d(wm);
+  for (bool progress : {true, false}) {
+    if (progress) d.progress_start("Расчет"_cp, 4);
+    else d.notice_open("Ждите"_cp);
+    keys({K_ENTER, 'l'});  // while the stage runs: Enter and "Д"
+    term.push_idle(1);
+    keys({K_ESC});  // for the question
+    if (progress) d.progress_end();
+    else d.notice_close();
+    EXPECT_EQ(d.ask("Запрос|Принять файл перс.учета ?"_cp, "~Нет|~Да "_cp, 2, 1), 1) << progress;
+  }
+  keys({'a', K_ESC, 'b'});
+  term.push_idle(1);
+  keys({'c'});
+  EXPECT_TRUE(d.escape_typed());
+  EXPECT_FALSE(d.escape_typed());
+  EXPECT_EQ(INKEYTRAP(wm, 5), 'c');
+  screen.push_keys({'z'});
+  d.discard_typed_keys();
+  EXPECT_EQ(INKEYTRAP(wm, 0), 'z');
+  d.tone(200, 1);
+  EXPECT_EQ(term.tones(), (std::vector<platform::HeadlessTerminal::Tone>{{200, 1}}));
+}
+
 TEST(RecordingDialogTest, APauseIsRecordedAndReturnsAtOnce) {
   RecordingDialog d;
   d.pause(600);
