@@ -32,6 +32,7 @@ struct AppSettings {
   std::string CPATHDOC;  // saved reports
   std::string CPATHTMP;  // temporary files of reports and imports
   std::string CPATHVED;  // another statement database (inter-territorial variant), empty when unused
+  std::string program_folder;  // PCEXEPATH, the installation: interactive imports make their working copies there
 
   // Print settings callback handed to the text viewer: (print format
   // number, file, document, show dialog, line length of a plain text,

@@ -190,6 +190,7 @@ Startup::Outcome Startup::MAIN_(const std::vector<std::string>& w) {
   // 6. The break key.
   if (enable_break_key) enable_break_key();
   // 7. Documents folder.
+  settings_.program_folder = program_folder_;
   settings_.CPATHDOC = FFULLPATH("DOC", program_folder_);
   // 8. Temporary folder, first half.
   if (settings_.LAUTO) {

@@ -21,6 +21,7 @@
 #include "import/driver.h"
 #include "import/driver_names.h"
 #include "import/driver_steps.h"
+#include "import/routines.h"
 #include "platform/file.h"
 #include "storage/dbf.h"
 #include "text/cp866.h"
@@ -505,6 +506,34 @@ TEST_F(DriverTest, InteractiveRunOffersWrittenListsAndAsksBeforeAccepting) {
   EXPECT_EQ(accepted_, 1);
   EXPECT_FALSE(fs::exists(report() + "OK"));
   EXPECT_FALSE(fs::exists(report() + "N101.TXT"));
+}
+
+// The import of the statement views works in the program folder, whatever
+// folder the program was started from: started in the import folder, it
+// takes a file of the standard name there like any other and writes
+// nothing beside it. (A record of another МО fails the file, so nothing is
+// accepted and the working copy stays where it was made.)
+TEST_F(DriverTest, TheInteractiveWorkingCopyIsMadeInTheProgramFolder) {
+  std::error_code ec;
+  fs::remove(home() + "IMPORT/N1012402.DBF", ec);  // an unattended run's working copy
+  const std::string file = make_file("n1012402.dbf", {{}, {.cod_lpu = 999}});
+  struct StartedIn {
+    fs::path before = fs::current_path();
+    ~StartedIn() { fs::current_path(before); }
+  } started_in;
+  fs::current_path(home() + "IMPORT");
+  app::NamedRoutines routines;
+  register_import_routines(routines);
+  app::RoutineEnv env(settings_, ws_, dialog_);
+  env.dictionary = &startup_->dictionary();
+  app::ImportArgs args;
+  args.file = file;
+  EXPECT_FALSE((*routines.import(app::kLoadData))(env, args));
+  for (const std::string& line : dialog_.transcript())
+    EXPECT_EQ(u(line).find("рабочей копией"), std::string::npos) << u(line);
+  EXPECT_TRUE(fs::exists(home() + "N1012402.DBF"));
+  EXPECT_FALSE(fs::exists(home() + "IMPORT/N1012402.DBF"));
+  fs::remove(home() + "N1012402.DBF", ec);
 }
 
 TEST_F(DriverTest, ACancelledRecordLoopEndsTheRunWithoutVerdict) {
