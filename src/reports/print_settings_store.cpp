@@ -17,6 +17,14 @@ bool as_bool(const Result<xbase::Value>& v) { return v.ok() && v->is_logical() &
 
 std::string key1(int n) { return xbase::str(static_cast<double>(n), 1, 0); }
 
+// Whether this program holds the current record already (its record lock
+// or the file lock). Such a lock is its holder's: the operator's record is
+// locked from the login to the end of the program, and a write of the
+// printer strings must not give it up.
+bool held_already(storage::WorkArea& a) {
+  return a.table().file_locked() || (!a.eof() && a.table().is_locked(a.recno()));
+}
+
 }  // namespace
 
 DbfPrintSettingsStore::DbfPrintSettingsStore(app::RetryEnv& env) : env_(env) {
@@ -52,7 +60,7 @@ Result<std::optional<PrintFormat>> DbfPrintSettingsStore::find_format(int npp) {
   return std::optional<PrintFormat>(f);
 }
 
-Status DbfPrintSettingsStore::put_format(storage::WorkArea& a, const PrintFormat& f) {
+Status DbfPrintSettingsStore::put_format(storage::WorkArea& a, const PrintFormat& f, bool held) {
   LORGIS_TRY(a.put("NPP", xbase::Value(f.NPP)));
   LORGIS_TRY(a.put("LEN_LINE", xbase::Value(f.LEN_LINE)));
   LORGIS_TRY(a.put("SIZE_PAPER", xbase::Value(f.SIZE_PAPER)));
@@ -62,14 +70,14 @@ Status DbfPrintSettingsStore::put_format(storage::WorkArea& a, const PrintFormat
   LORGIS_TRY(a.put("DIV_PAGE", xbase::Value(f.DIV_PAGE)));
   LORGIS_TRY(a.put("STREMPTY", xbase::Value(f.STREMPTY)));
   LORGIS_TRY(a.commit());
-  return a.unlock_record(a.recno());
+  return held ? ok_status() : a.unlock_record(a.recno());
 }
 
 Status DbfPrintSettingsStore::add_format(const PrintFormat& f) {
   auto frm = area("FRM");
   if (!frm.ok()) return frm.take_error();
   if (!app::ADDREC(env_, "FRM")) return make_error(ErrorKind::kLock, "print format not added", "FRM", "append");
-  return put_format(**frm, f);
+  return put_format(**frm, f, false);
 }
 
 Status DbfPrintSettingsStore::write_format(const PrintFormat& f) {
@@ -77,8 +85,9 @@ Status DbfPrintSettingsStore::write_format(const PrintFormat& f) {
   if (!frm.ok()) return frm.take_error();
   LORGIS_TRY((*frm)->seek(xbase::Value(f.NPP)));
   if (!(*frm)->found()) return add_format(f);
+  const bool held = held_already(**frm);
   if (!app::MYLOCK(env_, "FRM", "r")) return make_error(ErrorKind::kLock, "print format locked", "FRM", "lock");
-  return put_format(**frm, f);
+  return put_format(**frm, f, held);
 }
 
 Result<std::vector<DensityRow>> DbfPrintSettingsStore::densities(int type, int paper, int orientation) {
@@ -124,12 +133,13 @@ Status DbfPrintSettingsStore::write_printer() {
     if (need > static_cast<std::size_t>(f.length))
       return make_error(ErrorKind::kArgument, "control string longer than its field " + f.name, a.table().path(), "write");
   }
+  const bool held = held_already(a);
   if (!app::MYLOCK(env_, "OPR", "r")) return make_error(ErrorKind::kLock, "operator record locked", "OPR", "lock");
   LORGIS_TRY(a.put("TYPE_PRN", xbase::Value(printer_.TYPE_PRN)));
   LORGIS_TRY(a.put("FILE_ON", xbase::Value(printer_.FILE_ON)));
   LORGIS_TRY(a.put("FILE_OFF", xbase::Value(printer_.FILE_OFF)));
   LORGIS_TRY(a.commit());
-  return a.unlock_record(a.recno());
+  return held ? ok_status() : a.unlock_record(a.recno());
 }
 
 }  // namespace lorgis::reports

@@ -30,7 +30,9 @@ class DbfPrintSettingsStore : public PrintSettingsStore {
 
  private:
   Result<storage::WorkArea*> area(std::string_view alias);
-  Status put_format(storage::WorkArea& frm, const PrintFormat& f);
+  // Writes the format into the current record and releases the record
+  // lock unless the caller held it before.
+  Status put_format(storage::WorkArea& frm, const PrintFormat& f, bool held);
 
   app::RetryEnv& env_;
   PrinterStrings printer_;

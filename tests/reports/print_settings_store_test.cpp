@@ -104,6 +104,38 @@ TEST_F(DbfStore, TooLongAControlStringIsRefused) {
   EXPECT_FALSE(store.write_printer().ok());
 }
 
+// The operator's record is locked from the login to the end of the
+// program; a write of the printer strings or of a format whose record the
+// caller holds leaves that lock held, and one it took itself it gives back.
+// Another workstation tells which: it can lock the record only when free.
+TEST_F(DbfStore, AWriteLeavesTheRecordLockAsItFoundIt) {
+  struct Case {
+    const char* alias;
+    bool held;
+  };
+  for (const Case c : {Case{"OPR", true}, Case{"OPR", false}, Case{"FRM", true}, Case{"FRM", false}}) {
+    SCOPED_TRACE(std::string(c.alias) + (c.held ? " held" : " free"));
+    DbfPrintSettingsStore store(env);
+    if (std::string_view(c.alias) == "FRM" && !store.find_format(7).value().has_value())
+      ASSERT_TRUE(store.add_format(PrintFormat{7, 80}).ok());
+    storage::WorkArea& a = *ws.find(c.alias);
+    ASSERT_TRUE(a.go_top().ok());
+    if (c.held) ASSERT_TRUE(a.lock_record(a.recno()).ok());
+    if (std::string_view(c.alias) == "OPR") {
+      store.printer().TYPE_PRN = 1;
+      ASSERT_TRUE(store.write_printer().ok());
+    } else {
+      ASSERT_TRUE(store.write_format(PrintFormat{7, 132}).ok());
+    }
+    EXPECT_EQ(a.table().is_locked(a.recno()), c.held);
+    storage::Workspace elsewhere;
+    auto other = elsewhere.use(dir.file(std::string(c.alias) + ".DBF"), c.alias, storage::ShareMode::kShared);
+    ASSERT_TRUE(other.ok());
+    EXPECT_EQ((*other)->lock_record(a.recno()).ok(), !c.held);
+    ASSERT_TRUE(a.unlock_all().ok());
+  }
+}
+
 TEST_F(DbfStore, UnattendedViewerWritesTheDocumentWithoutPrinterStrings) {
   DbfPrintSettingsStore store(env);
   store.printer().FILE_ON = "\x0f";
