@@ -102,7 +102,7 @@ void list_lines(std::vector<std::string>& lines, const StatementHeaderInput& in)
   if (l[0].written || passes) {
     lines.emplace_back();
     lines.push_back(s("ВНИМАНИЕ! Есть данные, которые забракованы по объективным причинам"_cp));
-    lines.push_back(see + text::upper(l[0].name));
+    lines.push_back(see + l[0].name);
   }
   if (passes) {
     lines.emplace_back();
@@ -110,17 +110,17 @@ void list_lines(std::vector<std::string>& lines, const StatementHeaderInput& in)
     if (c.disp_errors != 0 || c.dubl_disp != 0)
       lines.push_back(s("ВНИМАНИЕ! Есть ошибки и(или) дубли по случаям диспансеризации и(или) мед.осмотрам"_cp));
     if (c.dubl_guid1 != 0) lines.push_back(s("ВНИМАНИЕ! Есть дубли по GUID1"_cp));
-    lines.push_back(see + text::upper(l[0].name));
+    lines.push_back(see + l[0].name);
   }
   if (l[1].written) {
     lines.emplace_back();
     lines.push_back(s("ВНИМАНИЕ! Есть данные, требующие дополнит.проверки периода лечения и(или) даты рождения,"_cp));
-    lines.push_back(see + text::upper(l[1].name));
+    lines.push_back(see + l[1].name);
   }
   if (l[2].written) {
     lines.emplace_back();
     lines.push_back(s("ВНИМАНИЕ! У "_cp) + std::to_string(in.counts->NKOLEDIT) + s(" записей была корректировка полей"_cp));
-    lines.push_back(see + text::upper(l[2].name));
+    lines.push_back(see + l[2].name);
   }
 }
 

@@ -54,19 +54,9 @@ DirEntry pseudo_folder(std::string shown) {
   return e;
 }
 
-// The folder as the title shows it: "C:\IMPORT\2024\" inside a drive.
-std::string shown_folder(const platform::DriveTable& drives, const std::string& folder) {
-  std::string f = with_slash(folder);
-  const platform::Drive* d = drives.drive_of(f);
-  std::string out;
-  if (d) {
-    out = std::string(1, d->letter) + ":\\" + f.substr(d->folder.size());
-  } else {
-    out = f;
-  }
-  std::replace(out.begin(), out.end(), '/', '\\');
-  return text::from_utf8(out);
-}
+// The folder as the title shows it: as the system names it, so that the
+// operator can find it again outside the program.
+std::string shown_folder(const std::string& folder) { return text::from_utf8(with_slash(folder)); }
 
 bool is_root(const platform::DriveTable& drives, const std::string& folder) {
   std::string f = with_slash(folder);
@@ -141,7 +131,7 @@ bool Chooser::load(const std::string& folder) {
     ctx_.drives.make_current(d->letter);
     ctx_.drives.set_current_folder(d->letter, folder_);
   }
-  wm_.PWSETOBJECT(screen::WOBJ_TITLE, {xbase::Value(shown_folder(ctx_.drives, folder_))});
+  wm_.PWSETOBJECT(screen::WOBJ_TITLE, {xbase::Value(shown_folder(folder_))});
   return true;
 }
 
@@ -261,7 +251,7 @@ std::string Chooser::run(std::string folder) {
   e.palette = screen::PAL_WINDOW;
   e.height = kWindowRows;
   e.width = kWindowCols;
-  e.title = shown_folder(ctx_.drives, folder);
+  e.title = shown_folder(folder);
   e.footer = " ";
   e.dim_previous = true;
   e.frame = true;

@@ -201,6 +201,31 @@ TEST(StatementHeader, CountLinesOfEachClass) {
             "Расчетная ведомость по стационару (по мед.помощи, оказанной сверх объемов МЗ)");
 }
 
+// A statement names each protocol list by the path it has on the disk:
+// upper-cased, the path would name no file on a case-sensitive disk.
+TEST(StatementHeader, ProtocolListsAreNamedByTheirRealPaths) {
+  ImportCounters c;
+  c.NOK = 1;
+  c.NKOLEDIT = 1;
+  StatementHeaderInput in;
+  in.kind_text = std::string("по поликлинике"_cp);
+  in.mo_name = "MO";
+  in.territory = "T";
+  in.month = 1;
+  in.year = "2025";
+  in.records = 1;
+  in.counts = &c;
+  in.lists[0] = {true, "/home/ops/Report/n1011.txt"};
+  in.lists[1] = {true, "/home/ops/Report/n1012.txt"};
+  in.lists[2] = {true, "n1013.txt"};
+  std::vector<std::string> named;
+  for (const std::string& l : statement_header_lines(in, 2))
+    if (l.find("см."_cp) != std::string::npos) named.push_back(text::to_utf8(l));
+  EXPECT_EQ(named, (std::vector<std::string>{"          см./home/ops/Report/n1011.txt",
+                                             "          см./home/ops/Report/n1012.txt",
+                                             "          см.n1013.txt"}));
+}
+
 // The licence findings stand before the lists' notes, only while records
 // were rejected, and only in the statement of all records.
 TEST(StatementHeader, LicenceFindingsAreListedWhenRecordsWereRejected) {

@@ -104,19 +104,19 @@ TEST_F(FileChooser, RootFolderOfADriveHasNoParent) {
   EXPECT_EQ(run("*.dbf", dir.path()), "");
   EXPECT_EQ(shots[0][3].rfind("..║D  ", 0), 0u) << shots[0][3];
   EXPECT_EQ(shots[0][4].rfind("..║IMPORT ", 0), 0u) << shots[0][4];
-  EXPECT_TRUE(on_screen("C:\\"));
+  EXPECT_TRUE(on_screen(dir.path() + "/"));
 }
 
 TEST_F(FileChooser, GoingUpPutsTheCursorOnTheFolderLeft) {
-  keys({sk::K_ENTER});  // ".." of C:\import\2024
+  keys({sk::K_ENTER});  // ".." of import/2024
   shoot();
   keys({sk::K_ENTER});  // enters the highlighted folder again
   shoot();
   keys({sk::K_ESC});
   EXPECT_EQ(run("*.dbf", dir.file("import/2024")), "");
-  EXPECT_TRUE(on_screen("C:\\import\\", 0));
+  EXPECT_TRUE(on_screen(dir.file("import") + "/", 0));
   EXPECT_TRUE(on_screen("2024    КАТАЛОГ", 0));
-  EXPECT_TRUE(on_screen("C:\\import\\2024\\", 1));
+  EXPECT_TRUE(on_screen(dir.file("import/2024") + "/", 1));
 }
 
 TEST_F(FileChooser, EmptyMarkRereadsTheSameFolder) {
@@ -125,7 +125,7 @@ TEST_F(FileChooser, EmptyMarkRereadsTheSameFolder) {
   shoot();
   keys({sk::K_ESC});
   EXPECT_EQ(run("*.dbf", dir.file("import/none")), "");
-  EXPECT_TRUE(on_screen("C:\\import\\none\\"));
+  EXPECT_TRUE(on_screen(dir.file("import/none") + "/"));
   EXPECT_EQ(shots[0][3].rfind("..║..  ", 0), 0u) << shots[0][3];
   EXPECT_EQ(shots[0][4].rfind("..║пусто  ", 0), 0u) << shots[0][4];
 }
