@@ -59,6 +59,12 @@ inline constexpr std::array<char32_t, 32> kControlGlyphs = {
 // Byte of a code point, or -1 when code page 866 has no such character.
 constexpr int from_unicode(char32_t cp) {
   if (cp < 0x80) return static_cast<int>(cp);
+  // The Cyrillic letters, nearly every character of our literals, by
+  // arithmetic: every literal is converted while compiling, and a search of
+  // the table for each of its letters made the literals a good part of the
+  // build's time.
+  if (cp >= 0x0410 && cp <= 0x043F) return static_cast<int>(0x80 + (cp - 0x0410));
+  if (cp >= 0x0440 && cp <= 0x044F) return static_cast<int>(0xE0 + (cp - 0x0440));
   for (std::size_t i = 0; i < kHighTable.size(); ++i)
     if (kHighTable[i] == cp) return static_cast<int>(0x80 + i);
   return -1;
