@@ -1,11 +1,16 @@
 # One static library per layer folder under src/. Sources are picked up by
 # glob so that a new file needs no edit here; headers are included as
 # "layer/file.h" from the src/ root.
+
+include(${CMAKE_CURRENT_LIST_DIR}/pch.cmake)
+
 function(lorgis_layer name)
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
   if(_srcs)
     add_library(lorgis_${name} STATIC ${_srcs})
     target_include_directories(lorgis_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_compile_options(lorgis_${name} PRIVATE ${LORGIS_FUZZ_COVERAGE})
+    lorgis_precompile(lorgis_${name})
     foreach(dep IN LISTS ARGN)
       target_link_libraries(lorgis_${name} PUBLIC lorgis_${dep})
     endforeach()
@@ -26,6 +31,9 @@ function(lorgis_test_folder name)
     add_executable(test_${name} ${_tsrcs})
     target_link_libraries(test_${name} PRIVATE lorgis_${name} GTest::gtest_main GTest::gmock Threads::Threads)
     target_include_directories(test_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    separate_arguments(_test_flags UNIX_COMMAND "${LORGIS_TEST_CXX_FLAGS}")
+    target_compile_options(test_${name} PRIVATE ${_test_flags})
+    lorgis_precompile(test_${name})
     target_compile_definitions(test_${name} PRIVATE
       LORGIS_SOURCE_DIR="${PROJECT_SOURCE_DIR}" LORGIS_BINARY_DIR="${PROJECT_BINARY_DIR}")
     gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
