@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 pkgs=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-      libncurses-dev clang libclang-rt-14-dev libsqlite3-dev libsodium-dev tmux nodejs npm)
+      libncurses-dev clang libclang-rt-14-dev lld ninja-build libsqlite3-dev libsodium-dev tmux nodejs npm)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test twice: a normal build, then an
-# address+undefined sanitizer build; then the core fuzz targets, five seconds each.
+# Builds everything once, with clang under the address and undefined-behaviour
+# sanitizers and the fuzz targets linked against the same libraries; runs
+# every test there (the slow ones too), then every fuzz target for five
+# seconds. Prints how long each part took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+start=$SECONDS
 bash scripts/deps.sh
+deps_done=$SECONDS
 # The DBF interoperability test reads and writes tables with the npm package
 # dbffile; without npm it is skipped.
 if command -v npm >/dev/null 2>&1; then
@@ -11,19 +15,29 @@ if command -v npm >/dev/null 2>&1; then
     echo "npm ci failed: the DBF interoperability test will be skipped"
 fi
 jobs=$(nproc)
+generator=()
+command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 
-build_and_test() {
-  local dir=$1; shift
-  cmake -S . -B "$dir" "$@" >/dev/null
-  cmake --build "$dir" -j"$jobs"
-  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 600)
-}
-
-echo "== normal build"
-# -O1: the tests need no more, and it compiles a quarter faster than -O2.
-build_and_test build-test -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1"
 echo "== sanitizer build"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  build_and_test build-san -DLORGIS_SANITIZE=ON -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1"
+# One build serves the tests and the fuzz targets: coverage for the fuzzer
+# and the sanitizers in every library. Precompiled headers and lld make the
+# cold build about half as long; -O1 keeps the sanitized libraries quick,
+# while the test programs' own files, mostly tables of cases, need no
+# optimising.
+CC=clang CXX=clang++ cmake -S . -B build-ci "${generator[@]}" -DCMAKE_BUILD_TYPE=None \
+  -DCMAKE_CXX_FLAGS="-O1 -g1" -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld" \
+  -DLORGIS_SANITIZE=ON -DLORGIS_FUZZ=ON -DLORGIS_PCH=ON -DLORGIS_TEST_CXX_FLAGS=-O0 >/dev/null
+cmake --build build-ci -j"$jobs"
+built=$SECONDS
+
+echo "== tests"
+(cd build-ci && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --output-on-failure -j"$jobs" --timeout 900)
+tested=$SECONDS
+
 echo "== fuzz targets"
-bash scripts/fuzz.sh 5
+LORGIS_FUZZ_BUILD=build-ci bash scripts/fuzz.sh 5 all
+done_at=$SECONDS
+printf 'test.sh took %dm%02ds: packages %ds, build %ds, tests %ds, fuzz targets %ds (%d cores)\n' \
+  $(((done_at - start) / 60)) $(((done_at - start) % 60)) $((deps_done - start)) $((built - deps_done)) \
+  $((tested - built)) $((done_at - tested)) "$jobs"
