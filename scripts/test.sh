@@ -20,13 +20,16 @@ command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 
 echo "== sanitizer build"
 # One build serves the tests and the fuzz targets: coverage for the fuzzer
-# and the sanitizers in every library. Precompiled headers and lld make the
-# cold build about half as long; -O1 keeps the sanitized libraries quick,
-# while the test programs' own files, mostly tables of cases, need no
-# optimising.
+# and the sanitizers in every library. Precompiled headers and lld shorten
+# the cold build. -O1 keeps the sanitized code the tests run most quick (the
+# runtime, storage, import and lookups); the test programs' own files, the
+# screens and the report layouts need no optimising. No debug information:
+# the sanitizers' reports name the functions, and the undefined-behaviour
+# checks their source lines.
 CC=clang CXX=clang++ cmake -S . -B build-ci "${generator[@]}" -DCMAKE_BUILD_TYPE=None \
-  -DCMAKE_CXX_FLAGS="-O1 -g1" -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld" \
-  -DLORGIS_SANITIZE=ON -DLORGIS_FUZZ=ON -DLORGIS_PCH=ON -DLORGIS_TEST_CXX_FLAGS=-O0 >/dev/null
+  -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld" \
+  -DLORGIS_SANITIZE=ON -DLORGIS_FUZZ=ON -DLORGIS_PCH=ON \
+  -DLORGIS_NO_OPT="tests;screen;reports;editors;forms;certificates;generator;demo" >/dev/null
 cmake --build build-ci -j"$jobs"
 built=$SECONDS
 
