@@ -2,7 +2,6 @@
 
 #include "app/lookup_fields.h"
 #include "text/cp866.h"
-#include "xbase/strings.h"
 
 namespace lorgis::editors {
 
@@ -87,14 +86,6 @@ std::vector<ColumnSpec> make_sumsmom_columns(int scope) {
 
 const char* const kTypes[] = {"МП за искл. МП сверх БП ОМС", "ВМП", "МП сверх БП ОМС"};
 
-bool empty_value(const xbase::Value& v) {
-  if (v.is_number()) return v.num() == 0;
-  if (v.is_string()) return xbase::rtrim(v.str()).empty();
-  if (v.is_date()) return v.date().empty();
-  if (v.is_logical()) return !v.logical();
-  return true;
-}
-
 }  // namespace
 
 const std::vector<ColumnSpec>& sumsmo_columns() {
@@ -178,29 +169,43 @@ std::vector<int> flows_of_scope(int scope) {
   return out;
 }
 
+namespace {
+
+// The sums of a row, by name. The key fields, the financial flow, the
+// closing mark and the reconciled amount stand before them in the
+// dictionary, and their order there may change: a position would take one
+// of those for a sum (a closed row could then never be emptied).
+constexpr std::string_view kSumsmoSums[] = {"AVANS", "DOLGPREV", "DOLGPREVFD", "DOLGPREPAR", "MEE",      "NOPURP",
+                                            "FSS",   "FONDODER", "NOLICEN",    "DOPFIN",     "DELDOLGFD"};
+constexpr std::string_view kSumsmomSums[] = {"NOPURP14", "NOPURPFF", "NOPURPTF",  "MEE14",     "NOPURPCKB", "MEECKB",
+                                             "MEEFF",    "MEETF",    "NOLICENFF", "NOLICENTF", "FSSFF",     "FSSTF"};
+
+template <std::size_t N>
+std::vector<std::string> present(storage::WorkArea& area, const std::string_view (&names)[N]) {
+  std::vector<std::string> out;
+  for (std::string_view f : names)
+    if (area.table().field_slot(f) >= 0) out.emplace_back(f);
+  return out;
+}
+
+}  // namespace
+
 std::vector<std::string> row_sum_fields(storage::WorkArea& area, bool modernisation) {
-  return app::data_fields_from(area, modernisation ? 9 : 10);
+  return modernisation ? present(area, kSumsmomSums) : present(area, kSumsmoSums);
 }
 
+// The advance and the debts of earlier periods are not withheld: a row
+// holding only them does not count.
 bool FSUMSMO(storage::WorkArea& sumsmo) {
-  for (const auto& f : app::data_fields_from(sumsmo, 9)) {
-    if (f == "AVANS" || f.rfind("DOLGPREV", 0) == 0) continue;
-    auto v = sumsmo.get(f);
-    if (v.ok() && !empty_value(*v)) return true;
-  }
-  return false;
+  std::vector<std::string> counted;
+  for (std::string& f : row_sum_fields(sumsmo, false))
+    if (f != "AVANS" && f.rfind("DOLGPREV", 0) != 0) counted.push_back(std::move(f));
+  return !app::fields_empty(sumsmo, counted);
 }
 
-// The row's sums, by name: the key fields before them (`SMO`, `POP`,
-// `FIN_FLOW`) are filled on every row, so they cannot make a row count.
-bool FSUMSMOM(storage::WorkArea& sumsmom) {
-  static constexpr std::string_view kSums[] = {"NOPURP14", "NOPURPFF", "NOPURPTF",  "MEE14",     "NOPURPCKB", "MEECKB",
-                                               "MEEFF",    "MEETF",    "NOLICENFF", "NOLICENTF", "FSSFF",     "FSSTF"};
-  std::vector<std::string> present;
-  for (std::string_view f : kSums)
-    if (sumsmom.table().field_slot(f) >= 0) present.emplace_back(f);
-  return !app::fields_empty(sumsmom, present);
-}
+// The key fields before the sums (`SMO`, `POP`, `FIN_FLOW`) are filled on
+// every row, so they cannot make a row count.
+bool FSUMSMOM(storage::WorkArea& sumsmom) { return !app::fields_empty(sumsmom, row_sum_fields(sumsmom, true)); }
 
 std::vector<TypeChoice> type_choices(int item, int year) {
   if (item == 6 && year == 2014)

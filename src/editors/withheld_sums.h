@@ -50,14 +50,15 @@ int smo_of_group(int group, int smofin);
 std::string flow_label(int flow);
 std::vector<int> flows_of_scope(int scope);
 
-// FSUMSMO / FSUMSMOM: whether the current row holds a value the
-// certificates count (positions from the data dictionary).
+// FSUMSMO / FSUMSMOM: whether the current row holds a sum the
+// certificates count (FSUMSMO leaves out the advance and the debts of
+// earlier periods).
 bool FSUMSMO(storage::WorkArea& sumsmo);
 bool FSUMSMOM(storage::WorkArea& sumsmom);
 
-// The sums of a row (from the 10th field of SUMSMO, the 9th of SUMSMOM, to
-// the last before the audit stamp); a row whose sums are all empty is
-// deleted by the editor.
+// The sum fields of a row, by name (those the table has); a row whose sums
+// are all empty is deleted by the editor, whether its month is closed or
+// reconciled or not.
 std::vector<std::string> row_sum_fields(storage::WorkArea& area, bool modernisation);
 
 // A choice of the type menu: caption, type and scope.
