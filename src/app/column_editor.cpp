@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/told_write.h"
 #include "xbase/numbers.h"
 #include "xbase/strings.h"
 
@@ -27,6 +28,13 @@ bool value_empty(const Value& v) {
 }
 
 }  // namespace
+
+int column_decimals(storage::WorkArea& area, const ColumnSpec& c) {
+  const int slot = c.field.empty() ? -1 : area.table().field_slot(c.field);
+  if (slot < 0) return c.decimals;
+  const storage::DbfField& f = area.table().fields()[static_cast<std::size_t>(slot)];
+  return f.type == 'N' ? f.decimals : c.decimals;
+}
 
 bool ShowWhen::holds(const ColumnScope& s) const {
   return s.year >= year_from && s.year <= year_to && covers(scopes, s.scope) && covers(types, s.type);
@@ -101,18 +109,17 @@ sc::TabCol column_tab(ColumnView& view, const ColumnSpec& c) {
     return t;
   }
   const std::string field = c.field;
-  const int width = c.width, dec = c.decimals;
+  const int width = c.width, dec = column_decimals(area, c);
   t.get = [&area, field, width, dec] { return Value::number(num_of(area.get(field)), width, dec); };
   const ColumnSpec* column = &c;
-  t.set = [&view, &area, field, column](const Value& v) {
+  t.set = [&view, &area, field, column, width, dec](const Value& v) {
     const double was = num_of(area.get(field));
     const double now = v.is_number() ? v.num() : 0.0;
-    if (to_minor(was, column->decimals) == to_minor(now, column->decimals)) return;
-    (void)area.put(field, Value::number(now, column->width, column->decimals));
-    for (const std::string& other : column->copied_to)
-      (void)area.put(other, Value::number(now, column->width, column->decimals));
+    if (to_minor(was, dec) == to_minor(now, dec)) return;
+    (void)area.put(field, Value::number(now, width, dec));
+    for (const std::string& other : column->copied_to) (void)area.put(other, Value::number(now, width, dec));
     if (view.after_edit && view.browser != nullptr)
-      view.after_edit(*column, Value::number(was, column->width, column->decimals), *view.browser);
+      view.after_edit(*column, Value::number(was, width, dec), *view.browser);
   };
   const bool editable = column_editable(c, view.scope, view.may_edit);
   t.editable = [&area, editable, row = c.row_editable] { return editable && (!row || row(area)); };
@@ -133,7 +140,7 @@ void show_totals(ColumnView& view, const std::vector<const ColumnSpec*>& specs, 
                  sc::TableBrowser& b) {
   for (std::size_t i = 0; i < specs.size() && i < at.size(); ++i)
     if (specs[i]->totalled && !specs[i]->field.empty())
-      FOOTCOL(view.area, b, specs[i]->field, at[i], specs[i]->width, specs[i]->decimals);
+      FOOTCOL(view.area, b, specs[i]->field, at[i], specs[i]->width, column_decimals(view.area, *specs[i]));
 }
 
 int run_column_browser(Road& road, ColumnView& view, ColumnBrowser setup) {
@@ -174,15 +181,18 @@ int run_column_browser(Road& road, ColumnView& view, ColumnBrowser setup) {
   const int last = b->last_command;
   view.browser = nullptr;
   sc::XPTKILL(*b);
-  (void)view.area.commit();
+  (void)commit_or_tell(road.dialog, view.area);
   road.ws.select(saved_area);
   return last;
 }
 
 std::vector<FormValue> read_form_values(storage::WorkArea& area, const std::vector<const ColumnSpec*>& specs) {
   std::vector<FormValue> out;
-  for (const ColumnSpec* c : specs)
-    if (!c->field.empty()) out.push_back({c, Value::number(num_of(area.get(c->field)), c->width, c->decimals)});
+  for (const ColumnSpec* c : specs) {
+    if (c->field.empty()) continue;
+    const int dec = column_decimals(area, *c);
+    out.push_back({c, Value::number(num_of(area.get(c->field)), c->width, dec), dec});
+  }
   return out;
 }
 
@@ -191,8 +201,8 @@ bool write_form_values(storage::WorkArea& area, const std::vector<FormValue>& va
   for (const auto& v : values) {
     const double now = v.value.is_number() ? v.value.num() : 0.0;
     const double was = num_of(area.get(v.column->field));
-    if (to_minor(now, v.column->decimals) == to_minor(was, v.column->decimals)) continue;
-    (void)area.put(v.column->field, Value::number(now, v.column->width, v.column->decimals));
+    if (to_minor(now, v.decimals) == to_minor(was, v.decimals)) continue;
+    (void)area.put(v.column->field, Value::number(now, v.column->width, v.decimals));
     changed = true;
   }
   return changed;
@@ -215,7 +225,7 @@ std::vector<sc::GetField> column_form_fields(std::vector<FormValue>& values, int
     f.label_col = label_col;
     f.label = v.column->label;
     f.var = sc::bind_value(v.value);
-    f.picture = number_picture(v.column->width, v.column->decimals);
+    f.picture = number_picture(v.column->width, v.decimals);
     const bool editable = column_editable(*v.column, s, may_edit);
     f.when = editable;
     out.push_back(std::move(f));

@@ -64,6 +64,11 @@ struct ColumnSpec {
   std::vector<std::string> copied_to;
 };
 
+// The decimals a column takes and shows: those of its numeric field in the
+// area's table (12.5 typed into a field of one decimal stays 12.5 whatever
+// the column says), else the column's own.
+int column_decimals(storage::WorkArea& area, const ColumnSpec& c);
+
 // The columns of a table shown for a view, in table order.
 std::vector<const ColumnSpec*> visible_columns(const std::vector<ColumnSpec>& table, const ColumnScope& s);
 bool column_editable(const ColumnSpec& c, const ColumnScope& s, bool may_edit);
@@ -131,6 +136,7 @@ int run_column_browser(Road& road, ColumnView& view, ColumnBrowser setup);
 struct FormValue {
   const ColumnSpec* column = nullptr;
   xbase::Value value;
+  int decimals = 0;  // the decimals of the field (column_decimals)
 };
 std::vector<FormValue> read_form_values(storage::WorkArea& area, const std::vector<const ColumnSpec*>& specs);
 // Writes the values whose field changed; returns whether any changed.

@@ -5,6 +5,7 @@
 
 #include "app/operators.h"
 #include "app/password.h"
+#include "app/told_write.h"
 #include "screen/help_topics.h"
 #include "screen/keys.h"
 #include "screen/menu.h"
@@ -161,7 +162,10 @@ bool GETPASS2(Road& road) {
       if (!empty_entry) {
         auto hashed = hash_password(entry);
         wipe(entry);
-        if (hashed.ok() && opr->put("PASS", Value(*hashed)).ok() && opr->commit().ok()) {
+        // A failed write is told with its reason and leaves the record as
+        // the file holds it.
+        if (hashed.ok() && written_or_told(road.dialog, *opr, opr->put("PASS", Value(*hashed))) &&
+            commit_or_tell(road.dialog, *opr)) {
           road.dialog.tell(login_text::saved(name));
           accepted = true;
           break;
@@ -260,10 +264,10 @@ bool CHOPER(Road& road, int last_user, bool data_elsewhere) {
   screen::BrowserSpec desc;
   screen::TabCol name;
   name.get = [opr] { return Value(field_text(*opr, "NAME")); };
-  name.set = [opr, &ss](const Value& v) {
+  name.set = [opr, &ss, &road](const Value& v) {
     if (!v.is_string()) return;
-    (void)opr->put("NAME", Value(FLAT2RUS(v.str(), ss)));
-    (void)opr->commit();
+    (void)written_or_told(road.dialog, *opr, opr->put("NAME", Value(FLAT2RUS(v.str(), ss))));
+    (void)commit_or_tell(road.dialog, *opr);
   };
   name.width = 25;
   name.header = std::string("Ф.И.О."_cp);

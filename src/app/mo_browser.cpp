@@ -4,6 +4,7 @@
 #include "app/lookup_fields.h"
 #include "app/named_routines.h"
 #include "app/statement_views.h"
+#include "app/told_write.h"
 #include "screen/input_form.h"
 #include "screen/keys.h"
 #include "screen/read_loop.h"
@@ -224,8 +225,8 @@ void fomc_or_contracts(Road& road, storage::WorkArea* lpu, sc::TableBrowser& b) 
       road.dialog.tell(sc::kRecordBusyMsg);
       return;
     }
-    (void)lpu->put("FOMC", Value(true));
-    (void)lpu->commit();
+    (void)written_or_told(road.dialog, *lpu, lpu->put("FOMC", Value(true)));
+    (void)commit_or_tell(road.dialog, *lpu);
     (void)lpu->unlock_record(lpu->recno());
     sc::PTCOMMAND(b, sc::PTC_REFRESHROW);
     return;
@@ -374,7 +375,7 @@ void show_contracts(Road& road, int mo_code, const std::string& title,
   auto b = sc::XPTNEW(road.browser_env, cursor, std::move(desc));
   sc::XPTRUN(*b, false, true);
   sc::XPTKILL(*b);
-  (void)fns->commit();
+  (void)commit_or_tell(road.dialog, *fns);
   fns->set_scope(std::nullopt);
   (void)fns->set_order(1);
   if (smo != nullptr && smo_recno != 0) (void)smo->go_to(smo_recno);

@@ -2,11 +2,13 @@
 
 #include <tuple>
 
+#include "app/told_write.h"
 #include "app/audit_stamp.h"
 #include "app/insurer_picker.h"
 #include "app/lookup_fields.h"
 #include "app/mo_browser.h"
 #include "app/operators.h"
+#include "app/told_write.h"
 #include "editors/editor_forms.h"
 #include "screen/input_form.h"
 #include "screen/keys.h"
@@ -269,7 +271,7 @@ bool edit_contract(app::Road& road, int nMO, bool added) {
       if (added) {
         (void)app::PEDITZAP(road.ws, "FNS");
         (void)fns.remove();
-        (void)fns.commit();
+        (void)app::commit_or_tell(road.dialog, fns);
         return false;
       }
       if (edited) {  // shown again until it overlaps nothing or is left
@@ -282,8 +284,7 @@ bool edit_contract(app::Road& road, int nMO, bool added) {
         std::tie(before.smofin, before.smo, before.stac, before.pop, before.year_beg, before.month_beg,
                  before.year_end, before.month_end) || added)
       (void)app::PEDITZAP(road.ws, "FNS");
-    (void)fns.commit();
-    return true;
+    return app::commit_or_tell(road.dialog, fns);
   }
 }
 
@@ -324,7 +325,7 @@ void EDITFNS(app::Road& road, int nMO, int key, sc::TableBrowser& b) {
       if (!lock_contract(road, *fns)) return;
       (void)app::PEDITZAP(road.ws, "FNS");
       (void)fns->remove();
-      (void)fns->commit();
+      (void)app::commit_or_tell(road.dialog, *fns);
       (void)fns->unlock_record(r);
       sc::PTCOMMAND(b, sc::PTC_RESYNC);
       return;

@@ -5,6 +5,7 @@
 #include "app/insurers.h"
 #include "app/lookup_fields.h"
 #include "app/operators.h"
+#include "app/told_write.h"
 #include <fstream>
 #include <sstream>
 
@@ -185,6 +186,10 @@ void edit_withheld_row(WithheldView& v, bool added, sc::TableBrowser* b) {
   insurer.label_row = 1;
   insurer.label_col = 1;
   insurer.label = cp("СМО(филиал)");
+  // The button stands at the start of its row: the chosen insurer's name
+  // is shown beside it, from column 20.
+  insurer.input_row = 1;
+  insurer.input_col = 1;
   insurer.kind = sc::GK_BUTTON;
   insurer.when = sc::FieldCondition([&](sc::EditField&) {
     app::SAY_SMO(road, smofin, 1, 20);
@@ -291,7 +296,8 @@ void edit_withheld_row(WithheldView& v, bool added, sc::TableBrowser* b) {
     if (!same_values(old, all_values(a))) stamp(v);
     road.dialog.notice_close();
   }
-  (void)a.commit();
+  // A failed write is told and the row keeps what the file holds.
+  (void)app::commit_or_tell(road.dialog, a);
   if (!held) (void)a.unlock_record(recno);
   if (b != nullptr) sc::PTCOMMAND(*b, sc::PTC_RESYNC);
 }
@@ -332,13 +338,28 @@ bool close_month(WithheldView& v) {
     (void)a.go_to(r);
     held_by_others.push_back(std::to_string(app::field_num(a, "NPPLPU")));
   }
-  const bool closed = held_by_others.empty();
+  bool closed = held_by_others.empty();
   if (closed) {
+    // Moving to the next row writes the one before; the first failed write
+    // stops the closing, and the rows already written get their old mark
+    // back, so that the month is not left half closed.
+    std::vector<std::pair<std::uint32_t, Value>> written;
+    Status s = ok_status();
     for (std::uint32_t r : rows) {
-      (void)a.go_to(r);
-      (void)a.put("PR_FINISH", Value::number(1, 1, 0));
+      s = a.go_to(r);
+      if (!s.ok()) break;
+      auto was = a.get("PR_FINISH");
+      s = was.ok() ? a.put("PR_FINISH", Value::number(1, 1, 0)) : Status(was.error());
+      if (!s.ok()) break;
+      written.push_back({r, *was});
     }
-    (void)a.commit();
+    if (s.ok()) s = a.commit();
+    if (!app::written_or_told(road.dialog, a, s)) {
+      closed = false;
+      for (const auto& [r, was] : written)
+        if (a.go_to(r).ok() && a.put("PR_FINISH", was).ok()) (void)a.commit();
+      (void)a.table().reread();
+    }
   }
   for (std::uint32_t r : locked) (void)a.unlock_record(r);
   (void)a.set_order(order);
@@ -374,10 +395,10 @@ void EDITSUMSMO(WithheldView& v, int key, sc::TableBrowser& b) {
       (void)a.put("SMO", Value::number(3, 3, 0));
       (void)a.put("FIN_FLOW", Value::number(flow, 2, 0));
       stamp(v);
-      (void)a.commit();
+      const bool written = app::commit_or_tell(road.dialog, a);
       (void)a.unlock_record(a.recno());
       sc::PTCOMMAND(b, sc::PTC_RESYNC);
-      edit_withheld_row(v, true, &b);
+      if (written) edit_withheld_row(v, true, &b);
       return;
     }
     case sc::K_F4:
@@ -393,7 +414,7 @@ void EDITSUMSMO(WithheldView& v, int key, sc::TableBrowser& b) {
       }
       stamp(v);
       (void)a.remove();
-      (void)a.commit();
+      (void)app::commit_or_tell(road.dialog, a);
       (void)a.unlock_record(r);
       sc::PTCOMMAND(b, sc::PTC_RESYNC);
       return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <tuple>
@@ -10,6 +11,7 @@
 #include "app/lookup_fields.h"
 #include "app/reference_lookups.h"
 #include "app/statement_views.h"
+#include "app/told_write.h"
 #include "editors/editor_forms.h"
 #include "editors/withheld_sums.h"
 #include "platform/file.h"
@@ -102,6 +104,36 @@ std::optional<std::vector<ExtractRow>> read_extract(app::Road& road) {
 }
 
 std::string today_text() { return xbase::dtoc(app::stamp_now().date); }
+
+// The МО list scopes LPU to the territory it shows, and a scope holds in
+// whatever order a lookup switches to: a name sought there misses every
+// МО outside that territory (the protocols would print codes and nameless
+// territory headings). While a protocol is built the table is whole; the
+// list's scope and filter come back afterwards.
+class WholeMoTable {
+ public:
+  explicit WholeMoTable(app::Road& road) : lpu_(road.ws.find("LPU")) {
+    if (lpu_ == nullptr) return;
+    top_ = lpu_->scope_top();
+    bottom_ = lpu_->scope_bottom();
+    filter_ = lpu_->filter();
+    lpu_->set_scope(std::nullopt);
+    lpu_->set_filter(nullptr);
+  }
+  ~WholeMoTable() {
+    if (lpu_ == nullptr) return;
+    lpu_->set_filter(std::move(filter_));
+    lpu_->set_scope_top(std::move(top_));
+    lpu_->set_scope_bottom(std::move(bottom_));
+  }
+  WholeMoTable(const WholeMoTable&) = delete;
+  WholeMoTable& operator=(const WholeMoTable&) = delete;
+
+ private:
+  storage::WorkArea* lpu_;
+  std::optional<std::string> top_, bottom_;
+  std::function<bool(storage::WorkArea&)> filter_;
+};
 
 std::string territory_of(app::Road& road, int mo) {
   storage::WorkArea* lpu = road.ws.find("LPU");
@@ -215,6 +247,7 @@ bool PCMPFACT(WithheldView& v) {
   const int year = app::field_num(*a, "YEAR"), month = app::field_num(*a, "MONTH");
   const int smofin = app::field_num(*a, "SMOFIN"), mo = app::field_num(*a, "NPPLPU");
   const int stac = app::field_num(*a, "STAC"), typ = app::field_num(*a, "TYP_STAC");
+  const WholeMoTable whole(road);
   if (!run_extraction(v, *ini, row_query(year, month, smofin, mo, stac, typ))) {
     road.dialog.tell(cp("Сообщение|Не удалось получить файл с фактическим удержанием ORA2DBF.DBF !"));
     return false;
@@ -303,6 +336,7 @@ bool PFACT4SMO(WithheldView& v) {
   const std::uint32_t back = a->recno();
   const int order = a->order();
   const std::optional<std::string> top = a->scope_top(), bottom = a->scope_bottom();
+  const WholeMoTable whole(road);
   road.dialog.notice_open(cp("Подождите... | Идет выгрузка данных из Oracle"));
   const bool got = run_extraction(v, *ini, month_query(year, month, smofin));
   std::optional<std::vector<ExtractRow>> rows;
@@ -323,6 +357,7 @@ bool PFACT4SMO(WithheldView& v) {
   std::vector<Discrepancy> found;
   std::set<std::tuple<int, int, int>> reported;
   std::vector<std::string> not_stored;
+  std::optional<Error> write_error;
   for (const ExtractRow& r : *rows) {
     Discrepancy d{mo_name_of(road, r.mo), FNAMEMP(r.stac, r.typ), 0, r.fact, {}, territory_of(road, r.mo)};
     if (r.year != year || r.smo != smofin || r.month != month) {
@@ -337,8 +372,13 @@ bool PFACT4SMO(WithheldView& v) {
       const std::uint32_t rec = a->recno();
       const bool held = a->table().is_locked(rec);
       if (held || a->lock_record(rec).ok()) {
-        (void)a->put("S_FACT", Value::number(static_cast<double>(r.fact) / 100.0, 14, 2));
-        (void)a->commit();
+        Status w = a->put("S_FACT", Value::number(static_cast<double>(r.fact) / 100.0, 14, 2));
+        if (w.ok()) w = a->commit();
+        if (!w.ok()) {
+          // Told once below; the row keeps the amount the file holds.
+          (void)a->table().reread();
+          if (!write_error) write_error = w.error();
+        }
         if (!held) (void)a->unlock_record(rec);
       } else {
         not_stored.push_back(std::to_string(r.mo));
@@ -357,6 +397,7 @@ bool PFACT4SMO(WithheldView& v) {
   for (const MonthRow& m : month_rows(*a, year, smofin, month))
     if (m.mee != 0 && !reported.count({m.mo, m.stac, m.typ}))
       found.push_back({mo_name_of(road, m.mo), FNAMEMP(m.stac, m.typ), m.mee, 0, {}, territory_of(road, m.mo)});
+  if (write_error) app::tell_write_error(road.dialog, *write_error);
   tell_refused(road, cp("Фактическое удержание не записано, записи МО:"), not_stored);
   if (found.empty()) {
     road.dialog.tell(cp("Сообщение|Данные справки совпадают с фактическим удержанием!"));

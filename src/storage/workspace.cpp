@@ -29,11 +29,12 @@ bool Workspace::select(std::string_view alias) {
   return true;
 }
 
-Result<WorkArea*> Workspace::use(const std::string& path, std::string_view alias, ShareMode mode) {
+Result<WorkArea*> Workspace::use(const std::string& path, std::string_view alias, ShareMode mode,
+                                 const platform::FileOpener& opener) {
   std::string a = text::upper(alias);
   if (a.empty() || area_number(a) != 0)
     return make_error(ErrorKind::kArgument, "alias already in use: " + a, path, "use");
-  auto table = DbfTable::open(path, mode);
+  auto table = DbfTable::open(path, mode, opener);
   if (!table.ok()) return table.take_error();
   std::size_t slot = 0;
   while (slot < areas_.size() && areas_[slot]) ++slot;

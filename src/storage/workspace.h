@@ -26,7 +26,8 @@ class Workspace : public expr::Resolver, public expr::RecordSource {
   // USE path ALIAS alias NEW: opens the table in the first free area and
   // selects it. An alias already in use is an error (the runtime's
   // "alias already in use").
-  Result<WorkArea*> use(const std::string& path, std::string_view alias, ShareMode mode);
+  Result<WorkArea*> use(const std::string& path, std::string_view alias, ShareMode mode,
+                        const platform::FileOpener& opener = {});
   // Closes an area (its relations and the relations into it go too).
   Status close(std::string_view alias);
   Status close_all();

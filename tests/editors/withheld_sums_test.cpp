@@ -12,6 +12,7 @@
 #include "editors/withheld_sums.h"
 #include "editors_fixture.h"
 #include "held_row.h"
+#include "platform/fault_file.h"
 #include "reports/report_files.h"
 #include "screen/keys.h"
 #include "storage/dbf.h"
@@ -165,6 +166,19 @@ class WithheldEditorTest : public testing::EditorsFixture {
     return v;
   }
   ExtractProgram extract;
+  // SUMSMO opened again through a file whose every write fails from now on
+  // (a full disk).
+  void fail_writes() {
+    ASSERT_TRUE(ws.close("SUMSMO").ok());
+    auto plan = std::make_shared<platform::FaultPlan>();
+    plan->writes_before_failure = 0;
+    auto a = ws.use(dir + "/SUMSMO.dbf", "SUMSMO", storage::ShareMode::kShared, platform::faulty_opener(plan));
+    ASSERT_TRUE(a.ok());
+    ASSERT_TRUE((*a)->add_index(dir + "/SUMSMO1.ntx").ok());
+    ASSERT_TRUE((*a)->add_index(dir + "/SUMSMO2.ntx").ok());
+    ASSERT_TRUE((*a)->set_order(1).ok());
+    ASSERT_TRUE((*a)->go_top().ok());
+  }
   // Live rows as "MO:SMOFIN:SMO:POP:MEE".
   std::vector<std::string> live() {
     storage::WorkArea& a = *ws.find("SUMSMO");
@@ -231,6 +245,54 @@ TEST_F(WithheldEditorTest, ARowWhoseSumsBecomeZeroIsDeleted) {
   EXPECT_TRUE(live().empty());
 }
 
+// The closing mark and the reconciled amount are not sums: a row of a
+// closed and reconciled month whose sums are set to zero goes too.
+TEST_F(WithheldEditorTest, AZeroRowOfAClosedAndReconciledMonthIsDeleted) {
+  Row closed = row(12, 3, 3, 2, 100);
+  closed[9] = Value(1);      // PR_FINISH
+  closed[10] = Value(90.5);  // S_FACT
+  sums({closed, row(12, 5, 5, 2, 40)});
+  screen::RecordingDialog d;
+  app::Road r = road(d);
+  WithheldView v = view(r);
+  keys({screen::K_F4});
+  type_mee("0");
+  keys({screen::K_ESC});
+  run_withheld_browser(v);
+  EXPECT_EQ(live(), (std::vector<std::string>{"12:5:5:2:40.00"}));
+}
+
+// The sums are named, whatever their positions in the dictionary; the
+// certificates count a row by its withheld sums only.
+TEST_F(WithheldEditorTest, TheCertificatesCountARowByItsWithheldSums) {
+  struct Case {
+    const char* what;
+    std::size_t field;  // position in the dictionary's SUMSMO, from 0
+    double value;
+    bool counts;
+  } cases[] = {
+      {"financial flow", 8, 3, false},   {"closing mark", 9, 1, false}, {"reconciled amount", 10, 50, false},
+      {"advance", 11, 10, false},         {"earlier debt", 12, 10, false}, {"earlier fund-holding debt", 13, 10, false},
+      {"earlier paraclinic debt", 14, 10, true}, {"expertise", 15, 10, true}, {"repaid debt (the last sum)", 21, 1, true},
+  };
+  std::vector<Row> rows;
+  for (const Case& c : cases) {
+    Row r = {2024, 12, 3, 9, 2, 2, 3, 3};
+    r.resize(22, Value(0));
+    r[c.field] = Value(c.value);
+    rows.push_back(r);
+  }
+  storage::WorkArea& a = sums(rows);
+  ASSERT_TRUE(a.set_order(0).ok());
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    ASSERT_TRUE(a.go_to(static_cast<std::uint32_t>(i + 1)).ok());
+    EXPECT_EQ(FSUMSMO(a), cases[i].counts) << cases[i].what;
+  }
+  EXPECT_EQ(row_sum_fields(a, false),
+            (std::vector<std::string>{"AVANS", "DOLGPREV", "DOLGPREVFD", "DOLGPREPAR", "MEE", "NOPURP", "FSS",
+                                      "FONDODER", "NOLICEN", "DOPFIN", "DELDOLGFD"}));
+}
+
 TEST_F(WithheldEditorTest, DuplicateAddedIsDeletedDuplicateEditedKeepsItsOldValues) {
   sums({row(12, 3, 3, 2, 100), row(12, 5, 5, 2, 40)});
   screen::RecordingDialog d;
@@ -256,6 +318,34 @@ TEST_F(WithheldEditorTest, DuplicateAddedIsDeletedDuplicateEditedKeepsItsOldValu
   EXPECT_NE(u8(d.transcript().back()).find("Отредактированная запись по финанс.СМО 'СК Медицина'"), std::string::npos);
 }
 
+// The form of a row: the chosen insurer's name stands beside its button
+// and every label is whole.
+TEST_F(WithheldEditorTest, TheFormShowsTheInsurerBesideItsButtonAndEveryLabel) {
+  sums({row(12, 3, 3, 2, 100)});
+  screen::RecordingDialog d;
+  app::Road r = road(d);
+  WithheldView v = view(r);
+  std::vector<std::string> shown;
+  screen.set_key_action(screen::K_F11, [&] {
+    for (int i = 0; i < 25; ++i) shown.push_back(text(i, 0, 80));
+  });
+  keys({screen::K_F4, screen::K_F11, screen::K_ESC, screen::K_ESC});
+  run_withheld_browser(v);
+  screen.set_key_action(screen::K_F11, {});
+  ASSERT_FALSE(shown.empty());
+  auto line_with = [&shown](const std::string& what) {
+    for (const std::string& l : shown)
+      if (l.find(what) != std::string::npos) return l;
+    return std::string();
+  };
+  std::string all;
+  for (const std::string& l : shown) all += l + "\n";
+  EXPECT_NE(line_with("СМО(филиал)").find("СК Медицина"), std::string::npos) << all;
+  for (const char* label : {"СМП(незастрах.)", "Статус населения", "Долг пред.пер.ФД", "Снятие по пр.№36",
+                            "Погашен.задолж.ФД"})
+    EXPECT_FALSE(line_with(label).empty()) << label << "\n" << all;
+}
+
 TEST_F(WithheldEditorTest, WithoutTheRightNothingChanges) {
   sums({row(12, 3, 3, 2, 100)});
   screen::RecordingDialog d;
@@ -275,6 +365,51 @@ TEST_F(WithheldEditorTest, F3DeletesAtOnce) {
   keys({screen::K_F3, screen::K_ESC});
   run_withheld_browser(v);
   EXPECT_EQ(live(), (std::vector<std::string>{"12:5:5:2:40.00"}));
+}
+
+// A write that does not reach the disk (a full disk) is told with the
+// system's reason; the row keeps what the file holds, on the disk and on
+// the screen.
+TEST_F(WithheldEditorTest, AFailedWriteIsToldAndTheRowKeepsItsState) {
+  struct Case {
+    const char* what;
+    std::function<void()> press;
+  };
+  const Case cases[] = {
+      {"closing the month", [&] { keys({screen::K_F5}); }},
+      {"editing a sum", [&] { keys({screen::K_F4}); type_mee("55"); }},
+      {"emptying the row", [&] { keys({screen::K_F4}); type_mee("0"); }},
+      {"deleting the row", [&] { keys({screen::K_F3}); }},
+  };
+  for (const Case& c : cases) {
+    sums({row(12, 3, 3, 2, 100)});
+    fail_writes();
+    screen::RecordingDialog d({1});  // "Да" to the closing question
+    app::Road r = road(d);
+    WithheldView v = view(r);
+    c.press();
+    keys({screen::K_ESC});
+    run_withheld_browser(v);
+    bool told = false;
+    std::string all;
+    for (const std::string& l : lines(d)) {
+      told = told || l.find("|'Ошибка записи " + dir + "/SUMSMO.dbf'") != std::string::npos;
+      all += l + "\n";
+    }
+    EXPECT_TRUE(told) << c.what << "\n" << all;
+    // The file as another workstation reads it, and the row in memory.
+    auto t = storage::DbfTable::open(dir + "/SUMSMO.dbf", storage::ShareMode::kReadOnly);
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE((*t)->go_to(1).ok());
+    EXPECT_FALSE((*t)->deleted()) << c.what;
+    EXPECT_DOUBLE_EQ((*t)->get("MEE")->num(), 100) << c.what;
+    EXPECT_DOUBLE_EQ((*t)->get("PR_FINISH")->num(), 0) << c.what;
+    storage::WorkArea& a = *ws.find("SUMSMO");
+    ASSERT_TRUE(a.go_to(1).ok());
+    EXPECT_DOUBLE_EQ(a.get("MEE")->num(), 100) << c.what;
+    EXPECT_DOUBLE_EQ(a.get("PR_FINISH")->num(), 0) << c.what;
+    ASSERT_TRUE(ws.close("SUMSMO").ok());
+  }
 }
 
 // --- reconciliation -------------------------------------------------------------
@@ -420,6 +555,30 @@ TEST_F(MonthReconcileTest, DiscrepanciesAreListedAndTheAmountsStored) {
   EXPECT_FALSE(has(protocol, "Комментарий")) << protocol;
   // The question to send it was answered "Нет": nothing copied.
   EXPECT_TRUE(said(d, "Отправить протокол разногласий в СМО ?"));
+}
+
+// The МО list scopes LPU to the territory it shows; the protocol still
+// names every МО and heads each territory with its name, and the list
+// gets its scope back.
+TEST_F(MonthReconcileTest, TheProtocolNamesMoAndTerritoriesOutsideTheListShown) {
+  storage::WorkArea& lpu = dict_table("LPU", {{1, 0, cp("Южный район")},
+                                             {2, 0, cp("Город")},
+                                             {12, 1, cp("Больница №12")},
+                                             {14, 2, cp("Поликлиника №14")},
+                                             {15, 2, cp("Поликлиника №15")}});
+  ASSERT_TRUE(lpu.set_order(2).ok());
+  lpu.set_scope(xbase::str(1.0, 4));  // the МО of the first territory
+  ASSERT_TRUE(lpu.go_top().ok());
+  fake_program({extract_row(12, 100), extract_row(14, 45.5)});
+  screen::RecordingDialog d;
+  std::string protocol;
+  ASSERT_TRUE(run(d, &protocol));
+  EXPECT_TRUE(has(protocol, "Поликлиника №14")) << protocol;
+  EXPECT_TRUE(has(protocol, "Поликлиника №15")) << protocol;
+  EXPECT_TRUE(has(protocol, "-Город-")) << protocol;
+  EXPECT_FALSE(has(protocol, "  14 ")) << protocol;
+  EXPECT_EQ(lpu.scope_top(), std::optional<std::string>(xbase::str(1.0, 4)));
+  EXPECT_EQ(lpu.order(), 2);
 }
 
 TEST_F(MonthReconcileTest, NoDiscrepancyIsSaid) {
