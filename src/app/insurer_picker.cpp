@@ -34,7 +34,7 @@ sc::BrowserSpec picker_spec(Road& road, storage::WorkArea& smo, InsurerSearch& s
   code.header = std::string("Код"_cp);
   desc.columns = {name, code};
   desc.window.height = 17;
-  desc.window.title = std::string("Реестр CMO");
+  desc.window.title = std::string("Реестр CMO"_cp);
   desc.window.frame = true;
   desc.window.shadow = true;
   desc.window.position_mode = sc::WPOS_CENTER;

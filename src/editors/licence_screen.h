@@ -10,9 +10,9 @@
 
 namespace lorgis::editors {
 
-// SAYST: label 1 when the logical field is true, else label 2.
-std::string SAYST(storage::WorkArea& area, std::string_view field,
-                  const std::vector<std::string>& labels = {"Да", "Нет"});
+// SAYST: label 1 when the logical field is true, else label 2 (missing
+// labels: "Да" and "Нет").
+std::string SAYST(storage::WorkArea& area, std::string_view field, const std::vector<std::string>& labels = {});
 // EDITST: switches the logical field under a record lock; false (with the
 // message) when the lock fails.
 bool EDITST(app::Road& road, storage::WorkArea& area, std::string_view field);

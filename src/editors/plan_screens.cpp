@@ -123,7 +123,7 @@ void VIEWPLANY(app::Road& road) {
     specs[i].label = std::string(labels[i]);
     specs[i].field = i < names.size() ? names[i] : std::string();
     specs[i].width = 9;
-    figures.push_back({&specs[i], values[i]});
+    figures.push_back({&specs[i], values[i], plany != nullptr ? app::column_decimals(*plany, specs[i]) : 0});
   }
   std::vector<sc::GetField> fields = app::column_form_fields(figures, 3, 1, may_edit, {year, 0, 0});
   sc::GetField exit;

@@ -69,6 +69,25 @@ TEST_F(PlanScreensTest, AnEditedMonthIsSavedAndAZeroedMonthDeleted) {
   EXPECT_EQ(visits(3), -1);
 }
 
+// A numeric cell takes and shows the decimals of its field: the share of
+// prophylactic examinations (N 5.1) typed as 12.5 is stored as 12.5.
+TEST_F(PlanScreensTest, ACellTakesTheDecimalsOfItsField) {
+  editor_operator(1);
+  screen::RecordingDialog d;
+  app::Road r = road(d);
+  // January's share: five columns right of the month.
+  keys({screen::K_RIGHT, screen::K_RIGHT, screen::K_RIGHT, screen::K_RIGHT, screen::K_RIGHT, screen::K_ENTER});
+  keys_text("12.5");
+  keys({screen::K_ENTER, screen::K_ESC});
+  VIEWPLANM(r, 0);
+  storage::WorkArea& t = *ws.find("PLANM");
+  ASSERT_TRUE(t.seek_key(xbase::str(2011, 4) + xbase::str(101, 4) + xbase::str(1, 2)).ok());
+  ASSERT_TRUE(t.found());
+  EXPECT_DOUBLE_EQ(t.get("UVP")->num(), 12.5);
+  for (const app::ColumnSpec& c : plan_columns(0))
+    if (c.field == "UVP") EXPECT_EQ(app::column_decimals(t, c), 1);
+}
+
 // The yearly plan form: a figure typed is saved on leaving through the
 // button; all figures 0 delete the row.
 TEST_F(PlanScreensTest, TheYearlyPlanFormSavesItsFigures) {
@@ -136,6 +155,13 @@ TEST_F(LicenceScreenTest, ASwitchedTickIsSavedOnLeaving) {
   EXPECT_EQ(intervals(1002), "01.03.2024-  .  .     ");
   EXPECT_EQ(intervals(1001), "01.01.2024-  .  .     ");
   EXPECT_EQ(ws.find(kLicenceView), nullptr);
+}
+
+// The switch labels are the program's text (code page 866) unless given.
+TEST_F(LicenceScreenTest, TheSwitchLabelsAreTheProgramsText) {
+  storage::WorkArea& lpu = *ws.find("LPU");
+  EXPECT_EQ(SAYST(lpu, "FOMC"), std::string("Нет"_cp));
+  EXPECT_EQ(SAYST(lpu, "FOMC", {"1", "0"}), "0");
 }
 
 TEST_F(LicenceScreenTest, WithoutTheEditRightTicksStay) {
