@@ -244,7 +244,10 @@ Startup::Outcome Startup::MAIN_(const std::vector<std::string>& w) {
   settings_.CNOVOROGD = text_of("NOVOROGD");
   settings_.CONKOLOG = text_of("ONKOLOG");
   settings_.home_region = text_of("REGION");
-  settings_.reconcile_folder = text_of("RECONCIL");
+  // Below the installation folder like every other folder text, whatever
+  // folder the program was started from; empty stays "not set".
+  const std::string exchange = text_of("RECONCIL");
+  settings_.reconcile_folder = exchange.empty() ? std::string() : FFULLPATH(exchange, program_folder_);
   settings_.pens_subsidy_smo = text_of("PENSSMO");
   {
     storage::WorkArea* s = ws_.find("SETUP");

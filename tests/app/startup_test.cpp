@@ -137,6 +137,22 @@ TEST_F(StartupTest, InteractiveStartOpensEveryTableShared) {
   EXPECT_FALSE(std::filesystem::exists(r->settings.CPATHTMP + "TABL3")) << "no folder that nothing uses";
 }
 
+// The test runs in another folder than the installation: the exchange
+// folder of the discrepancy protocols lies below the installation folder
+// all the same, like every relative folder text; an empty one stays unset.
+TEST_F(StartupTest, TheExchangeFolderLiesBelowTheInstallationFolder) {
+  ASSERT_NE(std::filesystem::current_path().string() + "/", home_);
+  auto r = start();
+  ASSERT_EQ(r->outcome, Startup::Outcome::kReady) << r->transcript();
+  EXPECT_EQ(r->settings.reconcile_folder, home_ + "EXCHANGE/");
+  EXPECT_TRUE(std::filesystem::is_directory(r->settings.reconcile_folder));
+  r.reset();
+  set_setup(program_setup(), "RECONCIL", xbase::Value(""));
+  auto again = start();
+  ASSERT_EQ(again->outcome, Startup::Outcome::kReady) << again->transcript();
+  EXPECT_EQ(again->settings.reconcile_folder, "");
+}
+
 TEST_F(StartupTest, TheLastOperatorIsRememberedAtTheEnd) {
   auto r = start();
   ASSERT_EQ(r->outcome, Startup::Outcome::kReady);
