@@ -1,7 +1,9 @@
 #include "certificates/amounts.h"
 
 #include <cmath>
+#include <cstdint>
 
+#include "xbase/decimal.h"
 #include "xbase/numbers.h"
 
 namespace lorgis::certificates {
@@ -23,6 +25,31 @@ Fixed div_half_away(__int128 a, __int128 d) {
 Fixed to_fixed(double v) { return static_cast<Fixed>(xbase::round_dec(v, 3) * kOne + (v < 0 ? -0.5 : 0.5)); }
 
 double to_double(Fixed v) { return static_cast<double>(v) / kOne; }
+
+Tariff to_tariff(double v) {
+  xbase::detail::FixedText t;
+  if (!xbase::detail::format_fixed(v, 9, t)) return 0;
+  // "-123.456789012": the digits without the point are the tariff in
+  // units of 10^-9 (format_fixed gives exactly nine decimals).
+  __int128 units = 0;
+  bool negative = false;
+  for (int i = 0; i < t.size; ++i) {
+    const char c = t.buf[i];
+    if (c == '-') negative = true;
+    else if (c >= '0' && c <= '9') units = units * 10 + (c - '0');
+    if (units > static_cast<__int128>(INT64_MAX)) return 0;
+  }
+  return static_cast<Tariff>(negative ? -units : units);
+}
+
+Fixed tariff_times(Tariff t, Fixed k, int dec) {
+  if (dec > 3) dec = 3;
+  if (dec < 0) dec = 0;
+  // t x k is in units of 10^-12; bring it to units of 10^-dec.
+  const __int128 product = static_cast<__int128>(t) * k;
+  const __int128 divisor = static_cast<__int128>(kTariffOne) * kScale[dec];
+  return div_half_away(product, divisor) * kScale[dec];
+}
 
 Fixed fround(Fixed v, int dec) {
   if (dec >= 3) return v;

@@ -23,6 +23,17 @@ constexpr Fixed units(std::int64_t v) { return v * kOne; }
 constexpr Fixed from_kopecks(std::int64_t k) { return k * kKopeck; }
 double to_double(Fixed v);
 
+// A tariff kept with its own decimals (up to nine, in units of 10^-9):
+// per-capita tariffs may have more decimals than the thousandths of a
+// certificate figure, and the product is rounded only once.
+using Tariff = std::int64_t;
+inline constexpr Tariff kTariffOne = 1000000000;
+// The tariff as it was written: its shortest decimal text, so 0.1234567
+// stays 0.1234567 and 1.005 is not 1.00499999.
+Tariff to_tariff(double v);
+// ROUND(tariff x k, dec) for dec 0 to 3, k in thousandths, exact.
+Fixed tariff_times(Tariff t, Fixed k, int dec);
+
 // _FROUND(v, dec) for dec 0 to 3: half away from zero at decimal `dec`.
 Fixed fround(Fixed v, int dec);
 // ROUND(a x b, dec) with both factors in thousandths.

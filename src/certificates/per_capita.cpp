@@ -35,7 +35,7 @@ void polyclinic_row(CertRow& r, const PerCapitaCall& c, const PerCapitaTariffs& 
   using namespace poly;
   if (c.nbeg == c.nend) r[kPopulation] = k;
   if (c.vidtar != 8) {
-    const Fixed base = mul_round(t.t1, k, 2);
+    const Fixed base = tariff_times(t.t1, k, 2);
     r[kPerCapitaBase] = base;
     r[kPerCapitaTotal] = base;
     r[kPolyclinicTotal] += base;
@@ -43,7 +43,7 @@ void polyclinic_row(CertRow& r, const PerCapitaCall& c, const PerCapitaTariffs& 
   const bool extra_2017 = c.extra_financing && (year == 2017 || year == 2018);
   const bool with_t3 = c.vidtar == 4 && t.t3 != 0;
   if (with_t3 || (t.tx != 0 && (year >= 2020 || extra_2017 || c.vidtar == 7 || c.vidtar == 8))) {
-    const Fixed extra = mul_round(with_t3 ? t.t3 : t.tx, k, 2);
+    const Fixed extra = tariff_times(with_t3 ? t.t3 : t.tx, k, 2);
     r[kPerCapitaExtra] = extra;
     r[kPerCapitaTotal] += extra;
     r[kPolyclinicTotal] += extra;
@@ -51,14 +51,14 @@ void polyclinic_row(CertRow& r, const PerCapitaCall& c, const PerCapitaTariffs& 
   }
   if (t.t8 != 0) {
     views.pf8 = true;
-    const Fixed s = mul_round(t.t8, k, 2);
+    const Fixed s = tariff_times(t.t8, k, 2);
     r[kPerCapitaTotal] += s;
     r[kPolyclinicTotal] += s;
     r[kPostsPerCapita] += s;
   }
   if (c.extra_financing && t.t9 != 0) {
     views.pf9 = true;
-    const Fixed s = mul_round(t.t9, k, 2);
+    const Fixed s = tariff_times(t.t9, k, 2);
     r[kPerCapitaTotal] += s;
     r[kPolyclinicTotal] += s;
     r[kExtraTariff] += s;
@@ -68,19 +68,19 @@ void polyclinic_row(CertRow& r, const PerCapitaCall& c, const PerCapitaTariffs& 
 void ambulance_row(CertRow& r, const PerCapitaCall& c, const PerCapitaTariffs& t, Fixed k, PerCapitaViews& views) {
   using namespace amb;
   if (c.nbeg == c.nend) r[kPopulation] = k;
-  Fixed rate = 0;
+  Tariff rate = 0;
   if (c.vidtar == 1) {
     rate = t.t1;
   } else if (c.vidtar == 7) {
     rate = t.t1 + t.tx;
-    r[kRegionalPart] += mul_round(t.tx, k, 3);
+    r[kRegionalPart] += tariff_times(t.tx, k, 3);
   } else if (c.vidtar == 8) {
     rate = t.tx;
   }
-  r[kPerCapita] = mul_round(rate, k, 2);
+  r[kPerCapita] = tariff_times(rate, k, 2);
   if (c.extra_financing && t.t10 != 0) {
     views.pf10 = true;
-    const Fixed s = mul_round(t.t10, k, 2);
+    const Fixed s = tariff_times(t.t10, k, 2);
     r[kFederalIndicators] += s;
     r[kPerCapita] += s;
   }
@@ -93,7 +93,7 @@ PerCapitaTariffs per_capita_tariffs(const PerCapitaCall& c, const std::function<
   if (!tariff) return t;
   const bool ambulance = c.kind == 4;
   const int year = std::atoi(c.period.substr(0, 4).c_str());
-  auto get = [&](int type) { return to_fixed(tariff(type)); };
+  auto get = [&](int type) { return to_tariff(tariff(type)); };
   t.t1 = get(ambulance ? 1 : 2);
   if (c.vidtar == 4) {
     t.t3 = get(3);

@@ -32,8 +32,9 @@ struct PerCapitaViews {
 // The tariff types of one call: t1 the base, t3 (VIDTAR 4), tX the
 // extra one, t8, t9, t10; 0 where none applies. `tariff(type)` answers
 // FSEEKTARPF(type, МО, first day of the period).
+// The tariffs keep their own decimals; each product is rounded once.
 struct PerCapitaTariffs {
-  Fixed t1 = 0, t3 = 0, tx = 0, t8 = 0, t9 = 0, t10 = 0;
+  Tariff t1 = 0, t3 = 0, tx = 0, t8 = 0, t9 = 0, t10 = 0;
   bool any() const { return t1 != 0 || t3 != 0 || tx != 0 || t8 != 0 || t9 != 0 || t10 != 0; }
 };
 PerCapitaTariffs per_capita_tariffs(const PerCapitaCall& c, const std::function<double(int type)>& tariff);

@@ -14,6 +14,7 @@ using testing::Value;
 
 // Tariff of type t: t roubles, so a used type shows by its value.
 double tariff_by_type(int type) { return type; }
+Tariff rub(int n) { return n * kTariffOne; }
 
 TEST(PerCapitaTariffs, TheTypesOfACall) {
   struct Case {
@@ -24,19 +25,19 @@ TEST(PerCapitaTariffs, TheTypesOfACall) {
     PerCapitaTariffs want;
   };
   const Case cases[] = {
-      {1, "201501", 1, false, {units(2), 0, 0, 0, 0, 0}},
-      {4, "201501", 1, false, {units(1), 0, 0, 0, 0, 0}},
-      {1, "201501", 4, false, {units(2), units(3), 0, 0, 0, 0}},
-      {1, "201501", 7, false, {units(2), 0, units(4), 0, 0, 0}},
-      {4, "201601", 8, false, {units(1), 0, units(5), 0, 0, 0}},
-      {1, "202001", 1, false, {units(2), 0, units(7), 0, 0, 0}},
-      {1, "202212", 1, false, {units(2), 0, units(7), units(8), 0, 0}},
-      {1, "202311", 1, true, {units(2), 0, units(7), units(8), units(9), 0}},
-      {1, "202310", 1, true, {units(2), 0, units(7), units(8), 0, 0}},
-      {1, "201705", 1, true, {units(2), 0, units(6), 0, 0, 0}},
-      {1, "201705", 1, false, {units(2), 0, 0, 0, 0, 0}},
-      {4, "202411", 1, true, {units(1), 0, 0, 0, 0, units(10)}},
-      {4, "202410", 1, true, {units(1), 0, 0, 0, 0, 0}},
+      {1, "201501", 1, false, {rub(2), 0, 0, 0, 0, 0}},
+      {4, "201501", 1, false, {rub(1), 0, 0, 0, 0, 0}},
+      {1, "201501", 4, false, {rub(2), rub(3), 0, 0, 0, 0}},
+      {1, "201501", 7, false, {rub(2), 0, rub(4), 0, 0, 0}},
+      {4, "201601", 8, false, {rub(1), 0, rub(5), 0, 0, 0}},
+      {1, "202001", 1, false, {rub(2), 0, rub(7), 0, 0, 0}},
+      {1, "202212", 1, false, {rub(2), 0, rub(7), rub(8), 0, 0}},
+      {1, "202311", 1, true, {rub(2), 0, rub(7), rub(8), rub(9), 0}},
+      {1, "202310", 1, true, {rub(2), 0, rub(7), rub(8), 0, 0}},
+      {1, "201705", 1, true, {rub(2), 0, rub(6), 0, 0, 0}},
+      {1, "201705", 1, false, {rub(2), 0, 0, 0, 0, 0}},
+      {4, "202411", 1, true, {rub(1), 0, 0, 0, 0, rub(10)}},
+      {4, "202410", 1, true, {rub(1), 0, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     PerCapitaCall call;
@@ -109,6 +110,28 @@ TEST_F(PerCapita, ARowPerCountRecordOnTheSideOfTheAttachment) {
   EXPECT_FALSE(views.pf9);
   // The total row is left to the settlement.
   EXPECT_EQ(s[0][kPerCapitaTotal], 0);
+}
+
+// 10.0045 x 1000 = 10004.50 roubles: the tariff is multiplied with all
+// its decimals and only the product rounded (a tariff cut to thousandths,
+// 10.005, would give 10005.00).
+TEST_F(PerCapita, TheTariffKeepsItsDecimalsUntilTheProductIsRounded) {
+  settings.CSETYEAR = "2023";
+  counts({count(2, "01.03.2023", 101, 12, 0, 1000), count(2, "01.03.2023", 101, 39, 0, 3)});
+  PerCapitaCall c;
+  c.period = "202303";
+  c.mo = 101;
+  c.mo_name = "MO";
+  c.vidatt = 2;
+  CertTable t = fill(c, [](int type) { return type == 2 ? 10.0045 : type == 7 ? 1.005 : 0.0; });
+  const CertSide& s = t.side(1);
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_EQ(s[1][poly::kPerCapitaBase], from_kopecks(1000450));
+  // 1.005 x 3 = 3.015, half away from zero: 3.02 (the double 1.005 is
+  // 1.00499999999999989...).
+  EXPECT_EQ(s[2][poly::kPerCapitaExtra], from_kopecks(302));
+  EXPECT_EQ(to_tariff(0.1234567), 123456700);
+  EXPECT_EQ(tariff_times(to_tariff(2.5), units(3), 0), units(8));
 }
 
 TEST_F(PerCapita, CountsByYearSidesAndQuarterReports) {
