@@ -84,8 +84,11 @@ TEST_F(PlanScreensTest, ACellTakesTheDecimalsOfItsField) {
   ASSERT_TRUE(t.seek_key(xbase::str(2011, 4) + xbase::str(101, 4) + xbase::str(1, 2)).ok());
   ASSERT_TRUE(t.found());
   EXPECT_DOUBLE_EQ(t.get("UVP")->num(), 12.5);
-  for (const app::ColumnSpec& c : plan_columns(0))
-    if (c.field == "UVP") EXPECT_EQ(app::column_decimals(t, c), 1);
+  for (const app::ColumnSpec& c : plan_columns(0)) {
+    if (c.field == "UVP") {
+      EXPECT_EQ(app::column_decimals(t, c), 1);
+    }
+  }
 }
 
 // The yearly plan form: a figure typed is saved on leaving through the
