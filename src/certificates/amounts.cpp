@@ -20,6 +20,16 @@ Fixed div_half_away(__int128 a, __int128 d) {
   return static_cast<Fixed>(negative ? -q : q);
 }
 
+// ROUND(a x b, dec) in thousandths, a in units of 1/a_one, b in
+// thousandths: the product is brought to units of 10^-dec once.
+Fixed product_round(std::int64_t a, Fixed b, std::int64_t a_one, int dec) {
+  if (dec > 3) dec = 3;
+  if (dec < 0) dec = 0;
+  const __int128 product = static_cast<__int128>(a) * b;
+  const __int128 divisor = static_cast<__int128>(a_one) * kScale[dec];
+  return div_half_away(product, divisor) * kScale[dec];
+}
+
 }  // namespace
 
 Fixed to_fixed(double v) { return static_cast<Fixed>(xbase::round_dec(v, 3) * kOne + (v < 0 ? -0.5 : 0.5)); }
@@ -42,14 +52,7 @@ Tariff to_tariff(double v) {
   return static_cast<Tariff>(negative ? -units : units);
 }
 
-Fixed tariff_times(Tariff t, Fixed k, int dec) {
-  if (dec > 3) dec = 3;
-  if (dec < 0) dec = 0;
-  // t x k is in units of 10^-12; bring it to units of 10^-dec.
-  const __int128 product = static_cast<__int128>(t) * k;
-  const __int128 divisor = static_cast<__int128>(kTariffOne) * kScale[dec];
-  return div_half_away(product, divisor) * kScale[dec];
-}
+Fixed tariff_times(Tariff t, Fixed k, int dec) { return product_round(t, k, kTariffOne, dec); }
 
 Fixed fround(Fixed v, int dec) {
   if (dec >= 3) return v;
@@ -58,14 +61,7 @@ Fixed fround(Fixed v, int dec) {
   return div_half_away(v, step) * step;
 }
 
-Fixed mul_round(Fixed a, Fixed b, int dec) {
-  if (dec > 3) dec = 3;
-  if (dec < 0) dec = 0;
-  // a x b is in millionths; bring it to units of 10^-dec.
-  const __int128 product = static_cast<__int128>(a) * b;
-  const __int128 divisor = static_cast<__int128>(kOne) * kScale[dec];
-  return div_half_away(product, divisor) * kScale[dec];
-}
+Fixed mul_round(Fixed a, Fixed b, int dec) { return product_round(a, b, kOne, dec); }
 
 Fixed div_round(Fixed a, Fixed b, int dec) {
   if (b == 0) return 0;
