@@ -109,9 +109,9 @@ struct Base {
     static const std::vector<bench::PlainDbfReader::Field> out = [] {
       std::vector<bench::PlainDbfReader::Field> f;
       int offset = 1;
-      for (const auto& spec : kFields) {
-        f.push_back({spec.name, spec.type, offset, spec.length, spec.decimals});
-        offset += spec.length;
+      for (const auto& field : kFields) {
+        f.push_back({field.name, field.type, offset, field.length, field.decimals});
+        offset += field.length;
       }
       return f;
     }();
