@@ -167,7 +167,7 @@ Result<std::vector<Form6Row>> PPARTERLPU(SettlementGathering& g) {
         }
         made.financing_key = r.NSMOFIN;
         made.mo_code = mo;
-        const RowGroup group = form6_group(false, c.VIDATT);
+        const Form6Group group = form6_group(false, c.VIDATT);
         made.group_code = group.code;
         made.group_label = group.label;
         rows.push_back(std::move(made));

@@ -7,7 +7,7 @@
 
 namespace lorgis::forms {
 
-RowGroup form6_group(bool fund_holder_row, int attachment_view) {
+Form6Group form6_group(bool fund_holder_row, int attachment_view) {
   if (fund_holder_row) return {"1", std::string("МО-Фондодержатель"_cp)};
   return {"2", std::string(attachment_view == 2 ? "МО-Исполнители для МО-ФД"_cp : "МО-Исполнитель"_cp)};
 }

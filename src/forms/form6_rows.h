@@ -10,12 +10,12 @@
 namespace lorgis::forms {
 
 // The row groups: "1" the fund-holder's own rows, "2" the performer's.
-struct RowGroup {
+struct Form6Group {
   std::string code;
   std::string label;
 };
 // attachment_view 2 names the groups after the fund-holder and its performers.
-RowGroup form6_group(bool fund_holder_row, int attachment_view);
+Form6Group form6_group(bool fund_holder_row, int attachment_view);
 
 // The key prefix of the sorts: nothing for the unfinanced key "-1", two
 // blanks for the fund's own keys (" 3..."), one blank otherwise; then the

@@ -176,7 +176,7 @@ struct Settlement {
 // `insurer` gives the name of the row's insurer (or МО); it is asked only
 // when the row is new.
 template <typename NameOf>
-Result<Form6Row*> row_of(Gather& g, const RowGroup& group, int insurer_code, const S& key, NameOf insurer,
+Result<Form6Row*> row_of(Gather& g, const Form6Group& group, int insurer_code, const S& key, NameOf insurer,
                          const Settlement* settlement = nullptr) {
   const bool any_key = g.s.c.VIDFIN == 2;
   if (settlement == nullptr) {
@@ -479,7 +479,7 @@ Status off_previous_insurer(Gather& g, const Form6Row& taken, const S& key, cons
   if (date < year + xbase::strzero(g.s.nbeg, 2, 0) + "01" || date >= year + xbase::strzero(g.month, 2, 0) + "01")
     return ok_status();
   const int previous = app::field_num(g.ved, "SMO_PREV");
-  auto row = row_of(g, RowGroup{taken.group_code, taken.group_label}, previous, xbase::padr("-1", key.size()),
+  auto row = row_of(g, Form6Group{taken.group_code, taken.group_label}, previous, xbase::padr("-1", key.size()),
                     [&] { return insurer_name(g, previous); });
   if (!row) return row.take_error();
   Placement negated = p;
