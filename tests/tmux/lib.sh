@@ -16,7 +16,27 @@ trap cleanup EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 screen() { tm capture-pane -p -t "$session" 2>/dev/null; }
-key() { tm send-keys -t "$session" "$@"; }
+key() { settle; tm send-keys -t "$session" "$@"; }
+
+# The program running in the pane: the child of the pane's shell.
+program_pid() { pgrep -n -P "$(tm display -p -t "$session" '#{pane_pid}' 2>/dev/null)" 2>/dev/null; }
+
+# Waits (30 s at most) until the program uses no processor time for a fifth
+# of a second and is not waiting for the disk: it then waits for a key. The
+# program drops on purpose the keys typed while a long stage runs, so a key
+# sent while it still works after the text a test waited for has appeared
+# would be lost.
+settle() {
+  local pid t0 t1
+  pid=$(program_pid) || return 0
+  [ -n "$pid" ] || return 0
+  for _ in $(seq 1 150); do
+    t0=$(awk '{print $3, $14 + $15}' "/proc/$pid/stat" 2>/dev/null) || return 0
+    sleep 0.2
+    t1=$(awk '{print $3, $14 + $15}' "/proc/$pid/stat" 2>/dev/null) || return 0
+    [[ $t0 == "$t1" && $t1 != D* ]] && return 0
+  done
+}
 
 # Polls the pane until its text (or, with -e, its text with colours) holds
 # the fixed string: 30 s at most, which slow sanitizer builds need.
