@@ -14,8 +14,8 @@ group=${2:-core}
 build=${LORGIS_FUZZ_BUILD:-}
 if [[ -z $build ]]; then
   build=build-fuzz
-  CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1" \
-    -DLORGIS_FUZZ=ON -DLORGIS_TESTS=OFF >/dev/null
+  CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1" \
+    -DLORGIS_FUZZ=ON -DLORGIS_TESTS=OFF -DLORGIS_PCH=ON >/dev/null
   cmake --build "$build" -j"$(nproc)" --target "fuzz_$group"
 fi
 build=$(cd "$build" && pwd)
