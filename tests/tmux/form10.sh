@@ -41,7 +41,7 @@ done
 wait_for "Сводная справка об оплате мед.услуг по поликлинике"
 wait_for "│ГБУЗ \"Заречная районная"
 wait_for "│-АО \"Страховая компания"
-screen | grep -qE "│ *[0-9]+\.[0-9]{2}│" || fail "no sums in the view"
+wait_for_match "│ *[0-9]+\.[0-9]{2}│"
 screen | grep -qF "Нет данных по выбранным критериям!" && fail "the no-data answer instead of the view"
 key Escape
 leave_from_zarechny_mo_list

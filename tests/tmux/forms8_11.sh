@@ -42,7 +42,7 @@ key Enter
 wait_for "суммы финансирования стаци"
 # The МО's row (its name wrapped) with its treated patients.
 wait_for "│ГБУЗ \"Центральная городс-│"
-screen | grep -qE "│ГБУЗ \"Центральная городс-│[^│]*│[^│]*│ *[1-9][0-9]*│" || fail "no patients in the calculation"
+wait_for_match "│ГБУЗ \"Центральная городс-│[^│]*│[^│]*│ *[1-9][0-9]*│"
 screen | grep -qF "Нет данных по выбранным критериям!" && fail "the no-data answer instead of the calculation"
 key Escape
 wait_for "6Справки"
@@ -74,7 +74,7 @@ key Enter
 # The МО's row (its name wrapped) with its planned units.
 wait_for "Справка об оплате стоматологии ГБУЗ \"Городская поликлиника N 1\""
 wait_for "│ГБУЗ \"Городская поликли- │"
-screen | grep -qE "│ГБУЗ \"Городская поликли- │ *8\.00│" || fail "no plan in the dental certificate"
+wait_for_match "│ГБУЗ \"Городская поликли- │ *8\.00│"
 key Escape
 leave_from_district_mo_list
 

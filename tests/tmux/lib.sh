@@ -53,6 +53,19 @@ wait_for() {
   return 1
 }
 
+# Polls the pane like wait_for until its text matches the extended regular
+# expression: for what is drawn after a title that wait_for could see first.
+wait_for_match() {
+  local pattern=$1
+  for _ in $(seq 1 600); do
+    if tm capture-pane -p -t "$session" 2>/dev/null | grep -qE -- "$pattern"; then return 0; fi
+    sleep 0.05
+  done
+  fail "$session: nothing matching '$pattern' on the screen"
+  screen | sed 's/^/  | /'
+  return 1
+}
+
 # Starts the program of $program on the installation in $work/install in
 # the pane, which shows its exit code when it ends.
 start_program() {

@@ -63,10 +63,10 @@ screen > "$work/smo.txt"
 for _ in 1 2 3 4; do key Down; done
 key Enter
 wait_for "Приморь"
-if ! screen | grep -qE "│ *[0-9]+│ +[0-9]+\.[0-9]{2}│ +[0-9]+\.[0-9]{2}│"; then
-  fail "no accepted rows shown for the insurer"
+# The title changes before the rows are drawn.
+if ! wait_for_match "│ *[0-9]+│ +[0-9]+\.[0-9]{2}│ +[0-9]+\.[0-9]{2}│"; then
+  echo "  no accepted rows shown for the insurer; the insurer list was:"
   sed 's/^/  | /' "$work/smo.txt"
-  screen | sed 's/^/  | /'
 fi
 leave_from_statements
 
