@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything once under the address and undefined-behaviour
-# sanitizers and runs every test there (the slow ones too); then builds the
-# fuzz targets with clang and runs every one for five seconds. Prints how
-# long each part took.
+# Builds everything once with clang under the address and undefined-behaviour
+# sanitizers, runs every test there (the slow ones too), then runs every fuzz
+# target of the same build for five seconds. Prints how long each part took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$SECONDS
@@ -19,13 +18,17 @@ generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 
 echo "== sanitizer build"
-# One build of everything under the address and undefined-behaviour
-# sanitizers, -O1 as the tests need; precompiled headers and lld shorten it.
-# The fuzz targets get their own clang build below (the storage layer and
-# what the received files' readers use).
-cmake -S . -B build-ci "${generator[@]}" -DCMAKE_BUILD_TYPE=None \
+# One clang build serves the tests and the fuzz targets: the address and
+# undefined-behaviour sanitizers in everything, the fuzzer's coverage in the
+# libraries. Precompiled headers and lld shorten the cold build. -O1 keeps
+# the sanitized code the tests run most quick (the runtime, storage, import
+# and lookups); the test programs' own files, the screens and the report
+# layouts need no optimising. No debug information: the sanitizers' reports
+# name the functions, and the undefined-behaviour checks their source lines.
+CC=clang CXX=clang++ cmake -S . -B build-ci "${generator[@]}" -DCMAKE_BUILD_TYPE=None \
   -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld" \
-  -DLORGIS_SANITIZE=ON -DLORGIS_PCH=ON >/dev/null
+  -DLORGIS_SANITIZE=ON -DLORGIS_FUZZ=ON -DLORGIS_PCH=ON \
+  -DLORGIS_NO_OPT="tests;screen;reports;editors;forms;certificates;generator;demo" >/dev/null
 cmake --build build-ci -j"$jobs"
 built=$SECONDS
 
@@ -35,7 +38,7 @@ echo "== tests"
 tested=$SECONDS
 
 echo "== fuzz targets"
-bash scripts/fuzz.sh 5 all
+LORGIS_FUZZ_BUILD=build-ci bash scripts/fuzz.sh 5 all
 done_at=$SECONDS
 printf 'test.sh took %dm%02ds: packages %ds, build %ds, tests %ds, fuzz targets %ds (%d cores)\n' \
   $(((done_at - start) / 60)) $(((done_at - start) % 60)) $((deps_done - start)) $((built - deps_done)) \

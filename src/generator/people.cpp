@@ -77,11 +77,18 @@ Person make_person(Prng& rng, xbase::Date on, xbase::Date birth) {
   p.birth = birth.empty() ? xbase::add_days(on, -age_days) : birth;
   // A unified policy number coding the birth date and sex, with its check digit.
   const app::UipBirthDigits coded = app::uip_birth_digits(p.birth, p.sex);
-  p.policy = digits(rng, 2) + coded.month + coded.year + coded.day + digits(rng, 5);
+  // The draws are named one by one: the order of a sum's operands is left to
+  // the compiler, and the same seed must give the same file from any build.
+  // The tail is drawn first, as the files generated so far were.
+  const std::string policy_tail = digits(rng, 5);
+  const std::string policy_head = digits(rng, 2);
+  p.policy = policy_head + coded.month + coded.year + coded.day + policy_tail;
   if (p.policy[0] == '0') p.policy[0] = '2';
   p.policy += app::FUIPCALCKR(p.policy);
   p.snils = make_snils(rng);
-  p.doc_series = digits(rng, 2) + " " + digits(rng, 2);
+  const std::string series_tail = digits(rng, 2);
+  const std::string series_head = digits(rng, 2);
+  p.doc_series = series_head + " " + series_tail;
   p.doc_number = digits(rng, 6);
   p.doc_date = xbase::add_days(p.birth, 14 * 366 + rng.between(0, 60));
   p.insurer = static_cast<int>(rng.below(2));
