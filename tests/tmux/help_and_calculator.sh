@@ -28,7 +28,8 @@ wait_for "ВЫБОР ГОДА РАБОТЫ"
 wait_for "9Пpедыд."
 key Escape
 wait_for "Выберите год кл. ENTER"
-screen | grep -qF "ВЫБОР ГОДА РАБОТЫ" && fail "the help window stays after Esc"
+# The help window goes.
+wait_gone "ВЫБОР ГОДА РАБОТЫ"
 
 key M-F2
 wait_for "Калькулятоp"
@@ -36,7 +37,8 @@ key -l "2+3="
 wait_for "5.00"
 key Escape
 wait_for "Выберите год кл. ENTER"
-screen | grep -qF "Калькулятоp" && fail "the calculator stays after Esc"
+# The calculator goes.
+wait_gone "Калькулятоp"
 
 # Esc on the year menu ends the program.
 key Escape

@@ -66,6 +66,19 @@ wait_for_match() {
   return 1
 }
 
+# Polls the pane like wait_for until the fixed string is gone from it: for
+# text that the program redraws some moments after a change.
+wait_gone() {
+  local pattern=$1
+  for _ in $(seq 1 600); do
+    if ! tm capture-pane -p -t "$session" 2>/dev/null | grep -qF -- "$pattern"; then return 0; fi
+    sleep 0.05
+  done
+  fail "$session: '$pattern' stays on the screen"
+  screen | sed 's/^/  | /'
+  return 1
+}
+
 # Starts the program of $program on the installation in $work/install in
 # the pane, which shows its exit code when it ends.
 start_program() {

@@ -54,8 +54,7 @@ wait_for "Принять файл перс.учета ?"
 key Enter
 wait_for "7Прием"
 # The demo row is replaced; the file's insurers have rows of their own.
-sleep 0.5
-screen | grep -qF "Терапевт участковый" && fail "the replaced demo row is still shown"
+wait_gone "Терапевт участковый"
 key F6
 wait_for "Справочник СМО"
 screen > "$work/smo.txt"

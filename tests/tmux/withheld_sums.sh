@@ -48,7 +48,8 @@ key Right
 key -l "99"
 key Enter
 wait_for "99.00"
-screen | grep -qF "1234.50" && fail "the cell edit did not replace the sum"
+# The cell edit replaced the sum (the totals follow a moment later).
+wait_gone "1234.50"
 key Escape
 wait_for "Снятие по пр.№36 по СМО и долг пред.периода ФД"
 leave_from_statements
