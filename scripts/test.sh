@@ -28,7 +28,7 @@ echo "== sanitizer build"
 CC=clang CXX=clang++ cmake -S . -B build-ci "${generator[@]}" -DCMAKE_BUILD_TYPE=None \
   -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld" \
   -DLORGIS_SANITIZE=ON -DLORGIS_FUZZ=ON -DLORGIS_PCH=ON \
-  -DLORGIS_NO_OPT="tests;screen;reports;editors;forms;certificates;generator;demo" >/dev/null
+  -DLORGIS_NO_OPT="tests;reports;editors;forms;certificates;demo" >/dev/null
 cmake --build build-ci -j"$jobs"
 built=$SECONDS
 

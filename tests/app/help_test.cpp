@@ -125,7 +125,16 @@ std::set<std::string> pushed_topics() {
   std::set<std::string> topics;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(LORGIS_SOURCE_DIR) + "/src")) {
     if (entry.path().extension() != ".cpp") continue;
-    const std::string code = read_text(entry.path().string());
+    // Only the statements that start with a pattern's call are searched: the
+    // patterns end at the statement's ';', and the whole sources are large.
+    const std::string whole = read_text(entry.path().string());
+    std::string code;
+    for (const char* call : {"push_help(", "HLPPUSH(", "MenuItem::item(", "run.view("})
+      for (std::size_t at = whole.find(call); at != std::string::npos; at = whole.find(call, at + 1)) {
+        const std::size_t end = whole.find(';', at);
+        code += whole.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
+        code += ";\n";
+      }
     for (const std::regex& re : patterns)
       for (auto it = std::sregex_iterator(code.begin(), code.end(), re); it != std::sregex_iterator(); ++it)
         topics.insert((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());

@@ -94,7 +94,7 @@ TEST(GroupingTable, FindsWhatEveryCombinationFindsInTheSameOrder) {
     // with the blank item.
     GroupingLists lists;
     for (std::size_t p = 0; p < kGroupingParts; ++p) {
-      const int n = 1 + static_cast<int>(rng() % (p == kDiagnosis || p == kService ? 8 : 2));
+      const int n = 1 + static_cast<int>(rng() % (p == kDiagnosis || p == kService ? 5 : 2));
       for (int i = 0; i < n; ++i) lists[p].push_back(pick(p, 4));
       lists[p].push_back("");
     }

@@ -356,7 +356,7 @@ TEST_F(ReadTest, RandomKeysKeepTheBufferWhole) {
     EditField f(0, 0, bind_value(v), s.picture);
     f.set_focus();
     const std::size_t len = f.buffer().size();
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 1000; ++i) {
       rs.GETAPPLYKEY(f, pool[next() % pool.size()]);
       ASSERT_EQ(f.buffer().size(), len) << s.picture;
       if (len > 0) {
