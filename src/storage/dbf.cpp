@@ -637,6 +637,25 @@ Status DbfTable::write_eof_mark(std::uint32_t count) {
 }
 
 Status DbfTable::append() {
+  std::string blank;
+  blank.reserve(header_.record_length + 1);  // room for the end mark
+  blank.assign(header_.record_length, ' ');
+  return append_bytes(std::move(blank));
+}
+
+Status DbfTable::append_record(std::string_view record) {
+  if (record.size() != header_.record_length)
+    return table_error(ErrorKind::kArgument,
+                       "record of " + std::to_string(record.size()) + " bytes for records of " +
+                           std::to_string(header_.record_length),
+                       "append", 0, 0);
+  std::string bytes;
+  bytes.reserve(record.size() + 1);  // room for the end mark
+  bytes.assign(record);
+  return append_bytes(std::move(bytes));
+}
+
+Status DbfTable::append_bytes(std::string record) {
   LORGIS_TRY(check_writable("append"));
   LORGIS_TRY(commit());
   const bool shared = mode_ == ShareMode::kShared;
@@ -652,12 +671,17 @@ Status DbfTable::append() {
     }
   }
   auto body = [&]() -> Status {
+    const bool settled = count_settled_;
     auto count = record_count();
     if (!count.ok()) return count.take_error();
     // Under the append lock (or the file lock, or alone): bytes past the
     // count are nobody's append in progress; a whole record there is kept.
-    // A settled count has none after it: they were refused at the open.
-    if (!count_settled_) LORGIS_TRY(refuse_uncounted("append", true));
+    // A settled count has none after it: they were refused at the open,
+    // or at the first append under the file lock.
+    if (!settled) LORGIS_TRY(refuse_uncounted("append", true));
+    // The file lock covers the append lock: until it goes, only our own
+    // appends move the count, and the header need not be read again.
+    if (file_locked_ && !repair_) count_settled_ = true;
     const std::uint32_t recno = *count + 1;
     if (need_lock) {
       // The new record comes locked; the old record locks go.
@@ -672,15 +696,14 @@ Status DbfTable::append() {
       }
       locked_records_.push_back(recno);
     }
-    std::string blank(header_.record_length, ' ');
-    for (DbfObserver* o : observers_) LORGIS_TRY(o->on_append(*this, recno, blank));
+    for (DbfObserver* o : observers_) LORGIS_TRY(o->on_append(*this, recno, record));
     // Record, end mark, then the count: a crash in between leaves a header
     // that is behind the data, never one ahead of it.
-    std::string bytes = blank;
-    bytes.push_back(static_cast<char>(kDbfEofMark));
-    LORGIS_TRY(write_at(record_offset(recno), bytes.data(), bytes.size()));
+    record.push_back(static_cast<char>(kDbfEofMark));
+    LORGIS_TRY(write_at(record_offset(recno), record.data(), record.size()));
+    record.pop_back();
     LORGIS_TRY(write_header_count(recno));
-    buf_ = std::move(blank);
+    buf_ = std::move(record);
     record_changed();
     recno_ = recno;
     eof_ = false;
@@ -771,6 +794,7 @@ Status DbfTable::unlock_all() {
   Status result;
   if (file_locked_) {
     file_locked_ = false;
+    count_settled_ = false;  // others may append again
     result = file_->unlock(kFileLockRange);
   }
   for (std::uint32_t r : locked_records_) {

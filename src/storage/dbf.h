@@ -6,7 +6,8 @@
 // close) hands the old and new bytes to the observers (indexes) and writes
 // the record. The record count is read from the header each time it is
 // asked for, so appends of other processes become visible (a table opened
-// exclusively keeps its count in memory: nobody else appends).
+// exclusively, or held under its file lock, keeps its count in memory:
+// nobody else appends).
 //
 // In shared mode a record may be changed only under its record lock or the
 // file lock; append() locks the new record (and drops the other record
@@ -126,6 +127,9 @@ class DbfTable {
   Status put_raw(int slot, std::string_view bytes);
 
   Status append();   // a blank record at the end becomes current
+  // The same with the record's bytes (flag byte first, the table's record
+  // length) instead of blanks: observers meet the record once, as it is.
+  Status append_record(std::string_view record);
   Status remove();   // DELETE: marks the current record
   Status recall();   // RECALL
   Status commit();   // writes a changed buffer
@@ -161,6 +165,7 @@ class DbfTable {
   DbfTable() = default;
   static Result<std::unique_ptr<DbfTable>> open_as(const std::string& path, ShareMode mode,
                                                    const platform::FileOpener& opener, bool repair);
+  Status append_bytes(std::string record);
   Status load_header_counts(std::uint32_t* count);
   Result<std::uint32_t> header_count();
   Result<std::uint32_t> uncounted_records(std::uint32_t count, std::uint64_t size);
@@ -243,8 +248,8 @@ class DbfTable {
   bool touched_ = false;  // some write happened: update the header date on close
   bool repair_ = false;   // opened for repair: uncounted whole records count
   // The count in header_ is the file's: the table is ours alone (opened
-  // exclusively, not for repair) and every write since it was read went
-  // through. Only our own appends change the count then, so it is not read
+  // exclusively, not for repair, or under our file lock since an append
+  // read the count) and every write since it was read went through. Only our own appends change the count then, so it is not read
   // again from the header at every failed seek and append. A failed write
   // leaves the file in doubt: from there on the header is read as with
   // shared tables.

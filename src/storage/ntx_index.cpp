@@ -230,6 +230,7 @@ Status NtxIndex::check_external_change() {
 
 void NtxIndex::drop_caches() {
   pages_.clear();
+  pages_read_ = 0;
   dirty_.clear();
   counts_.clear();
   header_dirty_ = false;
@@ -268,24 +269,66 @@ Status NtxIndex::flush() {
 
 // ---------------------------------------------------------------- pages
 
+namespace {
+
+// After this many pages read one by one since the cache was last dropped, a
+// missing page comes with the pages after it in one read: a batch of
+// changes over a large index (a month appended to a year table) touches
+// most of its pages, while a seek or two in a shared index reads only what
+// it needs.
+constexpr std::uint32_t kPagesBeforeReadAhead = 64;
+constexpr std::size_t kReadAheadPages = 64;
+
+}  // namespace
+
+bool NtxIndex::valid_page(const Page& p) const {
+  if (p.count() > max_items_) return false;
+  const int table_end = 2 + 2 * (max_items_ + 1);
+  for (int i = 0; i <= max_items_; ++i) {
+    const int o = p.off(i);
+    if (o < table_end || o + item_size_ > static_cast<int>(kNtxPageSize)) return false;
+  }
+  return true;
+}
+
 Result<NtxIndex::Page*> NtxIndex::page(std::uint32_t offset) {
   if (offset == 0 || offset % kNtxPageSize != 0 || offset >= file_end_)
     return corrupt(file_->path(), "page reference out of the file");
   const std::size_t no = offset / kNtxPageSize;
   if (no < pages_.size() && pages_[no]) return pages_[no].get();
+  // Pages past the last header written are all in the cache (new ones), so
+  // a read never goes past it.
+  std::size_t run = 1;
+  if (++pages_read_ > kPagesBeforeReadAhead && offset < committed_end_)
+    run = static_cast<std::size_t>(std::min<std::uint64_t>(kReadAheadPages, (committed_end_ - offset) / kNtxPageSize));
+  if (run > 1) {
+    read_ahead_.resize(run * kNtxPageSize);
+    auto got = file_->read_at(offset, read_ahead_.data(), read_ahead_.size());
+    if (!got) return got.take_error();
+    run = std::max<std::size_t>(1, got.value() / kNtxPageSize);
+  }
   auto p = std::make_unique<Page>();
   p->offset = offset;
-  LORGIS_TRY(file_->read_exact(offset, p->b, kNtxPageSize));
-  const int n = p->count();
-  if (n > max_items_) return corrupt(file_->path(), "too many keys on a page");
-  const int table_end = 2 + 2 * (max_items_ + 1);
-  for (int i = 0; i <= max_items_; ++i) {
-    const int o = p->off(i);
-    if (o < table_end || o + item_size_ > static_cast<int>(kNtxPageSize))
-      return corrupt(file_->path(), "item offset out of the page");
+  if (run > 1 && read_ahead_.size() >= kNtxPageSize) {
+    std::memcpy(p->b, read_ahead_.data(), kNtxPageSize);
+  } else {
+    run = 1;
+    LORGIS_TRY(file_->read_exact(offset, p->b, kNtxPageSize));
   }
-  if (no >= pages_.size()) pages_.resize(no + 1);
+  if (p->count() > max_items_) return corrupt(file_->path(), "too many keys on a page");
+  if (!valid_page(*p)) return corrupt(file_->path(), "item offset out of the page");
+  if (no + run > pages_.size()) pages_.resize(no + run);
   pages_[no] = std::move(p);
+  // The pages read along are kept where the cache has none (a cached one
+  // may be changed); one that does not look like a page is left to be read
+  // and reported when it is needed.
+  for (std::size_t i = 1; i < run; ++i) {
+    if (pages_[no + i]) continue;
+    auto q = std::make_unique<Page>();
+    q->offset = static_cast<std::uint32_t>(offset + i * kNtxPageSize);
+    std::memcpy(q->b, read_ahead_.data() + i * kNtxPageSize, kNtxPageSize);
+    if (valid_page(*q)) pages_[no + i] = std::move(q);
+  }
   return pages_[no].get();
 }
 
@@ -438,6 +481,10 @@ Status NtxIndex::descend(std::string_view key, std::uint32_t recno, Bound bound,
     auto pr = page(pg);
     if (!pr) return pr.take_error();
     const Page* p = pr.value();
+    // The search below reads some six places spread over the page; in a
+    // large index the page is seldom in the processor's cache, and asking
+    // for all of it at once costs about one wait instead of six.
+    for (std::size_t at = 0; at < kNtxPageSize; at += 64) __builtin_prefetch(p->b + at);
     // First slot whose entry is not below the target (for kUpperPrefix: is
     // above it).
     int lo = 0, hi = p->count();

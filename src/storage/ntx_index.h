@@ -169,6 +169,7 @@ class NtxIndex {
   Status check_external_change();
   void drop_caches();
   Result<Page*> page(std::uint32_t offset);
+  bool valid_page(const Page& p) const;
   Result<Page*> new_page();
   void free_page(std::uint32_t offset);
   void mark_dirty(Page* p);
@@ -206,9 +207,14 @@ class NtxIndex {
   bool header_dirty_ = false;
 
   std::vector<std::unique_ptr<Page>> pages_;  // by page number
+  std::uint32_t pages_read_ = 0;  // pages missed since the cache was dropped
+  std::string read_ahead_;        // buffer of a read of many pages
   std::vector<std::uint32_t> dirty_;
   std::vector<std::uint32_t> counts_;  // subtree counts by page number
   std::uint64_t generation_ = 1;       // bumped when cached paths go stale
+
+  // Paths of the last insert or remove, kept to reuse their memory.
+  std::vector<Frame> change_path_, change_probe_;
 
   int lock_depth_ = 0;
   bool write_locked_ = false;

@@ -30,7 +30,7 @@ Result<bool> NtxIndex::insert(std::string_view key, std::uint32_t recno) {
     (void)unlock();
     return e;
   };
-  std::vector<Frame> path;
+  std::vector<Frame>& path = change_path_;
   if (unique_) {
     if (Status st = descend(k, 0, Bound::kLowerPrefix, path); !st) return fail(st.take_error());
     auto on = settle(path);
@@ -46,7 +46,8 @@ Result<bool> NtxIndex::insert(std::string_view key, std::uint32_t recno) {
   }
   if (Status st = descend(k, recno, Bound::kLowerFull, path); !st) return fail(st.take_error());
   {
-    std::vector<Frame> probe = path;
+    std::vector<Frame>& probe = change_probe_;
+    probe = path;
     auto on = settle(probe);
     if (!on) return fail(on.take_error());
     if (on.value()) {
@@ -75,7 +76,7 @@ Result<bool> NtxIndex::remove(std::string_view key, std::uint32_t recno) {
     (void)unlock();
     return e;
   };
-  std::vector<Frame> path;
+  std::vector<Frame>& path = change_path_;
   if (Status st = descend(k, recno, Bound::kLowerFull, path); !st) return fail(st.take_error());
   auto on = settle(path);
   if (!on) return fail(on.take_error());

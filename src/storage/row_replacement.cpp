@@ -333,14 +333,12 @@ Status close_area(std::unique_ptr<WorkArea> area, const std::string& table, cons
   return ok_status();
 }
 
-Status put_row(WorkArea& area, std::string_view row) {
-  LORGIS_TRY(area.append());
-  DbfTable& t = area.table();
-  for (int slot = 0; slot < t.field_count(); ++slot) {
-    const DbfField& f = t.fields()[static_cast<std::size_t>(slot)];
-    LORGIS_TRY(t.put_raw(slot, row.substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.length))));
-  }
-  return area.commit();
+// A new record with the row's fields; it comes in undeleted, whatever the
+// row's flag byte says.
+Status put_row(WorkArea& area, std::string_view row, std::string& record) {
+  record.assign(row);
+  if (!record.empty()) record[0] = ' ';
+  return area.append_record(record);
 }
 
 Status change_rows(WorkArea& area, const Journal& j, bool redo, const ReplaceOptions& o) {
@@ -356,8 +354,9 @@ Status change_rows(WorkArea& area, const Journal& j, bool redo, const ReplaceOpt
     point(o, "removed " + std::to_string(++n));
   }
   n = 0;
+  std::string record;
   for (std::uint32_t i = 0; i < j.row_count(); ++i) {
-    LORGIS_TRY(put_row(area, std::string_view(j.rows).substr(static_cast<std::size_t>(i) * j.reclen, j.reclen)));
+    LORGIS_TRY(put_row(area, std::string_view(j.rows).substr(static_cast<std::size_t>(i) * j.reclen, j.reclen), record));
     point(o, "appended " + std::to_string(++n));
   }
   LORGIS_TRY(batch.end());

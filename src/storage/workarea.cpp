@@ -505,6 +505,15 @@ Status WorkArea::append() {
   return sync_cursor();
 }
 
+Status WorkArea::append_record(std::string_view record) {
+  LORGIS_TRY(commit());
+  LORGIS_TRY(table_->append_record(record));
+  eof_ = false;
+  bof_ = false;
+  found_ = false;
+  return sync_cursor();
+}
+
 Status WorkArea::pack() {
   LORGIS_TRY(commit());
   LORGIS_TRY(table_->pack());

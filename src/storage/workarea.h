@@ -122,6 +122,9 @@ class WorkArea : private DbfObserver {
   Status put(std::string_view name, const xbase::Value& v) { return table_->put(name, v); }
   Status put(int slot, const xbase::Value& v) { return table_->put(slot, v); }
   Status append();
+  // APPEND with the whole record at once (flag byte first): the indexes
+  // take its keys once instead of the blank record's and then the change.
+  Status append_record(std::string_view record);
   Status remove() { return table_->remove(); }
   Status recall() { return table_->recall(); }
   // Writes the current record (indexes follow) and keeps the pointer on it.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -360,6 +361,53 @@ TEST(NtxIndex, FailedWriteLeavesTheFileAsItWas) {
 
 namespace lorgis::storage {
 namespace {
+
+// A large index is read many pages at a time once a walk has missed many:
+// every key is found where it was, a reader's cache of pages read along
+// gives way to a writer's changes, and a damaged page read along is told
+// only when the walk needs it.
+TEST(NtxIndex, PagesReadAlongServeWalksOfALargeIndex) {
+  TempFolder dir;
+  const std::string path = dir.file("a.ntx");
+  constexpr std::uint32_t kRecords = 30000;  // some six hundred pages
+  auto writer = make(path, kRecords, 1000000);
+  ASSERT_TRUE(writer);
+  auto reader = NtxIndex::open(path);
+  ASSERT_TRUE(reader.ok());
+  NtxCursor c(*reader.value());
+  for (std::uint32_t r = 1; r <= kRecords; r += 7) {
+    ASSERT_TRUE(c.seek(test_key(r)).ok());
+    ASSERT_TRUE(c.found()) << r;
+    ASSERT_EQ(c.recno(), r);
+  }
+  ASSERT_TRUE(writer->remove(test_key(kRecords - 3), kRecords - 3).value());
+  ASSERT_TRUE(writer->insert(test_key(kRecords - 3), kRecords + 1).value());
+  ASSERT_TRUE(c.seek(test_key(kRecords - 3)).ok());
+  EXPECT_EQ(c.recno(), kRecords + 1);
+  std::uint32_t walked = 0;
+  Status moved = c.go_top();
+  for (; moved.ok() && !c.eof(); moved = c.skip(1)) ++walked;
+  ASSERT_TRUE(moved.ok());
+  EXPECT_EQ(walked, kRecords);
+  writer.reset();
+
+  // A leaf near the end with an item offset out of its page.
+  const std::uint64_t leaf = (std::filesystem::file_size(path) / 1024 - 3) * 1024;
+  {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(leaf + 2));
+    f.write("\xff\xff", 2);
+  }
+  auto damaged = NtxIndex::open(path);
+  ASSERT_TRUE(damaged.ok());
+  NtxCursor d(*damaged.value());
+  Status st;
+  std::uint32_t before_damage = 0;
+  for (st = d.go_top(); st.ok() && !d.eof(); st = d.skip(1)) ++before_damage;
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.error().kind, ErrorKind::kCorrupt);
+  EXPECT_GT(before_damage, kRecords / 2);
+}
 
 TEST(NtxIndex, SecondOpenFileSeesChangesOfTheFirst) {
   TempFolder dir;

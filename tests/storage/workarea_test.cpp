@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -11,6 +13,7 @@
 #include "storage/ntx_verify.h"
 #include "storage/workspace.h"
 #include "xbase/numbers.h"
+#include "xbase/strings.h"
 
 namespace lorgis::storage {
 namespace {
@@ -253,6 +256,93 @@ TEST_F(WorkAreaTest, AliasesAreUniqueAndCaseBlind) {
 // Random appends, replaces, deletes and packs against an in-memory model;
 // after each step every index is walked and compared, and checked by the
 // verifier.
+// A record appended whole writes the table as the blank append and the
+// change of its fields do, and its keys reach every index once: shared one
+// row at a time, shared under the file lock with the indexes in a batch,
+// and alone.
+TEST_F(WorkAreaTest, RecordAppendedWholeIsTheBlankAppendAndItsChange) {
+  struct Case {
+    const char* name;
+    ShareMode mode;
+    bool file_locked;
+  };
+  const Case cases[] = {{"shared", ShareMode::kShared, false},
+                        {"file locked", ShareMode::kShared, true},
+                        {"exclusive", ShareMode::kExclusive, false}};
+  const std::vector<std::pair<int, std::string>> rows = {{7, "G"}, {3, "C"}, {7, "A"}, {1, "Z"}, {5, "E"}};
+  auto record = [](int npp, const std::string& name) { return " " + xbase::str(npp, 4) + xbase::padr(name, 10); };
+  auto bytes = [](const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::string b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    return b.size() > 4 ? b.substr(4) : b;  // the date of the last change aside
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string stem = c.file_locked ? "L" : (c.mode == ShareMode::kShared ? "S" : "X");
+    std::string paths[2];
+    for (int whole = 0; whole < 2; ++whole) {
+      const std::string name = stem + std::to_string(whole);
+      WorkArea& a = open({{2, "B"}, {9, "I"}}, name, c.mode);
+      paths[whole] = a.table().path();
+      ASSERT_TRUE(a.create_index(dir_.file(name + "1.ntx"), "STR(NPP,4)").ok());
+      ASSERT_TRUE(a.create_index(dir_.file(name + "2.ntx"), "NAME+STR(NPP,4)").ok());
+      if (c.file_locked) {
+        ASSERT_TRUE(a.set_order(0).ok());
+        ASSERT_TRUE(a.lock_file().ok());
+        for (int n = 1; n <= 2; ++n) ASSERT_TRUE(a.index(n).begin_update().ok());
+      }
+      for (const auto& [npp, nm] : rows) {
+        if (whole) {
+          ASSERT_TRUE(a.append_record(record(npp, nm)).ok());
+          EXPECT_EQ(a.get("NPP")->num(), npp);
+        } else {
+          ASSERT_TRUE(a.append().ok());
+          ASSERT_TRUE(a.put("NPP", Value(npp)).ok());
+          ASSERT_TRUE(a.put("NAME", Value(nm)).ok());
+          ASSERT_TRUE(a.commit().ok());
+        }
+      }
+      EXPECT_EQ(a.append_record(record(1, "A") + " ").error().kind, ErrorKind::kArgument);
+      if (c.file_locked)
+        for (int n = 2; n >= 1; --n) ASSERT_TRUE(a.index(n).end_update().ok());
+      ASSERT_TRUE(a.set_order(1).ok());
+      EXPECT_EQ(walk(a), (std::vector<int>{1, 2, 3, 5, 7, 7, 9}));
+      ASSERT_TRUE(a.set_order(2).ok());
+      EXPECT_EQ(walk(a), (std::vector<int>{7, 2, 3, 5, 7, 9, 1}));
+      for (int n = 1; n <= 2; ++n) {
+        NtxVerifyOptions opt;
+        opt.record_count = 7;
+        auto r = verify_ntx_file(a.index(n).path(), opt);
+        ASSERT_TRUE(r.ok());
+        EXPECT_TRUE(r->ok()) << r->describe();
+      }
+      ASSERT_TRUE(ws_.close(name).ok());
+    }
+    EXPECT_EQ(bytes(paths[0]), bytes(paths[1]));
+  }
+}
+
+// Under the file lock the count is kept in memory; once the lock goes, the
+// appends of another handle count again.
+TEST_F(WorkAreaTest, CountUnderTheFileLockFollowsOthersOnceTheLockGoes) {
+  WorkArea& a = open({{1, "A"}}, "T", ShareMode::kShared);
+  auto other = DbfTable::open(dir_.file("T.dbf"), ShareMode::kShared);
+  ASSERT_TRUE(other.ok());
+  ASSERT_TRUE(a.lock_file().ok());
+  ASSERT_TRUE(a.append_record(" " + xbase::str(2, 4) + xbase::padr("B", 10)).ok());
+  EXPECT_EQ((*other)->append().error().kind, ErrorKind::kLock);  // the file lock holds appends off
+  ASSERT_TRUE(a.append().ok());
+  EXPECT_EQ(a.recno(), 3u);
+  ASSERT_TRUE(a.unlock_all().ok());
+  ASSERT_TRUE((*other)->append().ok());
+  EXPECT_EQ((*other)->recno(), 4u);
+  ASSERT_TRUE((*other)->unlock_all().ok());
+  ASSERT_TRUE(a.lock_file().ok());
+  ASSERT_TRUE(a.append().ok());
+  EXPECT_EQ(a.recno(), 5u);
+  EXPECT_EQ(*a.last_rec(), 5u);
+}
+
 TEST_F(WorkAreaTest, RandomChangesKeepEveryIndexRight) {
   WorkArea& a = open({});
   ASSERT_TRUE(a.create_index(dir_.file("T1.ntx"), "STR(NPP,4)").ok());
