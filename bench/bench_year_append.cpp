@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "ratio.h"
+#include "year_table.h"
 #include "storage/dbf.h"
 #include "storage/workspace.h"
 #include "text/cp866.h"
@@ -38,15 +39,8 @@ using namespace lorgis;
 constexpr std::uint32_t kBase = 1000000;
 constexpr int kRows = 100000;
 
-const std::vector<storage::FieldSpec> kFields = {
-    {"NPPLPU", 'N', 4, 0},  {"MONTH", 'N', 2, 0},   {"PLACE", 'N', 2, 0},   {"PURPOSE", 'C', 2, 0},
-    {"NPPSMO", 'N', 2, 0},  {"NPPDOCTOR", 'N', 4, 0}, {"ATTACH", 'N', 4, 0}, {"VISIT", 'N', 8, 0},
-    {"SUMMA", 'N', 15, 2},  {"SUM_K", 'N', 15, 2},  {"SMOFIN", 'C', 10, 0}, {"SPEC1_FLD", 'C', 50, 0},
-    {"DATE_TAR", 'D', 8, 0}, {"BED_DAY", 'N', 8, 0}, {"TAR1_S", 'N', 12, 2}, {"COMMENT", 'C', 60, 0}};
-const char* const kKeys[] = {"STR(NPPLPU,4)+STR(MONTH,2)+STR(PLACE,2)+STR(NPPSMO,2)",
-                             "STR(NPPLPU,4)+STR(MONTH,2)+STR(PLACE,2)+STR(NPPDOCTOR,4)",
-                             "STR(NPPLPU,4)+STR(MONTH,2)+STR(PLACE,2)+PURPOSE",
-                             "STR(ATTACH,4)+STR(MONTH,2)+STR(PLACE,2)+PURPOSE"};
+const std::vector<storage::FieldSpec>& kFields = bench::kYearFields;
+const char* const* const kKeys = bench::kYearKeys;
 
 // Row i as record bytes (flag byte first): some 300 МО, twelve months.
 std::string row(std::uint32_t i, std::size_t length) {

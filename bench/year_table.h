@@ -1,0 +1,22 @@
+// The layout and the four indexes of a year's statement table, as the
+// acceptance benchmarks build it.
+#pragma once
+
+#include <vector>
+
+#include "storage/dbf_format.h"
+
+namespace lorgis::bench {
+
+inline const std::vector<storage::FieldSpec> kYearFields = {
+    {"NPPLPU", 'N', 4, 0},  {"MONTH", 'N', 2, 0},   {"PLACE", 'N', 2, 0},   {"PURPOSE", 'C', 2, 0},
+    {"NPPSMO", 'N', 2, 0},  {"NPPDOCTOR", 'N', 4, 0}, {"ATTACH", 'N', 4, 0}, {"VISIT", 'N', 8, 0},
+    {"SUMMA", 'N', 15, 2},  {"SUM_K", 'N', 15, 2},  {"SMOFIN", 'C', 10, 0}, {"SPEC1_FLD", 'C', 50, 0},
+    {"DATE_TAR", 'D', 8, 0}, {"BED_DAY", 'N', 8, 0}, {"TAR1_S", 'N', 12, 2}, {"COMMENT", 'C', 60, 0}};
+
+inline const char* const kYearKeys[] = {"STR(NPPLPU,4)+STR(MONTH,2)+STR(PLACE,2)+STR(NPPSMO,2)",
+                                        "STR(NPPLPU,4)+STR(MONTH,2)+STR(PLACE,2)+STR(NPPDOCTOR,4)",
+                                        "STR(NPPLPU,4)+STR(MONTH,2)+STR(PLACE,2)+PURPOSE",
+                                        "STR(ATTACH,4)+STR(MONTH,2)+STR(PLACE,2)+PURPOSE"};
+
+}  // namespace lorgis::bench
