@@ -122,12 +122,7 @@ struct Base {
     fs::remove_all(dir, ec);
   }
   // A fresh copy of the table in `work`.
-  std::string fresh() const {
-    std::error_code ec;
-    fs::remove_all(dir + "work", ec);
-    fs::copy(dir + "base", dir + "work", fs::copy_options::recursive);
-    return dir + "work/";
-  }
+  std::string fresh() const { return bench::fresh_copy(dir); }
   std::string dir;
   int length = 0;
   std::vector<std::string> rows;

@@ -95,12 +95,7 @@ struct Base {
   }
   static std::string index(const std::string& folder, int n) { return folder + "VED2025" + std::to_string(n + 1) + ".NTX"; }
   // A fresh copy of the table in `work`.
-  std::string fresh() const {
-    std::error_code ec;
-    fs::remove_all(dir + "work", ec);
-    fs::copy(dir + "base", dir + "work", fs::copy_options::recursive);
-    return dir + "work/";
-  }
+  std::string fresh() const { return bench::fresh_copy(dir); }
   std::string dir;
   std::size_t length = 0, header_length = 0;
   std::vector<std::string> rows;

@@ -2,6 +2,8 @@
 // acceptance benchmarks build it.
 #pragma once
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "storage/dbf_format.h"
@@ -18,5 +20,14 @@ inline const char* const kYearKeys[] = {"STR(NPPLPU,4)+STR(MONTH,2)+STR(PLACE,2)
                                         "STR(NPPLPU,4)+STR(MONTH,2)+STR(PLACE,2)+STR(NPPDOCTOR,4)",
                                         "STR(NPPLPU,4)+STR(MONTH,2)+STR(PLACE,2)+PURPOSE",
                                         "STR(ATTACH,4)+STR(MONTH,2)+STR(PLACE,2)+PURPOSE"};
+
+// A fresh copy of folder `dir`base in `dir`work (dir ends in a slash); its
+// path with the slash.
+inline std::string fresh_copy(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::remove_all(dir + "work", ec);
+  std::filesystem::copy(dir + "base", dir + "work", std::filesystem::copy_options::recursive);
+  return dir + "work/";
+}
 
 }  // namespace lorgis::bench
