@@ -57,17 +57,23 @@ bool str_format(Call& c, std::optional<int>& len, std::optional<int>& dec) {
   return true;
 }
 
-bool fn_str(Call& c, Value& out) {
+bool append_str(Call& c, std::string& out) {
   std::optional<int> len, dec;
   if (!str_format(c, len, dec)) return false;
   char buf[128];
   int n = xbase::str_to(c.arg(0).number(), len, dec, buf, static_cast<int>(sizeof buf));
   if (n >= 0) {
-    set_text(out, std::string_view(buf, static_cast<std::size_t>(n)));
+    out.append(buf, static_cast<std::size_t>(n));
   } else {
-    set_text(out, xbase::str(c.arg(0).number(), len, dec));
+    out += xbase::str(c.arg(0).number(), len, dec);
   }
   return true;
+}
+
+bool fn_str(Call& c, Value& out) {
+  std::string& s = text_slot(out);
+  s.clear();
+  return append_str(c, s);
 }
 
 bool fn_strzero(Call& c, Value& out) {
@@ -111,11 +117,17 @@ bool fn_transform(Call& c, Value& out) {
 
 // ------------------------------------------------------------ dates
 
-bool fn_dtos(Call& c, Value& out) {
+bool append_dtos(Call& c, std::string& out) {
   char buf[8];
   xbase::dtos_to(c.arg(0).date(), buf);
-  set_text(out, std::string_view(buf, sizeof buf));
+  out.append(buf, sizeof buf);
   return true;
+}
+
+bool fn_dtos(Call& c, Value& out) {
+  std::string& s = text_slot(out);
+  s.clear();
+  return append_dtos(c, s);
 }
 bool fn_dtoc(Call& c, Value& out) {
   set_text(out, xbase::dtoc(c.arg(0).date()));
@@ -450,7 +462,7 @@ constexpr FunctionDef kFunctions[] = {
     {"DESCEND", 1, 1, {kPadSource}, Type::kNil, fn_descend, infer_descend},
     {"DOW", 1, 1, {kD}, Type::kNumeric, fn_dow},
     {"DTOC", 1, 1, {kD}, Type::kCharacter, fn_dtoc, width10},
-    {"DTOS", 1, 1, {kD}, Type::kCharacter, fn_dtos, width8},
+    {"DTOS", 1, 1, {kD}, Type::kCharacter, fn_dtos, width8, false, append_dtos},
     {"EMPTY", 1, 1, {kAny}, Type::kLogical, fn_empty, width1},
     {"INT", 1, 1, {kN}, Type::kNumeric, fn_int},
     {"ISALPHA", 1, 1, {kC}, Type::kLogical, fn_isalpha, width1},
@@ -475,7 +487,7 @@ constexpr FunctionDef kFunctions[] = {
     {"RTRIM", 1, 1, {kC}, Type::kCharacter, fn_rtrim},
     {"SPACE", 1, 1, {kN}, Type::kCharacter, fn_space, infer_space},
     {"STOD", 1, 1, {kC}, Type::kDate, fn_stod, width8},
-    {"STR", 1, 3, {kN, kN, kN}, Type::kCharacter, fn_str, infer_str},
+    {"STR", 1, 3, {kN, kN, kN}, Type::kCharacter, fn_str, infer_str, false, append_str},
     {"STRTRAN", 2, 5, {kC, kC, kC, kN, kN}, Type::kCharacter, fn_strtran},
     {"STRZERO", 1, 3, {kN, kN, kN}, Type::kCharacter, fn_strzero, infer_str},
     {"STUFF", 4, 4, {kC, kN, kN, kC}, Type::kCharacter, fn_stuff},

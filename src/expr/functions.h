@@ -31,6 +31,9 @@ struct Call {
 
 // Computes the call's value into out; false after c.fail().
 using FunctionImpl = bool (*)(Call& c, Value& out);
+// Appends the call's text to out (functions of text whose result a key
+// concatenates); false after c.fail().
+using FunctionAppend = bool (*)(Call& c, std::string& out);
 // Sets the static type, width and decimals of a call from its arguments
 // (which may be constants); the default is the entry's result type.
 using FunctionInfer = void (*)(const Node* const* args, int argc, Node& self);
@@ -44,6 +47,7 @@ struct FunctionDef {
   FunctionImpl impl;
   FunctionInfer infer = nullptr;
   bool is_volatile = false;      // a different value each call (DATE())
+  FunctionAppend append = nullptr;  // the text straight into a buffer (optional)
 };
 
 // The entry of an upper-cased name, or null.

@@ -73,6 +73,10 @@ class Node {
   // Evaluates the node. On failure records the error in ctx and returns a
   // nil value; callers check ctx.failed() before using the result.
   virtual const Value& eval(EvalCtx& ctx) const = 0;
+  // Appends the text the node evaluates to (its static type is text) to
+  // out: a concatenation hands one buffer down its operands instead of
+  // copying each result into the next. False after a failure (in ctx).
+  virtual bool append_to(EvalCtx& ctx, std::string& out) const;
   // The value of a node that is a constant, else null.
   virtual const Value* constant() const { return nullptr; }
   // Whether evaluating the node can give different results for the same
@@ -84,6 +88,9 @@ class Node {
   Type type = Type::kNil;
   int width = -1;
   int decimals = -1;
+  // Whether every value has the static type (a variable may change its
+  // type between evaluations; a field or a constant may not).
+  bool sure_type = false;
   int column;     // 1-based position in the expression text
   int depth = 1;  // height of the subtree
 

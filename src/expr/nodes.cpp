@@ -94,10 +94,26 @@ long long to_count(double d) {
   return static_cast<long long>(d);
 }
 
+bool Node::append_to(EvalCtx& ctx, std::string& out) const {
+  const Value& v = eval(ctx);
+  if (ctx.failed()) return false;
+  if (!v.is_string()) {
+    ctx.fail(column, ErrorKind::kType, kGenArgument, std::string("Argument error: + of a ") + type_name(v.type()));
+    return false;
+  }
+  if (out.size() + v.str().size() > kMaxText) {
+    ctx.fail(column, ErrorKind::kArgument, kGenStringOverflow, "String overflow");
+    return false;
+  }
+  out += v.str();
+  return true;
+}
+
 // ---------------------------------------------------------------- leaves
 
 ConstNode::ConstNode(int col, Value v) : Node(col), value_(std::move(v)) {
   type = value_.type();
+  sure_type = true;
   if (value_.is_string()) {
     width = static_cast<int>(value_.str().size());
   } else if (value_.is_number()) {
@@ -112,6 +128,7 @@ ConstNode::ConstNode(int col, Value v) : Node(col), value_(std::move(v)) {
 
 FieldNode::FieldNode(int col, const FieldBinding& b) : Node(col), binding_(b) {
   type = b.type;
+  sure_type = type != Type::kNil;
   width = b.width;
   decimals = b.type == Type::kNumeric ? b.decimals : -1;
 }
@@ -234,6 +251,9 @@ std::optional<Type> BinaryNode::result_type(BinaryOp op, Type a, Type b) {
 BinaryNode::BinaryNode(int col, BinaryOp op, NodePtr a, NodePtr b)
     : Node(col), op_(op), a_(std::move(a)), b_(std::move(b)) {
   depth = max_depth(a_, b_);
+  joins_text_ = op_ == BinaryOp::kAdd && a_->type == Type::kCharacter && b_->type == Type::kCharacter &&
+                a_->sure_type && b_->sure_type;
+  sure_type = joins_text_;
   type = result_type(op_, a_->type, b_->type).value_or(Type::kNil);
   if (type == Type::kLogical) {
     width = 1;
@@ -261,7 +281,25 @@ const Value& BinaryNode::type_error(EvalCtx& ctx, const Value& a, const Value& b
                   std::string("Argument error: ") + op_symbol(op_) + " of " + type_pair(a, b));
 }
 
+bool BinaryNode::append_to(EvalCtx& ctx, std::string& out) const {
+  if (!joins_text_) return Node::append_to(ctx, out);
+  if (!a_->append_to(ctx, out) || !b_->append_to(ctx, out)) return false;
+  if (out.size() > kMaxText) {
+    ctx.fail(column, ErrorKind::kArgument, kGenStringOverflow, "String overflow");
+    return false;
+  }
+  return true;
+}
+
 const Value& BinaryNode::eval(EvalCtx& ctx) const {
+  if (joins_text_) {
+    // Operands never write this node's slot (only a constant's value is
+    // handed out by reference), so they may append to it.
+    std::string& s = text_slot(out_);
+    s.clear();
+    (void)append_to(ctx, s);  // a failure is in ctx
+    return out_;
+  }
   const Value& a = a_->eval(ctx);
   if (ctx.failed()) return a;
   const Value& b = b_->eval(ctx);
@@ -429,7 +467,17 @@ const Value& IifNode::eval(EvalCtx& ctx) const {
 CallNode::CallNode(int col, const FunctionDef& def, std::vector<NodePtr> args)
     : Node(col), def_(def), args_(std::move(args)) {
   for (const auto& a : args_) depth = std::max(depth, a->depth + 1);
+  for (std::size_t i = 0; i < args_.size() && i < static_cast<std::size_t>(kMaxArgs); ++i) {
+    const Type t = args_[i]->type;
+    if (args_[i]->sure_type && t != Type::kNil && (def_.arg_types[i] & type_bit(t)) != 0) {
+      typed_args_ |= 1u << i;
+      // A constant argument of a type the function takes is the same value
+      // at every call: no evaluation, no check.
+      if (!args_[i]->volatile_value()) constants_[i] = args_[i]->constant();
+    }
+  }
   type = def_.result;
+  sure_type = def_.result != Type::kNil;
   if (def_.infer != nullptr) {
     const Node* raw[kMaxArgs] = {};
     for (std::size_t i = 0; i < args_.size() && i < static_cast<std::size_t>(kMaxArgs); ++i)
@@ -438,22 +486,44 @@ CallNode::CallNode(int col, const FunctionDef& def, std::vector<NodePtr> args)
   }
 }
 
-const Value& CallNode::eval(EvalCtx& ctx) const {
-  const Value* vals[kMaxArgs] = {};
+bool CallNode::eval_args(EvalCtx& ctx, const Value** vals) const {
   const int n = static_cast<int>(args_.size());
   for (int i = 0; i < n; ++i) {
+    if (constants_[i] != nullptr) {
+      vals[i] = constants_[i];
+      continue;
+    }
     const Value& v = args_[static_cast<std::size_t>(i)]->eval(ctx);
-    if (ctx.failed()) return v;
-    if ((def_.arg_types[i] & type_bit(v.type())) == 0) {
-      return ctx.fail(column, ErrorKind::kType, kGenArgument,
-                      "Argument error: " + std::string(def_.name) + "() argument " +
-                          std::to_string(i + 1) + " is a " + type_name(v.type()));
+    if (ctx.failed()) return false;
+    if ((typed_args_ >> i & 1u) == 0 && (def_.arg_types[i] & type_bit(v.type())) == 0) {
+      ctx.fail(column, ErrorKind::kType, kGenArgument,
+               "Argument error: " + std::string(def_.name) + "() argument " + std::to_string(i + 1) + " is a " +
+                   type_name(v.type()));
+      return false;
     }
     vals[i] = &v;
   }
-  Call call{ctx, column, vals, n};
+  return true;
+}
+
+const Value& CallNode::eval(EvalCtx& ctx) const {
+  const Value* vals[kMaxArgs];
+  if (!eval_args(ctx, vals)) return out_;
+  Call call{ctx, column, vals, static_cast<int>(args_.size())};
   if (!def_.impl(call, out_)) return ctx.fail(column, ErrorKind::kInternal, 0, "Failed");
   return out_;
+}
+
+bool CallNode::append_to(EvalCtx& ctx, std::string& out) const {
+  if (def_.append == nullptr) return Node::append_to(ctx, out);
+  const Value* vals[kMaxArgs];
+  if (!eval_args(ctx, vals)) return false;
+  Call call{ctx, column, vals, static_cast<int>(args_.size())};
+  if (!def_.append(call, out)) {
+    ctx.fail(column, ErrorKind::kInternal, 0, "Failed");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace lorgis::expr::detail

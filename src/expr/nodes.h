@@ -60,6 +60,7 @@ class BinaryNode final : public Node {
  public:
   BinaryNode(int col, BinaryOp op, NodePtr a, NodePtr b);
   const Value& eval(EvalCtx& ctx) const override;
+  bool append_to(EvalCtx& ctx, std::string& out) const override;
   // The result type for known operand types: kNil when it cannot be told,
   // nullopt when the operand types are wrong for the operator.
   static std::optional<Type> result_type(BinaryOp op, Type a, Type b);
@@ -70,6 +71,9 @@ class BinaryNode final : public Node {
   const Value& type_error(EvalCtx& ctx, const Value& a, const Value& b) const;
   BinaryOp op_;
   NodePtr a_, b_;
+  // Text + text as both operands are known to be: the operands append to
+  // one buffer.
+  bool joins_text_ = false;
 };
 
 // .AND. / .OR., evaluating the right side only when it decides.
@@ -97,11 +101,18 @@ class CallNode final : public Node {
  public:
   CallNode(int col, const FunctionDef& def, std::vector<NodePtr> args);
   const Value& eval(EvalCtx& ctx) const override;
+  bool append_to(EvalCtx& ctx, std::string& out) const override;
   bool volatile_value() const override { return def_.is_volatile; }
 
  private:
+  // Evaluates the arguments into vals and checks their types.
+  bool eval_args(EvalCtx& ctx, const Value** vals) const;
   const FunctionDef& def_;
   std::vector<NodePtr> args_;
+  // Bit i set: argument i is of a type the function takes whatever its
+  // value (known when compiled), so its type is not checked again.
+  unsigned typed_args_ = 0;
+  const Value* constants_[kMaxArgs] = {};  // constant arguments, taken as they are
 };
 
 }  // namespace lorgis::expr::detail

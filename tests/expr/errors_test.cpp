@@ -129,6 +129,35 @@ TEST_F(Errors, OverflowAtEvaluation) {
   EXPECT_NE(s.error().message.find("String overflow"), std::string::npos);
 }
 
+// A sum of texts is built in one buffer when its operands are texts for
+// sure (fields, constants, functions of text); a variable that turned into
+// a number still fails as a type error, an overlong text as an overflow,
+// and the text is the same as piece by piece.
+TEST_F(Errors, JoinedTextsFailAsPieceByPiece) {
+  auto key = compile("STR(NPP,4)+DTOS(DATEBEG)+NAME+'|'+CSETYEAR");
+  ASSERT_TRUE(key.ok());
+  auto v = key->evaluate(env_);
+  ASSERT_TRUE(v.ok()) << v.error().describe();
+  EXPECT_EQ(v->str(), "  1720240115Ivanov              |2024");
+
+  auto joined = compile("NAME + CSETYEAR + NAME");
+  ASSERT_TRUE(joined.ok());
+  memvars_.set("CSETYEAR", Value(2024));
+  auto t = joined->evaluate(env_);
+  ASSERT_FALSE(t.ok());
+  EXPECT_EQ(t.error().kind, ErrorKind::kType);
+
+  auto long_text = compile("REPLICATE('a', NPP*2000) + REPLICATE('b', NPP*2000)");
+  ASSERT_TRUE(long_text.ok());
+  auto o = long_text->evaluate(env_);
+  ASSERT_FALSE(o.ok());
+  EXPECT_NE(o.error().message.find("String overflow"), std::string::npos);
+  records_.set(ved_, "NPP", Value(1));
+  auto fits = long_text->evaluate(env_);
+  ASSERT_TRUE(fits.ok());
+  EXPECT_EQ(fits->str(), std::string(2000, 'a') + std::string(2000, 'b'));
+}
+
 TEST_F(Errors, FailedFieldReadIsReturned) {
   class Failing : public RecordSource {
    public:
@@ -137,14 +166,18 @@ TEST_F(Errors, FailedFieldReadIsReturned) {
       return e;
     }
   } failing;
-  auto e = compile("STR(NPP,4)");
-  ASSERT_TRUE(e.ok());
   Env env = env_;
   env.records = &failing;
-  auto v = e->evaluate(env);
-  ASSERT_FALSE(v.ok());
-  EXPECT_EQ(v.error().kind, ErrorKind::kRead);
-  EXPECT_EQ(v.error().file, "VED.DBF");
+  for (const char* text : {"STR(NPP,4)", "'x'+STR(NPP,4)+NAME"}) {
+    auto e = compile(text);
+    ASSERT_TRUE(e.ok());
+    auto v = e->evaluate(env);
+    ASSERT_FALSE(v.ok()) << text;
+    EXPECT_EQ(v.error().kind, ErrorKind::kRead);
+    EXPECT_EQ(v.error().file, "VED.DBF");
+  }
+  auto e = compile("STR(NPP,4)");
+  ASSERT_TRUE(e.ok());
 
   env.records = nullptr;
   EXPECT_FALSE(e->evaluate(env).ok());
