@@ -33,8 +33,10 @@ cmake --build build-ci -j"$jobs"
 built=$SECONDS
 
 echo "== tests"
+# Twice as many tests as cores: the terminal tests and the tests waiting for
+# the shared default installation spend most of their time asleep.
 (cd build-ci && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -j"$jobs" --timeout 900)
+  ctest --output-on-failure -j"$((jobs * 2))" --timeout 900)
 tested=$SECONDS
 
 echo "== fuzz targets"

@@ -22,7 +22,8 @@ key() { settle; tm send-keys -t "$session" "$@"; }
 program_pid() { pgrep -n -P "$(tm display -p -t "$session" '#{pane_pid}' 2>/dev/null)" 2>/dev/null; }
 
 # Waits (30 s at most) until the program uses no processor time for a fifth
-# of a second and is not waiting for the disk: it then waits for a key. The
+# of a second and sleeps (not waiting for the disk, nor for a processor on a
+# busy machine): it then waits for a key. The
 # program drops on purpose the keys typed while a long stage runs, so a key
 # sent while it still works after the text a test waited for has appeared
 # would be lost.
@@ -34,7 +35,7 @@ settle() {
     t0=$(awk '{print $3, $14 + $15}' "/proc/$pid/stat" 2>/dev/null) || return 0
     sleep 0.2
     t1=$(awk '{print $3, $14 + $15}' "/proc/$pid/stat" 2>/dev/null) || return 0
-    [[ $t0 == "$t1" && $t1 != D* ]] && return 0
+    [[ $t0 == "$t1" && $t1 == S* ]] && return 0
   done
 }
 
