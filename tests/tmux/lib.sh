@@ -81,9 +81,10 @@ wait_gone() {
 }
 
 # Starts the program of $program on the installation in $work/install in
-# the pane, which shows its exit code when it ends.
+# the pane, which shows its exit code when it ends; started in the folder
+# given, else in the test's own.
 start_program() {
-  tm new-session -d -s show -x 80 -y 25 \
+  tm new-session -d -s show -x 80 -y 25 ${1:+-c "$1"} \
     "env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 HOME='$work/home' LORGIS_HOME='$work/install' '$program'; echo \"exit=\$?\"; sleep 600"
 }
 
