@@ -7,6 +7,7 @@
 #include "app/reference_lookups.h"
 #include "app/statement_views.h"
 #include "reports/report_files.h"
+#include "reports/report_tables_guard.h"
 #include "text/cp866.h"
 #include "xbase/numbers.h"
 #include "xbase/strings.h"
@@ -145,6 +146,11 @@ Result<std::vector<KftReportMo>> read_tariff_coefficients(storage::Workspace& ws
   storage::WorkArea* kft = ws.find("KFT");
   storage::WorkArea* lpu = ws.find("LPU");
   if (kft == nullptr || lpu == nullptr) return make_error(ErrorKind::kArgument, "KFT and LPU must be open");
+  // The screen is started from a list that scopes LPU to its territory or
+  // district: names and territories of the other МО would not be found.
+  // The tables are read whole; the list gets its state back.
+  reports::ReportTablesGuard whole_tables(ws);
+  if (!whole_tables.status().ok()) return whole_tables.status().error();
   std::vector<KftReportMo> mos;
   const std::string prefix = xbase::str(year, 4) + xbase::str(month, 2);
   LORGIS_TRY(kft->set_order(1));

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "app/lookup_fields.h"
-#include "forms/report_guards.h"
+#include "reports/report_tables_guard.h"
 #include "xbase/numbers.h"
 #include "xbase/strings.h"
 
@@ -97,7 +97,7 @@ void complete_context(ReportContext& r, const app::AppSettings& s, int form, con
 }
 
 Status MAKEDOC(ReportRun& run, int nForm, const ReportChoices& choices) {
-  ReportTablesGuard guard(run.ws);
+  reports::ReportTablesGuard guard(run.ws);
   run.list = {guard.scope_top("LPU"), guard.scope_bottom("LPU"), guard.filter("LPU")};
   int parent = 0;
   if (storage::WorkArea* lpu = run.ws.find("LPU"); lpu != nullptr && !lpu->eof())

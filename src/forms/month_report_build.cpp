@@ -5,8 +5,8 @@
 
 #include "app/statement_views.h"
 #include "forms/month_report.h"
-#include "forms/report_guards.h"
 #include "forms/statement_source.h"
+#include "reports/report_tables_guard.h"
 #include "text/cp866.h"
 #include "xbase/strings.h"
 
@@ -225,7 +225,7 @@ Status build_month_report(ReportRun& run, const MonthReport& m, CareKind kind, c
   // МО, month and place; the report reads every row of them, and the view
   // gets its state back (on the year's table, when the other territories'
   // table was read meanwhile).
-  ReportTablesGuard whole_tables(run.ws);
+  reports::ReportTablesGuard whole_tables(run.ws);
   StatementSource source(run.ws, run.settings, run.dialog);
   // A table held elsewhere has been named; the report ends without reading.
   if (m.c.VIDEXT == 1 && !source.use_other_territories().ok()) return source.restore();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/territory_browser.h"
 #include "editors_fixture.h"
 
 namespace lorgis::editors {
@@ -65,6 +66,50 @@ TEST_F(TariffCoefficientReportFileTest, TheMonthReportMatchesItsGoldenFile) {
   ASSERT_TRUE(made.ok()) << made.error().describe();
   EXPECT_TRUE(*made);
   testing::expect_golden(file_bytes(path), "svod16_2016_03.txt");
+}
+
+// The screen is opened from the territory list (LPU scoped to the
+// territories) or from the МО list of a territory (scoped to its МО): every
+// МО of the month keeps its name, its territory and its coefficients, as
+// in the whole table, and the list gets its order, scope and row back.
+TEST_F(TariffCoefficientReportFileTest, EveryMoIsNamedWhateverTheListShows) {
+  struct Line {
+    int mo;
+    std::string territory, name;
+    std::size_t rows;  // KFT rows of the МО in March, counted by hand
+  };
+  const std::vector<Line> expected = {{0, "", cp("Все МО, кроме:"_cp), 3},
+                                      {101, cp("Северная территория"_cp), cp("Городская больница"_cp), 2},
+                                      {201, cp("Александровская территория"_cp), cp("Районная больница"_cp), 1},
+                                      {202, cp("Александровская территория"_cp), cp("Амбулатория"_cp), 1}};
+  screen::RecordingDialog d;
+  app::Road r = road(d);
+  storage::WorkArea& lpu = *ws.find("LPU");
+  const std::string path = settings.CPATHTMP + "SVOD16.TXT";
+  for (const int list : {0, 20}) {
+    SCOPED_TRACE(list == 0 ? "territory list" : "МО list of territory 20");
+    ASSERT_TRUE(lpu.set_order(2).ok());
+    app::scope_lpu(r, list);
+    ASSERT_TRUE(lpu.go_bottom().ok());
+    const std::uint32_t at = lpu.recno();
+    auto mos = read_tariff_coefficients(ws, 2016, 3);
+    ASSERT_TRUE(mos.ok()) << mos.error().describe();
+    ASSERT_EQ(mos->size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      const KftReportMo& m = (*mos)[i];
+      EXPECT_EQ(m.mo, expected[i].mo);
+      EXPECT_EQ(m.territory, expected[i].territory) << "МО " << m.mo;
+      EXPECT_EQ(m.name, expected[i].name) << "МО " << m.mo;
+      EXPECT_EQ(m.rows.size(), expected[i].rows) << "МО " << m.mo;
+    }
+    auto made = write_tariff_coefficient_report(ws, 2016, 3, path);
+    ASSERT_TRUE(made.ok()) << made.error().describe();
+    testing::expect_golden(file_bytes(path), "svod16_2016_03.txt");
+    EXPECT_EQ(lpu.order(), 2);
+    EXPECT_EQ(lpu.scope_top(), std::optional<std::string>(xbase::str(list, 4)));
+    EXPECT_EQ(lpu.scope_bottom(), std::optional<std::string>(xbase::str(list, 4)));
+    EXPECT_EQ(lpu.recno(), at);
+  }
 }
 
 TEST_F(TariffCoefficientReportFileTest, AMonthWithoutRowsWritesNothing) {

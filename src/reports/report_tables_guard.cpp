@@ -1,8 +1,8 @@
-#include "forms/report_guards.h"
+#include "reports/report_tables_guard.h"
 
 #include "text/cp866.h"
 
-namespace lorgis::forms {
+namespace lorgis::reports {
 
 namespace {
 
@@ -80,4 +80,4 @@ Status ReportTablesGuard::restore() {
   return first;
 }
 
-}  // namespace lorgis::forms
+}  // namespace lorgis::reports

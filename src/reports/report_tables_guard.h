@@ -20,7 +20,7 @@
 #include "platform/result.h"
 #include "storage/workspace.h"
 
-namespace lorgis::forms {
+namespace lorgis::reports {
 
 class ReportTablesGuard {
  public:
@@ -58,4 +58,4 @@ class ReportTablesGuard {
   Status entered_;
 };
 
-}  // namespace lorgis::forms
+}  // namespace lorgis::reports
