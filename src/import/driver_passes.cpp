@@ -83,6 +83,13 @@ bool open_fragment_classifiers(DriverRun& run) {
 
 int number(storage::WorkArea& a, std::string_view field) { return app::field_num(a, field); }
 
+void tell_failure(DriverRun& run, const Error& e) {
+  if (run.unattended())
+    run.env.say("  " + e.describe());
+  else
+    run.env.dialog.tell(s("Сообщение|"_cp) + e.describe());
+}
+
 // The register's rows of the current record: the first one's PRIZN, or -1.
 int first_mek_prizn(storage::WorkArea& mek, std::uint32_t recno) {
   if (!mek.seek_key(app::str_n(recno, 6)).ok() || !mek.found()) return -1;
@@ -273,10 +280,21 @@ bool sums_pass(DriverRun& run, const DriverStages& stages) {
   }
   (void)src->set_order(0);
   run.ctx.counts.NBRAK = 0;
-  if (!each_record(run, "Вычисление сумм"_cp, [&](storage::WorkArea& a) { return sum_record(run, stages, a, *mek); }))
-    return false;
-  if (!(run.unattended() && run.mode() == "5")) stages.case_totals(run);
-  return true;
+  // The pass writes the money of nearly every record it reads, and the case
+  // totals write back the records in their order: held back, the changes
+  // reach the working copy a block of records at a time. A copy that is not
+  // ours alone is written record by record as before.
+  storage::DbfTable& table = src->table();
+  const bool held = table.set_write_behind(true).ok();
+  bool ok = each_record(run, "Вычисление сумм"_cp, [&](storage::WorkArea& a) { return sum_record(run, stages, a, *mek); });
+  if (ok && !(run.unattended() && run.mode() == "5")) stages.case_totals(run);
+  if (held) {
+    if (Status written = table.set_write_behind(false); !written.ok()) {
+      tell_failure(run, written.error());
+      ok = false;
+    }
+  }
+  return ok;
 }
 
 bool saving_pass(DriverRun& run, const DriverStages& stages) {
