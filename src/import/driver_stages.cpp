@@ -407,6 +407,10 @@ std::vector<std::string> header_lines(DriverRun& run, int cls) {
 
 bool statement(DriverRun& run, int cls) {
   if (!run.aggregate) return run.ctx.counts.NOK > 0;
+  if (Status written = run.aggregate->write_out(); !written.ok()) {
+    tell(run, written.error().describe());
+    return false;
+  }
   auto file = statement_file_name(run.env.settings.CPATHTMP, *run.kind, run.ctx.run.mo, cls);
   if (!file.ok()) {
     tell(run, file.error().describe());

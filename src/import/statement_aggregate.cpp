@@ -1,6 +1,8 @@
 #include "import/statement_aggregate.h"
 
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 
 #include "import/statement_rows.h"
 #include "platform/file.h"
@@ -62,12 +64,23 @@ Result<std::unique_ptr<StatementAggregate>> StatementAggregate::PCRLDAT(storage:
     if (!t.ok()) return t.take_error();
     LORGIS_TRY((*t)->close());
   }
-  auto area = ws.use(dbf, "LDAT", storage::ShareMode::kExclusive);
+  auto held = std::make_shared<std::vector<platform::HeldFile*>>();
+  auto area = ws.use(dbf, "LDAT", storage::ShareMode::kExclusive,
+                     platform::held_opener([held](platform::HeldFile* f) { held->push_back(f); }));
   if (!area.ok()) return area.take_error();
   // The aggregate sums records of patients: the owner and the group only.
   LORGIS_TRY(platform::restrict_to_group(dbf));
   ws.select(previous);
-  return std::unique_ptr<StatementAggregate>(new StatementAggregate(**area, nvid));
+  std::unique_ptr<StatementAggregate> made(new StatementAggregate(**area, nvid));
+  made->held_ = std::move(held);
+  return made;
+}
+
+Status StatementAggregate::write_out() {
+  LORGIS_TRY(area_->commit());
+  if (held_)
+    for (platform::HeldFile* f : *held_) LORGIS_TRY(f->flush());
+  return ok_status();
 }
 
 const SpecialtyInfo& StatementAggregate::specialty(int code, const AggregateLookups& lookups) {
@@ -216,36 +229,56 @@ Status StatementAggregate::PWRLDAT(storage::WorkArea& src, ImportContext& ctx, i
   return ok_status();
 }
 
+namespace {
+
+GroupKey group_key(std::initializer_list<KeyPart> parts) {
+  GroupKey k;
+  k.reserve(256);
+  for (const KeyPart& p : parts) {
+    if (const long long* x = std::get_if<long long>(&p)) {
+      k.append(reinterpret_cast<const char*>(x), sizeof *x);
+    } else {
+      const std::string_view t = std::get<std::string_view>(p);
+      const std::uint32_t n = static_cast<std::uint32_t>(t.size());
+      k.append(reinterpret_cast<const char*>(&n), sizeof n);
+      k.append(t);
+    }
+  }
+  return k;
+}
+
+}  // namespace
+
 GroupKey StatementAggregate::key_of(const Values& v, const Booking& b) const {
   const std::string lech = xbase::dtos(v.date_lech), tar = xbase::dtos(b.date_tar);
   const std::string spec1_fld = xbase::padr(b.spec1_fld, 50);
   auto n = [](long long x) { return KeyPart(x); };
   switch (nvid_) {
     case 3:
-      return {n(1), n(v.over_base), v.purpose, n(v.insurer), n(b.specialty_code), n(v.stacionar), n(v.lpu_from), v.pens,
-              n(v.attach), n(v.over_mz), lech, n(v.pr_nov)};
+      return group_key({n(1), n(v.over_base), v.purpose, n(v.insurer), n(b.specialty_code), n(v.stacionar), n(v.lpu_from), v.pens,
+              n(v.attach), n(v.over_mz), lech, n(v.pr_nov)});
     case 2:
       if (v.ksg != 0)
-        return {n(1), n(b.place), n(v.insurer), n(b.specialty_code), v.purpose, n(v.pr), v.pens, tar, n(v.over_mz),
+        return group_key({n(1), n(b.place), n(v.insurer), n(b.specialty_code), v.purpose, n(v.pr), v.pens, tar, n(v.over_mz),
                 n(v.kpg), n(v.ksg), n(v.kpg_sluch), n(v.ksg_sluch), lech, n(v.pr_nov),
-                n(b.spec1_v), n(v.model_id), spec1_fld};
-      return {n(2), n(b.place), n(v.insurer), n(b.specialty_code), v.purpose, n(v.pr), v.pens, tar, n(v.over_mz),
-              n(v.hmp_id), n(v.over_base), lech, n(v.pr_nov), n(b.spec1_v), spec1_fld};
+                n(b.spec1_v), n(v.model_id), spec1_fld});
+      return group_key({n(2), n(b.place), n(v.insurer), n(b.specialty_code), v.purpose, n(v.pr), v.pens, tar, n(v.over_mz),
+              n(v.hmp_id), n(v.over_base), lech, n(v.pr_nov), n(b.spec1_v), spec1_fld});
     case 4:
-      return {n(1), n(v.insurer), n(b.specialty_code), n(v.pr), n(v.sp_spec), v.kval, v.pens, tar, n(v.over_mz),
-              n(v.lpu_from), lech, n(v.lpu_to), n(v.pr_nov)};
+      return group_key({n(1), n(v.insurer), n(b.specialty_code), n(v.pr), n(v.sp_spec), v.kval, v.pens, tar, n(v.over_mz),
+              n(v.lpu_from), lech, n(v.lpu_to), n(v.pr_nov)});
     default:
       break;
   }
   if (b.place == 6)
-    return {n(2), n(v.cod_lpu), n(b.place), n(v.insurer), n(b.specialty_code), v.purpose, n(v.pr), v.pens, tar, n(v.over_mz),
-            n(v.kpg), n(v.ksg), lech, n(v.pr_nov), n(b.spec1_v), n(v.model_id), spec1_fld};
+    return group_key({n(2), n(v.cod_lpu), n(b.place), n(v.insurer), n(b.specialty_code), v.purpose, n(v.pr), v.pens, tar, n(v.over_mz),
+            n(v.kpg), n(v.ksg), lech, n(v.pr_nov), n(b.spec1_v), n(v.model_id), spec1_fld});
   if (v.dispensary)
-    return {n(3), n(v.insurer), n(b.specialty_code), n(v.pr), v.kval, v.pens, tar, n(v.over_mz), n(v.disp_typ),
-            n(v.disp_level), n(v.detail), lech, n(v.disp_oplat), n(v.disp_pre), n(v.pr_nov), n(v.p_otk)};
-  return {n(1), n(v.cod_lpu), n(b.place), n(v.insurer), n(b.specialty_code), v.purpose, n(v.pr), n(v.prizn_zs), v.pens, tar,
+    return group_key({n(3), n(v.insurer), n(b.specialty_code), n(v.pr), v.kval, v.pens, tar, n(v.over_mz), n(v.disp_typ),
+            n(v.disp_level), n(v.detail), lech, n(v.disp_oplat), n(v.disp_pre), n(v.pr_nov), n(v.p_otk)});
+  return group_key({n(1), n(v.cod_lpu), n(b.place), n(v.insurer), n(b.specialty_code), v.purpose, n(v.pr), n(v.prizn_zs), v.pens, tar,
           n(v.over_mz), n(v.mut_fd), n(v.attach), lech, n(v.pr_nov), n(v.obr_vis), n(v.cnt_vis), n(b.spec1_v),
-          v.kval, v.purp7, spec1_fld};
+          v.kval, v.purp7, spec1_fld});
 }
 
 namespace {

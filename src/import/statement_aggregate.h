@@ -17,11 +17,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
 #include "import/import_context.h"
 #include "import/record_view.h"
+#include "platform/held_file.h"
 #include "platform/result.h"
 #include "storage/workspace.h"
 #include "xbase/dates.h"
@@ -49,8 +52,11 @@ struct AggregateLookups {
 };
 
 // One part of a grouping key.
-using KeyPart = std::variant<long long, std::string>;
-using GroupKey = std::vector<KeyPart>;
+using KeyPart = std::variant<long long, std::string_view>;
+// A grouping key: its parts one after another, a number in eight bytes, a
+// text after its length, so that two keys are equal exactly when all their
+// parts are.
+using GroupKey = std::string;
 
 class StatementAggregate {
  public:
@@ -63,6 +69,10 @@ class StatementAggregate {
   // rows for a round-the-clock stay with reanimation days). Sets LTAR1_S,
   // LTAR2_S and LSUM_DOP. A removal code without a class is refused.
   Status PWRLDAT(storage::WorkArea& src, ImportContext& ctx, int month, const AggregateLookups& lookups);
+
+  // Writes the rows held in memory to LOADDAT.DBF: before anything reads
+  // the file by its name. Closing the area writes them too.
+  Status write_out();
 
   storage::WorkArea& LDAT() { return *area_; }
   std::size_t row_count() const { return rows_.size(); }
@@ -81,8 +91,11 @@ class StatementAggregate {
   const SpecialtyInfo& specialty(int code, const AggregateLookups& lookups);
 
   storage::WorkArea* area_;
+  // The table's files, held in memory while the rows are summed: a record
+  // adds to a row read and written again for every record otherwise.
+  std::shared_ptr<std::vector<platform::HeldFile*>> held_;
   int nvid_;
-  std::map<GroupKey, std::uint32_t> rows_;
+  std::unordered_map<GroupKey, std::uint32_t> rows_;
   std::map<int, SpecialtyInfo> specialties_;
   // Appeal summaries by GUID1: {CNT_VISIT, RSLT}, read once when a visit
   // of an appeal first needs them.
