@@ -15,6 +15,7 @@
 #include "import/financing_insurer.h"
 #include "import/hospital_kind.h"
 #include "import/intake.h"
+#include "storage/dbf.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"
 #include "xbase/strings.h"
@@ -279,6 +280,11 @@ Status prepare_working_copy(const ImportEnv& env, ImportContext& ctx, WorkArea& 
   const int month_of_work = env.settings.NSETMONTH;
   Record r(src);
   env.dialog.progress_start("Подготовка файла"_cp, static_cast<long>(*count));
+  // The pass writes nearly every record it reads: held back, the changes
+  // reach the copy a block of records at a time (a copy that is not ours
+  // alone is written record by record).
+  storage::DbfTable& table = src.table();
+  const bool held = table.set_write_behind(true).ok();
   Status s;
   for (std::uint32_t n = 1; n <= *count && s.ok(); ++n) {
     s = src.go_to(n);
@@ -292,6 +298,10 @@ Status prepare_working_copy(const ImportEnv& env, ImportContext& ctx, WorkArea& 
     if (s.ok()) s = first_act(r, ctx, n);
     if (s.ok()) s = src.commit();
     env.dialog.progress_step(static_cast<long>(n));
+  }
+  if (held) {
+    Status written = table.set_write_behind(false);
+    if (s.ok()) s = written;
   }
   env.dialog.progress_end();
   return s;
