@@ -55,13 +55,13 @@ Status dialysis_group(CheckArgs& a, std::string_view group_tags) {
   }
   std::string groups;
   for (const std::string& s : services) {
-    auto id = app::FSEEKKSG4(*a.ref.KSG, app::ksg_usl_ok(a.rec.raw("PURPOSE"), r.DDATE_END), 99, "{MEDUS", "}",
-                             xbase::Value(s), "C", r.DDATE_END);
+    auto id = a.ref.ksg_by_value(app::ksg_usl_ok(a.rec.raw("PURPOSE"), r.DDATE_END), 99, "{MEDUS", "}",
+                                 xbase::Value(s), "C", r.DDATE_END);
     if (!id) return id.take_error();
-    auto shown = app::FSEEKKSG(*a.ref.KSG, a.rec.raw("PURPOSE"), 99, *id, r.DDATE_END, 1);
+    auto shown = a.ref.ksg_group(a.rec.raw("PURPOSE"), 99, *id, r.DDATE_END, 1);
     if (!shown) return shown.take_error();
     if (!groups.empty()) groups += " или "_cp;
-    groups += *shown;
+    groups += shown->text;
   }
   report(a, Finding::error(1908, std::string("(д.б. КСГ"_cp) + groups + ")"));
   return ok_status();
@@ -101,7 +101,7 @@ Result<bool> specialty_group(CheckArgs& a, std::string_view group_tags) {
     const auto ranges = app::FFILLMAS(app::FVALPARAM(group_tags, "{IVF").text, "N");
     const bool listed = std::any_of(ranges.begin(), ranges.end(), [&](const auto& g) { return g.from <= stage && stage <= g.to; });
     if (listed) return false;
-    auto id = app::FSEEKKSG4(*a.ref.KSG, usl_ok, 2, "{IVF", "}", xbase::Value(stage), "N", r.DDATE_END);
+    auto id = a.ref.ksg_by_value(usl_ok, 2, "{IVF", "}", xbase::Value(stage), "N", r.DDATE_END);
     if (!id) return id.take_error();
     auto text = a.ref.ksg_row(purpose, *id, r.DDATE_END, 3);
     if (!text) return text.take_error();
@@ -115,11 +115,11 @@ Result<bool> specialty_group(CheckArgs& a, std::string_view group_tags) {
   for (const Needed& n : {Needed{"{VOICE=1}", 20, 824}, Needed{"{GERIATR=1}", 38, 1072}}) {
     if (!has_tag(tags, n.tag)) continue;
     if (has_tag(group_tags, n.tag)) return false;
-    auto id = app::FSEEKKSG3(*a.ref.KSG, usl_ok, n.set, n.tag, r.DDATE_END);
+    auto id = a.ref.ksg_by_tag(usl_ok, n.set, n.tag, r.DDATE_END);
     if (!id) return id.take_error();
-    auto shown = app::FSEEKKSG(*a.ref.KSG, purpose, n.set, *id, r.DDATE_END, 1);
+    auto shown = a.ref.ksg_group(purpose, n.set, *id, r.DDATE_END, 1);
     if (!shown) return shown.take_error();
-    report(a, Finding::error(n.code, "(" + *shown + ")"));
+    report(a, Finding::error(n.code, "(" + shown->text + ")"));
     return true;
   }
   return false;
@@ -140,19 +140,19 @@ Status stated_group(CheckArgs& a, const std::string& d) {
     auto group = FKSG2020(a, a.loop.stac_id);
     if (!group) return group.take_error();
     if (*group != -1 && *group != ksg) {
-      auto shown = app::FSEEKKSG(*a.ref.KSG, purpose, a.rec.n("MYKPG"), *group, r.DDATE_END, 1);
+      auto shown = a.ref.ksg_group(purpose, a.rec.n("MYKPG"), *group, r.DDATE_END, 1);
       if (!shown) return shown.take_error();
-      report(a, Finding::error(629, d + *shown));
+      report(a, Finding::error(629, d + shown->text));
     }
   }
   const std::vector<KsgBedRow>& rows = r.AHISTORY.ksg_rows;
   if (rows.size() <= 1 || r.CKSG_NUM2 != "ds25.001") return ok_status();
   for (const KsgBedRow& row : rows) {
     if (row.ksg == ksg) continue;
-    auto shown = app::FSEEKKSG(*a.ref.KSG, purpose, row.kpg, row.ksg, r.DDATE_END, 1);
+    auto shown = a.ref.ksg_group(purpose, row.kpg, row.ksg, r.DDATE_END, 1);
     if (!shown) return shown.take_error();
     report(a, Finding::error(859, std::string("на записи # "_cp) + num_trim(row.recno) + " " + row.guid1 +
-                                      std::string(" КСГ"_cp) + *shown));
+                                      std::string(" КСГ"_cp) + shown->text));
   }
   return ok_status();
 }
@@ -176,9 +176,9 @@ Status PCHKPG_KSG(CheckArgs& a) {
     return ok_status();
   }
   if (!a.ref.KSG) return ok_status();
-  auto found = app::FSEEKKSG(*a.ref.KSG, a.rec.raw("PURPOSE"), kpg, ksg, r.DDATE_END);
+  auto found = a.ref.ksg_group(a.rec.raw("PURPOSE"), kpg, ksg, r.DDATE_END);
   if (!found) return found.take_error();
-  if (found->empty()) {
+  if (found->text.empty()) {
     report(a, Finding::error(kpg == 0 || ksg == 0 ? 564 : 497, d));
     return ok_status();
   }

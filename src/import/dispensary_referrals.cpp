@@ -181,9 +181,7 @@ Status check_direction_mo(CheckArgs& a, const Item& it, const S& v) {
            ok_status();
   const xbase::Date day = DEFDATEXML(part_value(it, "NAPRD"));
   if (day.empty()) return ok_status();
-  auto ws = a.ref.classifier(reg);
-  if (!ws) return ws.take_error();
-  auto valid = app::FSEEKF003(*(*ws)->find(reg), v, day);
+  auto valid = a.ref.mo_register_valid(reg, v, day);
   if (!valid) return valid.take_error();
   if (!*valid)
     item_error(a, it, S("в "_cp) + m + S("указан код недействующей на дату направления МО в соответствии со справочником "_cp) + reg + "; ");

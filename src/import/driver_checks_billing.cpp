@@ -14,7 +14,7 @@ namespace {
 
 Result<bool> referring_type2(CheckArgs& a, int mo) {
   if (!a.ref.LPUFROM) return false;
-  return app::CHLPUFROM2(*a.ref.LPUFROM, 2, "", mo, a.ctx.record.DDATE_END);
+  return a.ref.referring_mo(2, "", mo, a.ctx.record.DDATE_END);
 }
 
 std::string pair_detail(const CheckArgs& a, std::string_view label1, std::string_view f1, std::string_view label2,

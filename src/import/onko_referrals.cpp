@@ -39,9 +39,7 @@ Status check_referral_mo(CheckArgs& a, std::string_view b, const std::string& p,
     return report(a, Finding::error(1312, std::string("значение поля не найдено в справочнике "_cp) + reg + ".DBF" + " " + p)),
            ok_status();
   if (!day) return ok_status();
-  auto ws = a.ref.classifier(reg);
-  if (!ws) return ws.take_error();
-  auto valid = app::FSEEKF003(*(*ws)->find(reg), mo, *day);
+  auto valid = a.ref.mo_register_valid(reg, mo, *day);
   if (!valid) return valid.take_error();
   if (!*valid)
     report(a, Finding::error(1312, std::string("в поле указан код недействующей на дату направления МО в соответствии со справочником "_cp) + reg + " " + p));

@@ -183,11 +183,11 @@ Status derive_record_kind(CheckArgs& a) {
       const int hmp_id = a.rec.n("HMP_ID");
       if (!has_tag(r.CPARAM_EX, "{KPG=0}") && hmp_id == 0) r.LKSG = true;
       if (!r.DDATE_END.empty() && a.ref.KSG) {
-        auto found = app::FSEEKKSG(*a.ref.KSG, a.rec.raw("PURPOSE"), a.rec.n("KPG"), a.rec.n("KSG"), r.DDATE_END);
+        auto found = a.ref.ksg_group(a.rec.raw("PURPOSE"), a.rec.n("KPG"), a.rec.n("KSG"), r.DDATE_END);
         if (!found) return found.take_error();
-        if (!found->empty()) {
-          s.onco_drug = static_cast<int>(tag_value(app::field_text(*a.ref.KSG, "PARAM_EX"), "{ONCO_DRUG"));
-          r.CKSG_NUM2 = std::string(xbase::alltrim(app::field_text(*a.ref.KSG, "KSG_NUM2")));
+        if (!found->text.empty()) {
+          s.onco_drug = static_cast<int>(tag_value(found->param_ex, "{ONCO_DRUG"));
+          r.CKSG_NUM2 = std::string(xbase::alltrim(found->num2));
         }
       }
       if (hmp_id != 0) r.LHMP = true;

@@ -181,7 +181,7 @@ Status PCHLPU_REF(CheckArgs& a) {
   if (allowed) {
     bool from = false;
     if (a.ref.LPUFROM != nullptr) {
-      auto r = app::CHLPUFROM2(*a.ref.LPUFROM, 3, "", ref, a.ctx.record.DDATE_END);
+      auto r = a.ref.referring_mo(3, "", ref, a.ctx.record.DDATE_END);
       if (!r) return r.take_error();
       from = *r;
     }
@@ -308,9 +308,7 @@ Status PCHNPR_MO(CheckArgs& a) {
     app::CheckRuleQuery q;
     q.report_period = a.report_period();
     const bool exempt = a.ctx.run.LMTR && a.ref.rules.holds("NPRDT_MO", a.rec.n("COD_LPU"), q);
-    auto ws = a.ref.classifier(reg);
-    if (!ws) return ws.take_error();
-    auto valid = app::FSEEKF003(*(*ws)->find(reg), r.code, r.date);
+    auto valid = a.ref.mo_register_valid(reg, r.code, r.date);
     if (!valid) return valid.take_error();
     if (!*valid && !exempt) referral_error(a, r, f032 ? 1916 : 1152, r.date_suffix);
   } else {
@@ -333,22 +331,16 @@ Status PCHPODR(CheckArgs& a) {
   if (a.ref.OTD == nullptr || a.ref.PROTD == nullptr) return ok_status();
   const int mo = a.rec.n("COD_LPU"), dept = a.rec.n("PODR");
   const xbase::Date end = a.rec.date("DATE_END");
-  storage::WorkArea& otd = *a.ref.OTD;
-  auto found = app::FSEEKOTD(otd, mo, dept, end);
+  auto found = a.ref.department(mo, dept, end);
   if (!found) return found.take_error();
-  if (!*found) {
-    const bool stands = !otd.eof() && app::field_num(otd, "LPU") == mo && app::field_num(otd, "IDOTD") == dept;
-    if (!stands) return report(a, Finding::error(1160, detail)), ok_status();
-    auto day = [&](const char* f) {
-      auto d = app::read_date(otd, f);
-      return dmy(d.ok() ? *d : xbase::Date());
-    };
-    report(a, Finding::error(1450, detail + std::string(" (период действия отделения с "_cp) + day("DATEBEG") + std::string(" по "_cp) +
-                                       day("DATEEND") + ")"));
+  if (!found->valid) {
+    if (!found->listed) return report(a, Finding::error(1160, detail)), ok_status();
+    report(a, Finding::error(1450, detail + std::string(" (период действия отделения с "_cp) + dmy(found->begin) +
+                                       std::string(" по "_cp) + dmy(found->end) + ")"));
     return ok_status();
   }
   const int profile = a.loop.doc ? a.loop.doc.n("IDK_PR") : 0, typed = a.loop.doc ? a.loop.doc.n("TYPED") : 0;
-  auto fits = app::FSEEKPROTD(*a.ref.PROTD, dept, profile, typed, end);
+  auto fits = a.ref.department_bed(dept, profile, typed, end);
   if (!fits) return fits.take_error();
   if (!*fits)
     report(a, Finding::error(1451, detail + ", (IdK_Pr=" + num_trim(profile) + ", TypeD=" + num_trim(typed) + ")"));

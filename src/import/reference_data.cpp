@@ -1,5 +1,11 @@
 #include "import/reference_data.h"
 
+#include <bit>
+#include <cstdint>
+#include <type_traits>
+
+#include "app/coefficients.h"
+#include "app/lookup_fields.h"
 #include "app/lookup_guard.h"
 
 #include "text/cp866.h"
@@ -244,12 +250,40 @@ Result<storage::Workspace*> ReferenceData::classifier(std::string_view alias) co
   return classifiers;
 }
 
+namespace {
+
+// The key of a remembered answer: the lookup's name and its values, a
+// text with its length before it, so that no text read from a file can
+// pass for other values.
+template <class... Parts>
+std::string memo_key(std::string_view lookup, const Parts&... parts) {
+  std::string key(lookup);
+  auto add = [&key](const auto& part) {
+    key += '|';
+    if constexpr (std::is_convertible_v<decltype(part), std::string_view>) {
+      const std::string_view text(part);
+      key += std::to_string(text.size());
+      key += ':';
+      key += text;
+    } else if constexpr (std::is_same_v<std::decay_t<decltype(part)>, xbase::Date>)
+      key += std::to_string(part.julian());
+    else
+      key += std::to_string(part);
+  };
+  (add(parts), ...);
+  return key;
+}
+
+}  // namespace
+
 Result<bool> ReferenceData::classifier_has(std::string_view alias, std::string_view key) const {
   auto ws = classifier(alias);
   if (!ws) return ws.take_error();
-  storage::WorkArea& t = *(*ws)->find(alias);
-  LORGIS_TRY(t.seek_key(key));
-  return t.found();
+  return classifier_codes.get(memo_key("classifier", alias, key), [&]() -> Result<bool> {
+    storage::WorkArea& t = *(*ws)->find(alias);
+    LORGIS_TRY(t.seek_key(key));
+    return t.found();
+  });
 }
 
 Result<const SchemeDrugs*> ReferenceData::scheme_drugs() {
@@ -280,6 +314,78 @@ Result<xbase::Value> ReferenceData::ksg_row(std::string_view purpose, int ksg, x
   if (!answer) return answer.take_error();
   ksg_answers.emplace(std::move(key), *answer);
   return answer;
+}
+
+
+Result<ReferenceData::KsgGroup> ReferenceData::ksg_group(std::string_view purpose, int kpg, int ksg, xbase::Date d,
+                                                         int mode) {
+  return groups.get(memo_key("FSEEKKSG", purpose, kpg, ksg, d, mode), [&]() -> Result<KsgGroup> {
+    auto text = app::FSEEKKSG(*KSG, purpose, kpg, ksg, d, mode);
+    if (!text) return text.take_error();
+    KsgGroup g;
+    g.text = std::move(*text);
+    if (mode == 0 && !g.text.empty()) {
+      g.param_ex = app::field_text(*KSG, "PARAM_EX");
+      g.num2 = app::field_text(*KSG, "KSG_NUM2");
+    }
+    return g;
+  });
+}
+
+Result<int> ReferenceData::ksg_by_tag(int usl_ok, int kpg, std::string_view tag, xbase::Date d) {
+  return numbers.get(memo_key("FSEEKKSG3", usl_ok, kpg, tag, d),
+                     [&] { return app::FSEEKKSG3(*KSG, usl_ok, kpg, tag, d); });
+}
+
+Result<int> ReferenceData::ksg_by_value(int usl_ok, int kpg, std::string_view open, std::string_view close,
+                                        const xbase::Value& value, std::string_view type, xbase::Date d) {
+  // The value as the lookup compares it: a number, a text, or neither.
+  std::string shown = value.is_number()   ? "N" + std::to_string(std::bit_cast<std::uint64_t>(value.num()))
+                      : value.is_string() ? "C" + value.str()
+                                          : std::string("U");
+  return numbers.get(memo_key("FSEEKKSG4", usl_ok, kpg, open, close, shown, type, d),
+                     [&] { return app::FSEEKKSG4(*KSG, usl_ok, kpg, open, close, value, type, d); });
+}
+
+Result<int> ReferenceData::mkb_id(std::string_view code, xbase::Date d) {
+  return numbers.get(memo_key("FSEEKMKB", code, d), [&] { return app::FSEEKMKB(*MKB, code, d); });
+}
+
+Result<ReferenceData::Department> ReferenceData::department(int mo, int dept, xbase::Date d) {
+  return departments.get(memo_key("FSEEKOTD", mo, dept, d), [&]() -> Result<Department> {
+    auto found = app::FSEEKOTD(*OTD, mo, dept, d);
+    if (!found) return found.take_error();
+    Department out;
+    out.valid = *found;
+    if (!out.valid && !OTD->eof() && app::field_num(*OTD, "LPU") == mo && app::field_num(*OTD, "IDOTD") == dept) {
+      out.listed = true;
+      auto begin = app::read_date(*OTD, "DATEBEG");
+      auto end = app::read_date(*OTD, "DATEEND");
+      if (begin) out.begin = *begin;
+      if (end) out.end = *end;
+    }
+    return out;
+  });
+}
+
+Result<bool> ReferenceData::department_bed(int dept, int profile, int typed, xbase::Date d) {
+  return flags.get(memo_key("FSEEKPROTD", dept, profile, typed, d),
+                   [&] { return app::FSEEKPROTD(*PROTD, dept, profile, typed, d); });
+}
+
+Result<bool> ReferenceData::referring_mo(int typ, std::string_view rsrch_id, int mo, xbase::Date d) {
+  return flags.get(memo_key("CHLPUFROM2", typ, rsrch_id, mo, d),
+                   [&] { return app::CHLPUFROM2(*LPUFROM, typ, rsrch_id, mo, d); });
+}
+
+Result<double> ReferenceData::coefficient_sum(std::string_view list, int typ2) {
+  return amounts.get(memo_key("FDEFZ_SL", list, typ2), [&] { return app::FDEFZ_SL(*KOEF, list, typ2); });
+}
+
+Result<bool> ReferenceData::mo_register_valid(std::string_view reg, std::string_view mcod, xbase::Date d) {
+  auto ws = classifier(reg);
+  if (!ws) return ws.take_error();
+  return flags.get(memo_key("FSEEKF003", reg, mcod, d), [&] { return app::FSEEKF003(*(*ws)->find(reg), mcod, d); });
 }
 
 RowRef ReferenceData::mo_row() const { return LPU.find(xbase::str(mo, 4, 0)); }

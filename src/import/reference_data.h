@@ -21,6 +21,7 @@
 #include "app/reference_lookups.h"
 #include "app/validators.h"
 #include "import/additional_tariff_table.h"
+#include "import/answer_memo.h"
 #include "import/scheme_drugs.h"
 #include "import/table_copy.h"
 #include "import/case_coefficients.h"
@@ -163,6 +164,41 @@ struct ReferenceData {
     std::size_t operator()(const KsgQuestion& q) const;
   };
   std::unordered_map<KsgQuestion, xbase::Value, KsgQuestionHash> ksg_answers;
+  // FSEEKKSG over KSG, kept for the run the same way; with the tags
+  // (PARAM_EX) and the second number (KSG_NUM2) of the row it found when
+  // it found one (text not empty).
+  struct KsgGroup {
+    std::string text, param_ex, num2;
+  };
+  Result<KsgGroup> ksg_group(std::string_view purpose, int kpg, int ksg, xbase::Date d, int mode = 0);
+  // FSEEKKSG3 and FSEEKKSG4 over KSG, kept for the run.
+  Result<int> ksg_by_tag(int usl_ok, int kpg, std::string_view tag, xbase::Date d);
+  Result<int> ksg_by_value(int usl_ok, int kpg, std::string_view open, std::string_view close,
+                           const xbase::Value& value, std::string_view type, xbase::Date d);
+  // FSEEKMKB over MKB.
+  Result<int> mkb_id(std::string_view code, xbase::Date d);
+  // FSEEKOTD over OTD; a department not valid on the date tells whether
+  // its row is there (`listed`) and the row's window.
+  struct Department {
+    bool valid = false, listed = false;
+    xbase::Date begin, end;
+  };
+  Result<Department> department(int mo, int dept, xbase::Date d);
+  // FSEEKPROTD over PROTD, CHLPUFROM2 over LPUFROM, FDEFZ_SL over KOEF.
+  Result<bool> department_bed(int dept, int profile, int typed, xbase::Date d);
+  Result<bool> referring_mo(int typ, std::string_view rsrch_id, int mo, xbase::Date d);
+  Result<double> coefficient_sum(std::string_view list, int typ2);
+  // FSEEKF003 over the register `reg` of the classifiers (F003 or F032).
+  Result<bool> mo_register_valid(std::string_view reg, std::string_view mcod, xbase::Date d);
+  // The answers of the lookups above and of classifier_has, kept for the
+  // loop (answer_memo.h): the key names the lookup and every value it
+  // depends on. The import only reads these tables.
+  AnswerMemo<bool> flags;
+  AnswerMemo<int> numbers;
+  AnswerMemo<double> amounts;
+  AnswerMemo<KsgGroup> groups;
+  AnswerMemo<Department> departments;
+  mutable AnswerMemo<bool> classifier_codes;
   storage::WorkArea* LPUFROM = nullptr;
   // Departments of the МО and the bed profiles of departments (FSEEKOTD,
   // FSEEKPROTD); null: the department is not looked up.

@@ -113,7 +113,7 @@ bool adult(const CheckArgs& a) {
 // The KSG whose {MEDUS=} list names the code, by its number text.
 std::string ksg_naming(CheckArgs& a, std::string_view code) {
   if (!a.ref.KSG) return {};
-  auto id = app::FSEEKKSG4(*a.ref.KSG, a.loop.usl_ok, 99, "{MEDUS", "}", xbase::Value(std::string(code)), "C",
+  auto id = a.ref.ksg_by_value(a.loop.usl_ok, 99, "{MEDUS", "}", xbase::Value(std::string(code)), "C",
                            a.ctx.record.DDATE_END);
   if (!id || *id == 0) return {};
   auto num = a.ref.ksg_row(a.rec.raw("PURPOSE"), *id, a.ctx.record.DDATE_END, 3, 0, 0, false);

@@ -26,7 +26,7 @@ struct KoefBed {
 
 Result<bool> holds_kind(CheckArgs& a, std::string_view list, int kind) {
   if (!a.ref.KOEF || list.empty()) return false;
-  auto v = app::FDEFZ_SL(*a.ref.KOEF, list, kind);
+  auto v = a.ref.coefficient_sum(list, kind);
   if (!v) return v.take_error();
   return *v != 0;
 }

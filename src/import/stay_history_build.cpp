@@ -153,7 +153,7 @@ Result<KsgBedRow> ksg_row(CheckArgs& a, const StayBed& b, int bed_no, const KsgB
     }
   }
   if (a.ref.MKB) {
-    auto idc = app::FSEEKMKB(*a.ref.MKB, b.cod_mkb, d);
+    auto idc = a.ref.mkb_id(b.cod_mkb, d);
     if (!idc) return idc.take_error();
     k.idc = *idc;
   }
