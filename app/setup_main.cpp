@@ -8,8 +8,9 @@
 // moved into place whole; a folder that already holds files is completed,
 // never overwritten. A new installation gets its statement rows by importing
 // and accepting generated per-patient files of its МО for every month up to
-// the last one, and a generated file of the last month in its import
-// folder, with the reference rows it needs.
+// the last one, an archived year of the old payment forms written as the
+// import wrote it then, and a generated file of the last month in its
+// import folder, with the reference rows it needs.
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>

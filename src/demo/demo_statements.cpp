@@ -11,6 +11,7 @@
 #include "app/run_console.h"
 #include "app/startup.h"
 #include "app/unattended_run.h"
+#include "demo/demo_archive.h"
 #include "demo/demo_error_texts.h"
 #include "expr/memvars.h"
 #include "generator/patient_file.h"
@@ -83,6 +84,9 @@ class DemoRun {
 
   const app::AppSettings& settings() const { return settings_; }
 
+  // The archived year, written into the tables the run has open.
+  Status write_archive() { return write_archived_year(road_); }
+
   // Imports the file of the import folder with the variant that accepts it.
   Status accept(const std::string& file) {
     lines_.clear();
@@ -142,13 +146,6 @@ class DemoRun {
   std::unique_ptr<app::Startup> startup_;
 };
 
-// The patients are insured with the region's working insurers.
-const std::vector<generator::Insurer>& demo_insurers() {
-  static const std::vector<generator::Insurer> insurers = {
-      {1, "1", "АО \"Страховая компания Медицина\""_cp}, {2, "2", "ООО \"СМК Здоровье-Полис\""_cp}};
-  return insurers;
-}
-
 // Removes what the runs left in a folder: the named files, or every file.
 void remove_files(const std::string& folder, const std::vector<std::string>& names, bool all) {
   std::error_code ec;
@@ -162,6 +159,12 @@ void remove_files(const std::string& folder, const std::vector<std::string>& nam
 
 }  // namespace
 
+const std::vector<generator::Insurer>& demo_insurers() {
+  static const std::vector<generator::Insurer> insurers = {
+      {1, "1", "АО \"Страховая компания Медицина\""_cp}, {2, "2", "ООО \"СМК Здоровье-Полис\""_cp}};
+  return insurers;
+}
+
 const std::vector<DemoFile>& demo_files() {
   // The central hospital sends polyclinic, hospital and paraclinic files,
   // the district hospital of the north its polyclinic and ambulance files,
@@ -174,12 +177,27 @@ const std::vector<DemoFile>& demo_files() {
   return files;
 }
 
+const std::vector<DemoFile>& recent_demo_files() {
+  // The district hospital of the north treats in its wards and examines in
+  // its laboratory too: hospital and paraclinic care of an МО that the
+  // payment certificates report under its own number (they read the
+  // central hospital's rows under an older number only).
+  static const std::vector<DemoFile> files = {{104, CareKind::kHospital}, {104, CareKind::kParaclinic}};
+  return files;
+}
+
+bool is_recent_month(int year, int month, int y, int m) {
+  return y == year ? m < month : month == 1 && y == year - 1 && m == 12;
+}
+
 std::vector<FilePlan> demo_plans(int year, int month) {
   std::vector<FilePlan> plans;
   for (int y : {year - 1, year}) {
     const int months = y == year ? month - 1 : 12;
-    for (int m = 1; m <= months; ++m)
-      for (const DemoFile& f : demo_files()) {
+    for (int m = 1; m <= months; ++m) {
+      std::vector<DemoFile> files = demo_files();
+      if (is_recent_month(year, month, y, m)) files.insert(files.end(), recent_demo_files().begin(), recent_demo_files().end());
+      for (const DemoFile& f : files) {
         FilePlan p;
         p.period = period_of(y, m);
         p.mo = f.mo;
@@ -192,6 +210,7 @@ std::vector<FilePlan> demo_plans(int year, int month) {
                  static_cast<std::uint64_t>(f.mo) * 10 + static_cast<std::uint64_t>(f.kind);
         plans.push_back(std::move(p));
       }
+    }
   }
   return plans;
 }
@@ -218,6 +237,9 @@ Status import_demo_statements(const std::string& installation, const std::vector
     LORGIS_TRY(generator::install_reference_rows(root, p, &holder, &region));
     fund_holder[key] = holder;
   }
+  // The archived year needs the tariffs and contracts of its own year.
+  for (const FilePlan& p : archived_reference_plans())
+    LORGIS_TRY(generator::install_reference_rows(root, p, nullptr, nullptr));
   DemoRun run(root, year, month);
   LORGIS_TRY(run.start());
   const std::string import_folder = run.settings().CPATHIMP;
@@ -241,7 +263,7 @@ Status import_demo_statements(const std::string& installation, const std::vector
   }
   remove_files(import_folder, companions, false);
   remove_files(run.settings().CPATHTMP, {}, true);
-  return ok_status();
+  return run.write_archive();
 }
 
 }  // namespace lorgis::demo

@@ -4,22 +4,16 @@
 // left.
 #include <gtest/gtest.h>
 
-#include "../forms/forms_on_demo.h"
 #include "certificates/form10.h"
+#include "certificates_on_demo.h"
 #include "forms/form_dispatch.h"
 
 namespace lorgis::certificates {
 namespace {
 
-// The tables the certificate engine reads besides the forms' own.
-class Form10OnDemo : public demo::FormsOnDemo {
+class Form10OnDemo : public CertificatesOnDemo {
  protected:
   Form10OnDemo() {
-    for (auto [name, indexes] : std::initializer_list<std::pair<const char*, int>>{
-             {"OTHER", 1}, {"SUMSMO", 2}, {"SUMSMOM", 1}, {"PCNT", 1}, {"KOEFF", 1}, {"KFT", 1}, {"TARPF", 1},
-             {"PLANM", 1}, {"PLANY", 1}, {"MORULE", 0}})
-      open(name, name, indexes);
-    EXPECT_TRUE(ws.find("LPU")->set_order(2).ok());
     menu_picks = 4;  // every view of the menu
   }
   std::string form10(const Form10Choices& c) {

@@ -1,11 +1,13 @@
 // The default installation as the set-up makes it: its statement rows are
 // the product of real imports of generated files, accepted month by month.
+#include "demo/demo_archive.h"
 #include "demo/demo_statements.h"
 #include "demo/demo_error_texts.h"
 #include "demo_with_statements.h"
 
 #include <stdlib.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/certificate_mo_rules.h"
 #include "app/dictionary_source.h"
 #include "app/dictionary_tables.h"
 #include "app/install.h"
@@ -20,6 +23,7 @@
 #include "import/error_list.h"
 #include "storage/dbf.h"
 #include "text/cp866.h"
+#include "xbase/strings.h"
 
 namespace lorgis::demo {
 namespace {
@@ -27,13 +31,22 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(DemoPlansTest, EveryMonthUpToTheLastGetsEveryDemoFile) {
+  // The recent months: this year's before the month, or in January the
+  // previous December.
   struct Case {
     int year, month;
-    std::size_t months;
+    std::size_t months, recent;
   };
-  for (const Case c : {Case{2025, 1, 12}, Case{2025, 3, 14}, Case{2025, 12, 23}}) {
+  for (const Case c : {Case{2025, 1, 12, 1}, Case{2025, 3, 14, 2}, Case{2025, 12, 23, 11}}) {
     const auto plans = demo_plans(c.year, c.month);
-    EXPECT_EQ(plans.size(), c.months * demo_files().size()) << c.month;
+    EXPECT_EQ(plans.size(), c.months * demo_files().size() + c.recent * recent_demo_files().size()) << c.month;
+    std::set<std::string> recent_periods;
+    for (const auto& p : plans)
+      for (const DemoFile& f : recent_demo_files())
+        if (p.mo == f.mo && p.kind == f.kind) recent_periods.insert(p.period);
+    EXPECT_EQ(recent_periods.size(), c.recent) << c.month;
+    EXPECT_EQ(*recent_periods.rbegin(), c.month == 1 ? "202412" : "2025" + std::string(c.month <= 10 ? "0" : "") +
+                                                                      std::to_string(c.month - 1));
     std::set<std::string> names;
     for (const auto& p : plans) {
       EXPECT_TRUE(generator::check_plan(p).ok()) << p.period;
@@ -41,6 +54,33 @@ TEST(DemoPlansTest, EveryMonthUpToTheLastGetsEveryDemoFile) {
       EXPECT_TRUE(names.insert(generator::native_file_name(p)).second) << generator::native_file_name(p);
     }
   }
+}
+
+// The hospital and paraclinic care of the demo, recent and archived, lies
+// with МО the payment certificates report under their own numbers: no
+// rule leaves their months out or reads them under another МО's number.
+TEST(DemoPlansTest, HospitalAndParaclinicCareBelongsToMoTheCertificatesReport) {
+  const app::CertificateRules rules;
+  std::vector<std::pair<int, std::string>> care;  // МО, period
+  for (const auto& p : demo_plans(2025, 3))
+    if (p.kind == generator::CareKind::kHospital || p.kind == generator::CareKind::kParaclinic)
+      care.emplace_back(p.mo, p.period);
+  for (const DemoFile& f : archived_files())
+    for (int m = 1; m <= 12; ++m)
+      care.emplace_back(f.mo, std::to_string(kArchivedYear) + (m < 10 ? "0" : "") + std::to_string(m));
+  int reported = 0;
+  for (const auto& [mo, period] : care) {
+    bool skipped = false;
+    for (const auto* list : {&rules.form9_skipped, &rules.form11_skipped})
+      for (const app::NamedMo& n : *list) skipped = skipped || n.covers(mo, period);
+    for (const auto* list : {&rules.engine_numbers, &rules.methodology_numbers})
+      for (const app::SecondNumber& n : *list) skipped = skipped || (n.second == mo && n.covers(period));
+    reported += !skipped;
+  }
+  // The central hospital's 14 months of each kind are read under an older
+  // number only; the north's recent months and the whole archive are not.
+  EXPECT_EQ(reported, static_cast<int>(care.size()) - 2 * 14);
+  EXPECT_EQ(reported, 2 * 2 + 12 * static_cast<int>(archived_files().size()));
 }
 
 // One installation of March 2025 made as the set-up makes it.
@@ -133,6 +173,67 @@ TEST_F(DemoInstallationTest, TheAcceptedFilesLieInTheExportFolderAndNothingIsLef
     EXPECT_EQ(cancer, 2) << generator::native_file_name(p);
   }
   EXPECT_FALSE(fs::exists(home() + ".demo-run"));
+}
+
+// The archived year: every row of the archive in its year table, each
+// with the financing keys of its insurer, its sum at the tariff of the
+// year (read from TAR) and its indexed sum with the coefficient of its
+// territory and month (read from KOEFF, the territory from the МО tree);
+// the month plans of the year.
+TEST_F(DemoInstallationTest, TheArchivedYearHoldsItsRowsPlansAndCoefficients) {
+  const std::string y = std::to_string(kArchivedYear);
+  std::map<int, int> parent;
+  each(home() + "DAT/LPU.dbf", [&](storage::DbfTable& t) { parent[num(t, "NPP")] = num(t, "NPPPREV"); });
+  auto territory = [&](int mo) {
+    while (parent[mo] != 0) mo = parent[mo];
+    return mo;
+  };
+  std::map<int, double> tariff;  // specialty -> tariff of the year
+  each(home() + "DAT/TAR.dbf", [&](storage::DbfTable& t) {
+    if (t.get("DATE_TAR")->date().year() == kArchivedYear) tariff[num(t, "COD_SPEC")] = t.get("TARIF")->num();
+  });
+  std::map<std::pair<int, int>, std::pair<double, double>> coefficient;  // territory, month -> polyclinic, hospital
+  each(home() + "DAT/KOEFF.dbf", [&](storage::DbfTable& t) {
+    if (num(t, "YEAR") == kArchivedYear)
+      coefficient[{num(t, "COD_TER"), num(t, "MONTH")}] = {t.get("KOEFF")->num(), t.get("KOEFFS")->num()};
+  });
+  EXPECT_EQ(coefficient.size(), 24u);
+  std::size_t rows = 0;
+  std::set<int> months;
+  for (const char* table : {"VED", "PAR"})
+    each(home() + "DAT/" + table + y + ".dbf", [&](storage::DbfTable& t) {
+      ++rows;
+      const int mo = num(t, "NPPLPU"), month = num(t, "MONTH"), insurer = num(t, "NPPSMO");
+      months.insert(month);
+      const bool stay = table[0] == 'V' && (num(t, "PLACE") == 5 || num(t, "PLACE") == 6);
+      const double units = table[0] == 'V' && num(t, "PLACE") == 7 ? t.get("UET_ALL")->num()
+                           : stay                                   ? t.get("BED_DAY")->num()
+                                                                    : t.get("VISIT")->num();
+      ASSERT_EQ(tariff.count(num(t, "NPPDOCTOR")), 1u) << num(t, "NPPDOCTOR");
+      const long long summa = std::llround(units * tariff[num(t, "NPPDOCTOR")] * 100);
+      EXPECT_EQ(kopecks(t, "SUMMA"), summa) << mo << " " << month;
+      const auto [poly, hosp] = coefficient[{territory(mo), month}];
+      EXPECT_EQ(kopecks(t, "SUM_K"), std::llround(static_cast<double>(summa) * (stay ? hosp : poly)));
+      EXPECT_GT(num(t, "VISIT"), 0);
+      // Each insurer finances its own working insured, a contract of the
+      // year the others.
+      EXPECT_EQ(std::stoi(t.get("SMOFIN1")->str().substr(0, 2)), insurer) << t.get("SMOFIN1")->str();
+      EXPECT_NE(xbase::alltrim(t.get("SMOFIN")->str()), "-1");
+    });
+  EXPECT_EQ(rows, archived_rows().size());
+  EXPECT_EQ(months.size(), 12u);
+  // A year of month plans for every МО of the archive, and its yearly plan.
+  std::map<int, int> planned_months, yearly;
+  each(home() + "DAT/PLANM.dbf", [&](storage::DbfTable& t) {
+    if (num(t, "YEAR") == kArchivedYear) ++planned_months[num(t, "NPPLPU")];
+  });
+  each(home() + "DAT/PLANY.dbf", [&](storage::DbfTable& t) {
+    if (num(t, "YEAR") == kArchivedYear) ++yearly[num(t, "NPPLPU")];
+  });
+  for (const DemoFile& f : archived_files()) {
+    EXPECT_EQ(planned_months[f.mo], 12) << f.mo;
+    EXPECT_EQ(yearly[f.mo], 1) << f.mo;
+  }
 }
 
 // Every code the import writes prints its own text in the installation,

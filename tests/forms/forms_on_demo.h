@@ -23,14 +23,15 @@
 
 namespace lorgis::demo {
 
-// One installation of March 2025 with its imported statements.
+// One installation of March 2025 with its imported statements, worked in
+// 2025 unless a suite chooses another year (its archived year).
 class FormsOnDemo : public testing::DemoInstallationSuite<FormsOnDemo> {
  protected:
   static std::string dat() { return home() + "DAT/"; }
 
-  FormsOnDemo() {
+  explicit FormsOnDemo(int year = 2025) : year_(std::to_string(year)) {
     settings = app::make_app_settings();
-    settings.CSETYEAR = settings.CFILEYEAR = "2025";
+    settings.CSETYEAR = settings.CFILEYEAR = year_;
     settings.CPATHTMP = root_ + "tmp/";
     std::filesystem::create_directories(settings.CPATHTMP);
     open("LPU", "LPU", 2);
@@ -39,9 +40,9 @@ class FormsOnDemo : public testing::DemoInstallationSuite<FormsOnDemo> {
     open("FNS", "FNS", 2);
     open("Place", "PLAC", 1);
     open("PURP", "PURP", 1);
-    open("VED2025", "VED", 4);
-    open("PAR2025", "PAR", 4);
-    app::year_places(settings, ws, 2025);
+    open("VED" + year_, "VED", 4);
+    open("PAR" + year_, "PAR", 4);
+    app::year_places(settings, ws, year);
     EXPECT_TRUE(ws.find("LPU")->set_order(2).ok());
   }
   ~FormsOnDemo() override { (void)ws.close_all(); }
@@ -70,9 +71,11 @@ class FormsOnDemo : public testing::DemoInstallationSuite<FormsOnDemo> {
   // and the temporary folder is empty afterwards.
   std::string run(const std::function<Status(forms::ReportRun&)>& form, std::vector<int> answers = {}) {
     std::map<std::string, std::string> before;
-    for (const auto& e : std::filesystem::directory_iterator(dat()))
-      if (e.path().filename().string().rfind("VED2025", 0) == 0 || e.path().filename().string().rfind("FNS", 0) == 0)
+    for (const auto& e : std::filesystem::directory_iterator(dat())) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("VED" + year_, 0) == 0 || name.rfind("FNS", 0) == 0)
         before[e.path().string()] = lorgis::testing::file_bytes(e.path().string());
+    }
     std::string shown;
     forms::SinkServices services;
     services.folder = settings.CPATHTMP;
@@ -178,6 +181,7 @@ class FormsOnDemo : public testing::DemoInstallationSuite<FormsOnDemo> {
     }
   }
 
+  std::string year_;
   app::AppSettings settings;
   int menu_picks = 2;  // the views chosen from a menu, in order
   expr::MemvarTable memvars;

@@ -1,15 +1,14 @@
 #!/bin/bash
-# Forms 8 and 11 in a real terminal (tmux) on a 2010 installation: the
-# default installation with year tables of 2010 made from the previous
-# year's (both are reports of the years before 2012 and 2013), the МО list
-# of the central district, its city hospital, F6 and
+# Forms 8 and 11 in a real terminal (tmux) on a fresh default installation:
+# its archived year (both are reports of the years before 2012 and 2013),
+# the МО list of the northern territory, its district hospital, F6 and
 # "~1.Расчет по методике по ЛПУ(тер-рии)", the dialog (the month before the
 # current one, the kind of care turned to the hospital), "Создание" and the
-# hospital's calculation with its treated patients (no plan is needed for
-# the hospital); Esc; the other МО gets a dental plan for January in its
-# month plans (F5), then F6 and "~4.Справка об оплате стоматологии" for the
-# first quarter shows its row with the plan (the installation has no dental
-# rows); Esc back to the exit.
+# hospital's calculation with its treated patients; Esc; the medical centre
+# gets a dental norm of 8 units for January in its month plans (F5), then F6
+# and "~4.Справка об оплате стоматологии" for the first quarter shows its
+# row with the quarter's planned units (8 and the 20 of February and March)
+# and its dental units; Esc back to the exit.
 # Exit 77 (skipped) when tmux is not installed.
 set -u
 program=${1:?usage: forms8_11.sh path/to/lorgis path/to/lorgis-setup}
@@ -17,14 +16,12 @@ setup=${2:?usage: forms8_11.sh path/to/lorgis path/to/lorgis-setup}
 sock_name=lorgis-forms8-11
 source "$(dirname "$0")/lib.sh"
 
-make_2010_installation
+cached_setup "$setup" "$work/install" >/dev/null || { echo "FAIL: lorgis-setup"; exit 1; }
+mkdir -p "$work/home"
 start_program
 
-first_login_previous_year
-wait_for "Города и районы области - 2010год"
-to_district_mo_list
-wait_for "Центральная городская больница"
-key Down
+first_login_archived_year
+to_north_mo_list
 key F6
 wait_for "1.Расчет по методике по ЛПУ(тер-рии)"
 key 1
@@ -40,15 +37,16 @@ key Up
 key Up
 key Enter
 wait_for "суммы финансирования стаци"
-# The МО's row (its name wrapped) with its treated patients.
-wait_for "│ГБУЗ \"Центральная городс-│"
-wait_for_match "│ГБУЗ \"Центральная городс-│[^│]*│[^│]*│ *[1-9][0-9]*│"
+# The МО's row (its name wrapped) with its plan-task, federal norm and
+# treated patients.
+wait_for "│ГБУЗ \"Северная централь-│"
+wait_for_match "│ГБУЗ \"Северная централь-│ *7│ *5│ *[1-9][0-9]*│"
 screen | grep -qF "Нет данных по выбранным критериям!" && fail "the no-data answer instead of the calculation"
 key Escape
 wait_for "6Справки"
-# The polyclinic's month plans of the first МО (F5, the second item):
-# January's dental norm of 8 units, typed into its cell.
-key Up
+# The month plans of the medical centre (F5, the second item): January's
+# dental norm of 8 units, typed into its cell.
+key Down
 key F5
 wait_for "Пол-ка. Мес.план-задания,норматив по УЕТ и удел.вес проф.осмотров"
 key Down
@@ -71,15 +69,15 @@ key Space
 wait_for "1-й Квартал"
 key Up
 key Enter
-# The МО's row (its name wrapped) with its planned units.
-wait_for "Справка об оплате стоматологии ГБУЗ \"Городская поликлиника N 1\""
-wait_for "│ГБУЗ \"Городская поликли- │"
-wait_for_match "│ГБУЗ \"Городская поликли- │ *8\.00│"
+# The МО's row (its name wrapped) with its planned and its actual units.
+wait_for "Справка об оплате стоматологии ООО \"Медицинский центр Здоровье\""
+wait_for "│ООО \"Медицинский центр  │"
+wait_for_match "│ООО \"Медицинский центр  │ *48\.00│ *[1-9][0-9]*\.[0-9][0-9]│"
 key Escape
-leave_from_district_mo_list
+leave_from_north_mo_list
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
   exit 1
 fi
-echo "forms 8 and 11 are made from the МО list of a 2010 installation in a real terminal"
+echo "forms 8 and 11 are made from the МО list of the archived year in a real terminal"

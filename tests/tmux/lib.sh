@@ -88,35 +88,31 @@ start_program() {
     "env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 HOME='$work/home' LORGIS_HOME='$work/install' '$program'; echo \"exit=\$?\"; sleep 600"
 }
 
-# A fresh default installation in $work/install with year tables of 2010
-# made from the previous year's (for the reports of the years before 2012);
-# the year menu lists 2010 first. Exits when a step fails.
-make_2010_installation() {
-  cached_setup "$setup" "$work/install" >/dev/null || { echo "FAIL: lorgis-setup"; exit 1; }
-  mkdir -p "$work/home"
-  local prev=$(( $(date +%Y) - 1 )) t i
-  for t in VED PAR; do
-    cp "$work/install/DAT/${t}${prev}.dbf" "$work/install/DAT/${t}2010.dbf" || { echo "FAIL: no $t table"; exit 1; }
-    for i in 1 2 3 4; do cp "$work/install/DAT/${t}${prev}${i}.ntx" "$work/install/DAT/${t}2010${i}.ntx"; done
-  done
-}
-
-# From the year's territory list to the МО list of the Заречный district.
-to_zarechny_mo_list() {
-  wait_for "Города и районы области - 2010год"
-  key Enter
-  wait_for "Заречный район"
-  key Enter
-  wait_for "Заречная районная больница"
-  wait_for "6Справки"
-}
-
 # From the МО list of the Заречный district back up to the exit question,
 # answered "Да".
 leave_from_zarechny_mo_list() {
   wait_for "6Справки"
   key Escape
   wait_for "Заречный район"
+  key Escape
+  wait_for "Города и районы области"
+  leave_from_territories
+}
+
+# From the territory list to the МО list of the northern territory (its
+# МО stand right under it).
+to_north_mo_list() {
+  key Down
+  wait_for "Северная территория"
+  key Enter
+  wait_for "Северная центральная районная больница"
+  wait_for "6Справки"
+}
+
+# From the МО list of the northern territory back up to the exit question,
+# answered "Да".
+leave_from_north_mo_list() {
+  wait_for "6Справки"
   key Escape
   wait_for "Города и районы области"
   leave_from_territories
@@ -132,8 +128,8 @@ to_district_mo_list() {
 }
 
 # The first start of a fresh installation: the demo operator logs in (the
-# password is stored) and picks the previous year, down to the territories.
-first_login_previous_year() {
+# password is stored) and the year menu waits, on the current year.
+first_login() {
   wait_for "Выбор оператора"
   key Enter
   wait_for "Введите пароль"
@@ -142,9 +138,24 @@ first_login_previous_year() {
   wait_for "ваш пароль сохранен."
   key Enter
   wait_for "Выберите год кл. ENTER"
+}
+
+# The first login, then the previous year (the item above the current
+# one), down to the territories.
+first_login_previous_year() {
+  first_login
+  key Up
+  key Enter
+  wait_for "Города и районы области - $(( $(date +%Y) - 1 ))год"
+}
+
+# The first login, then the installation's archived year (the first item),
+# down to the territories.
+first_login_archived_year() {
+  first_login
   key Home
   key Enter
-  wait_for "Города и районы области"
+  wait_for "Города и районы области - 2010год"
 }
 
 # From the statement views of a district's МО back up to the exit question,

@@ -32,10 +32,11 @@ key Enter
 wait_for "ваш пароль сохранен."
 key Enter
 wait_for "Выберите год кл. ENTER"
-# The previous year has statements for every month.
-key Home
+# The previous year (above the current one) has statements for every
+# month.
+key Up
 key Enter
-wait_for "Города и районы области"
+wait_for "Города и районы области - $(( $(date +%Y) - 1 ))год"
 wait_for "7ПоискМО"
 key Enter
 wait_for "Центральный район"
