@@ -22,10 +22,11 @@ class Form10OnDemo : public CertificatesOnDemo {
 };
 
 // The first quarter: the polyclinic of the first territory's МО with every
-// view, and all kinds of care over every territory. The installation's
+// view, and all kinds of care over every territory. The first territory's
 // hospital rows all belong to МО 101, which the renumbering rules read
 // under its older number only (its own number is never an МО of the
-// certificates): the hospital alone has no data.
+// certificates): its hospital alone has no data. The northern territory's
+// hospital has (archived_year_on_demo_test.cpp).
 TEST_F(Form10OnDemo, FirstQuarter) {
   on(1);
   report.NBEG = 1;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,55 @@
 #include "storage/workspace.h"
 #include "text/cp866.h"
 #include "xbase/numbers.h"
+#include "xbase/strings.h"
 
 namespace lorgis::demo {
+
+// The statement rows read straight from a table of the installation, apart
+// from any report: a few sums over the rows a test takes.
+struct StatementRow {
+  int mo, month, place, insurer, doctor, over_mz;
+  std::string purpose;
+  double visit, bed_day, bed_stat, visit_stat, sum_k, tar1_s, tar2_s, mes_id, uet;
+};
+struct Sums {
+  double cases = 0, days = 0, stat_days = 0, stat_cases = 0, sum = 0, uet = 0;
+};
+inline Sums scan_rows(storage::Workspace& ws, const std::string& file,
+                      const std::function<bool(const StatementRow&)>& take) {
+  Sums out;
+  auto a = ws.use(file, "SCAN", storage::ShareMode::kShared);
+  EXPECT_TRUE(a.ok()) << file;
+  if (!a.ok()) return out;
+  storage::WorkArea& t = **a;
+  auto n = t.last_rec();
+  const bool paraclinic = t.table().field_slot("PLACE") < 0;
+  auto num = [&t](const char* f) {
+    auto v = t.get(f);
+    return v.ok() && !v->is_string() ? v->num() : 0.0;
+  };
+  for (std::uint32_t r = 1; n.ok() && r <= *n; ++r) {
+    EXPECT_TRUE(t.go_to(r).ok());
+    if (t.deleted()) continue;
+    auto purpose = t.get("PURPOSE");
+    StatementRow row{static_cast<int>(num("NPPLPU")), static_cast<int>(num("MONTH")),
+                     paraclinic ? 10 : static_cast<int>(num("PLACE")), static_cast<int>(num("NPPSMO")),
+                     static_cast<int>(num("NPPDOCTOR")), static_cast<int>(num("OVER_MZ")),
+                     std::string(xbase::rtrim(purpose.ok() ? purpose->str() : std::string())), num("VISIT"),
+                     num("BED_DAY"), paraclinic ? 0 : num("BED_STAT"), paraclinic ? 0 : num("VISIT_STAT"), num("SUM_K"),
+                     paraclinic ? 0 : num("TAR1_S"), paraclinic ? 0 : num("TAR2_S"), paraclinic ? 0 : num("MES_ID"),
+                     num("UET_ALL")};
+    if (!take(row)) continue;
+    out.cases += row.visit;
+    out.days += row.bed_day;
+    out.stat_days += row.bed_stat;
+    out.stat_cases += row.visit_stat;
+    out.sum += row.sum_k + row.tar1_s + row.tar2_s;
+    out.uet += row.uet;
+  }
+  EXPECT_TRUE(ws.close("SCAN").ok());
+  return out;
+}
 
 // One installation of March 2025 with its imported statements, worked in
 // 2025 unless a suite chooses another year (its archived year).

@@ -39,49 +39,6 @@ void expect_golden(const std::string& actual, const std::string& name) {
   lorgis::testing::expect_golden_bytes(actual, "forms", name);
 }
 
-// The statement rows read straight from a table of the installation, apart
-// from any report: a few sums over the rows a test takes.
-struct StatementRow {
-  int mo, month, place, insurer, doctor, over_mz;
-  std::string purpose;
-  double visit, bed_day, bed_stat, visit_stat, sum_k, tar1_s, tar2_s, mes_id;
-};
-struct Sums {
-  double cases = 0, days = 0, stat_days = 0, stat_cases = 0, sum = 0;
-};
-Sums scan_rows(storage::Workspace& ws, const std::string& file, const std::function<bool(const StatementRow&)>& take) {
-  Sums out;
-  auto a = ws.use(file, "SCAN", storage::ShareMode::kShared);
-  EXPECT_TRUE(a.ok()) << file;
-  if (!a.ok()) return out;
-  storage::WorkArea& t = **a;
-  auto n = t.last_rec();
-  const bool paraclinic = t.table().field_slot("PLACE") < 0;
-  auto num = [&t](const char* f) {
-    auto v = t.get(f);
-    return v.ok() && !v->is_string() ? v->num() : 0.0;
-  };
-  for (std::uint32_t r = 1; n.ok() && r <= *n; ++r) {
-    EXPECT_TRUE(t.go_to(r).ok());
-    if (t.deleted()) continue;
-    auto purpose = t.get("PURPOSE");
-    StatementRow row{static_cast<int>(num("NPPLPU")), static_cast<int>(num("MONTH")),
-                     paraclinic ? 10 : static_cast<int>(num("PLACE")), static_cast<int>(num("NPPSMO")),
-                     static_cast<int>(num("NPPDOCTOR")), static_cast<int>(num("OVER_MZ")),
-                     std::string(xbase::rtrim(purpose.ok() ? purpose->str() : std::string())), num("VISIT"),
-                     num("BED_DAY"), paraclinic ? 0 : num("BED_STAT"), paraclinic ? 0 : num("VISIT_STAT"), num("SUM_K"),
-                     paraclinic ? 0 : num("TAR1_S"), paraclinic ? 0 : num("TAR2_S"), paraclinic ? 0 : num("MES_ID")};
-    if (!take(row)) continue;
-    out.cases += row.visit;
-    out.days += row.bed_day;
-    out.stat_days += row.bed_stat;
-    out.stat_cases += row.visit_stat;
-    out.sum += row.sum_k + row.tar1_s + row.tar2_s;
-  }
-  EXPECT_TRUE(ws.close("SCAN").ok());
-  return out;
-}
-
 // The 24-hour hospital rows: places 5, 15 and 9, purpose "К", within the
 // state order, neither of the specialities 1242 and 1503.
 bool round_the_clock(const StatementRow& r) {

@@ -36,15 +36,15 @@ key Up
 key Up
 key Enter
 # The view of the МО: its title names the territory; the МО's row with its
-# treated patients and its contracts' rows follow.
+# treated patients follows.
 wait_for "Справка об оплате мед.услуг общ."
-wait_for "больница\"(Северная территория)"
-wait_for_match "│ГБУЗ \"Северная централь-│ *[1-9][0-9]*│"
-wait_for "│-АО \"Страховая компания"
+wait_for "больница\"(Северн"
+wait_for_match "│ГБУЗ \"Северная централь- │ *[1-9][0-9]*│"
 screen | grep -qF "Нет данных по выбранным критериям!" && fail "the no-data answer instead of the certificate"
 key Escape
 wait_for "6Справки"
 # The polyclinic: the dialog keeps the quarter; Space turns the kind back.
+# The МО's row with its sums and its contracts' rows.
 key F6
 wait_for "2.Справка об оплате мед.услуг"
 key 2
@@ -58,7 +58,8 @@ key Up
 key Up
 key Enter
 wait_for "Справка об оплате мед.услуг общ."
-wait_for_match "│ГБУЗ \"Северная централь-│ *[1-9][0-9]*│"
+wait_for_match "│ГБУЗ \"Северная централь- │ *[1-9][0-9]*│"
+wait_for "│-АО \"Страховая компания"
 key Escape
 leave_from_north_mo_list
 

@@ -36,11 +36,11 @@ key Up
 key Up
 key Up
 key Enter
-wait_for "суммы финансирования стаци"
+wait_for "суммы финансирования стац"
 # The МО's row (its name wrapped) with its plan-task, federal norm and
 # treated patients.
-wait_for "│ГБУЗ \"Северная централь-│"
-wait_for_match "│ГБУЗ \"Северная централь-│ *7│ *5│ *[1-9][0-9]*│"
+wait_for "│ГБУЗ \"Северная централь- │"
+wait_for_match "│ГБУЗ \"Северная централь- │ *7│ *5│ *[1-9][0-9]*│"
 screen | grep -qF "Нет данных по выбранным критериям!" && fail "the no-data answer instead of the calculation"
 key Escape
 wait_for "6Справки"
@@ -71,8 +71,8 @@ key Up
 key Enter
 # The МО's row (its name wrapped) with its planned and its actual units.
 wait_for "Справка об оплате стоматологии ООО \"Медицинский центр Здоровье\""
-wait_for "│ООО \"Медицинский центр  │"
-wait_for_match "│ООО \"Медицинский центр  │ *48\.00│ *[1-9][0-9]*\.[0-9][0-9]│"
+wait_for "│ООО \"Медицинский центр   │"
+wait_for_match "│ООО \"Медицинский центр   │ *48\.00│ *[1-9][0-9]*\.[0-9][0-9]│"
 key Escape
 leave_from_north_mo_list
 
