@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -68,6 +69,9 @@ inline Sums scan_rows(storage::Workspace& ws, const std::string& file,
     out.uet += row.uet;
   }
   EXPECT_TRUE(ws.close("SCAN").ok());
+  // Sums and units are printed with two decimals: summed binary fractions
+  // are brought to the nearest hundredth, as the printed figure reads back.
+  for (double* v : {&out.sum, &out.uet}) *v = std::round(*v * 100) / 100;
   return out;
 }
 

@@ -139,9 +139,10 @@ TEST_F(Form4OnDemo, HospitalByTerritoryOfResidence) {
   on(1);
   const std::string shown = form4(2, 3, {}, 2);
   // Each row is followed by the sub-rows of its patients' territories,
-  // which hold exactly the row's cells; the footer counts the row once.
+  // which hold exactly the row's cells; the footer counts the row once:
+  // 17 stays of 2634.10.
   EXPECT_NE(shown.find(text::from_utf8("│- Др.регионы")), std::string::npos);
-  EXPECT_NE(shown.find(text::from_utf8("Сумма б/инд                 -        26341.00")), std::string::npos);
+  EXPECT_NE(shown.find(text::from_utf8("Сумма б/инд                 -        44779.70")), std::string::npos);
   expect_golden(shown, "demo_form4_hospital_by_territory.txt");
 }
 
