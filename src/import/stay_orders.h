@@ -33,6 +33,19 @@ std::string stay_key(const RecordView& rec);
 // A bed that ends its stay: ISHOD or RSLT set.
 bool discharge_record(const RecordView& rec);
 
+// Texts side by side in one block (a column of stored values), so that a
+// million of them cost their bytes and one offset each.
+class TextColumn {
+ public:
+  void add(std::string_view text);
+  std::size_t size() const { return ends_.size(); }
+  std::string_view operator[](std::size_t i) const;
+
+ private:
+  std::string bytes_;
+  std::vector<std::size_t> ends_;
+};
+
 struct StayOrders {
   static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
   struct Span {
@@ -42,7 +55,7 @@ struct StayOrders {
   std::vector<Span> stays;             // the stays, in stay order
   std::vector<std::uint32_t> stay_of;  // per record number: index into stays, kNone when deleted
   std::vector<std::uint32_t> by_case;  // record numbers in case order
-  std::vector<std::string> case_guid2; // GUID2 as stored, per position of by_case
+  TextColumn case_guid2;               // GUID2 as stored, per position of by_case
   // The stays whose stay-level step has run (one flag per stay).
   std::vector<char> settled;
 

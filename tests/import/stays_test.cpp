@@ -109,6 +109,64 @@ TEST(StayOrders, TheHistoryNumberKeepsTwoStaysOfAPatientApart) {
   EXPECT_EQ(o->stay(4), 1u);
 }
 
+// The orders hold only the first bytes of each key and read the rest again
+// where neighbours tie: patients whose keys agree far into the names, the
+// history number or the dates must come out as a plain stable sort of the
+// whole keys puts them, cut where the identity changes or a discharge bed
+// ends a stay, and every case found by its GUID2.
+TEST(StayOrders, KeysThatTieLongAfterTheirStartSortAsTheWholeKeys) {
+  LoopHarness h(2, 55, kMonth);
+  const char* families[] = {"ИВАНОВ", "ИВАНОВА", "ИВАНОВ", "ПЕТРОВ"};
+  const char* histories[] = {"", "1/24", "1/24", "2/24"};
+  std::vector<RecordBuilder> recs;
+  for (int i = 0; i < 24; ++i) {
+    RecordBuilder b = bed(1 + i % 5, 9 + i % 3, 12, 27, "I21.0", i % 4 == 3);
+    b.set("FAMILY", Value(text::from_utf8(families[i % 4])));
+    b.set("NHISTORY", Value(histories[(i / 4) % 4]));
+    // Cases of three records: the head first in the file or last.
+    const std::string guid2 = "G" + std::to_string(7 - i / 3);
+    b.set("GUID2", Value(guid2));
+    b.set("GUID1", Value(i % 3 == (i / 3) % 2 ? guid2 : "RRRRRRRRRRRR" + std::to_string(50 - i)));
+    recs.push_back(b);
+  }
+  auto wa = testkit::make_working_copy(h.ws, h.dir.path(), recs);
+  ASSERT_TRUE(wa.ok());
+  auto o = build_stay_orders(**wa);
+  ASSERT_TRUE(o.ok()) << o.error().describe();
+
+  struct Row {
+    std::string stay_key, identity, case_key, guid2;
+    bool ends;
+  };
+  std::vector<Row> rows(recs.size() + 1);
+  RecordView rec(**wa);
+  for (std::uint32_t r = 1; r <= recs.size(); ++r) {
+    ASSERT_TRUE((*wa)->go_to(r).ok());
+    const std::string g1 = rec.stored("GUID1"), g2 = rec.stored("GUID2");
+    rows[r] = {stay_key(rec), stay_identity(rec), g2 + (g1 == g2 ? "1" : "2") + g1, g2, discharge_record(rec)};
+  }
+  std::vector<std::uint32_t> by_stay(recs.size()), by_case(recs.size());
+  for (std::uint32_t r = 1; r <= recs.size(); ++r) by_stay[r - 1] = by_case[r - 1] = r;
+  std::stable_sort(by_stay.begin(), by_stay.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return rows[a].stay_key < rows[b].stay_key; });
+  std::stable_sort(by_case.begin(), by_case.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return rows[a].case_key < rows[b].case_key; });
+  EXPECT_EQ(o->by_stay, by_stay);
+  EXPECT_EQ(o->by_case, by_case);
+  std::uint32_t stay = 0;
+  for (std::size_t p = 0; p < by_stay.size(); ++p) {
+    if (p > 0 && (rows[by_stay[p]].identity != rows[by_stay[p - 1]].identity || rows[by_stay[p - 1]].ends)) ++stay;
+    EXPECT_EQ(o->stay(by_stay[p]), stay) << "record " << by_stay[p];
+  }
+  EXPECT_EQ(o->stays.size(), stay + 1);
+  for (std::uint32_t r = 1; r <= recs.size(); ++r) {
+    const StayOrders::Span s = o->case_of(rows[r].guid2);
+    ASSERT_EQ(s.end - s.begin, 3u) << rows[r].guid2;
+    for (std::uint32_t p = s.begin; p < s.end; ++p) EXPECT_EQ(rows[o->by_case[p]].guid2, rows[r].guid2);
+  }
+  EXPECT_EQ(o->case_of("G9").begin, o->case_of("G9").end);
+}
+
 struct StayCase {
   const char* name;
   std::function<void(std::vector<RecordBuilder>&)> change;
