@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string_view>
 #include <tuple>
 
 #include "import/record_view.h"
@@ -13,12 +14,132 @@ namespace lorgis::import {
 
 namespace {
 
-const std::string& third_key(const TotalsRow& r) { return r.hmp_dialysis ? r.guid3 : r.guid1; }
+// The totals read and write rows through one of two views: the rows of the
+// callers (TotalsRow) or the packed rows of a working copy, which hold a
+// million records in a fraction of the memory.
+template <class Vector>
+class RowsOf {
+ public:
+  explicit RowsOf(Vector& rows) : rows_(rows) {}
+  std::size_t size() const { return rows_.size(); }
+  std::uint32_t recno(std::size_t i) const { return rows_[i].recno; }
+  long id_gospit(std::size_t i) const { return rows_[i].id_gospit; }
+  long id_sluch(std::size_t i) const { return rows_[i].id_sluch; }
+  std::string_view guid1(std::size_t i) const { return rows_[i].guid1; }
+  std::string_view guid2(std::size_t i) const { return rows_[i].guid2; }
+  std::string_view third(std::size_t i) const {
+    return rows_[i].hmp_dialysis ? rows_[i].guid3 : rows_[i].guid1;
+  }
+  int place(std::size_t i) const { return rows_[i].place; }
+  int disp_typ(std::size_t i) const { return rows_[i].disp_typ; }
+  int deleted(std::size_t i) const { return rows_[i].deleted; }
+  int obr_vis(std::size_t i) const { return rows_[i].obr_vis; }
+  int detail(std::size_t i) const { return rows_[i].detail; }
+  int tar1_t(std::size_t i) const { return rows_[i].tar1_t; }
+  bool has_tarif(std::size_t i) const { return rows_[i].has_tarif; }
+  xbase::Date date_vipis(std::size_t i) const { return rows_[i].date_vipis; }
+  std::int64_t sumv(std::size_t i) const { return rows_[i].sumv; }
+  std::int64_t tar1_s(std::size_t i) const { return rows_[i].tar1_s; }
+  std::string_view lvl(std::size_t i) const { return rows_[i].lvl; }
+  void set_sumzak(std::size_t i, std::int64_t v) { rows_[i].SUMZAK = v; }
+  void set_sumgosp(std::size_t i, std::int64_t v) { rows_[i].SUMGOSP = v; }
+  void set_sumv2(std::size_t i, std::int64_t v) { rows_[i].SUMV2 = v; }
+  void set_sump2(std::size_t i, std::int64_t v) { rows_[i].SUMP2 = v; }
+  void set_tar1_s2(std::size_t i, std::int64_t v) { rows_[i].TAR1_S2 = v; }
+  void set_tar1_t2(std::size_t i, int v) { rows_[i].TAR1_T2 = v; }
+  void set_lvl(std::size_t i, std::string_view v) { rows_[i].LVL = std::string(v); }
 
-auto order_key(const TotalsRow& r) { return std::tie(r.id_gospit, r.id_sluch, r.guid2, third_key(r), r.guid1); }
+ private:
+  Vector& rows_;
+};
 
-bool discharged_in_2022h2(const TotalsRow& r) {
-  return r.date_vipis >= xbase::Date::from_ymd(2022, 7, 1) && r.date_vipis <= xbase::Date::from_ymd(2022, 12, 31);
+// The rows of a working copy: the numbers of each record in one small
+// struct, its texts (GUID1, GUID2, GUID3 of a high-tech dialysis service,
+// LVL) side by side in one block.
+class PackedRows {
+ public:
+  struct Row {
+    long id_gospit = 0, id_sluch = 0;
+    std::int64_t sumv = 0, tar1_s = 0;
+    std::int64_t sumzak = 0, sumgosp = 0, sumv2 = 0, sump2 = 0, tar1_s2 = 0;
+    std::string_view LVL;
+    std::size_t text = 0;  // where its texts start
+    std::uint32_t recno = 0;
+    int place = 0, disp_typ = 0, deleted = 0, obr_vis = 0, detail = 0, tar1_t = 0, tar1_t2 = 0;
+    xbase::Date date_vipis;
+    std::uint16_t size[4] = {};  // of GUID1, GUID2, GUID3, LVL (a field holds at most 65535 bytes)
+    std::uint8_t set = 0;       // which totals were written (Set)
+    bool hmp_dialysis = false, has_tarif = false;
+  };
+  enum Set : std::uint8_t { kSumzak = 1, kSumgosp = 2, kSumv2 = 4, kSump2 = 8, kTar1S2 = 16, kTar1T2 = 32, kLvl = 64 };
+
+  void reserve(std::size_t rows) { rows_.reserve(rows); }
+  void add(Row row, std::string_view guid1, std::string_view guid2, std::string_view guid3, std::string_view lvl) {
+    const std::string_view texts[] = {guid1, guid2, guid3, lvl};
+    // The texts of the first row tell how much the others will take.
+    if (rows_.size() == 1) bytes_.reserve(bytes_.size() * rows_.capacity());
+    row.text = bytes_.size();
+    for (int k = 0; k < 4; ++k) {
+      row.size[k] = static_cast<std::uint16_t>(texts[k].size());
+      bytes_.append(texts[k]);
+    }
+    rows_.push_back(row);
+  }
+  const Row& row(std::size_t i) const { return rows_[i]; }
+
+  std::size_t size() const { return rows_.size(); }
+  std::uint32_t recno(std::size_t i) const { return rows_[i].recno; }
+  long id_gospit(std::size_t i) const { return rows_[i].id_gospit; }
+  long id_sluch(std::size_t i) const { return rows_[i].id_sluch; }
+  std::string_view guid1(std::size_t i) const { return text(i, 0); }
+  std::string_view guid2(std::size_t i) const { return text(i, 1); }
+  std::string_view third(std::size_t i) const { return rows_[i].hmp_dialysis ? text(i, 2) : text(i, 0); }
+  int place(std::size_t i) const { return rows_[i].place; }
+  int disp_typ(std::size_t i) const { return rows_[i].disp_typ; }
+  int deleted(std::size_t i) const { return rows_[i].deleted; }
+  int obr_vis(std::size_t i) const { return rows_[i].obr_vis; }
+  int detail(std::size_t i) const { return rows_[i].detail; }
+  int tar1_t(std::size_t i) const { return rows_[i].tar1_t; }
+  bool has_tarif(std::size_t i) const { return rows_[i].has_tarif; }
+  xbase::Date date_vipis(std::size_t i) const { return rows_[i].date_vipis; }
+  std::int64_t sumv(std::size_t i) const { return rows_[i].sumv; }
+  std::int64_t tar1_s(std::size_t i) const { return rows_[i].tar1_s; }
+  std::string_view lvl(std::size_t i) const { return text(i, 3); }
+  void set_sumzak(std::size_t i, std::int64_t v) { put(i, kSumzak, rows_[i].sumzak, v); }
+  void set_sumgosp(std::size_t i, std::int64_t v) { put(i, kSumgosp, rows_[i].sumgosp, v); }
+  void set_sumv2(std::size_t i, std::int64_t v) { put(i, kSumv2, rows_[i].sumv2, v); }
+  void set_sump2(std::size_t i, std::int64_t v) { put(i, kSump2, rows_[i].sump2, v); }
+  void set_tar1_s2(std::size_t i, std::int64_t v) { put(i, kTar1S2, rows_[i].tar1_s2, v); }
+  void set_tar1_t2(std::size_t i, int v) { put(i, kTar1T2, rows_[i].tar1_t2, v); }
+  // `v` is a row's LVL or a literal: both outlive the rows.
+  void set_lvl(std::size_t i, std::string_view v) { put(i, kLvl, rows_[i].LVL, v); }
+
+ private:
+  std::string_view text(std::size_t i, int k) const {
+    const Row& r = rows_[i];
+    std::size_t at = r.text;
+    for (int j = 0; j < k; ++j) at += r.size[j];
+    return std::string_view(bytes_).substr(at, r.size[k]);
+  }
+  template <class T>
+  void put(std::size_t i, Set bit, T& field, T v) {
+    field = v;
+    rows_[i].set |= bit;
+  }
+
+  std::vector<Row> rows_;
+  std::string bytes_;
+};
+
+template <class Rows>
+auto order_key(const Rows& rows, std::size_t i) {
+  return std::make_tuple(rows.id_gospit(i), rows.id_sluch(i), rows.guid2(i), rows.third(i), rows.guid1(i));
+}
+
+template <class Rows>
+bool discharged_in_2022h2(const Rows& rows, std::size_t i) {
+  const xbase::Date d = rows.date_vipis(i);
+  return d >= xbase::Date::from_ymd(2022, 7, 1) && d <= xbase::Date::from_ymd(2022, 12, 31);
 }
 
 // Runs of equal `same` in the given order: body(first, last) per run.
@@ -39,108 +160,122 @@ void split_over(const std::vector<std::size_t>& visits, std::int64_t total, Put 
   for (std::size_t i = 0; i < visits.size(); ++i) put(visits[i], split.share(static_cast<std::int64_t>(i)));
 }
 
-}  // namespace
-
-std::vector<std::size_t> case_order(const std::vector<TotalsRow>& rows) {
+template <class Rows>
+std::vector<std::size_t> order_of(const Rows& rows) {
   std::vector<std::size_t> order(rows.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    if (order_key(rows[a]) != order_key(rows[b])) return order_key(rows[a]) < order_key(rows[b]);
-    return rows[a].recno < rows[b].recno;
+    const auto ka = order_key(rows, a), kb = order_key(rows, b);
+    if (ka != kb) return ka < kb;
+    return rows.recno(a) < rows.recno(b);
   });
   return order;
 }
 
-void PSUMZAK2(std::vector<TotalsRow>& rows, bool has_tar1_t2) {
+template <class Rows>
+void appeal_totals(Rows& rows, bool has_tar1_t2) {
   std::vector<std::size_t> order;
-  for (std::size_t i : case_order(rows)) {
-    const TotalsRow& r = rows[i];
-    if (r.place == 6 || r.disp_typ != 0) continue;
-    if (std::tie(r.id_gospit, r.id_sluch) < std::tuple(0L, 0L)) continue;
-    if (r.id_gospit == 0 && r.id_sluch == 0 && r.guid2 < "0") continue;
+  for (std::size_t i : order_of(rows)) {
+    if (rows.place(i) == 6 || rows.disp_typ(i) != 0) continue;
+    if (std::make_tuple(rows.id_gospit(i), rows.id_sluch(i)) < std::tuple(0L, 0L)) continue;
+    if (rows.id_gospit(i) == 0 && rows.id_sluch(i) == 0 && rows.guid2(i) < "0") continue;
     order.push_back(i);
   }
-  each_run(order, [&](std::size_t a, std::size_t b) { return rows[a].guid2 == rows[b].guid2; },
+  each_run(order, [&](std::size_t a, std::size_t b) { return rows.guid2(a) == rows.guid2(b); },
            [&](std::size_t b, std::size_t e) {
              std::int64_t total = 0, extra = 0;
              int extra_type = 0;
              std::vector<std::size_t> visits;
              for (std::size_t k = b; k < e; ++k) {
-               const TotalsRow& r = rows[order[k]];
-               total += r.sumv;
-               extra += r.tar1_s;
-               if (r.tar1_t != 0) extra_type = r.tar1_t;
-               if (r.obr_vis == 2) visits.push_back(order[k]);
+               const std::size_t i = order[k];
+               total += rows.sumv(i);
+               extra += rows.tar1_s(i);
+               if (rows.tar1_t(i) != 0) extra_type = rows.tar1_t(i);
+               if (rows.obr_vis(i) == 2) visits.push_back(i);
              }
              if (total <= 0) return;
-             for (std::size_t k = b; k < e; ++k) rows[order[k]].SUMZAK = total;
+             for (std::size_t k = b; k < e; ++k) rows.set_sumzak(order[k], total);
              split_over(visits, total, [&](std::size_t i, std::int64_t share) {
-               rows[i].SUMV2 = share;
-               if (rows[i].deleted != 3) rows[i].SUMP2 = share;
+               rows.set_sumv2(i, share);
+               if (rows.deleted(i) != 3) rows.set_sump2(i, share);
              });
              if (!has_tar1_t2 || extra <= 0) return;
              split_over(visits, extra, [&](std::size_t i, std::int64_t share) {
-               rows[i].TAR1_T2 = extra_type;
-               rows[i].TAR1_S2 = share;
+               rows.set_tar1_t2(i, extra_type);
+               rows.set_tar1_s2(i, share);
              });
            });
 }
 
-void PSUMZAK(std::vector<TotalsRow>& rows, int nvid) {
+template <class Rows>
+void stay_totals(Rows& rows, int nvid) {
   std::vector<std::size_t> order;
-  for (std::size_t i : case_order(rows))
-    if (nvid != 1 || rows[i].place == 6) order.push_back(i);
+  for (std::size_t i : order_of(rows))
+    if (nvid != 1 || rows.place(i) == 6) order.push_back(i);
   // A case is a run of equal hospitalisation and case numbers; records of
   // case 0 stand alone. Records of hospitalisation 0 belong to no stay:
   // each is its own hospitalisation, like its own case.
   auto same_case = [&](std::size_t a, std::size_t b) {
-    const TotalsRow &x = rows[a], &y = rows[b];
-    if (x.id_gospit != y.id_gospit || x.id_sluch != y.id_sluch) return false;
-    return x.id_sluch != 0 || third_key(x) == third_key(y);
+    if (rows.id_gospit(a) != rows.id_gospit(b) || rows.id_sluch(a) != rows.id_sluch(b)) return false;
+    return rows.id_sluch(a) != 0 || rows.third(a) == rows.third(b);
   };
   auto same_stay = [&](std::size_t a, std::size_t b) {
-    return rows[a].id_gospit == rows[b].id_gospit && (rows[a].id_gospit != 0 || same_case(a, b));
+    return rows.id_gospit(a) == rows.id_gospit(b) && (rows.id_gospit(a) != 0 || same_case(a, b));
   };
   each_run(order, same_case, [&](std::size_t b, std::size_t e) {
     std::int64_t total = 0;
-    std::string level = "   ";
+    std::string_view level = "   ";
     for (std::size_t k = b; k < e; ++k) {
-      const TotalsRow& r = rows[order[k]];
-      total += r.sumv;
-      if (r.has_tarif && r.detail == 0 && !discharged_in_2022h2(r)) level = r.lvl;
+      const std::size_t i = order[k];
+      total += rows.sumv(i);
+      if (rows.has_tarif(i) && rows.detail(i) == 0 && !discharged_in_2022h2(rows, i)) level = rows.lvl(i);
     }
     for (std::size_t k = b; k < e; ++k) {
-      TotalsRow& r = rows[order[k]];
-      r.SUMZAK = total;
-      if (!discharged_in_2022h2(r) && (!r.has_tarif || r.detail != 0)) r.LVL = level;
+      const std::size_t i = order[k];
+      rows.set_sumzak(i, total);
+      if (!discharged_in_2022h2(rows, i) && (!rows.has_tarif(i) || rows.detail(i) != 0)) rows.set_lvl(i, level);
     }
   });
   each_run(order, same_stay, [&](std::size_t b, std::size_t e) {
     std::int64_t total = 0;
-    for (std::size_t k = b; k < e; ++k) total += rows[order[k]].sumv;
-    for (std::size_t k = b; k < e; ++k) rows[order[k]].SUMGOSP = total;
+    for (std::size_t k = b; k < e; ++k) total += rows.sumv(order[k]);
+    for (std::size_t k = b; k < e; ++k) rows.set_sumgosp(order[k], total);
   });
+}
+
+}  // namespace
+
+std::vector<std::size_t> case_order(const std::vector<TotalsRow>& rows) {
+  return order_of(RowsOf(rows));
+}
+
+void PSUMZAK2(std::vector<TotalsRow>& rows, bool has_tar1_t2) {
+  RowsOf view(rows);
+  appeal_totals(view, has_tar1_t2);
+}
+
+void PSUMZAK(std::vector<TotalsRow>& rows, int nvid) {
+  RowsOf view(rows);
+  stay_totals(view, nvid);
 }
 
 namespace {
 
-Result<std::vector<TotalsRow>> read_rows(storage::WorkArea& src, bool drop_expert_removed) {
-  std::vector<TotalsRow> rows;
+// The rows of the records the totals see, in record order.
+Status read_rows(storage::WorkArea& src, bool drop_expert_removed, PackedRows& rows) {
   auto last = src.last_rec();
   if (!last) return last.take_error();
+  rows.reserve(*last);
+  RecordView v(src);
   for (std::uint32_t n = 1; n <= *last; ++n) {
     LORGIS_TRY(src.go_to(n));
     if (src.deleted()) continue;
-    RecordView v(src);
-    TotalsRow r;
+    PackedRows::Row r;
     r.deleted = v.n("DELETED");
     if (drop_expert_removed && r.deleted == 5) continue;
     r.recno = n;
     r.id_gospit = static_cast<long>(v.num("ID_GOSPIT"));
     r.id_sluch = static_cast<long>(v.num("ID_SLUCH"));
-    r.guid1 = v.raw("GUID1");
-    r.guid2 = v.raw("GUID2");
-    r.guid3 = v.raw("GUID3");
     r.detail = v.n("DETAIL");
     r.hmp_dialysis = v.n("HMP_ID") != 0 && r.detail == 3;
     r.place = v.n("PLACE");
@@ -151,24 +286,28 @@ Result<std::vector<TotalsRow>> read_rows(storage::WorkArea& src, bool drop_exper
     r.date_vipis = v.date("DATE_VIPIS");
     r.sumv = xbase::to_kopecks(v.num("SUMV"));
     r.tar1_s = xbase::to_kopecks(v.num("TAR1_S"));
-    r.lvl = v.raw("LVL");
-    rows.push_back(std::move(r));
+    // GUID3 orders only the high-tech dialysis services.
+    rows.add(r, v.raw("GUID1"), v.raw("GUID2"), r.hmp_dialysis ? v.raw("GUID3") : std::string(), v.raw("LVL"));
   }
-  return rows;
+  return ok_status();
 }
 
-Status write_rows(storage::WorkArea& src, const std::vector<TotalsRow>& rows) {
+Status write_rows(storage::WorkArea& src, const PackedRows& rows) {
   using xbase::Value;
-  for (const TotalsRow& r : rows) {
+  using Set = PackedRows::Set;
+  RecordView v(src);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const PackedRows::Row& r = rows.row(i);
+    if (r.set == 0) continue;
     LORGIS_TRY(src.go_to(r.recno));
-    RecordView v(src);
-    const std::pair<const char*, const std::optional<std::int64_t>*> amounts[] = {
-        {"SUMZAK", &r.SUMZAK}, {"SUMGOSP", &r.SUMGOSP}, {"SUMV2", &r.SUMV2}, {"SUMP2", &r.SUMP2},
-        {"TAR1_S2", &r.TAR1_S2}};
-    for (auto [field, value] : amounts)
-      if (*value) LORGIS_TRY(v.put(field, Value(xbase::from_kopecks(**value))));
-    if (r.TAR1_T2) LORGIS_TRY(v.put("TAR1_T2", Value(*r.TAR1_T2)));
-    if (r.LVL) LORGIS_TRY(v.put("LVL", Value(*r.LVL)));
+    const std::pair<const char*, std::pair<Set, std::int64_t>> amounts[] = {
+        {"SUMZAK", {PackedRows::kSumzak, r.sumzak}}, {"SUMGOSP", {PackedRows::kSumgosp, r.sumgosp}},
+        {"SUMV2", {PackedRows::kSumv2, r.sumv2}},    {"SUMP2", {PackedRows::kSump2, r.sump2}},
+        {"TAR1_S2", {PackedRows::kTar1S2, r.tar1_s2}}};
+    for (const auto& [field, value] : amounts)
+      if (r.set & value.first) LORGIS_TRY(v.put(field, Value(xbase::from_kopecks(value.second))));
+    if (r.set & PackedRows::kTar1T2) LORGIS_TRY(v.put("TAR1_T2", Value(r.tar1_t2)));
+    if (r.set & PackedRows::kLvl) LORGIS_TRY(v.put("LVL", Value(std::string(r.LVL))));
     LORGIS_TRY(src.commit());
   }
   return ok_status();
@@ -179,17 +318,17 @@ Status write_rows(storage::WorkArea& src, const std::vector<TotalsRow>& rows) {
 Status case_totals(storage::WorkArea& src, int nvid, bool drop_expert_removed, screen::UserDialog& dialog) {
   if (nvid != 1 && nvid != 2) return ok_status();
   LORGIS_TRY(src.set_order(0));
-  auto rows = read_rows(src, drop_expert_removed);
-  if (!rows) return rows.take_error();
-  const long n = static_cast<long>(rows->size());
+  PackedRows rows;
+  LORGIS_TRY(read_rows(src, drop_expert_removed, rows));
+  const long n = static_cast<long>(rows.size());
   if (nvid == 1) {
     dialog.progress_start("Вычисление SumZak в обращениях"_cp, n);
-    PSUMZAK2(*rows, src.table().field_slot("TAR1_T2") >= 0);
+    appeal_totals(rows, src.table().field_slot("TAR1_T2") >= 0);
     dialog.progress_end();
   }
   dialog.progress_start("Вычисление SumZak в госпитализациях"_cp, n);
-  PSUMZAK(*rows, nvid);
-  Status st = write_rows(src, *rows);
+  stay_totals(rows, nvid);
+  Status st = write_rows(src, rows);
   dialog.progress_end();
   LORGIS_TRY(st);
   return src.go_top();
