@@ -265,6 +265,9 @@ bool checks(DriverRun& run, const DriverStages& stages) {
   run.env.dialog.progress_end();
   if (end != LoopEnd::kDone) return false;
   run.ctx.record.LDIAL = false;
+  // The orders served the record checks; a step after them that asks
+  // sorts again (file_orders), so the memory is not held to the end.
+  run.ctx.file.stay_orders = StayOrders();
   if (stages.whole_file_passes(run) < 0) return false;
   for (ProtocolFile& l : run.lists) l.close();
   run.error_file.close();
