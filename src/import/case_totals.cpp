@@ -1,11 +1,14 @@
 #include "import/case_totals.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "import/record_view.h"
+#include "import/text_block.h"
 #include "text/cp866.h"
 #include "xbase/numbers.h"
 #include "xbase/strings.h"
@@ -14,40 +17,73 @@ namespace lorgis::import {
 
 namespace {
 
+// What the totals write on a row; unset: left as it is.
+enum Total : std::uint8_t { kSumzak = 1, kSumgosp = 2, kSumv2 = 4, kSump2 = 8, kTar1S2 = 16, kTar1T2 = 32, kLvl = 64 };
+
 // The totals read and write rows through one of two views: the rows of the
 // callers (TotalsRow) or the packed rows of a working copy, which hold a
-// million records in a fraction of the memory.
+// million records in a fraction of the memory. Both give the row of an
+// index (`at`: its numbers under the same names), its texts (`text`: 0
+// GUID1, 1 GUID2, 2 GUID3, 3 LVL) and keep a total (`store`); the
+// accessors the totals use are the same over both.
+template <class View>
+class TotalsAccess {
+ public:
+  std::uint32_t recno(std::size_t i) const { return at(i).recno; }
+  long id_gospit(std::size_t i) const { return at(i).id_gospit; }
+  long id_sluch(std::size_t i) const { return at(i).id_sluch; }
+  std::string_view guid1(std::size_t i) const { return view().text(i, 0); }
+  std::string_view guid2(std::size_t i) const { return view().text(i, 1); }
+  std::string_view third(std::size_t i) const { return view().text(i, at(i).hmp_dialysis ? 2 : 0); }
+  std::string_view lvl(std::size_t i) const { return view().text(i, 3); }
+  int place(std::size_t i) const { return at(i).place; }
+  int disp_typ(std::size_t i) const { return at(i).disp_typ; }
+  int deleted(std::size_t i) const { return at(i).deleted; }
+  int obr_vis(std::size_t i) const { return at(i).obr_vis; }
+  int detail(std::size_t i) const { return at(i).detail; }
+  int tar1_t(std::size_t i) const { return at(i).tar1_t; }
+  bool has_tarif(std::size_t i) const { return at(i).has_tarif; }
+  xbase::Date date_vipis(std::size_t i) const { return at(i).date_vipis; }
+  std::int64_t sumv(std::size_t i) const { return at(i).sumv; }
+  std::int64_t tar1_s(std::size_t i) const { return at(i).tar1_s; }
+  void set_sumzak(std::size_t i, std::int64_t v) { view().store(i, kSumzak, v); }
+  void set_sumgosp(std::size_t i, std::int64_t v) { view().store(i, kSumgosp, v); }
+  void set_sumv2(std::size_t i, std::int64_t v) { view().store(i, kSumv2, v); }
+  void set_sump2(std::size_t i, std::int64_t v) { view().store(i, kSump2, v); }
+  void set_tar1_s2(std::size_t i, std::int64_t v) { view().store(i, kTar1S2, v); }
+  void set_tar1_t2(std::size_t i, int v) { view().store(i, kTar1T2, v); }
+  // `v` is a row's LVL or a literal: both outlive the rows.
+  void set_lvl(std::size_t i, std::string_view v) { view().store_lvl(i, v); }
+
+ private:
+  const View& view() const { return static_cast<const View&>(*this); }
+  View& view() { return static_cast<View&>(*this); }
+  const auto& at(std::size_t i) const { return view().row(i); }
+};
+
 template <class Vector>
-class RowsOf {
+class RowsOf : public TotalsAccess<RowsOf<Vector>> {
  public:
   explicit RowsOf(Vector& rows) : rows_(rows) {}
   std::size_t size() const { return rows_.size(); }
-  std::uint32_t recno(std::size_t i) const { return rows_[i].recno; }
-  long id_gospit(std::size_t i) const { return rows_[i].id_gospit; }
-  long id_sluch(std::size_t i) const { return rows_[i].id_sluch; }
-  std::string_view guid1(std::size_t i) const { return rows_[i].guid1; }
-  std::string_view guid2(std::size_t i) const { return rows_[i].guid2; }
-  std::string_view third(std::size_t i) const {
-    return rows_[i].hmp_dialysis ? rows_[i].guid3 : rows_[i].guid1;
+  const TotalsRow& row(std::size_t i) const { return rows_[i]; }
+  std::string_view text(std::size_t i, int k) const {
+    const TotalsRow& r = rows_[i];
+    return k == 0 ? r.guid1 : k == 1 ? r.guid2 : k == 2 ? r.guid3 : r.lvl;
   }
-  int place(std::size_t i) const { return rows_[i].place; }
-  int disp_typ(std::size_t i) const { return rows_[i].disp_typ; }
-  int deleted(std::size_t i) const { return rows_[i].deleted; }
-  int obr_vis(std::size_t i) const { return rows_[i].obr_vis; }
-  int detail(std::size_t i) const { return rows_[i].detail; }
-  int tar1_t(std::size_t i) const { return rows_[i].tar1_t; }
-  bool has_tarif(std::size_t i) const { return rows_[i].has_tarif; }
-  xbase::Date date_vipis(std::size_t i) const { return rows_[i].date_vipis; }
-  std::int64_t sumv(std::size_t i) const { return rows_[i].sumv; }
-  std::int64_t tar1_s(std::size_t i) const { return rows_[i].tar1_s; }
-  std::string_view lvl(std::size_t i) const { return rows_[i].lvl; }
-  void set_sumzak(std::size_t i, std::int64_t v) { rows_[i].SUMZAK = v; }
-  void set_sumgosp(std::size_t i, std::int64_t v) { rows_[i].SUMGOSP = v; }
-  void set_sumv2(std::size_t i, std::int64_t v) { rows_[i].SUMV2 = v; }
-  void set_sump2(std::size_t i, std::int64_t v) { rows_[i].SUMP2 = v; }
-  void set_tar1_s2(std::size_t i, std::int64_t v) { rows_[i].TAR1_S2 = v; }
-  void set_tar1_t2(std::size_t i, int v) { rows_[i].TAR1_T2 = v; }
-  void set_lvl(std::size_t i, std::string_view v) { rows_[i].LVL = std::string(v); }
+  void store(std::size_t i, Total t, std::int64_t v) {
+    TotalsRow& r = rows_[i];
+    switch (t) {
+      case kSumzak: r.SUMZAK = v; break;
+      case kSumgosp: r.SUMGOSP = v; break;
+      case kSumv2: r.SUMV2 = v; break;
+      case kSump2: r.SUMP2 = v; break;
+      case kTar1S2: r.TAR1_S2 = v; break;
+      case kTar1T2: r.TAR1_T2 = static_cast<int>(v); break;
+      case kLvl: break;
+    }
+  }
+  void store_lvl(std::size_t i, std::string_view v) { rows_[i].LVL = std::string(v); }
 
  private:
   Vector& rows_;
@@ -56,79 +92,52 @@ class RowsOf {
 // The rows of a working copy: the numbers of each record in one small
 // struct, its texts (GUID1, GUID2, GUID3 of a high-tech dialysis service,
 // LVL) side by side in one block.
-class PackedRows {
+class PackedRows : public TotalsAccess<PackedRows> {
  public:
   struct Row {
     long id_gospit = 0, id_sluch = 0;
     std::int64_t sumv = 0, tar1_s = 0;
     std::int64_t sumzak = 0, sumgosp = 0, sumv2 = 0, sump2 = 0, tar1_s2 = 0;
     std::string_view LVL;
-    std::size_t text = 0;  // where its texts start
+    TextSpan<4> texts;  // GUID1, GUID2, GUID3, LVL
     std::uint32_t recno = 0;
     int place = 0, disp_typ = 0, deleted = 0, obr_vis = 0, detail = 0, tar1_t = 0, tar1_t2 = 0;
     xbase::Date date_vipis;
-    std::uint16_t size[4] = {};  // of GUID1, GUID2, GUID3, LVL (a field holds at most 65535 bytes)
-    std::uint8_t set = 0;       // which totals were written (Set)
+    std::uint8_t set = 0;  // which totals were written (Total)
     bool hmp_dialysis = false, has_tarif = false;
   };
-  enum Set : std::uint8_t { kSumzak = 1, kSumgosp = 2, kSumv2 = 4, kSump2 = 8, kTar1S2 = 16, kTar1T2 = 32, kLvl = 64 };
 
   void reserve(std::size_t rows) { rows_.reserve(rows); }
   void add(Row row, std::string_view guid1, std::string_view guid2, std::string_view guid3, std::string_view lvl) {
-    const std::string_view texts[] = {guid1, guid2, guid3, lvl};
     // The texts of the first row tell how much the others will take.
-    if (rows_.size() == 1) bytes_.reserve(bytes_.size() * rows_.capacity());
-    row.text = bytes_.size();
-    for (int k = 0; k < 4; ++k) {
-      row.size[k] = static_cast<std::uint16_t>(texts[k].size());
-      bytes_.append(texts[k]);
-    }
+    if (rows_.size() == 1) bytes_.reserve(bytes_.bytes() * rows_.capacity());
+    row.texts = bytes_.add(std::array{guid1, guid2, guid3, lvl});
     rows_.push_back(row);
   }
-  const Row& row(std::size_t i) const { return rows_[i]; }
-
   std::size_t size() const { return rows_.size(); }
-  std::uint32_t recno(std::size_t i) const { return rows_[i].recno; }
-  long id_gospit(std::size_t i) const { return rows_[i].id_gospit; }
-  long id_sluch(std::size_t i) const { return rows_[i].id_sluch; }
-  std::string_view guid1(std::size_t i) const { return text(i, 0); }
-  std::string_view guid2(std::size_t i) const { return text(i, 1); }
-  std::string_view third(std::size_t i) const { return rows_[i].hmp_dialysis ? text(i, 2) : text(i, 0); }
-  int place(std::size_t i) const { return rows_[i].place; }
-  int disp_typ(std::size_t i) const { return rows_[i].disp_typ; }
-  int deleted(std::size_t i) const { return rows_[i].deleted; }
-  int obr_vis(std::size_t i) const { return rows_[i].obr_vis; }
-  int detail(std::size_t i) const { return rows_[i].detail; }
-  int tar1_t(std::size_t i) const { return rows_[i].tar1_t; }
-  bool has_tarif(std::size_t i) const { return rows_[i].has_tarif; }
-  xbase::Date date_vipis(std::size_t i) const { return rows_[i].date_vipis; }
-  std::int64_t sumv(std::size_t i) const { return rows_[i].sumv; }
-  std::int64_t tar1_s(std::size_t i) const { return rows_[i].tar1_s; }
-  std::string_view lvl(std::size_t i) const { return text(i, 3); }
-  void set_sumzak(std::size_t i, std::int64_t v) { put(i, kSumzak, rows_[i].sumzak, v); }
-  void set_sumgosp(std::size_t i, std::int64_t v) { put(i, kSumgosp, rows_[i].sumgosp, v); }
-  void set_sumv2(std::size_t i, std::int64_t v) { put(i, kSumv2, rows_[i].sumv2, v); }
-  void set_sump2(std::size_t i, std::int64_t v) { put(i, kSump2, rows_[i].sump2, v); }
-  void set_tar1_s2(std::size_t i, std::int64_t v) { put(i, kTar1S2, rows_[i].tar1_s2, v); }
-  void set_tar1_t2(std::size_t i, int v) { put(i, kTar1T2, rows_[i].tar1_t2, v); }
-  // `v` is a row's LVL or a literal: both outlive the rows.
-  void set_lvl(std::size_t i, std::string_view v) { put(i, kLvl, rows_[i].LVL, v); }
+  const Row& row(std::size_t i) const { return rows_[i]; }
+  std::string_view text(std::size_t i, int k) const { return bytes_.get(rows_[i].texts, static_cast<std::size_t>(k)); }
+  void store(std::size_t i, Total t, std::int64_t v) {
+    Row& r = rows_[i];
+    r.set |= t;
+    switch (t) {
+      case kSumzak: r.sumzak = v; break;
+      case kSumgosp: r.sumgosp = v; break;
+      case kSumv2: r.sumv2 = v; break;
+      case kSump2: r.sump2 = v; break;
+      case kTar1S2: r.tar1_s2 = v; break;
+      case kTar1T2: r.tar1_t2 = static_cast<int>(v); break;
+      case kLvl: break;
+    }
+  }
+  void store_lvl(std::size_t i, std::string_view v) {
+    rows_[i].LVL = v;
+    rows_[i].set |= kLvl;
+  }
 
  private:
-  std::string_view text(std::size_t i, int k) const {
-    const Row& r = rows_[i];
-    std::size_t at = r.text;
-    for (int j = 0; j < k; ++j) at += r.size[j];
-    return std::string_view(bytes_).substr(at, r.size[k]);
-  }
-  template <class T>
-  void put(std::size_t i, Set bit, T& field, T v) {
-    field = v;
-    rows_[i].set |= bit;
-  }
-
   std::vector<Row> rows_;
-  std::string bytes_;
+  TextBlock bytes_;
 };
 
 template <class Rows>
@@ -144,7 +153,7 @@ bool discharged_in_2022h2(const Rows& rows, std::size_t i) {
 
 // Runs of equal `same` in the given order: body(first, last) per run.
 template <class Same, class Body>
-void each_run(const std::vector<std::size_t>& order, Same same, Body body) {
+void each_run(const std::vector<std::uint32_t>& order, Same same, Body body) {
   for (std::size_t b = 0; b < order.size();) {
     std::size_t e = b + 1;
     while (e < order.size() && same(order[b], order[e])) ++e;
@@ -160,11 +169,12 @@ void split_over(const std::vector<std::size_t>& visits, std::int64_t total, Put 
   for (std::size_t i = 0; i < visits.size(); ++i) put(visits[i], split.share(static_cast<std::int64_t>(i)));
 }
 
+// Row indexes in 32 bits: a table holds fewer than 2^32 records.
 template <class Rows>
-std::vector<std::size_t> order_of(const Rows& rows) {
-  std::vector<std::size_t> order(rows.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+std::vector<std::uint32_t> order_of(const Rows& rows) {
+  std::vector<std::uint32_t> order(rows.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
     const auto ka = order_key(rows, a), kb = order_key(rows, b);
     if (ka != kb) return ka < kb;
     return rows.recno(a) < rows.recno(b);
@@ -174,13 +184,12 @@ std::vector<std::size_t> order_of(const Rows& rows) {
 
 template <class Rows>
 void appeal_totals(Rows& rows, bool has_tar1_t2) {
-  std::vector<std::size_t> order;
-  for (std::size_t i : order_of(rows)) {
-    if (rows.place(i) == 6 || rows.disp_typ(i) != 0) continue;
-    if (std::make_tuple(rows.id_gospit(i), rows.id_sluch(i)) < std::tuple(0L, 0L)) continue;
-    if (rows.id_gospit(i) == 0 && rows.id_sluch(i) == 0 && rows.guid2(i) < "0") continue;
-    order.push_back(i);
-  }
+  std::vector<std::uint32_t> order = order_of(rows);
+  std::erase_if(order, [&](std::size_t i) {
+    if (rows.place(i) == 6 || rows.disp_typ(i) != 0) return true;
+    if (std::make_tuple(rows.id_gospit(i), rows.id_sluch(i)) < std::tuple(0L, 0L)) return true;
+    return rows.id_gospit(i) == 0 && rows.id_sluch(i) == 0 && rows.guid2(i) < "0";
+  });
   each_run(order, [&](std::size_t a, std::size_t b) { return rows.guid2(a) == rows.guid2(b); },
            [&](std::size_t b, std::size_t e) {
              std::int64_t total = 0, extra = 0;
@@ -209,9 +218,8 @@ void appeal_totals(Rows& rows, bool has_tar1_t2) {
 
 template <class Rows>
 void stay_totals(Rows& rows, int nvid) {
-  std::vector<std::size_t> order;
-  for (std::size_t i : order_of(rows))
-    if (nvid != 1 || rows.place(i) == 6) order.push_back(i);
+  std::vector<std::uint32_t> order = order_of(rows);
+  if (nvid == 1) std::erase_if(order, [&](std::size_t i) { return rows.place(i) != 6; });
   // A case is a run of equal hospitalisation and case numbers; records of
   // case 0 stand alone. Records of hospitalisation 0 belong to no stay:
   // each is its own hospitalisation, like its own case.
@@ -246,7 +254,8 @@ void stay_totals(Rows& rows, int nvid) {
 }  // namespace
 
 std::vector<std::size_t> case_order(const std::vector<TotalsRow>& rows) {
-  return order_of(RowsOf(rows));
+  const std::vector<std::uint32_t> order = order_of(RowsOf(rows));
+  return std::vector<std::size_t>(order.begin(), order.end());
 }
 
 void PSUMZAK2(std::vector<TotalsRow>& rows, bool has_tar1_t2) {
@@ -294,20 +303,19 @@ Status read_rows(storage::WorkArea& src, bool drop_expert_removed, PackedRows& r
 
 Status write_rows(storage::WorkArea& src, const PackedRows& rows) {
   using xbase::Value;
-  using Set = PackedRows::Set;
   RecordView v(src);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const PackedRows::Row& r = rows.row(i);
     if (r.set == 0) continue;
     LORGIS_TRY(src.go_to(r.recno));
-    const std::pair<const char*, std::pair<Set, std::int64_t>> amounts[] = {
-        {"SUMZAK", {PackedRows::kSumzak, r.sumzak}}, {"SUMGOSP", {PackedRows::kSumgosp, r.sumgosp}},
-        {"SUMV2", {PackedRows::kSumv2, r.sumv2}},    {"SUMP2", {PackedRows::kSump2, r.sump2}},
-        {"TAR1_S2", {PackedRows::kTar1S2, r.tar1_s2}}};
+    const std::pair<const char*, std::pair<Total, std::int64_t>> amounts[] = {
+        {"SUMZAK", {kSumzak, r.sumzak}}, {"SUMGOSP", {kSumgosp, r.sumgosp}},
+        {"SUMV2", {kSumv2, r.sumv2}},    {"SUMP2", {kSump2, r.sump2}},
+        {"TAR1_S2", {kTar1S2, r.tar1_s2}}};
     for (const auto& [field, value] : amounts)
       if (r.set & value.first) LORGIS_TRY(v.put(field, Value(xbase::from_kopecks(value.second))));
-    if (r.set & PackedRows::kTar1T2) LORGIS_TRY(v.put("TAR1_T2", Value(r.tar1_t2)));
-    if (r.set & PackedRows::kLvl) LORGIS_TRY(v.put("LVL", Value(std::string(r.LVL))));
+    if (r.set & kTar1T2) LORGIS_TRY(v.put("TAR1_T2", Value(r.tar1_t2)));
+    if (r.set & kLvl) LORGIS_TRY(v.put("LVL", Value(std::string(r.LVL))));
     LORGIS_TRY(src.commit());
   }
   return ok_status();
