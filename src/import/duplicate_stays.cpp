@@ -43,16 +43,16 @@ std::string dialysis_what(const StayRow& p, const StayRow& c) {
 
 // `nearest`: p is the record just before c; only then is the same purpose
 // within the month a finding of its own.
-PairFinding dialysis_finding(const StayRow& p, const StayRow& c, bool nearest) {
+PairFinding dialysis_finding(const TextBlock& t, const StayRow& p, const StayRow& c, bool nearest) {
   if (p.beg == c.beg && p.end == c.end) return {222, s(" Дубль "_cp) + dialysis_what(p, c)};
   if (p.end >= c.beg) return {207, s(" Пересечение "_cp) + dialysis_what(p, c)};
-  if (nearest && p.purpose == c.purpose) return {207, s(" Кратность "_cp) + dialysis_what(p, c)};
+  if (nearest && p.text(t, StayRow::kPurpose) == c.text(t, StayRow::kPurpose)) return {207, s(" Кратность "_cp) + dialysis_what(p, c)};
   return {};
 }
 
-PairFinding service_finding(const StayRow& p, const StayRow& c) {
-  const bool same_service = p.service == c.service;
-  if (p.guid3 == c.guid3 && same_service) {
+PairFinding service_finding(const TextBlock& t, const StayRow& p, const StayRow& c) {
+  const bool same_service = p.text(t, StayRow::kService) == c.text(t, StayRow::kService);
+  if (p.text(t, StayRow::kGuid3) == c.text(t, StayRow::kGuid3) && same_service) {
     if (p.beg == c.beg && p.end == c.end)
       return {222, s(" Дубль записей по услугам диализа одного вида (Medus_Id)"_cp)};
     if (p.end >= c.beg) return {207, s(" Пересечение записей по услугам диализа одного вида (Medus_Id)"_cp)};
@@ -63,10 +63,10 @@ PairFinding service_finding(const StayRow& p, const StayRow& c) {
   return {};
 }
 
-PairFinding finding(char group, const StayRow& p, const StayRow& c, bool nearest) {
+PairFinding finding(const TextBlock& t, char group, const StayRow& p, const StayRow& c, bool nearest) {
   if (group == '1') return stay_finding(p, c);
-  if (group == '2') return dialysis_finding(p, c, nearest);
-  return service_finding(p, c);
+  if (group == '2') return dialysis_finding(t, p, c, nearest);
+  return service_finding(t, p, c);
 }
 
 class StayPass {
@@ -77,7 +77,9 @@ class StayPass {
     WorkingRows* all = a_.rows("Проверка на дубли в КС и ДС"_cp);
     if (!all) return false;
     rows_ = std::move(all->stays);  // this pass alone reads them
-    std::sort(rows_.begin(), rows_.end(), [](const StayRow& x, const StayRow& y) { return x.key() < y.key(); });
+    texts_ = &all->texts;
+    std::sort(rows_.begin(), rows_.end(),
+              [&](const StayRow& x, const StayRow& y) { return x.key(*texts_) < y.key(*texts_); });
     return true;
   }
 
@@ -93,13 +95,13 @@ class StayPass {
     for (const StayRow& cur : rows_) {
       if (cur.group != group || cur.vpolic < 1) continue;
       if ((a_.mode_one() && cur.removed) || cur.extra_bed || cur.dial != dial) continue;
-      if (!prev || !cur.same_person(*prev) || (group == '2' && cur.vipis_month != prev->vipis_month)) {
+      if (!prev || !cur.same_person(*prev, *texts_) || (group == '2' && cur.vipis_month != prev->vipis_month)) {
         prev = &cur;
         open.assign(1, &cur);
         continue;
       }
       bool reported = false;
-      if (PairFinding f = finding(group, *prev, cur, true); f.code != 0) {
+      if (PairFinding f = finding(*texts_, group, *prev, cur, true); f.code != 0) {
         if (!write_pair(*prev, cur, f)) return false;
         reported = true;
         std::erase(open, prev);
@@ -107,7 +109,7 @@ class StayPass {
       for (std::size_t i = open.size(); i-- > 0;) {
         const StayRow* p = open[i];
         if (p->end < cur.beg) break;
-        PairFinding f = finding(group, *p, cur, false);
+        PairFinding f = finding(*texts_, group, *p, cur, false);
         if (f.code == 0) continue;
         if (!write_pair(*p, cur, f)) return false;
         reported = true;
@@ -152,6 +154,7 @@ class StayPass {
 
   PassArgs& a_;
   std::vector<StayRow> rows_;
+  const TextBlock* texts_ = nullptr;  // of the rows, held by the pass arguments
   long pairs_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "import/text_block.h"
 #include "platform/result.h"
 #include "xbase/value.h"
 
@@ -14,32 +15,40 @@ namespace lorgis::import {
 
 struct PassArgs;
 
-// A record with a non-blank GUID1.
+// A record with a non-blank GUID1 (the identifier in WorkingRows::texts).
 struct Guid1Row {
-  std::string guid1;
+  TextSpan<1> guid1;
   std::uint32_t recno = 0;
   bool removed = false;  // DELETED 5
 };
 
-// A record of the stay pass (groups 1 to 3; group 4 takes no part).
+// A record of the stay pass (groups 1 to 3; group 4 takes no part). Its
+// texts lie in WorkingRows::texts: the numbers alone are a few dozen bytes
+// a record, and a hospital file is nearly all stays.
 struct StayRow {
-  char group = '4';  // 3 dialysis service, 2 dialysis, 1 hospital or day stay, 4 other
+  char group = '4';        // 3 dialysis service, 2 dialysis, 1 hospital or day stay, 4 other
+  bool removed = false;    // DELETED 5
+  bool extra_bed = false;  // additional-payment bed of a round-the-clock stay (ABED_DOP)
+  bool therapy = false;    // PURPOSE "Л"
   int vpolic = 0;
-  std::string number, spolic, novor;
   xbase::Date beg, end;
   int ishod = 0;
   std::uint32_t recno = 0;
   int dial = 0, usl_ok = 0;
-  bool removed = false;    // DELETED 5
-  bool extra_bed = false;  // additional-payment bed of a round-the-clock stay (ABED_DOP)
-  bool therapy = false;    // PURPOSE "Л"
-  std::string purpose;
-  int vipis_month = 0;         // YYYYMM of DATE_VIPIS
-  std::string guid3, service;  // dialysis services: GUID3, the first service code of MEDUS_ID
+  int vipis_month = 0;  // YYYYMM of DATE_VIPIS
+  // NUMBER, SPOLIC, NOVOR, PURPOSE as stored; dialysis services: GUID3 and
+  // the first service code of MEDUS_ID.
+  enum Text : std::size_t { kNumber, kSpolic, kNovor, kPurpose, kGuid3, kService };
+  TextSpan<6> texts;
 
-  auto key() const { return std::tie(group, vpolic, number, spolic, novor, end, beg, ishod, recno); }
-  bool same_person(const StayRow& o) const {
-    return number == o.number && spolic == o.spolic && vpolic == o.vpolic && novor == o.novor;
+  std::string_view text(const TextBlock& t, Text k) const { return t.get(texts, k); }
+  auto key(const TextBlock& t) const {
+    return std::make_tuple(group, vpolic, text(t, kNumber), text(t, kSpolic), text(t, kNovor), end, beg, ishod,
+                           recno);
+  }
+  bool same_person(const StayRow& o, const TextBlock& t) const {
+    return text(t, kNumber) == o.text(t, kNumber) && text(t, kSpolic) == o.text(t, kSpolic) && vpolic == o.vpolic &&
+           text(t, kNovor) == o.text(t, kNovor);
   }
 };
 
@@ -59,6 +68,7 @@ struct DispRow {
 };
 
 struct WorkingRows {
+  TextBlock texts;  // the texts of the GUID1 and stay rows
   std::vector<Guid1Row> guid1;
   std::vector<StayRow> stays;
   std::vector<DispRow> disp_heads;
