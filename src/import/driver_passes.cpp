@@ -266,8 +266,15 @@ bool checks(DriverRun& run, const DriverStages& stages) {
   if (end != LoopEnd::kDone) return false;
   run.ctx.record.LDIAL = false;
   // The orders served the record checks; a step after them that asks
-  // sorts again (file_orders), so the memory is not held to the end.
-  run.ctx.file.stay_orders = StayOrders();
+  // sorts again (file_orders), so the memory is not held to the end. So
+  // did the stays read by the checks and the case seek of the referral
+  // rule: the passes after the loop hold rows of their own.
+  ImportFileStage& file = run.ctx.file;
+  file.stay_orders = StayOrders();
+  file.stay = StayBeds{};
+  file.stay_cache = StayCache{};
+  std::vector<std::pair<std::string, std::uint32_t>>().swap(file.by_guid2);
+  file.by_guid2_built = false;
   if (stages.whole_file_passes(run) < 0) return false;
   for (ProtocolFile& l : run.lists) l.close();
   run.error_file.close();
