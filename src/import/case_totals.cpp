@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <optional>
 #include <numeric>
 #include <string_view>
 #include <tuple>
@@ -17,8 +19,11 @@ namespace lorgis::import {
 
 namespace {
 
-// What the totals write on a row; unset: left as it is.
+// What the totals write on a row; unset: left as it is. The amounts come
+// first, one bit each in the order of their fields.
 enum Total : std::uint8_t { kSumzak = 1, kSumgosp = 2, kSumv2 = 4, kSump2 = 8, kTar1S2 = 16, kTar1T2 = 32, kLvl = 64 };
+constexpr std::array<const char*, 5> kAmountFields = {"SUMZAK", "SUMGOSP", "SUMV2", "SUMP2", "TAR1_S2"};
+constexpr std::size_t amount_slot(Total t) { return static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(t))); }
 
 // The totals read and write rows through one of two views: the rows of the
 // callers (TotalsRow) or the packed rows of a working copy, which hold a
@@ -72,16 +77,13 @@ class RowsOf : public TotalsAccess<RowsOf<Vector>> {
     return k == 0 ? r.guid1 : k == 1 ? r.guid2 : k == 2 ? r.guid3 : r.lvl;
   }
   void store(std::size_t i, Total t, std::int64_t v) {
+    static constexpr std::optional<std::int64_t> TotalsRow::*kAmounts[] = {
+        &TotalsRow::SUMZAK, &TotalsRow::SUMGOSP, &TotalsRow::SUMV2, &TotalsRow::SUMP2, &TotalsRow::TAR1_S2};
     TotalsRow& r = rows_[i];
-    switch (t) {
-      case kSumzak: r.SUMZAK = v; break;
-      case kSumgosp: r.SUMGOSP = v; break;
-      case kSumv2: r.SUMV2 = v; break;
-      case kSump2: r.SUMP2 = v; break;
-      case kTar1S2: r.TAR1_S2 = v; break;
-      case kTar1T2: r.TAR1_T2 = static_cast<int>(v); break;
-      case kLvl: break;
-    }
+    if (t == kTar1T2)
+      r.TAR1_T2 = static_cast<int>(v);
+    else
+      r.*kAmounts[amount_slot(t)] = v;
   }
   void store_lvl(std::size_t i, std::string_view v) { rows_[i].LVL = std::string(v); }
 
@@ -97,7 +99,7 @@ class PackedRows : public TotalsAccess<PackedRows> {
   struct Row {
     long id_gospit = 0, id_sluch = 0;
     std::int64_t sumv = 0, tar1_s = 0;
-    std::int64_t sumzak = 0, sumgosp = 0, sumv2 = 0, sump2 = 0, tar1_s2 = 0;
+    std::int64_t amounts[kAmountFields.size()] = {};  // in the order of kAmountFields
     std::string_view LVL;
     TextSpan<4> texts;  // GUID1, GUID2, GUID3, LVL
     std::uint32_t recno = 0;
@@ -120,15 +122,10 @@ class PackedRows : public TotalsAccess<PackedRows> {
   void store(std::size_t i, Total t, std::int64_t v) {
     Row& r = rows_[i];
     r.set |= t;
-    switch (t) {
-      case kSumzak: r.sumzak = v; break;
-      case kSumgosp: r.sumgosp = v; break;
-      case kSumv2: r.sumv2 = v; break;
-      case kSump2: r.sump2 = v; break;
-      case kTar1S2: r.tar1_s2 = v; break;
-      case kTar1T2: r.tar1_t2 = static_cast<int>(v); break;
-      case kLvl: break;
-    }
+    if (t == kTar1T2)
+      r.tar1_t2 = static_cast<int>(v);
+    else
+      r.amounts[amount_slot(t)] = v;
   }
   void store_lvl(std::size_t i, std::string_view v) {
     rows_[i].LVL = v;
@@ -308,12 +305,8 @@ Status write_rows(storage::WorkArea& src, const PackedRows& rows) {
     const PackedRows::Row& r = rows.row(i);
     if (r.set == 0) continue;
     LORGIS_TRY(src.go_to(r.recno));
-    const std::pair<const char*, std::pair<Total, std::int64_t>> amounts[] = {
-        {"SUMZAK", {kSumzak, r.sumzak}}, {"SUMGOSP", {kSumgosp, r.sumgosp}},
-        {"SUMV2", {kSumv2, r.sumv2}},    {"SUMP2", {kSump2, r.sump2}},
-        {"TAR1_S2", {kTar1S2, r.tar1_s2}}};
-    for (const auto& [field, value] : amounts)
-      if (r.set & value.first) LORGIS_TRY(v.put(field, Value(xbase::from_kopecks(value.second))));
+    for (std::size_t k = 0; k < kAmountFields.size(); ++k)
+      if (r.set & (1u << k)) LORGIS_TRY(v.put(kAmountFields[k], Value(xbase::from_kopecks(r.amounts[k]))));
     if (r.set & kTar1T2) LORGIS_TRY(v.put("TAR1_T2", Value(r.tar1_t2)));
     if (r.set & kLvl) LORGIS_TRY(v.put("LVL", Value(std::string(r.LVL))));
     LORGIS_TRY(src.commit());
