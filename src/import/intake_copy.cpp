@@ -1,6 +1,7 @@
 // FCRNATIVE and FCRNATX: the working copies of a received file and its
 // X-file (the states of a rebuild are drawn in intake.h).
 #include <algorithm>
+#include <cstring>
 
 #include "import/file_copy.h"
 #include "import/file_kinds.h"
@@ -9,6 +10,7 @@
 #include "import/intake_structure.h"
 #include "platform/file.h"
 #include "platform/folder_entries.h"
+#include "storage/dbf_value.h"
 #include "text/cp866.h"
 #include "xbase/numbers.h"
 #include "xbase/strings.h"
@@ -75,38 +77,47 @@ std::string changed_type(const std::vector<FieldSpec>& before, const std::vector
   return {};
 }
 
-struct SlotCopy {
-  int slot;
-  bool raw;  // same shape: the bytes move as they are
-};
-
 // Appends every record of `from` to `to` by position, deletion flags kept.
-// A value the new shape cannot hold stays blank.
+// A value the new shape cannot hold stays blank. Each record is built aside
+// and appended whole: one write, not a blank record, its count and then its
+// fields.
 Status copy_by_position(DbfTable& from, DbfTable& to, const IntakeOptions& options, std::uint32_t* copied) {
+  struct SlotCopy {
+    const storage::DbfField* a;
+    const storage::DbfField* b;
+    bool raw;  // text, or the same shape: the bytes move as they are
+  };
   std::vector<SlotCopy> plan;
   for (int i = 0; i < from.field_count(); ++i) {
     const auto& a = from.fields()[static_cast<std::size_t>(i)];
     const auto& b = to.fields()[static_cast<std::size_t>(i)];
-    plan.push_back({i, a.type == b.type && a.length == b.length && a.decimals == b.decimals});
+    plan.push_back({&a, &b, b.type == 'C' || (a.type == b.type && a.length == b.length && a.decimals == b.decimals)});
   }
+  const std::string blank(to.header().record_length, ' ');
+  std::string rec, staged;
   auto count = from.record_count();
   if (!count.ok()) return count.take_error();
   for (std::uint32_t r = 1; r <= *count; ++r) {
     LORGIS_TRY(from.go_to(r));
-    LORGIS_TRY(to.append());
+    rec = blank;
     for (const SlotCopy& p : plan) {
-      if (p.raw || to.fields()[static_cast<std::size_t>(p.slot)].type == 'C') {
-        LORGIS_TRY(to.put_raw(p.slot, from.field_raw(p.slot)));
+      const std::string_view bytes =
+          from.record().substr(static_cast<std::size_t>(p.a->offset), static_cast<std::size_t>(p.a->length));
+      char* out = rec.data() + p.b->offset;
+      const auto room = static_cast<std::size_t>(p.b->length);
+      if (p.raw) {
+        // Padded with blanks or cut to the new length.
+        std::memcpy(out, bytes.data(), std::min(room, bytes.size()));
         continue;
       }
-      auto v = from.get(p.slot);
-      if (!v.ok()) return v.take_error();
-      (void)to.put(p.slot, *v);
+      staged.assign(room, ' ');
+      if (storage::encode_field(*p.b, storage::decode_field(*p.a, bytes), staged.data()) == storage::FieldFit::kOk)
+        std::memcpy(out, staged.data(), room);
     }
-    if (from.deleted()) LORGIS_TRY(to.remove());
-    LORGIS_TRY(to.commit());
+    if (from.deleted()) rec[0] = '*';
+    LORGIS_TRY(to.append_record(rec));
     *copied = r;
-    point(options, "copied " + std::to_string(r));
+    if (options.on_point) point(options, "copied " + std::to_string(r));
   }
   return ok_status();
 }
