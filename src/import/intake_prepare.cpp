@@ -34,6 +34,7 @@ struct Reset {
   Value value;
   std::string_view before = {};  // only in report periods before this one
   bool inter_territorial = false;  // only in inter-territorial files
+  int slot = -1;  // in the working copy, found once for the pass
 };
 
 std::vector<Reset> reset_table() {
@@ -273,7 +274,8 @@ Status prepare_working_copy(const ImportEnv& env, ImportContext& ctx, WorkArea& 
   for (Reset& z : reset_table()) {
     if (!z.before.empty() && !(ctx.run.CYEARMONTH < z.before)) continue;
     if (z.inter_territorial && !ctx.run.LMTR) continue;
-    if (src.table().field_slot(z.field) >= 0) resets.push_back(std::move(z));
+    z.slot = src.table().field_slot(z.field);
+    if (z.slot >= 0) resets.push_back(std::move(z));
   }
   auto count = src.last_rec();
   if (!count.ok()) return count.take_error();
@@ -290,7 +292,7 @@ Status prepare_working_copy(const ImportEnv& env, ImportContext& ctx, WorkArea& 
     s = src.go_to(n);
     if (!s.ok() || src.deleted()) continue;
     s = normalise(r, ctx);
-    for (std::size_t i = 0; i < resets.size() && s.ok(); ++i) s = r.put(resets[i].field, resets[i].value);
+    for (std::size_t i = 0; i < resets.size() && s.ok(); ++i) s = src.put(resets[i].slot, resets[i].value);
     if (s.ok()) s = bed_days(r, ctx);
     if (s.ok()) s = resent_periods(r, ctx, month_of_work);
     if (s.ok()) s = late_periods(r, ctx, month_of_work, options);
