@@ -107,9 +107,17 @@ int reanimation_specialty(const SpecialtyInfo& doc, RecordView& rec) {
 
 }  // namespace
 
+RecordView& StatementAggregate::view_of(storage::WorkArea& src) {
+  if (!view_ || &view_->area() != &src || view_table_ != &src.table()) {
+    view_ = std::make_unique<RecordView>(src);
+    view_table_ = &src.table();
+  }
+  return *view_;
+}
+
 Status StatementAggregate::PWRLDAT(storage::WorkArea& src, ImportContext& ctx, int month,
                                    const AggregateLookups& lookups) {
-  RecordView rec(src);
+  RecordView& rec = view_of(src);
   const std::string& period = ctx.run.CYEARMONTH;
   const int deleted = rec.n("DELETED");
   const std::optional<int> cls = OVER_MZ(deleted);
@@ -168,9 +176,9 @@ Status StatementAggregate::PWRLDAT(storage::WorkArea& src, ImportContext& ctx, i
         appeals_.emplace();
         const std::uint32_t at = src.recno();
         auto last = src.last_rec();
+        RecordView a(src);
         for (std::uint32_t r = 1; last.ok() && r <= *last; ++r) {
           if (!src.go_to(r).ok() || src.deleted()) continue;
-          RecordView a(src);
           if (a.n("OBR_VIS") == 1) (*appeals_)[a.trim("GUID1")] = {a.n("CNT_VISIT"), a.n("RSLT")};
         }
         LORGIS_TRY(src.go_to(at));

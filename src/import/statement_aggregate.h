@@ -100,6 +100,12 @@ class StatementAggregate {
   // Appeal summaries by GUID1: {CNT_VISIT, RSLT}, read once when a visit
   // of an appeal first needs them.
   std::optional<std::map<std::string, std::array<int, 2>>> appeals_;
+  // One view of the working copy for all its records: a view learns where
+  // the fields it is asked for lie, and PWRLDAT asks some fifty a record.
+  // Made anew when asked for another area or another table in it.
+  std::unique_ptr<RecordView> view_;
+  const storage::DbfTable* view_table_ = nullptr;
+  RecordView& view_of(storage::WorkArea& src);
 };
 
 }  // namespace lorgis::import
