@@ -147,7 +147,15 @@ Result<DatedMemo> DatedMemo::build(storage::WorkArea& wa, std::size_t code_len, 
   return memo;
 }
 
+std::uint64_t DatedMemo::packed_code(std::string_view code) {
+  std::uint64_t v = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    v = (v << 8) | (i < code.size() ? static_cast<unsigned char>(code[i]) : 0u);
+  return v;
+}
+
 void DatedMemo::reserve(std::size_t rows) {
+  if (code_len_ <= 8) probes_.reserve(rows);
   codes_.reserve(rows * code_len_);
   begin_.reserve(rows);
   end_.reserve(rows);
@@ -158,6 +166,7 @@ void DatedMemo::add(std::string_view code, xbase::Date begin, xbase::Date end, s
   std::string c(code.substr(0, std::min(code.size(), code_len_)));
   c.resize(code_len_, ' ');
   codes_ += c;
+  if (code_len_ <= 8) probes_.push_back({packed_code(c), begin.julian()});
   begin_.push_back(begin.julian());
   end_.push_back(end.julian());
   recno_.push_back(recno);
@@ -168,6 +177,19 @@ int DatedMemo::compare_code(std::size_t i, std::string_view code) const {
 }
 
 std::optional<std::size_t> DatedMemo::locate(std::string_view code, std::int32_t from, std::int32_t limit) const {
+  if (code_len_ <= 8) {
+    const std::uint64_t key = packed_code(code.substr(0, code_len_));
+    // First row with (code, begin) >= (code, from).
+    auto it = std::lower_bound(probes_.begin(), probes_.end(), key, [from](const Probe& p, std::uint64_t k) {
+      return p.code < k || (p.code == k && p.begin < from);
+    });
+    if (it == probes_.end() || it->code != key || it->begin >= limit) {
+      if (it == probes_.begin()) return std::nullopt;
+      --it;
+    }
+    if (it->code != key) return std::nullopt;
+    return static_cast<std::size_t>(it - probes_.begin());
+  }
   // First row with (code, begin) >= (code, from).
   std::size_t lo = 0, hi = begin_.size();
   while (lo < hi) {

@@ -104,9 +104,19 @@ class DatedMemo {
   std::optional<std::size_t> locate(std::string_view code, std::int32_t from, std::int32_t limit) const;
   int compare_code(std::size_t i, std::string_view code) const;
 
+  // A code of up to eight bytes as one number in the bytes' order.
+  static std::uint64_t packed_code(std::string_view code);
+
   std::size_t code_len_;
   Window window_;
   std::string codes_;  // code_len_ bytes per row
+  // With codes of up to eight bytes, code and begin of each row side by
+  // side: a search compares numbers and meets one row in one place.
+  struct Probe {
+    std::uint64_t code;
+    std::int32_t begin;
+  };
+  std::vector<Probe> probes_;
   std::vector<std::int32_t> begin_, end_;
   std::vector<std::uint32_t> recno_;
 };

@@ -94,6 +94,28 @@ TEST_F(DatedLookup, InMemoryCopyAnswersAsTheTable) {
   }
 }
 
+// Codes of more than eight bytes are searched byte by byte, those up to
+// eight as numbers: both answer alike.
+TEST_F(DatedLookup, LongAndShortCodesAnswerAlike) {
+  DatedMemo shorter(3), longer(10);
+  const char* const codes[] = {"A", "B", "B", "C"};
+  const char* const begins[] = {"01.01.2020", "01.03.2024", "01.05.2024", "15.05.2024"};
+  const char* const ends[] = {"31.12.2020", "31.03.2024", "", "14.06.2024"};
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    const xbase::Date end = *ends[i] ? D(ends[i]) : xbase::Date();
+    shorter.add(codes[i], D(begins[i]), end, i + 1);
+    longer.add(codes[i], D(begins[i]), end, i + 1);
+  }
+  for (const char* code : {"A", "B", "C", "D", "@"})
+    for (xbase::Date d = D("01.12.2019"); d <= D("31.12.2024"); d = xbase::add_days(d, 1)) {
+      const std::string c(code);
+      auto a = shorter.find(c + std::string(2, ' '), d);
+      auto b = longer.find(c + std::string(9, ' '), d);
+      ASSERT_EQ(a, b) << code << " " << xbase::dtoc(d);
+    }
+  EXPECT_EQ(shorter.find("B  ", D("01.04.2025")), std::optional<std::size_t>(2));
+}
+
 TEST_F(DatedLookup, MonthKeyedLookupTakesAPeriod) {
   auto r = dated_lookup_month(*wa, "C  ", "202406", {"DATEBEG", "DATEEND", Window::kMonth});
   ASSERT_TRUE(r.ok());
