@@ -95,15 +95,10 @@ Result<Shape> read_shape(pf::File& f) {
   return s;
 }
 
-// Puts the table back to `base` records: whatever an earlier attempt
-// appended (counted or not) goes. Nothing happens when the table already
-// ends there.
-Status cut_tail(const std::string& table, std::uint32_t base, const pf::FileOpener& opener) {
-  auto f = opener.open(table, pf::OpenMode::kReadWrite);
-  if (!f.ok()) return f.take_error();
-  auto shape = read_shape(**f);
+Status cut_locked(pf::File& f, const std::string& table, std::uint32_t base) {
+  auto shape = read_shape(f);
   if (!shape.ok()) return shape.take_error();
-  auto size = (*f)->size();
+  auto size = f.size();
   if (!size.ok()) return size.take_error();
   const std::uint64_t end = shape->header_length + static_cast<std::uint64_t>(base) * shape->record_length;
   if (shape->count == base && *size <= end + 1) return ok_status();
@@ -111,11 +106,36 @@ Status cut_tail(const std::string& table, std::uint32_t base, const pf::FileOpen
     return make_error(ErrorKind::kCorrupt, "table holds fewer records than before its replacement", table, "redo");
   unsigned char count[4] = {static_cast<unsigned char>(base), static_cast<unsigned char>(base >> 8),
                             static_cast<unsigned char>(base >> 16), static_cast<unsigned char>(base >> 24)};
-  LORGIS_TRY((*f)->write_at(4, count, sizeof count));
-  LORGIS_TRY((*f)->truncate(end));
+  LORGIS_TRY(f.write_at(4, count, sizeof count));
+  LORGIS_TRY(f.truncate(end));
   const char eof = 0x1A;
-  LORGIS_TRY((*f)->write_at(end, &eof, 1));
-  return (*f)->sync();
+  LORGIS_TRY(f.write_at(end, &eof, 1));
+  return f.sync();
+}
+
+// Tries `take` until it succeeds; while the lock is held by another, asks
+// the caller whether to wait and try again.
+template <class Take>
+Status take_waiting(Take take, const ReplaceOptions& o) {
+  for (int attempt = 1;; ++attempt) {
+    Status s = take();
+    if (s.ok()) return s;
+    if (s.error().kind != ErrorKind::kLock || !o.wait_file_lock || !o.wait_file_lock(attempt)) return s;
+  }
+}
+
+// Puts the table back to `base` records: whatever an earlier attempt
+// appended (counted or not) goes. Nothing happens when the table already
+// ends there. The cut is made under the table's file lock: whoever holds it
+// (appending, or reading the count) keeps the table as they found it.
+Status cut_tail(const std::string& table, std::uint32_t base, const ReplaceOptions& o) {
+  auto f = o.opener.open(table, pf::OpenMode::kReadWrite);
+  if (!f.ok()) return f.take_error();
+  LORGIS_TRY(take_waiting([&] { return (*f)->try_lock(kFileLockRange, pf::LockKind::kExclusive); }, o));
+  Status s = cut_locked(**f, table, base);
+  Status u = (*f)->unlock(kFileLockRange);
+  LORGIS_TRY(s);
+  return u;
 }
 
 // --- The journal ------------------------------------------------------------
@@ -314,11 +334,7 @@ Result<std::unique_ptr<WorkArea>> open_area(const std::string& table, const std:
   auto area = std::make_unique<WorkArea>(std::move(*t), "REPLACE", &kAllRecords);
   for (const std::string& i : indexes) LORGIS_TRY(area->add_index(i));
   LORGIS_TRY(area->set_order(0));
-  for (int attempt = 1;; ++attempt) {
-    Status s = area->lock_file();
-    if (s.ok()) break;
-    if (s.error().kind != ErrorKind::kLock || !o.wait_file_lock || !o.wait_file_lock(attempt)) return s.take_error();
-  }
+  LORGIS_TRY(take_waiting([&] { return area->lock_file(); }, o));
   return area;
 }
 
@@ -370,7 +386,7 @@ Status change_rows(WorkArea& area, const Journal& j, bool redo, const ReplaceOpt
 Status apply(const std::string& table, const Journal& j, bool redo, const ReplaceOptions& o,
              std::unique_ptr<WorkArea> area) {
   if (!area) {
-    LORGIS_TRY(cut_tail(table, j.base, o.opener));
+    LORGIS_TRY(cut_tail(table, j.base, o));
     auto opened = open_area(table, j.indexes, o);
     if (!opened.ok()) return opened.take_error();
     area = std::move(*opened);
@@ -387,7 +403,7 @@ Status apply(const std::string& table, const Journal& j, bool redo, const Replac
 
 // The table as it was before the replacement.
 Status put_back(const std::string& table, const Journal& j, const ReplaceOptions& o) {
-  LORGIS_TRY(cut_tail(table, j.base, o.opener));
+  LORGIS_TRY(cut_tail(table, j.base, o));
   auto area = open_area(table, j.indexes, o);
   if (!area.ok()) return area.take_error();
   for (std::uint32_t r : j.remove) {

@@ -15,6 +15,8 @@
 
 #include "common/temp_dir.h"
 #include "platform/fault_file.h"
+#include "platform/file.h"
+#include "storage/dbf_locks.h"
 #include "storage/ntx_verify.h"
 #include "storage/workspace.h"
 #include "xbase/numbers.h"
@@ -222,6 +224,32 @@ TEST(RowReplacement, ARedoKilledInTheMiddleIsRedoneAgain) {
     EXPECT_EQ(f.rows(), expected_new()) << point;
     EXPECT_EQ(f.log_records(), 1) << point;
   }
+}
+
+// The redo cuts what the crashed attempt appended only under the table's
+// file lock: a program holding that lock keeps the table as it found it
+// until it lets go.
+TEST(RowReplacement, ARedoCutsTheTailOnlyUnderTheFileLock) {
+  ReplaceFixture f;
+  die_at(f, "appended 4", false);
+  auto other = platform::open_file(f.table(), platform::OpenMode::kReadWrite);
+  ASSERT_TRUE(other.ok());
+  ASSERT_TRUE((*other)->try_lock(kFileLockRange, platform::LockKind::kExclusive).ok());
+  const auto held_size = std::filesystem::file_size(f.table());
+  int asked = 0;
+  ReplaceOptions o;
+  o.wait_file_lock = [&](int attempt) {
+    asked = attempt;
+    EXPECT_EQ(std::filesystem::file_size(f.table()), held_size) << "cut while the file lock was held";
+    if (attempt == 2) EXPECT_TRUE((*other)->unlock(kFileLockRange).ok());
+    return attempt < 5;
+  };
+  EXPECT_EQ(finish_replacements(f.dir().path(), nullptr, o).size(), 1u);
+  EXPECT_EQ(asked, 2);
+  other->reset();
+  EXPECT_EQ(f.rows(), expected_new());
+  EXPECT_EQ(f.log_records(), 1);
+  EXPECT_FALSE(f.journal_left());
 }
 
 TEST(RowReplacement, AFullDiskAtAnyWriteLeavesOldOrNewRowsWhole) {
