@@ -121,20 +121,28 @@ void add_bed_dop(ImportContext& ctx, std::uint32_t extra, std::uint32_t main) {
   if (ctx.file.bed_dop_index.emplace(extra, main).second) ctx.file.ABED_DOP.emplace_back(extra, main);
 }
 
+std::size_t StayCache::footprint(const StayBeds& s) {
+  std::size_t n = sizeof(StayBeds) + s.beds.capacity() * sizeof(StayBed) +
+                  s.history.bed_rows.capacity() * sizeof(BedRow) + s.history.ksg_rows.capacity() * sizeof(KsgBedRow) +
+                  s.dialysis.capacity() * sizeof(DialysisRow) + s.idc_writes.capacity() * sizeof(s.idc_writes[0]);
+  for (const StayBed& b : s.beds) n += b.patient.capacity() * sizeof(SavedField);
+  return n;
+}
+
 namespace {
 
 // Keeps a stay read before for the records of it still to come.
 void park(StayCache& cache, StayBeds&& s) {
   if (s.stay == StayOrders::kNone || s.beds.empty()) return;
   const std::uint32_t id = s.stay;
-  cache.beds += s.beds.size();
+  cache.bytes += StayCache::footprint(s);
   cache.stays[id] = std::move(s);
   cache.parked.push_back(id);
-  while (cache.beds > StayCache::kMaxBeds && !cache.parked.empty()) {
+  while (cache.bytes > StayCache::kMaxBytes && !cache.parked.empty()) {
     auto it = cache.stays.find(cache.parked.front());
     cache.parked.pop_front();
     if (it == cache.stays.end()) continue;
-    cache.beds -= it->second.beds.size();
+    cache.bytes -= StayCache::footprint(it->second);
     cache.stays.erase(it);
   }
 }
@@ -159,7 +167,7 @@ Result<const StayBeds*> stay_beds(CheckArgs& a, std::uint32_t recno) {
   park(cache, std::move(s));
   if (auto it = cache.stays.find(stay); it != cache.stays.end()) {
     s = std::move(it->second);
-    cache.beds -= s.beds.size();
+    cache.bytes -= StayCache::footprint(s);
     cache.stays.erase(it);
     return &s;
   }

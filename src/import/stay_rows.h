@@ -154,12 +154,15 @@ struct StayBeds {
 };
 
 // Stays read earlier in the file, kept so that a file whose stays
-// interleave still reads each stay once; bounded by the number of beds
-// kept (the oldest stays go first).
+// interleave still reads each stay once; bounded by the memory the kept
+// stays take (footprint: their rows, without the texts they point to; the
+// oldest stays go first). A bed with its saved patient fields and its
+// history rows takes a few kilobytes: some thousands of beds are kept.
 struct StayCache {
-  static constexpr std::size_t kMaxBeds = 32768;
+  static constexpr std::size_t kMaxBytes = std::size_t{16} << 20;
   std::unordered_map<std::uint32_t, StayBeds> stays;
   std::deque<std::uint32_t> parked;  // stay numbers, oldest first
-  std::size_t beds = 0;
+  std::size_t bytes = 0;
+  static std::size_t footprint(const StayBeds& s);
 };
 }  // namespace lorgis::import
