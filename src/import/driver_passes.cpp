@@ -1,4 +1,8 @@
 // Steps 13 to 23 of the driver: from the per-file tables to acceptance.
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "app/accepted_periods.h"
 #include "app/classifier_sets.h"
 #include "app/coefficients.h"
@@ -256,6 +260,19 @@ bool reference_sets(DriverRun& run, const DriverStages& stages) {
   return true;
 }
 
+namespace {
+
+// Returns the freed pages of the heap to the system: after the loop of a
+// large file many small blocks are freed at once, and the later stages'
+// large blocks are mapped apart, so the freed pages would stay resident.
+void give_back_freed_memory() {
+#ifdef __GLIBC__
+  (void)::malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
 bool checks(DriverRun& run, const DriverStages& stages) {
   storage::WorkArea* src = run.env.ws.find("SRC");
   auto last = src->last_rec();
@@ -273,9 +290,10 @@ bool checks(DriverRun& run, const DriverStages& stages) {
   file.stay_orders = StayOrders();
   file.stay = StayBeds{};
   file.stay_cache = StayCache{};
-  std::vector<std::pair<std::string, std::uint32_t>>().swap(file.by_guid2);
-  file.by_guid2_built = false;
+  file.by_guid2 = CaseSeek{};
+  give_back_freed_memory();
   if (stages.whole_file_passes(run) < 0) return false;
+  give_back_freed_memory();  // the passes' rows
   for (ProtocolFile& l : run.lists) l.close();
   run.error_file.close();
   return true;

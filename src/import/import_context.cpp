@@ -40,8 +40,7 @@ void ImportContext::reset_file_stage() {
   file.LPF_SP = false;
   file.lpu_age = 0;
   file.ABED_DOP.clear();
-  file.by_guid2.clear();
-  file.by_guid2_built = false;
+  file.by_guid2 = CaseSeek{};
   file.bed_dop_index.clear();
   file.NID_GOSPIT = 0;
   file.AGRPBED.clear();

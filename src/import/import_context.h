@@ -34,6 +34,7 @@
 #include "import/error_list.h"
 #include "import/stay_orders.h"
 #include "import/stay_rows.h"
+#include "import/text_block.h"
 #include "xbase/value.h"
 
 namespace lorgis::import {
@@ -87,6 +88,18 @@ struct LicenceFinding {
   std::string key, text, group;
 };
 
+// The records of the file by GUID2: each record's GUID2 as stored (in one
+// block of texts) and its number, sorted by the two.
+struct CaseSeek {
+  struct Entry {
+    TextSpan<1> guid2;
+    std::uint32_t recno = 0;
+  };
+  TextBlock texts;
+  std::vector<Entry> entries;
+  bool built = false;
+};
+
 // Accepted periods and МО attributes of the file.
 struct ImportFileStage {
   std::vector<std::string> APR_NOV0;  // late submissions of inter-territorial files, fixed periods
@@ -113,8 +126,7 @@ struct ImportFileStage {
   StayOrders stay_orders;
   // {GUID2, record number} of every record, sorted: the case seek of the
   // referral rule (FSEEKNAZ), built on its first use in the file.
-  std::vector<std::pair<std::string, std::uint32_t>> by_guid2;
-  bool by_guid2_built = false;
+  CaseSeek by_guid2;
   // The licence findings list: unpermitted codes of the file, in the order met.
   std::vector<LicenceFinding> licence_findings;
 };
