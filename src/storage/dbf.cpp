@@ -192,7 +192,6 @@ Status DbfTable::close() {
   if (!file_) return ok_status();
   Status s = commit();
   if (s.ok()) s = flush_held();
-  if (Status c = write_pending_count(); s.ok() && !c.ok()) s = std::move(c);
   write_behind_ = false;
   if (touched_ && mode_ != ShareMode::kReadOnly) {
     // Only the date bytes: the count may have moved on in another process.
@@ -631,14 +630,6 @@ Status DbfTable::write_header_count(std::uint32_t count) {
   return write_at(0, b, sizeof b);
 }
 
-Status DbfTable::write_pending_count() {
-  if (!count_pending_) return ok_status();
-  count_pending_ = false;
-  Status s = write_header_count(header_.record_count);
-  if (!s.ok()) count_pending_ = true;
-  return s;
-}
-
 Status DbfTable::write_eof_mark(std::uint32_t count) {
   const char eof = static_cast<char>(kDbfEofMark);
   std::uint64_t end = header_.header_length + static_cast<std::uint64_t>(count) * header_.record_length;
@@ -711,16 +702,7 @@ Status DbfTable::append_bytes(std::string record) {
     record.push_back(static_cast<char>(kDbfEofMark));
     LORGIS_TRY(write_at(record_offset(recno), record.data(), record.size()));
     record.pop_back();
-    if (file_locked_ && count_settled_) {
-      // Under the file lock nobody else appends: the count goes to the
-      // header once, when the lock goes (or the table closes, or the count
-      // is asked of the file). Until then others read the count as it was,
-      // and the lock shows them that the records past it are being added.
-      header_.record_count = recno;
-      count_pending_ = true;
-    } else {
-      LORGIS_TRY(write_header_count(recno));
-    }
+    LORGIS_TRY(write_header_count(recno));
     buf_ = std::move(record);
     record_changed();
     recno_ = recno;
@@ -811,10 +793,9 @@ Status DbfTable::unlock_all() {
   LORGIS_TRY(commit());
   Status result;
   if (file_locked_) {
-    result = write_pending_count();
     file_locked_ = false;
     count_settled_ = false;  // others may append again
-    if (Status u = file_->unlock(kFileLockRange); result.ok() && !u.ok()) result = std::move(u);
+    result = file_->unlock(kFileLockRange);
   }
   for (std::uint32_t r : locked_records_) {
     Status s = file_->unlock(record_lock_range(r));

@@ -171,8 +171,6 @@ class DbfTable {
   Result<std::uint32_t> uncounted_records(std::uint32_t count, std::uint64_t size);
   Status refuse_uncounted(const char* operation, bool settled);
   Status write_header_count(std::uint32_t count);
-  // Writes the count that appends under the file lock kept back.
-  Status write_pending_count();
   Status write_eof_mark(std::uint32_t count);
   Status check_writable(const char* operation) const;
   Status check_may_change(const char* operation) const;
@@ -256,8 +254,6 @@ class DbfTable {
   // leaves the file in doubt: from there on the header is read as with
   // shared tables.
   bool count_settled_ = false;
-  // Appends under the file lock moved the count in memory only.
-  bool count_pending_ = false;
   std::vector<std::uint32_t> locked_records_;
   std::vector<DbfObserver*> observers_;
   // Read-ahead of a sequential scan: after some moves to the next record in

@@ -26,8 +26,6 @@ constexpr std::uint64_t kTailLookLimit = 64 * 1024;
 }  // namespace
 
 Result<std::uint32_t> DbfTable::header_count() {
-  // The file answers with our own appends counted.
-  LORGIS_TRY(write_pending_count());
   unsigned char b[4];
   LORGIS_TRY(file_->read_exact(4, b, 4));
   return static_cast<std::uint32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24));

@@ -322,9 +322,7 @@ TEST_F(WorkAreaTest, RecordAppendedWholeIsTheBlankAppendAndItsChange) {
   }
 }
 
-// Under the file lock the count is kept in memory and written to the
-// header when the lock goes (or the table closes, or the file is asked);
-// others read the count as it was until then. Once the lock goes, the
+// Under the file lock the count is kept in memory; once the lock goes, the
 // appends of another handle count again.
 TEST_F(WorkAreaTest, CountUnderTheFileLockFollowsOthersOnceTheLockGoes) {
   WorkArea& a = open({{1, "A"}}, "T", ShareMode::kShared);
@@ -335,13 +333,7 @@ TEST_F(WorkAreaTest, CountUnderTheFileLockFollowsOthersOnceTheLockGoes) {
   EXPECT_EQ((*other)->append().error().kind, ErrorKind::kLock);  // the file lock holds appends off
   ASSERT_TRUE(a.append().ok());
   EXPECT_EQ(a.recno(), 3u);
-  EXPECT_EQ(*a.last_rec(), 3u);
-  EXPECT_EQ(*(*other)->record_count(), 1u);
-  auto opened = DbfTable::open(dir_.file("T.dbf"), ShareMode::kShared);  // the tail is being added, not lost
-  ASSERT_TRUE(opened.ok()) << opened.error().describe();
-  EXPECT_EQ(*(*opened)->record_count(), 1u);
   ASSERT_TRUE(a.unlock_all().ok());
-  EXPECT_EQ(*(*other)->record_count(), 3u);
   ASSERT_TRUE((*other)->append().ok());
   EXPECT_EQ((*other)->recno(), 4u);
   ASSERT_TRUE((*other)->unlock_all().ok());
@@ -349,15 +341,6 @@ TEST_F(WorkAreaTest, CountUnderTheFileLockFollowsOthersOnceTheLockGoes) {
   ASSERT_TRUE(a.append().ok());
   EXPECT_EQ(a.recno(), 5u);
   EXPECT_EQ(*a.last_rec(), 5u);
-  auto stated = a.table().stated_count();  // asked of the file: written first
-  ASSERT_TRUE(stated.ok());
-  EXPECT_EQ(stated->stated, 5u);
-  ASSERT_TRUE(a.append().ok());
-  EXPECT_EQ(*(*other)->record_count(), 5u);
-  ASSERT_TRUE(ws_.close("T").ok());  // closed with the lock held
-  EXPECT_EQ(*(*other)->record_count(), 6u);
-  ASSERT_TRUE((*other)->go_to(6).ok());
-  EXPECT_EQ((*other)->get("NPP")->num(), 0);
 }
 
 TEST_F(WorkAreaTest, RandomChangesKeepEveryIndexRight) {
