@@ -1,6 +1,6 @@
 // Steps 13 to 23 of the driver: from the per-file tables to acceptance.
-#ifdef __GLIBC__
-#include <malloc.h>
+#if __has_include(<malloc.h>)
+#include <malloc.h>  // malloc_trim, where the C library has it (glibc)
 #endif
 
 #include "app/accepted_periods.h"
