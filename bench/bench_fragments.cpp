@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "import/fragment_reader.h"
+#include "import/kit/fragment_reader.h"
 #include "ratio.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "import/grouping_table.h"
+#include "import/stays/grouping_table.h"
 #include "ratio.h"
 #include "xbase/dates.h"
 

@@ -13,7 +13,7 @@
 
 #include "app/app_settings.h"
 #include "app/dictionary_tables.h"
-#include "forms/month_report.h"
+#include "forms/month_report/month_report.h"
 #include "generator/dbf_stream.h"
 #include "ratio.h"
 #include "screen/user_dialog.h"

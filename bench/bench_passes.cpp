@@ -12,10 +12,10 @@
 
 #include "app/dictionary_tables.h"
 #include "generator/patient_file.h"
-#include "import/dispensary_cases.h"
+#include "import/checks/dispensary/dispensary_cases.h"
 #include "import/error_list.h"
-#include "import/import_context.h"
-#include "import/whole_file.h"
+#include "import/core/import_context.h"
+#include "import/passes/whole_file.h"
 #include "ratio.h"
 #include "screen/user_dialog.h"
 #include "storage/workspace.h"

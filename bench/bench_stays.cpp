@@ -9,7 +9,7 @@
 #include <string>
 
 #include "import/check_kit.h"
-#include "import/stay_history.h"
+#include "import/stays/stay_history.h"
 #include "ratio.h"
 #include "storage/dbf.h"
 #include "storage/workspace.h"

@@ -29,7 +29,7 @@ endfunction()
 # One GoogleTest executable per folder under tests/, linked with the layer of
 # the same name (and everything below it).
 function(lorgis_test_folder name)
-  file(GLOB _tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  file(GLOB_RECURSE _tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   if(_tsrcs)
     add_executable(test_${name} ${_tsrcs})
     target_link_libraries(test_${name} PRIVATE lorgis_${name} GTest::gtest_main GTest::gmock Threads::Threads)

@@ -8,7 +8,7 @@ set(LORGIS_PCH_lorgis_app
     storage/ntx_format.h storage/ntx_index.h storage/workarea.h storage/workspace.h text/cp866.h
     xbase/numbers.h xbase/strings.h xbase/value.h)
 set(LORGIS_PCH_lorgis_certificates
-    certificates/amounts.h certificates/certificate_row.h platform/result.h text/cp866.h
+    certificates/engine/amounts.h certificates/engine/certificate_row.h platform/result.h text/cp866.h
     xbase/value.h)
 set(LORGIS_PCH_lorgis_editors
     app/app_settings.h app/login.h app/lookup_fields.h app/named_routines.h expr/binding.h
@@ -33,10 +33,10 @@ set(LORGIS_PCH_lorgis_import
     app/accepted_periods.h app/app_settings.h app/check_rules.h app/coefficients.h
     app/dated_lookup.h app/financing_key.h app/insurers.h app/packed_text.h
     app/reference_lookups.h app/validators.h expr/binding.h expr/expression.h expr/memvars.h
-    import/additional_tariff_table.h import/case_coefficients.h import/check_kit.h
-    import/error_list.h import/grouping_table.h import/import_context.h import/name_sites.h
-    import/record_view.h import/reference_data.h import/saved_field.h import/scheme_drugs.h
-    import/stay_orders.h import/stay_rows.h import/table_copy.h import/tariff_size_tables.h
+    import/checks/tariffs/additional_tariff_table.h import/money/case_coefficients.h import/check_kit.h
+    import/error_list.h import/stays/grouping_table.h import/core/import_context.h import/core/name_sites.h
+    import/kit/record_view.h import/kit/reference_data.h import/core/saved_field.h import/checks/oncology/scheme_drugs.h
+    import/stays/stay_orders.h import/stays/stay_rows.h import/kit/table_copy.h import/money/tariff_size_tables.h
     platform/drives.h platform/file.h platform/lock.h platform/platform_settings.h
     platform/printer_sink.h platform/program_image.h platform/result.h storage/dbf.h
     storage/dbf_format.h storage/dbt.h storage/ntx_cursor.h storage/ntx_format.h
@@ -56,9 +56,9 @@ set(LORGIS_PCH_test_app
     storage/ntx_format.h storage/ntx_index.h storage/workarea.h storage/workspace.h text/cp866.h
     xbase/value.h)
 set(LORGIS_PCH_test_certificates
-    app/app_settings.h app/certificate_mo_rules.h certificates/amounts.h
-    certificates/certificate_row.h certificates/certificate_rules.h certificates/engine_call.h
-    certificates/surcharge.h expr/binding.h expr/expression.h expr/memvars.h platform/drives.h
+    app/app_settings.h app/certificate_mo_rules.h certificates/engine/amounts.h
+    certificates/engine/certificate_row.h certificates/engine/certificate_rules.h certificates/engine/engine_call.h
+    certificates/settlement/surcharge.h expr/binding.h expr/expression.h expr/memvars.h platform/drives.h
     platform/file.h platform/lock.h platform/platform_settings.h platform/printer_sink.h
     platform/result.h platform/terminal.h screen/color.h screen/palette.h screen/progress.h
     screen/screen.h screen/settings.h screen/user_dialog.h screen/window.h storage/dbf.h
@@ -78,7 +78,7 @@ set(LORGIS_PCH_test_editors
     xbase/numbers.h xbase/strings.h xbase/value.h)
 set(LORGIS_PCH_test_forms
     app/app_settings.h app/login.h app/named_routines.h expr/binding.h expr/expression.h
-    expr/memvars.h forms/mo_tree_walkers.h forms/report_context.h platform/drives.h
+    expr/memvars.h forms/rows/mo_tree_walkers.h forms/road/report_context.h platform/drives.h
     platform/file.h platform/lock.h platform/platform_settings.h platform/printer_sink.h
     platform/result.h platform/terminal.h platform/terminal_headless.h reports/column_set.h
     reports/report_generator.h screen/color.h screen/edit_field.h screen/keys.h screen/palette.h
@@ -91,11 +91,11 @@ set(LORGIS_PCH_test_import
     app/accepted_periods.h app/app_settings.h app/audit_stamp.h app/check_rules.h
     app/coefficients.h app/dated_lookup.h app/financing_key.h app/insurers.h app/packed_text.h
     app/reference_lookups.h app/validators.h expr/binding.h expr/expression.h expr/memvars.h
-    import/additional_tariff_table.h import/case_coefficients.h import/check_kit.h
-    import/error_list.h import/grouping_table.h import/import_context.h import/import_env.h
-    import/name_sites.h import/protocol_file.h import/record_loop.h import/record_view.h
-    import/reference_data.h import/saved_field.h import/scheme_drugs.h import/stay_orders.h
-    import/stay_rows.h import/table_copy.h import/tariff_size_tables.h platform/drives.h
+    import/checks/tariffs/additional_tariff_table.h import/money/case_coefficients.h import/check_kit.h
+    import/error_list.h import/stays/grouping_table.h import/core/import_context.h import/core/import_env.h
+    import/core/name_sites.h import/core/protocol_file.h import/loop/record_loop.h import/kit/record_view.h
+    import/kit/reference_data.h import/core/saved_field.h import/checks/oncology/scheme_drugs.h import/stays/stay_orders.h
+    import/stays/stay_rows.h import/kit/table_copy.h import/money/tariff_size_tables.h platform/drives.h
     platform/file.h platform/lock.h platform/platform_settings.h platform/printer_sink.h
     platform/program_image.h platform/result.h platform/terminal.h screen/color.h
     screen/palette.h screen/progress.h screen/screen.h screen/settings.h screen/user_dialog.h

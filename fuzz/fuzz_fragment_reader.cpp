@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "import/fragment_reader.h"
+#include "import/kit/fragment_reader.h"
 
 using namespace lorgis;
 

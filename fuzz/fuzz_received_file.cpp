@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "import/driver_texts.h"
-#include "import/intake_structure.h"
+#include "import/intake/intake_structure.h"
 #include "storage/workspace.h"
 
 namespace {

@@ -20,10 +20,10 @@
 #include <string_view>
 
 #include "app/packed_text.h"
-#include "import/import_context.h"
-#include "import/record_view.h"
-#include "import/reference_data.h"
-#include "import/table_copy.h"
+#include "import/core/import_context.h"
+#include "import/kit/record_view.h"
+#include "import/kit/reference_data.h"
+#include "import/kit/table_copy.h"
 #include "platform/result.h"
 #include "xbase/value.h"
 

@@ -10,7 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "import/import_context.h"
+#include "import/core/import_context.h"
 #include "platform/result.h"
 #include "storage/workarea.h"
 #include "xbase/value.h"

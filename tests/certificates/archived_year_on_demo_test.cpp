@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "certificates/form10.h"
-#include "certificates/form11.h"
-#include "certificates/form8.h"
-#include "certificates/form9.h"
+#include "certificates/form10/form10.h"
+#include "certificates/form11/form11.h"
+#include "certificates/form8/form8.h"
+#include "certificates/form9/form9.h"
 #include "certificates_on_demo.h"
 #include "demo/demo_archive.h"
 #include "storage/dbf.h"

@@ -1,10 +1,10 @@
 // The deduction for dental work above the quarter's plan and the row that
 // receives the other financing.
-#include "certificates/dental_over_plan.h"
+#include "certificates/settlement/dental_over_plan.h"
 
 #include <gtest/gtest.h>
 
-#include "certificates/slots.h"
+#include "certificates/engine/slots.h"
 #include "engine_fixture.h"
 
 namespace lorgis::certificates {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "certificates/engine.h"
+#include "certificates/engine/engine.h"
 #include "forms/forms_fixture.h"
 
 namespace lorgis::certificates::testing {

@@ -1,11 +1,11 @@
 // The expert review register on the certificates: the share by who gave
 // the care, the rounding per line, card and header, the keys by period and
 // the executor sub-rows.
-#include "certificates/expertise.h"
+#include "certificates/sums/expertise.h"
 
 #include <gtest/gtest.h>
 
-#include "certificates/slots.h"
+#include "certificates/engine/slots.h"
 #include "engine_fixture.h"
 
 namespace lorgis::certificates {

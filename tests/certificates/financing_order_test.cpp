@@ -2,8 +2,8 @@
 // whole roubles, the summing of tables and the joining of contracts.
 #include <gtest/gtest.h>
 
-#include "certificates/financing_order.h"
-#include "certificates/table_sum.h"
+#include "certificates/engine/financing_order.h"
+#include "certificates/engine/table_sum.h"
 #include "text/cp866.h"
 #include "xbase/numbers.h"
 

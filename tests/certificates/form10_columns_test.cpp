@@ -3,7 +3,7 @@
 // decimals and the drop rules follow the period.
 #include <gtest/gtest.h>
 
-#include "certificates/form10_columns.h"
+#include "certificates/form10/form10_columns.h"
 #include "text/cp866.h"
 
 namespace lorgis::certificates {

@@ -2,7 +2,7 @@
 // with the debt, the paraclinic debt and the carry over the months.
 #include <gtest/gtest.h>
 
-#include "certificates/form10_debts.h"
+#include "certificates/form10/form10_debts.h"
 
 namespace lorgis::certificates {
 namespace {

@@ -2,8 +2,8 @@
 // printed rows of one kind of care into the combined rows.
 #include <gtest/gtest.h>
 
-#include "certificates/form10_columns.h"
-#include "certificates/form10_mappers.h"
+#include "certificates/form10/form10_columns.h"
+#include "certificates/form10/form10_mappers.h"
 
 namespace lorgis::certificates {
 namespace {

@@ -4,9 +4,9 @@
 // left.
 #include <gtest/gtest.h>
 
-#include "certificates/form10.h"
+#include "certificates/form10/form10.h"
 #include "certificates_on_demo.h"
-#include "forms/form_dispatch.h"
+#include "forms/road/form_dispatch.h"
 
 namespace lorgis::certificates {
 namespace {

@@ -3,7 +3,7 @@
 // captions.
 #include <gtest/gtest.h>
 
-#include "certificates/form10_questions.h"
+#include "certificates/form10/form10_questions.h"
 #include "text/cp866.h"
 
 namespace lorgis::certificates {

@@ -6,10 +6,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include "certificates/form10.h"
+#include "certificates/form10/form10.h"
 #include "common/golden_bytes.h"
 #include "engine_fixture.h"
-#include "forms/form_dispatch.h"
+#include "forms/road/form_dispatch.h"
 #include "screen/user_dialog.h"
 
 namespace lorgis::certificates {

@@ -5,7 +5,7 @@
 // numbers, and by territory the МО under their territories.
 #include <gtest/gtest.h>
 
-#include "certificates/form10.h"
+#include "certificates/form10/form10.h"
 #include "text/cp866.h"
 #include "view_lines.h"
 

@@ -9,13 +9,13 @@
 #include <sys/stat.h>
 
 #include "app/reference_lookups.h"
-#include "certificates/form10.h"
-#include "certificates/form11.h"
-#include "certificates/form8.h"
-#include "certificates/form9.h"
+#include "certificates/form10/form10.h"
+#include "certificates/form11/form11.h"
+#include "certificates/form8/form8.h"
+#include "certificates/form9/form9.h"
 #include "common/golden_bytes.h"
 #include "engine_fixture.h"
-#include "forms/form_dispatch.h"
+#include "forms/road/form_dispatch.h"
 #include "screen/user_dialog.h"
 #include "text/cp866.h"
 

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "app/reference_lookups.h"
-#include "certificates/form9.h"
+#include "certificates/form9/form9.h"
 #include "common/golden_bytes.h"
 #include "engine_fixture.h"
 #include "screen/user_dialog.h"

@@ -3,8 +3,8 @@
 // which rows stay numbers (the generator totals them).
 #include <gtest/gtest.h>
 
-#include "certificates/form9.h"
-#include "certificates/form9_views.h"
+#include "certificates/form9/form9.h"
+#include "certificates/form9/form9_views.h"
 #include "text/cp866.h"
 #include "view_lines.h"
 

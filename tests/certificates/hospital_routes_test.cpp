@@ -3,8 +3,8 @@
 // executor sub-row and the side's collector of patients' sums.
 #include <gtest/gtest.h>
 
-#include "certificates/ambulance_sums.h"
-#include "certificates/hospital_sums.h"
+#include "certificates/sums/ambulance_sums.h"
+#include "certificates/sums/hospital_sums.h"
 #include "text/cp866.h"
 
 namespace lorgis::certificates {

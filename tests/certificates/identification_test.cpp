@@ -5,9 +5,9 @@
 
 #include <array>
 
-#include "certificates/identification.h"
-#include "certificates/slots.h"
-#include "certificates/table_sum.h"
+#include "certificates/sums/identification.h"
+#include "certificates/engine/slots.h"
+#include "certificates/engine/table_sum.h"
 #include "common/golden_bytes.h"
 #include "engine_fixture.h"
 

@@ -1,7 +1,7 @@
 // The methodology of the index system: the calculation of a hospital row
 // and of outpatient group rows, slot by slot, and the reading of an МО
 // month from the statements and the plans.
-#include "certificates/methodology.h"
+#include "certificates/settlement/methodology.h"
 
 #include <gtest/gtest.h>
 

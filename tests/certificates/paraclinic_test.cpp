@@ -1,11 +1,11 @@
 // Paraclinic rows on the certificates: whether a call reads PAR, where a
 // row's sum goes by kind, year, purpose and programme, the settlement, and
 // an МО month of the paraclinic certificate through the engine.
-#include "certificates/paraclinic_sums.h"
+#include "certificates/sums/paraclinic_sums.h"
 
 #include <gtest/gtest.h>
 
-#include "certificates/engine.h"
+#include "certificates/engine/engine.h"
 #include "common/golden_bytes.h"
 #include "engine_fixture.h"
 

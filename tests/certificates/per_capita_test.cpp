@@ -1,10 +1,10 @@
 // The per-capita payments of an МО month: which tariffs a call uses, the
 // rows made from the attached-population counts, and the engine's call.
-#include "certificates/per_capita.h"
+#include "certificates/sums/per_capita.h"
 
 #include <gtest/gtest.h>
 
-#include "certificates/slots.h"
+#include "certificates/engine/slots.h"
 #include "engine_fixture.h"
 
 namespace lorgis::certificates {

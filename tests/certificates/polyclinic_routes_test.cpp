@@ -1,8 +1,8 @@
 // The routing of a polyclinic statement slot into the certificate rows.
 #include <gtest/gtest.h>
 
-#include "certificates/polyclinic_sums.h"
-#include "certificates/slots.h"
+#include "certificates/sums/polyclinic_sums.h"
+#include "certificates/engine/slots.h"
 #include "text/cp866.h"
 
 namespace lorgis::certificates {

@@ -3,7 +3,7 @@
 // golden files, and the modernisation programme's withheld sums.
 #include <gtest/gtest.h>
 
-#include "certificates/programme_sums.h"
+#include "certificates/sums/programme_sums.h"
 #include "common/golden_bytes.h"
 #include "engine_fixture.h"
 

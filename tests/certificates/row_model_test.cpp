@@ -2,9 +2,9 @@
 // to their layout, the financing row search and the executor sub-rows.
 #include <gtest/gtest.h>
 
-#include "certificates/certificate_row.h"
-#include "certificates/slots.h"
-#include "certificates/statement_values.h"
+#include "certificates/engine/certificate_row.h"
+#include "certificates/engine/slots.h"
+#include "certificates/engine/statement_values.h"
 
 namespace lorgis::certificates {
 namespace {

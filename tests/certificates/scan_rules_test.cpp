@@ -2,7 +2,7 @@
 // and the second МО number read with the first.
 #include <gtest/gtest.h>
 
-#include "certificates/statement_values.h"
+#include "certificates/engine/statement_values.h"
 #include "engine_fixture.h"
 
 namespace lorgis::certificates {

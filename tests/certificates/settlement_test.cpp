@@ -1,9 +1,9 @@
 // Settlement of a polyclinic and a hospital certificate side.
 #include <gtest/gtest.h>
 
-#include "certificates/hospital_settlement.h"
-#include "certificates/polyclinic_settlement.h"
-#include "certificates/slots.h"
+#include "certificates/settlement/hospital_settlement.h"
+#include "certificates/settlement/polyclinic_settlement.h"
+#include "certificates/engine/slots.h"
 
 namespace lorgis::certificates {
 namespace {

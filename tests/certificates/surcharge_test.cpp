@@ -2,12 +2,12 @@
 // before 2013: where the increase of the methodology goes by the
 // attachment choice and the window, and the executors' 5 % with the run's
 // cache of their methodology.
-#include "certificates/surcharge.h"
+#include "certificates/settlement/surcharge.h"
 
 #include <gtest/gtest.h>
 
-#include "certificates/methodology.h"
-#include "certificates/slots.h"
+#include "certificates/settlement/methodology.h"
+#include "certificates/engine/slots.h"
 
 namespace lorgis::certificates {
 namespace {

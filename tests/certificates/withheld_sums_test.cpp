@@ -1,10 +1,10 @@
 // The insurers' withheld sums on the polyclinic certificate from 2015: which
 // records a call takes by VIDSTAC, VID and the side, and where they go.
-#include "certificates/withheld_sums.h"
+#include "certificates/sums/withheld_sums.h"
 
 #include <gtest/gtest.h>
 
-#include "certificates/slots.h"
+#include "certificates/engine/slots.h"
 #include "engine_fixture.h"
 
 namespace lorgis::certificates {

@@ -3,8 +3,8 @@
 // through insurers in a month.
 #include <gtest/gtest.h>
 
-#include "forms/average_cost_summers.h"
-#include "forms/form_dispatch.h"
+#include "forms/average_cost/average_cost_summers.h"
+#include "forms/road/form_dispatch.h"
 #include "forms_fixture.h"
 
 namespace lorgis::forms {

@@ -1,6 +1,6 @@
 // The speciality of form 2: positioned on a kind without the picker, picked
 // with the incremental search, Esc puts DOC back, and the dialog's line.
-#include "forms/doctor_picker.h"
+#include "forms/average_cost/doctor_picker.h"
 
 #include <gtest/gtest.h>
 

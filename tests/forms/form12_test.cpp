@@ -2,7 +2,7 @@
 // shares and the two views' rows.
 #include <gtest/gtest.h>
 
-#include "forms/form12.h"
+#include "forms/form7_12/form12.h"
 #include "forms_fixture.h"
 
 namespace lorgis::forms {

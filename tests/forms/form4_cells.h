@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-#include "forms/form4_sections.h"
-#include "forms/report_context.h"
+#include "forms/form4/form4_sections.h"
+#include "forms/road/report_context.h"
 #include "text/cp866.h"
 
 namespace lorgis::forms {

@@ -6,7 +6,7 @@
 
 #include "common/golden_bytes.h"
 #include "form4_cells.h"
-#include "forms/form4_day_hospital.h"
+#include "forms/form4/form4_day_hospital.h"
 #include "text/cp866.h"
 
 namespace lorgis::forms {

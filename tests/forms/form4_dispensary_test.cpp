@@ -4,7 +4,7 @@
 
 #include "common/golden_bytes.h"
 #include "form4_cells.h"
-#include "forms/form4_dispensary.h"
+#include "forms/form4/form4_dispensary.h"
 #include "text/cp866.h"
 
 namespace lorgis::forms {

@@ -5,7 +5,7 @@
 
 #include "form4_cells.h"
 #include "form4_run_fixture.h"
-#include "forms/form4_high_tech.h"
+#include "forms/form4/form4_high_tech.h"
 
 namespace lorgis::forms {
 namespace {

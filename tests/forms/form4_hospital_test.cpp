@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "forms/form4_hospital.h"
+#include "forms/form4/form4_hospital.h"
 #include "form4_cells.h"
 #include "text/cp866.h"
 

@@ -6,7 +6,7 @@
 
 #include "form4_cells.h"
 #include "form4_run_fixture.h"
-#include "forms/form4_modernisation.h"
+#include "forms/form4/form4_modernisation.h"
 
 namespace lorgis::forms {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "forms/form4_outpatient.h"
+#include "forms/form4/form4_outpatient.h"
 #include "form4_cells.h"
 #include "text/cp866.h"
 

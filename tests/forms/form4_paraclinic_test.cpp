@@ -6,7 +6,7 @@
 #include "common/golden_bytes.h"
 #include "form4_cells.h"
 #include "app/insurers.h"
-#include "forms/form4_paraclinic.h"
+#include "forms/form4/form4_paraclinic.h"
 #include "statement_fixture.h"
 #include "text/cp866.h"
 

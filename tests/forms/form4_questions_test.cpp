@@ -3,7 +3,7 @@
 // its own title lines.
 #include <gtest/gtest.h>
 
-#include "forms/form4.h"
+#include "forms/form4/form4.h"
 #include "text/cp866.h"
 
 namespace lorgis::forms {

@@ -2,7 +2,7 @@
 // as text, and the sum cells of one row added into another.
 #include <gtest/gtest.h>
 
-#include "forms/form4_rows.h"
+#include "forms/form4/form4_rows.h"
 #include "text/cp866.h"
 
 namespace lorgis::forms {

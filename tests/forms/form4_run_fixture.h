@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "common/golden_bytes.h"
-#include "forms/form4.h"
-#include "forms/report_choices.h"
-#include "forms/report_run.h"
-#include "forms/report_sink.h"
+#include "forms/form4/form4.h"
+#include "forms/road/report_choices.h"
+#include "forms/road/report_run.h"
+#include "forms/road/report_sink.h"
 #include "screen/user_dialog.h"
 #include "statement_fixture.h"
 #include "view_capture.h"

@@ -2,7 +2,7 @@
 // the zero-safe ratios and the generator rows.
 #include <gtest/gtest.h>
 
-#include "forms/form4_sections.h"
+#include "forms/form4/form4_sections.h"
 #include "text/cp866.h"
 
 namespace lorgis::forms {

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "form4_cells.h"
-#include "forms/form4_volsum.h"
+#include "forms/form4/form4_volsum.h"
 #include "text/cp866.h"
 
 namespace lorgis::forms {

@@ -6,7 +6,7 @@
 
 #include "common/golden_bytes.h"
 #include "form4_cells.h"
-#include "forms/form4_volumes.h"
+#include "forms/form4/form4_volumes.h"
 #include "text/cp866.h"
 
 namespace lorgis::forms {

@@ -2,7 +2,7 @@
 // and 15 keeping one coefficient per purpose from July 2011.
 #include <gtest/gtest.h>
 
-#include "forms/form6_coefficients.h"
+#include "forms/form6/form6_coefficients.h"
 #include "text/cp866.h"
 
 namespace lorgis::forms {

@@ -2,7 +2,7 @@
 // and by single or several months, decimals by year, the drop rules.
 #include <gtest/gtest.h>
 
-#include "forms/form6_columns.h"
+#include "forms/form6/form6_columns.h"
 #include "text/cp866.h"
 
 namespace lorgis::forms {

@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "common/golden_bytes.h"
-#include "forms/form6_run.h"
-#include "forms/report_sink.h"
+#include "forms/form6/form6_run.h"
+#include "forms/road/report_sink.h"
 #include "screen/user_dialog.h"
 #include "statement_fixture.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_settings.h"
-#include "forms/form6_paraclinic.h"
+#include "forms/form6/form6_paraclinic.h"
 
 namespace lorgis::forms {
 namespace {

@@ -2,7 +2,7 @@
 // a month reads, the sums of a count row, and the reading of TARPF and PCNT.
 #include <gtest/gtest.h>
 
-#include "forms/form6_per_capita.h"
+#include "forms/form6/form6_per_capita.h"
 #include "forms_fixture.h"
 
 namespace lorgis::forms {

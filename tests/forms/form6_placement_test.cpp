@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "forms/form6_columns.h"
-#include "forms/form6_placement.h"
+#include "forms/form6/form6_columns.h"
+#include "forms/form6/form6_placement.h"
 #include "text/cp866.h"
 
 namespace lorgis::forms {

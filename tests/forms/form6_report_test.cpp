@@ -8,10 +8,10 @@
 #include <fstream>
 
 #include "common/golden_bytes.h"
-#include "forms/form6_columns.h"
-#include "forms/form6_questions.h"
-#include "forms/form6_report.h"
-#include "forms/form6_rows.h"
+#include "forms/form6/form6_columns.h"
+#include "forms/form6/form6_questions.h"
+#include "forms/form6/form6_report.h"
+#include "forms/form6/form6_rows.h"
 #include "forms_fixture.h"
 #include "screen/user_dialog.h"
 

@@ -3,9 +3,9 @@
 // "-По СМП", the grand total, and the table totals counting each value once.
 #include <gtest/gtest.h>
 
-#include "forms/form6_columns.h"
-#include "forms/form6_rows.h"
-#include "forms/form6_views.h"
+#include "forms/form6/form6_columns.h"
+#include "forms/form6/form6_rows.h"
+#include "forms/form6/form6_views.h"
 #include "text/cp866.h"
 
 namespace lorgis::forms {

@@ -2,7 +2,7 @@
 // two row layouts.
 #include <gtest/gtest.h>
 
-#include "forms/form7.h"
+#include "forms/form7_12/form7.h"
 #include "forms_fixture.h"
 
 namespace lorgis::forms {

@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "common/golden_bytes.h"
-#include "forms/forms_7_12.h"
+#include "forms/form7_12/forms_7_12.h"
 #include "forms_fixture.h"
 #include "screen/user_dialog.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/road_fixture.h"
-#include "forms/mo_tree_walkers.h"
+#include "forms/rows/mo_tree_walkers.h"
 #include "xbase/dates.h"
 #include "xbase/numbers.h"
 #include "xbase/strings.h"

@@ -9,7 +9,7 @@
 #include "app/year_menu.h"
 #include "common/golden_bytes.h"
 #include "dialog_fixture.h"
-#include "forms/month_report.h"
+#include "forms/month_report/month_report.h"
 #include "screen/keys.h"
 #include "statement_fixture.h"
 

@@ -1,7 +1,7 @@
 // Row groups, header rows and subtotal rows of the МО month report.
 #include <gtest/gtest.h>
 
-#include "forms/month_report_rows.h"
+#include "forms/month_report/month_report_rows.h"
 #include "text/cp866.h"
 
 namespace lorgis::forms::month_report {

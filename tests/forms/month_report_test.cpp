@@ -10,9 +10,9 @@
 #include "common/golden_bytes.h"
 
 #include "app/year_menu.h"
-#include "forms/month_report.h"
-#include "forms/report_sink.h"
-#include "forms/statement_filters.h"
+#include "forms/month_report/month_report.h"
+#include "forms/road/report_sink.h"
+#include "forms/rows/statement_filters.h"
 #include "statement_fixture.h"
 
 namespace lorgis::forms::month_report {

@@ -1,6 +1,6 @@
 // The tariff-payment kinds offered by kind of care and year, and a chosen
 // kind that the new list lacks.
-#include "forms/payment_kinds.h"
+#include "forms/road/payment_kinds.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // written back and read again, fields kept only in their years, the
 // out-of-territory fields only with their list, a purpose no longer in use,
 // and a record held by another workstation.
-#include "forms/report_choices.h"
+#include "forms/road/report_choices.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // "~Создание" runs the form's builder, its file reaches the viewer with the
 // form's print format and is gone afterwards; a form without a builder
 // shows nothing.
-#include "forms/report_entry.h"
+#include "forms/road/report_entry.h"
 
 #include <gtest/gtest.h>
 
 #include "dialog_fixture.h"
-#include "forms/form_dispatch.h"
+#include "forms/road/form_dispatch.h"
 #include "platform/file.h"
 #include "reports/report_generator.h"
 #include "screen/color.h"

@@ -2,12 +2,12 @@
 // from the field table, the choices written back however it is left, the
 // create button only with a period, form 8's month, the payment kind a
 // kind of care does not offer, and the consequences of leaving a field.
-#include "forms/report_dialog.h"
+#include "forms/road/report_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include "dialog_fixture.h"
-#include "forms/dialog_fields.h"
+#include "forms/road/dialog_fields.h"
 #include "screen/keys.h"
 #include "screen/menu.h"
 

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "forms/average_cost_view.h"
-#include "forms/form_dispatch.h"
-#include "forms/report_sink.h"
+#include "forms/average_cost/average_cost_view.h"
+#include "forms/road/form_dispatch.h"
+#include "forms/road/report_sink.h"
 #include "forms_fixture.h"
 #include "platform/file.h"
 #include "reports/column_set.h"

@@ -1,6 +1,6 @@
 // The old years' tables opened for the report dialog: only for their
 // forms and years, only when every file is there, closed afterwards.
-#include "forms/report_extra_tables.h"
+#include "forms/road/report_extra_tables.h"
 
 #include <gtest/gtest.h>
 

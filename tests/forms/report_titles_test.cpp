@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "forms/report_titles.h"
+#include "forms/road/report_titles.h"
 #include "forms_fixture.h"
 
 namespace lorgis::forms {

@@ -4,7 +4,7 @@
 
 #include "app/lookup_fields.h"
 #include "app/year_menu.h"
-#include "forms/row_naming.h"
+#include "forms/rows/row_naming.h"
 #include "statement_fixture.h"
 
 namespace lorgis::forms {

@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "app/lookup_fields.h"
-#include "forms/statement_slots.h"
+#include "forms/rows/statement_slots.h"
 #include "import/check_kit.h"
-#include "forms/statement_source.h"
+#include "forms/rows/statement_source.h"
 #include "statement_fixture.h"
 
 namespace lorgis::forms {

@@ -1,7 +1,7 @@
 // The row filters and values the statement reports share.
 #include <gtest/gtest.h>
 
-#include "forms/statement_filters.h"
+#include "forms/rows/statement_filters.h"
 #include "statement_fixture.h"
 
 namespace lorgis::forms {

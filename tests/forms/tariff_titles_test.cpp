@@ -2,7 +2,7 @@
 // turned to text.
 #include <gtest/gtest.h>
 
-#include "forms/tariff_titles.h"
+#include "forms/rows/tariff_titles.h"
 #include "text/cp866.h"
 
 namespace lorgis::forms {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/golden_bytes.h"
-#include "forms/report_sink.h"
+#include "forms/road/report_sink.h"
 
 namespace lorgis::forms::testing {
 

@@ -17,7 +17,7 @@
 
 #include "app/install.h"
 #include "app/startup.h"
-#include "import/acceptance.h"
+#include "import/acceptance/acceptance.h"
 #include "storage/dbf.h"
 #include "storage/workspace.h"
 #include "text/cp866.h"

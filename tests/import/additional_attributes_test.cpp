@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "import/additional_attributes.h"
-#include "import/classification_criteria.h"
+#include "import/checks/tariffs/additional_attributes.h"
+#include "import/checks/tariffs/classification_criteria.h"
 #include "onko_fixture.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "import/ambulance_call.h"
+#include "import/checks/care/ambulance_call.h"
 #include "test_kit.h"
 
 namespace lorgis::import {

@@ -1,4 +1,4 @@
-#include "import/answer_memo.h"
+#include "import/kit/answer_memo.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "import/base_rates.h"
-#include "import/billing_model.h"
-#include "import/tariff_size.h"
+#include "import/money/base_rates.h"
+#include "import/money/billing_model.h"
+#include "import/money/tariff_size.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"
 #include "xbase/numbers.h"

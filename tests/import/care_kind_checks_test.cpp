@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "import/care_kind_checks.h"
+#include "import/checks/care/care_kind_checks.h"
 #include "test_kit.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"

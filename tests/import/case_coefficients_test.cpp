@@ -1,7 +1,7 @@
 // Payment coefficients of billing-group cases.
 #include <gtest/gtest.h>
 
-#include "import/case_coefficients.h"
+#include "import/money/case_coefficients.h"
 #include "xbase/dates.h"
 
 namespace lorgis::import {

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "common/temp_dir.h"
-#include "import/case_totals.h"
+#include "import/money/case_totals.h"
 #include "screen/user_dialog.h"
 #include "storage/dbf.h"
 #include "storage/workspace.h"

@@ -4,8 +4,8 @@
 // days and intensive-care days.
 #include <gtest/gtest.h>
 
-#include "import/case_inputs.h"
-#include "import/coefficient_check.h"
+#include "import/money/case_inputs.h"
+#include "import/money/coefficient_check.h"
 #include "test_kit.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"

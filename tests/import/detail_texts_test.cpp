@@ -3,9 +3,9 @@
 // written out here in full.
 #include <gtest/gtest.h>
 
-#include "import/ambulance_call.h"
-#include "import/hospital_fields.h"
-#include "import/policy_checks.h"
+#include "import/checks/care/ambulance_call.h"
+#include "import/checks/hospital/hospital_fields.h"
+#include "import/checks/patient/policy_checks.h"
 #include "test_kit.h"
 #include "text/cp866.h"
 

@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "import/diagnosis_checks.h"
+#include "import/checks/care/diagnosis_checks.h"
 #include "import/error_list.h"
-#include "import/record_view.h"
+#include "import/kit/record_view.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"
 #include "test_kit.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "import/dialysis_checks.h"
-#include "import/driver_checks.h"
-#include "import/stay_rows.h"
+#include "import/checks/hospital/dialysis_checks.h"
+#include "import/checks/record/driver_checks.h"
+#include "import/stays/stay_rows.h"
 #include "test_kit.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"

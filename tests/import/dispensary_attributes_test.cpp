@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "import/dispensary_attributes.h"
+#include "import/checks/dispensary/dispensary_attributes.h"
 #include "onko_fixture.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"

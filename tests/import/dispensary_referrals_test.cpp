@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "import/dispensary_referrals.h"
-#include "import/fragment_reader.h"
+#include "import/checks/dispensary/dispensary_referrals.h"
+#include "import/kit/fragment_reader.h"
 #include "onko_fixture.h"
 #include "xbase/dates.h"
 

@@ -4,7 +4,7 @@
 #include <set>
 #include <tuple>
 
-#include "import/dispensary_cases.h"
+#include "import/checks/dispensary/dispensary_cases.h"
 #include "test_kit.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "import/drug_items.h"
-#include "import/exact_amount.h"
-#include "import/molecular_tests.h"
-#include "import/onko_case.h"
-#include "import/onko_services.h"
+#include "import/checks/oncology/drug_items.h"
+#include "import/checks/care/exact_amount.h"
+#include "import/checks/oncology/molecular_tests.h"
+#include "import/checks/oncology/onko_case.h"
+#include "import/checks/oncology/onko_services.h"
 #include "onko_fixture.h"
 #include "xbase/dates.h"
 

@@ -6,7 +6,7 @@
 
 #include "common/temp_dir.h"
 #include "import/error_list.h"
-#include "import/import_context.h"
+#include "import/core/import_context.h"
 #include "xbase/dates.h"
 #include "xbase/strings.h"
 

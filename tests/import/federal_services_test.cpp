@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "import/error_list.h"
-#include "import/federal_services.h"
+#include "import/checks/care/federal_services.h"
 #include "storage/dbf.h"
 #include "test_kit.h"
 #include "text/cp866.h"

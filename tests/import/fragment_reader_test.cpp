@@ -1,4 +1,4 @@
-#include "import/fragment_reader.h"
+#include "import/kit/fragment_reader.h"
 
 #include <gtest/gtest.h>
 

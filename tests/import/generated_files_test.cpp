@@ -6,8 +6,8 @@
 #include "app/dictionary_tables.h"
 #include "common/temp_dir.h"
 #include "generator/patient_file.h"
-#include "import/driver_names.h"
-#include "import/intake_structure.h"
+#include "import/driver/driver_names.h"
+#include "import/intake/intake_structure.h"
 #include "storage/dbf.h"
 
 namespace lorgis::import {

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "import/case_split.h"
-#include "import/grouper.h"
-#include "import/tariff_size.h"
+#include "import/stays/case_split.h"
+#include "import/stays/grouper.h"
+#include "import/money/tariff_size.h"
 #include "onko_fixture.h"
 #include "test_kit.h"
 #include "text/cp866.h"

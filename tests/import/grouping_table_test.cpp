@@ -7,8 +7,8 @@
 #include <random>
 #include <tuple>
 
-#include "import/grouper_lists.h"
-#include "import/grouping_table.h"
+#include "import/stays/grouper_lists.h"
+#include "import/stays/grouping_table.h"
 #include "text/cp866.h"
 
 namespace lorgis::import {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "import/hospital_fields.h"
+#include "import/checks/hospital/hospital_fields.h"
 #include "test_kit.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "import/file_kinds.h"
-#include "import/import_context.h"
+#include "import/core/file_kinds.h"
+#include "import/core/import_context.h"
 #include "xbase/dates.h"
 
 namespace lorgis::import {

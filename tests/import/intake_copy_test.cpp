@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "import/file_copy.h"
-#include "import/intake.h"
-#include "import/intake_names.h"
+#include "import/intake/file_copy.h"
+#include "import/intake/intake.h"
+#include "import/intake/intake_names.h"
 #include "intake_fixture.h"
 #include "platform/fault_file.h"
 #include "xbase/strings.h"

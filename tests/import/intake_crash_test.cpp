@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "import/intake.h"
+#include "import/intake/intake.h"
 #include "intake_fixture.h"
 #include "xbase/strings.h"
 

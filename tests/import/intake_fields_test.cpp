@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "import/financing_insurer.h"
-#include "import/hospital_kind.h"
-#include "import/intake_fields.h"
-#include "import/intake_names.h"
+#include "import/intake/financing_insurer.h"
+#include "import/intake/hospital_kind.h"
+#include "import/intake/intake_fields.h"
+#include "import/intake/intake_names.h"
 #include "intake_fixture.h"
 
 namespace lorgis::import {

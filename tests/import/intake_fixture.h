@@ -12,8 +12,8 @@
 
 #include "app/app_settings.h"
 #include "common/temp_dir.h"
-#include "import/import_context.h"
-#include "import/import_env.h"
+#include "import/core/import_context.h"
+#include "import/core/import_env.h"
 #include "storage/dbf.h"
 #include "xbase/dates.h"
 

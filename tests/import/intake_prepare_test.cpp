@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "import/intake.h"
+#include "import/intake/intake.h"
 #include "intake_fixture.h"
 #include "xbase/strings.h"
 

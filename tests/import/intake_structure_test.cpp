@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "import/intake_structure.h"
+#include "import/intake/intake_structure.h"
 #include "intake_fixture.h"
 
 namespace lorgis::import {

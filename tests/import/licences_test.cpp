@@ -2,7 +2,7 @@
 
 #include <tuple>
 
-#include "import/licences.h"
+#include "import/checks/care/licences.h"
 #include "storage/dbf.h"
 #include "test_kit.h"
 #include "text/cp866.h"

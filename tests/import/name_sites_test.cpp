@@ -1,4 +1,4 @@
-#include "import/name_sites.h"
+#include "import/core/name_sites.h"
 
 #include <gtest/gtest.h>
 

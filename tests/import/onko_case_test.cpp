@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "import/molecular_tests.h"
-#include "import/onko_case.h"
+#include "import/checks/oncology/molecular_tests.h"
+#include "import/checks/oncology/onko_case.h"
 #include "onko_fixture.h"
 #include "xbase/dates.h"
 

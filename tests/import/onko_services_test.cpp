@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "import/onko_services.h"
+#include "import/checks/oncology/onko_services.h"
 #include "storage/dbf.h"
 #include "test_kit.h"
 

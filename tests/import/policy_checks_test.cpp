@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/validators.h"
-#include "import/policy_checks.h"
+#include "import/checks/patient/policy_checks.h"
 #include "test_kit.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"

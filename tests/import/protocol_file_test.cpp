@@ -7,7 +7,7 @@
 
 #include "app/app_settings.h"
 #include "common/temp_dir.h"
-#include "import/protocol_file.h"
+#include "import/core/protocol_file.h"
 #include "platform/fault_file.h"
 
 namespace lorgis::import {

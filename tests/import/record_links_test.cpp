@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "import/record_links.h"
+#include "import/checks/care/record_links.h"
 #include "test_kit.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "import/record_steps.h"
+#include "import/loop/record_steps.h"
 #include "platform/terminal_headless.h"
 #include "screen/keys.h"
 #include "screen/user_dialog.h"

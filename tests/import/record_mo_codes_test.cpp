@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "import/record_mo_codes.h"
+#include "import/checks/care/record_mo_codes.h"
 #include "test_kit.h"
 
 namespace lorgis::import {

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "import/record_sums.h"
+#include "import/money/record_sums.h"
 #include "xbase/dates.h"
 
 namespace lorgis::import {

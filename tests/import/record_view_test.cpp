@@ -1,4 +1,4 @@
-#include "import/record_view.h"
+#include "import/kit/record_view.h"
 
 #include <gtest/gtest.h>
 

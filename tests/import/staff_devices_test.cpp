@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "import/staff_devices.h"
+#include "import/checks/care/staff_devices.h"
 #include "onko_fixture.h"
 #include "xbase/dates.h"
 

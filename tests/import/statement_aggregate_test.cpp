@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/dictionary_tables.h"
-#include "import/statement_aggregate.h"
+#include "import/statements/statement_aggregate.h"
 #include "import/statement_rows.h"
 #include "test_kit.h"
 #include "text/cp866.h"

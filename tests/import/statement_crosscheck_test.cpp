@@ -21,7 +21,7 @@
 #include "app/lookup_fields.h"
 #include "app/startup.h"
 #include "generator/installed_file.h"
-#include "import/driver.h"
+#include "import/driver/driver.h"
 #include "storage/dbf.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"

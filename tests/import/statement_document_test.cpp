@@ -3,10 +3,10 @@
 // the column-set model's conditions.
 #include <gtest/gtest.h>
 
-#include "import/statement_columns.h"
-#include "import/statement_document.h"
-#include "import/statement_header.h"
-#include "import/statements.h"
+#include "import/statements/statement_columns.h"
+#include "import/statements/statement_document.h"
+#include "import/statements/statement_header.h"
+#include "import/statements/statements.h"
 #include "reports/column_set.h"
 #include "text/cp866.h"
 

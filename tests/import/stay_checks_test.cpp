@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "import/stay_checks.h"
-#include "import/stay_history.h"
+#include "import/checks/hospital/stay_checks.h"
+#include "import/stays/stay_history.h"
 #include "test_kit.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <map>
 
-#include "import/case_split.h"
-#include "import/stay_history.h"
-#include "import/stay_orders.h"
-#include "import/tariff_size_tables.h"
+#include "import/stays/case_split.h"
+#include "import/stays/stay_history.h"
+#include "import/stays/stay_orders.h"
+#include "import/money/tariff_size_tables.h"
 #include "storage/dbf.h"
 #include "test_kit.h"
 #include "text/cp866.h"

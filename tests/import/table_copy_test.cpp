@@ -1,7 +1,7 @@
 // A reference copy holds the whole table, whatever scope or filter a
 // browser left on the area (the МО list scoped to a district), and leaves
 // them as they were.
-#include "import/table_copy.h"
+#include "import/kit/table_copy.h"
 
 #include <gtest/gtest.h>
 

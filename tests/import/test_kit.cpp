@@ -1,6 +1,6 @@
 #include "test_kit.h"
 
-#include "import/billing_model.h"
+#include "import/money/billing_model.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "import/text_block.h"
+#include "import/kit/text_block.h"
 
 namespace lorgis::import {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "import/visits.h"
+#include "import/checks/care/visits.h"
 #include "test_kit.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"

@@ -3,7 +3,7 @@
 
 #include <tuple>
 
-#include "import/whole_file.h"
+#include "import/passes/whole_file.h"
 #include "platform/fault_file.h"
 #include "test_kit.h"
 #include "text/cp866.h"

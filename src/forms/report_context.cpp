@@ -1,7 +1,0 @@
-#include "forms/report_context.h"
-
-namespace lorgis::forms {
-
-Sheet& new_sheet(ReportContext& r) { return r.ATEXT.emplace_back(); }
-
-}  // namespace lorgis::forms

@@ -1,0 +1,7 @@
+#include "forms/road/report_context.h"
+
+namespace lorgis::forms {
+
+Sheet& new_sheet(ReportContext& r) { return r.ATEXT.emplace_back(); }
+
+}  // namespace lorgis::forms

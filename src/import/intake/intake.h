@@ -1,0 +1,94 @@
+// The intake of a received per-patient file: its working copy, in which the
+// checks may write, and the lists of earlier treatment periods it carries.
+//
+// FCRNATIVE turns the received file (open as SRC) into the working copy:
+//
+//   structure   received file lies             working copy
+//   unchanged   in the target folder, under    the file itself (unattended)
+//               the working name
+//   unchanged   in the target folder, under    the file renamed to the working
+//               another name                   name (unattended); a copy
+//                                              (interactive)
+//   unchanged   elsewhere                      a copy (COPYF)
+//   changed     anywhere                       rebuilt with the working fields
+//
+// A rebuild never leaves a half copy under the working name, whenever the
+// process dies:
+//
+//   state                       on disk                                after a crash
+//   1 copying records           <working>~WC.DBF partial               working name as before
+//                                                                      (absent or the received
+//                                                                      file); the partial copy is
+//                                                                      removed by the next run
+//   2 copy complete, synced,    <working>~WC.DBF whole                 as before
+//     record count checked
+//   3 renamed (one rename(2))   <working>.DBF whole, new               the new copy
+//
+// An interactive import never renames or changes the file the user chose.
+// Received files with memo fields are refused (the per-patient structures
+// have none).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "import/core/import_context.h"
+#include "import/core/import_env.h"
+#include "import/intake/intake_fields.h"
+#include "import/core/protocol_file.h"
+#include "storage/workarea.h"
+
+namespace lorgis::import {
+
+// A record a late-submission window does not admit, admitted by name:
+// the МО, the report period, the treatment period and the policy number.
+struct LateExemption {
+  int mo = 0;
+  std::string report_period;
+  std::string treatment_period;
+  std::string policy;
+};
+
+struct IntakeOptions {
+  IntakeRules rules;
+  std::vector<LateExemption> late_exemptions;  // empty by default
+  // Called at the named points of a rebuild ("copied <n>", "synced",
+  // "renamed"); the crash test ends the process there.
+  std::function<void(std::string_view point)> on_point;
+};
+
+// Flags of the file's origin, from its first record and its fields:
+// LFILE_MO when the field XFILE holds a name of the МО-to-fund exchange of
+// the home region, LFILE_KORR when such a file has no record with PR_NOV 0
+// (a file without PR_NOV is not a correction file).
+struct FileOrigin {
+  bool LFILE_MO = false;
+  bool LFILE_KORR = false;
+};
+Result<FileOrigin> file_origin(storage::WorkArea& src, std::string_view home_region);
+
+// The temporary name a rebuilt working copy is written under.
+std::string rebuild_temp_path(const std::string& working_path);
+
+// FCRNATIVE: the working copy of the received file open as SRC; its path,
+// or "" after a failure was told. On success SRC is open exclusively on
+// the working copy, on its first record, prepared (see intake_prepare.cpp),
+// and APR_NOV0, APR_NOV2, APR_NOV3, ANUM_ACT1, ADATE_ACT1 are filled.
+std::string FCRNATIVE(const ImportEnv& env, ImportContext& ctx, const std::string& incoming,
+                      ProtocolFile* error_file, const IntakeOptions& options = {});
+
+// FCRNATX: the working copy of the X-file open as XSRC ("X" + the working
+// name, in the same folder); its path, or "". No rebuild and no
+// preparation. On success XSRC is open exclusively on it.
+std::string FCRNATX(const ImportEnv& env, ImportContext& ctx, const std::string& x_incoming,
+                    ProtocolFile* error_file);
+
+// The preparation pass over the working copy open as `src` (skips deleted
+// records): normalised fields, working fields reset, hospital bed-days,
+// the earlier periods of re-sent and late records, first sanction acts.
+Status prepare_working_copy(const ImportEnv& env, ImportContext& ctx, storage::WorkArea& src,
+                            const IntakeOptions& options);
+
+}  // namespace lorgis::import

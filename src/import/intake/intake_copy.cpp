@@ -1,0 +1,295 @@
+// FCRNATIVE and FCRNATX: the working copies of a received file and its
+// X-file (the states of a rebuild are drawn in intake.h).
+#include <algorithm>
+#include <cstring>
+
+#include "import/intake/file_copy.h"
+#include "import/core/file_kinds.h"
+#include "import/intake/intake.h"
+#include "import/intake/intake_names.h"
+#include "import/intake/intake_structure.h"
+#include "platform/file.h"
+#include "platform/folder_entries.h"
+#include "storage/dbf_value.h"
+#include "text/cp866.h"
+#include "xbase/numbers.h"
+#include "xbase/strings.h"
+
+namespace lorgis::import {
+
+namespace {
+
+using storage::DbfTable;
+using storage::FieldSpec;
+
+void point(const IntakeOptions& o, std::string_view name) {
+  if (o.on_point) o.on_point(name);
+}
+
+// Date and time of a file's last change, "dd.mm.yyyy" and "hh:mm:ss".
+std::pair<std::string, std::string> file_stamp(const std::string& path) {
+  auto entries = platform::folder_entries(folder_part(path));
+  if (entries.ok())
+    for (const auto& e : *entries)
+      if (e.name == name_part(path)) {
+        auto two = [](int v) { return xbase::strzero(static_cast<double>(v), 2); };
+        return {two(e.day) + "." + two(e.month) + "." + xbase::strzero(static_cast<double>(e.year), 4),
+                two(e.hour) + ":" + two(e.minute) + ":" + two(e.second)};
+      }
+  return {"  .  .    ", "  :  :  "};
+}
+
+void tell(const ImportEnv& env, const ImportContext& ctx, std::string_view console, std::string_view box) {
+  if (ctx.run.unattended())
+    env.say(console);
+  else
+    (void)env.dialog.ask(std::string("Сообщение|"_cp) + std::string(box));
+}
+
+void tell_retry(const ImportEnv& env, const ImportContext& ctx) {
+  tell(env, ctx, "  Повторите прием !"_cp, " Повторите прием !"_cp);
+}
+
+// Removes a file that stands in the way; tells the user when it cannot.
+bool remove_in_the_way(const ImportEnv& env, const ImportContext& ctx, const std::string& path) {
+  if (!platform::file_exists(path)) return true;
+  auto [date, time] = file_stamp(path);
+  Status s = platform::remove_file(path);
+  if (s.ok()) return true;
+  const std::string code = error_code_text(s.error());
+  tell(env, ctx,
+       std::string("  Невозможно удалить файла "_cp) + path + std::string(" от "_cp) + date + ", " + time +
+           std::string(". Код ошибки "_cp) + xbase::padl(xbase::alltrim(code), 3) + std::string(". Повторите прием !"_cp),
+       std::string("Невозможно удалить файла|~"_cp) + path + std::string("| от "_cp) + date + ", " + time +
+           std::string("~|Код ошибки ~"_cp) + std::string(xbase::alltrim(code)) + std::string("~| Повторите прием !"_cp));
+  return false;
+}
+
+bool has_memo(const std::vector<FieldSpec>& s) {
+  return std::any_of(s.begin(), s.end(), [](const FieldSpec& f) { return f.type == 'M'; });
+}
+
+// A field of the received file whose type the working fields change cannot
+// be carried over by position: refused, naming the field.
+std::string changed_type(const std::vector<FieldSpec>& before, const std::vector<FieldSpec>& after) {
+  for (std::size_t i = 0; i < before.size() && i < after.size(); ++i)
+    if (before[i].type != after[i].type) return before[i].name;
+  return {};
+}
+
+// Appends every record of `from` to `to` by position, deletion flags kept.
+// A value the new shape cannot hold stays blank. Each record is built aside
+// and appended whole: one write, not a blank record, its count and then its
+// fields.
+Status copy_by_position(DbfTable& from, DbfTable& to, const IntakeOptions& options, std::uint32_t* copied) {
+  struct SlotCopy {
+    const storage::DbfField* a;
+    const storage::DbfField* b;
+    bool raw;  // text, or the same shape: the bytes move as they are
+  };
+  std::vector<SlotCopy> plan;
+  for (int i = 0; i < from.field_count(); ++i) {
+    const auto& a = from.fields()[static_cast<std::size_t>(i)];
+    const auto& b = to.fields()[static_cast<std::size_t>(i)];
+    plan.push_back({&a, &b, b.type == 'C' || (a.type == b.type && a.length == b.length && a.decimals == b.decimals)});
+  }
+  const std::string blank(to.header().record_length, ' ');
+  std::string rec, staged;
+  auto count = from.record_count();
+  if (!count.ok()) return count.take_error();
+  for (std::uint32_t r = 1; r <= *count; ++r) {
+    LORGIS_TRY(from.go_to(r));
+    rec = blank;
+    for (const SlotCopy& p : plan) {
+      const std::string_view bytes =
+          from.record().substr(static_cast<std::size_t>(p.a->offset), static_cast<std::size_t>(p.a->length));
+      char* out = rec.data() + p.b->offset;
+      const auto room = static_cast<std::size_t>(p.b->length);
+      if (p.raw) {
+        // Padded with blanks or cut to the new length.
+        std::memcpy(out, bytes.data(), std::min(room, bytes.size()));
+        continue;
+      }
+      staged.assign(room, ' ');
+      if (storage::encode_field(*p.b, storage::decode_field(*p.a, bytes), staged.data()) == storage::FieldFit::kOk)
+        std::memcpy(out, staged.data(), room);
+    }
+    if (from.deleted()) rec[0] = '*';
+    LORGIS_TRY(to.append_record(rec));
+    *copied = r;
+    if (options.on_point) point(options, "copied " + std::to_string(r));
+  }
+  return ok_status();
+}
+
+Status sync_path(const std::string& path) {
+  auto f = platform::open_file(path, platform::OpenMode::kReadWrite);
+  if (!f.ok()) return f.take_error();
+  return (*f)->sync();
+}
+
+// Builds the working copy under a temporary name and renames it over the
+// working name once it is whole.
+Status rebuild(const ImportEnv& env, const std::string& source, const std::string& target,
+               const std::vector<FieldSpec>& structure, const IntakeOptions& options) {
+  const std::string temp = rebuild_temp_path(target);
+  if (platform::entry_exists(temp)) LORGIS_TRY(platform::remove_file(temp));
+  auto from = DbfTable::open(source, storage::ShareMode::kExclusive, env.opener);
+  if (!from.ok()) return from.take_error();
+  auto count = (*from)->record_count();
+  if (!count.ok()) return count.take_error();
+  std::uint32_t copied = 0;
+  Status s;
+  {
+    auto to = DbfTable::create(temp, structure, env.opener);
+    if (!to.ok()) return to.take_error();
+    env.dialog.progress_start("Создание файла"_cp, static_cast<long>(*count));
+    s = copy_by_position(**from, **to, options, &copied);
+    env.dialog.progress_end();
+    Status c = (*to)->close();
+    if (s.ok()) s = c;
+  }
+  (void)(*from)->close();
+  if (s.ok()) s = sync_path(temp);
+  if (s.ok()) {
+    auto check = DbfTable::open(temp, storage::ShareMode::kReadOnly);
+    if (!check.ok())
+      s = check.take_error();
+    else if (auto n = (*check)->record_count(); !n.ok() || *n != *count || copied != *count)
+      s = make_error(ErrorKind::kWrite, "record count of the working copy differs", temp, "copy");
+  }
+  if (!s.ok()) {
+    (void)platform::remove_file(temp);
+    return s;
+  }
+  point(options, "synced");
+  LORGIS_TRY(platform::rename_file(temp, target));
+  (void)platform::sync_folder(folder_part(target));
+  (void)platform::restrict_to_group(target);
+  point(options, "renamed");
+  return ok_status();
+}
+
+bool open_as(const ImportEnv& env, const ImportContext& ctx, const std::string& path, std::string_view alias) {
+  auto a = env.ws.use(path, alias, storage::ShareMode::kExclusive);
+  if (a.ok()) return true;
+  tell(env, ctx, "  " + a.error().describe(), a.error().describe());
+  return false;
+}
+
+// Where the working copy of an unchanged file comes from: the file itself,
+// the file renamed, or a copy. Returns false after telling a failure.
+bool place_unchanged(const ImportEnv& env, const ImportContext& ctx, const std::string& incoming,
+                     const std::string& target, std::string_view copy_title) {
+  const bool here = same_folder(folder_part(incoming), folder_part(target));
+  if (here && text::upper(name_part(incoming)) == text::upper(name_part(target))) return true;
+  if (here && ctx.run.unattended()) {
+    if (!remove_in_the_way(env, ctx, target)) return false;
+    if (Status s = platform::rename_file(incoming, target); !s.ok()) {
+      tell(env, ctx, "  " + s.error().describe(), s.error().describe());
+      return false;
+    }
+    (void)platform::sync_folder(folder_part(target));
+    return true;
+  }
+  if (!COPYF(env, ctx.run.unattended(), incoming, target, copy_title)) {
+    tell_retry(env, ctx);
+    return false;
+  }
+  (void)platform::restrict_to_group(target);
+  return true;
+}
+
+// An interactive run never works in the file the user chose.
+bool refuse_chosen_working_copy(const ImportEnv& env, const ImportContext& ctx, const std::string& incoming,
+                                const std::string& target) {
+  if (ctx.run.unattended()) return false;
+  if (!same_folder(folder_part(incoming), folder_part(target))) return false;
+  if (text::upper(name_part(incoming)) != text::upper(name_part(target))) return false;
+  (void)env.dialog.ask(std::string("Сообщение|Файл "_cp) + incoming +
+                       std::string("|является рабочей копией программы.|Выберите файл в другой папке."_cp));
+  return true;
+}
+
+// The path of the working copy (of the X-file when `x`), or "" after
+// telling why there is none.
+std::string working_target(const ImportEnv& env, const ImportContext& ctx, const std::string& incoming, bool x) {
+  auto names = working_names(env, ctx, incoming);
+  if (!names.ok()) {
+    tell(env, ctx, "  Код МО или СМО не помещается в имя рабочего файла. Отмена приема"_cp,
+         "Код МО или СМО не помещается в имя рабочего файла|Отмена приема"_cp);
+    return {};
+  }
+  std::string target = platform::path_in_folder(names->folder, x ? names->x_working : names->working);
+  if (refuse_chosen_working_copy(env, ctx, incoming, target)) return {};
+  return target;
+}
+
+}  // namespace
+
+std::string rebuild_temp_path(const std::string& working_path) {
+  std::string stem = working_path;
+  if (std::size_t dot = stem.rfind('.'); dot != std::string::npos && dot > stem.rfind('/')) stem.resize(dot);
+  return stem + "~WC.DBF";
+}
+
+std::string FCRNATIVE(const ImportEnv& env, ImportContext& ctx, const std::string& incoming,
+                      ProtocolFile* error_file, const IntakeOptions& options) {
+  storage::WorkArea* src = env.ws.find("SRC");
+  if (!src) return {};
+  const std::vector<FieldSpec> original = src->table().structure();
+  std::vector<FieldSpec> structure = original;
+  const bool same = ensure_working_fields(
+      structure, {env.settings.CSETYEAR, ctx.run.CYEARMONTH, ctx.run.NVID, ctx.run.LMTR, ctx.run.mo},
+      options.rules);
+  (void)env.ws.close("SRC");
+
+  std::string bad = changed_type(original, structure);
+  if (bad.empty() && has_memo(structure))
+    for (const auto& f : structure)
+      if (f.type == 'M') bad = f.name;
+  if (!bad.empty()) {
+    env.three_tones();
+    (void)tell_refusal(env, ctx, error_file,
+                       {std::string("Неверный тип поля "_cp) + bad, intake_refusal(ctx.run.NVID)}, " ");
+    return {};
+  }
+  const std::string target = working_target(env, ctx, incoming, false);
+  if (target.empty()) return {};
+
+  if (same) {
+    if (!place_unchanged(env, ctx, incoming, target, "Прием Native.dbf"_cp)) return {};
+  } else {
+    if (Status s = rebuild(env, incoming, target, structure, options); !s.ok()) {
+      tell(env, ctx, "  " + s.error().describe(), s.error().describe());
+      tell_retry(env, ctx);
+      return {};
+    }
+    // An inter-territorial file is rebuilt in its own folder and gives way
+    // to its working copy.
+    if (ctx.run.LMTR && text::upper(name_part(incoming)) != text::upper(name_part(target)))
+      (void)platform::remove_file(incoming);
+  }
+  // The received file stays untouched unless it was the working copy
+  // itself (unattended, in the import folder under the working name).
+  if (!open_as(env, ctx, target, "SRC")) return {};
+  src = env.ws.find("SRC");
+  if (Status s = prepare_working_copy(env, ctx, *src, options); !s.ok()) {
+    tell(env, ctx, "  " + s.error().describe(), s.error().describe());
+    return {};
+  }
+  if (Status s = src->go_top(); !s.ok()) return {};
+  return target;
+}
+
+std::string FCRNATX(const ImportEnv& env, ImportContext& ctx, const std::string& x_incoming,
+                    ProtocolFile* /*error_file*/) {
+  if (env.ws.find("XSRC")) (void)env.ws.close("XSRC");
+  const std::string target = working_target(env, ctx, x_incoming, true);
+  if (target.empty()) return {};
+  if (!place_unchanged(env, ctx, x_incoming, target, "Прием XNative.dbf"_cp)) return {};
+  if (!open_as(env, ctx, target, "XSRC")) return {};
+  return target;
+}
+
+}  // namespace lorgis::import

@@ -1,0 +1,312 @@
+// The preparation pass over a working copy, per record in record order
+// (records flagged deleted are skipped, as everywhere in the import):
+//
+//   1 before 202210 a four-character diagnosis ending in "." loses the dot
+//   2 NHISTORY and DOCSER upper case (DOCSER trimmed), empty NOVOR "0"
+//   3 the working fields reset (table below)
+//   4 BED_STAT: bed-days of hospital-type records
+//   5 earlier periods of re-sent records -> APR_NOV2 / APR_NOV3
+//   6 late submissions of inter-territorial files -> APR_NOV0
+//   7 the two sets of sanction fields completed from each other
+//   8 the first sanction act per financing insurer -> ANUM_ACT1, ADATE_ACT1
+#include <algorithm>
+#include <unordered_map>
+
+#include "import/intake/financing_insurer.h"
+#include "import/intake/hospital_kind.h"
+#include "import/intake/intake.h"
+#include "storage/dbf.h"
+#include "text/cp866.h"
+#include "xbase/dates.h"
+#include "xbase/strings.h"
+
+namespace lorgis::import {
+
+namespace {
+
+using storage::WorkArea;
+using xbase::Date;
+using xbase::Value;
+
+// A working field and the value the pass gives it.
+struct Reset {
+  std::string_view field;
+  Value value;
+  std::string_view before = {};  // only in report periods before this one
+  bool inter_territorial = false;  // only in inter-territorial files
+  int slot = -1;  // in the working copy, found once for the pass
+};
+
+std::vector<Reset> reset_table() {
+  const Value zero(0), empty_date{Date()};
+  std::vector<Reset> t;
+  for (const char* f : {"SUMP", "MUT_FD", "PR", "CATEGORY", "ID_GOSPIT", "OVER_BASE", "DISP_SPEC", "DISP_TYP",
+                        "DISP_LEVEL", "DETAIL", "DISP_OPLAT"})
+    t.push_back({f, zero});
+  t.push_back({"DISPPERIOD", zero, "202304"});
+  t.push_back({"SUMZAK", zero});
+  t.push_back({"SUMGOSP", zero});
+  t.push_back({"N_REG", zero, {}, true});
+  for (const char* f : {"KSG_SLUCH", "KPG_SLUCH"}) t.push_back({f, zero});
+  t.push_back({"BED_PATHOL", zero, "202304"});
+  for (const char* f : {"IDC", "ID_SLUCH", "KSG_OPLAT", "SUMV2", "SUMP2", "TAR1_T2", "TAR1_S2", "MYKPG", "MYKSG"})
+    t.push_back({f, zero});
+  t.push_back({"CATEG2", zero, "202304"});
+  for (const char* f : {"SPEC1_T", "SPEC1_V", "DIAL", "LPU_FROM", "SIZETAR_ID", "CNT_VISIT", "SUMD1_T", "SUMD1_V",
+                        "SUMD1_P", "SUMD2_T", "SUMD2_V", "SUMD2_P", "DZP", "KOEF_PRI"})
+    t.push_back({f, zero});
+  t.push_back({"GZ", Value(" ")});
+  t.push_back({"AGE_DISP", Value(-1)});
+  t.push_back({"KOEFF", Value(1)});
+  t.push_back({"KOEF_IDS", Value("")});
+  t.push_back({"SPEC1_FLD", Value("")});
+  t.push_back({"LVL", Value("   ")});
+  t.push_back({"KVAL", Value(" ")});
+  for (const char* f : {"DATE_RUL", "DATE_TAR", "DATE_TAR_D", "TAR1_D", "TAR2_D"}) t.push_back({f, empty_date});
+  return t;
+}
+
+// Field access by name on the current record; absent fields read as nil.
+// Names are literals of this file, so the slot cache may key on views.
+class Record {
+ public:
+  explicit Record(WorkArea& a) : a_(a) {}
+  int slot(std::string_view name) const {
+    auto it = slots_.find(name);
+    if (it != slots_.end()) return it->second;
+    const int s = a_.table().field_slot(name);
+    slots_.emplace(name, s);
+    return s;
+  }
+  bool has(std::string_view name) const { return slot(name) >= 0; }
+  Result<Value> get(std::string_view name) {
+    int s = slot(name);
+    if (s < 0) return Value();
+    return a_.get(s);
+  }
+  Result<double> num(std::string_view name) {
+    auto v = get(name);
+    if (!v.ok()) return v.take_error();
+    return v->is_number() ? v->num() : 0.0;
+  }
+  Result<Date> date(std::string_view name) {
+    auto v = get(name);
+    if (!v.ok()) return v.take_error();
+    return v->is_date() ? v->date() : Date();
+  }
+  Result<std::string> text(std::string_view name) {
+    auto v = get(name);
+    if (!v.ok()) return v.take_error();
+    return v->is_string() ? v->str() : std::string();
+  }
+  Status put(std::string_view name, const Value& v) {
+    int s = slot(name);
+    return s < 0 ? ok_status() : a_.put(s, v);
+  }
+
+ private:
+  WorkArea& a_;
+  mutable std::unordered_map<std::string_view, int> slots_;
+};
+
+#define TRY_GET(var, expr)                        \
+  auto var##_r = (expr);                          \
+  if (!var##_r.ok()) return var##_r.take_error(); \
+  auto var = *var##_r
+
+std::string period_of(Date d) { return xbase::dtos(d).substr(0, 6); }
+
+void add_once(std::vector<std::string>& list, const std::string& p) {
+  if (std::find(list.begin(), list.end(), p) == list.end()) list.push_back(p);
+}
+
+// Steps 1 and 2.
+Status normalise(Record& r, const ImportContext& ctx) {
+  if (ctx.run.CYEARMONTH < "202210" && r.has("COD_MKB")) {
+    TRY_GET(mkb, r.text("COD_MKB"));
+    std::string t(xbase::alltrim(mkb));
+    if (t.size() == 4 && t.back() == '.') LORGIS_TRY(r.put("COD_MKB", Value(t.substr(0, 3))));
+  }
+  if (r.has("NHISTORY")) {
+    TRY_GET(h, r.text("NHISTORY"));
+    if (std::string u = text::upper(h); u != h) LORGIS_TRY(r.put("NHISTORY", Value(u)));
+  }
+  if (r.has("DOCSER")) {
+    TRY_GET(d, r.text("DOCSER"));
+    std::string u = text::upper(xbase::alltrim(d));
+    if (u != xbase::rtrim(d)) LORGIS_TRY(r.put("DOCSER", Value(u)));
+  }
+  if (r.has("NOVOR")) {
+    TRY_GET(n, r.text("NOVOR"));
+    if (xbase::alltrim(n).empty()) LORGIS_TRY(r.put("NOVOR", Value("0")));
+  }
+  return ok_status();
+}
+
+// Step 4.
+Status bed_days(Record& r, const ImportContext& ctx) {
+  if (!r.has("BED_STAT")) return ok_status();
+  LORGIS_TRY(r.put("BED_STAT", Value(0)));
+  TRY_GET(place, r.num("PLACE"));
+  if (!((ctx.run.NVID == 1 && place == 6) || ctx.run.NVID == 2)) return ok_status();
+  TRY_GET(purpose, r.text("PURPOSE"));
+  const int kind = FSTAC_ID(static_cast<int>(place), purpose);
+  TRY_GET(beg, r.date("DATE_BEG"));
+  TRY_GET(end, r.date("DATE_END"));
+  if (kind == 0 || beg.empty() || end.empty() || beg > end) return ok_status();
+  const std::int64_t diff = xbase::date_diff(end, beg);
+  const std::int64_t days = kind == 1 ? (diff == 0 ? 1 : diff) : diff + 1;
+  return r.put("BED_STAT", Value(static_cast<long>(days)));
+}
+
+// The treatment date of steps 5 and 6: the discharge date, or the next
+// visit of an interrupted polyclinic visit.
+Result<Date> treatment_date(Record& r, const ImportContext& ctx) {
+  TRY_GET(vipis, r.date("DATE_VIPIS"));
+  if (ctx.run.NVID != 1) return vipis;
+  TRY_GET(usl_ok, r.num("USL_OK"));
+  TRY_GET(obr, r.num("OBR_VIS"));
+  TRY_GET(nxt, r.date("VISIT_NXT"));
+  if (usl_ok == 3 && (obr == 0 || obr == 1) && !nxt.empty()) return nxt;
+  return vipis;
+}
+
+// Step 5.
+Status resent_periods(Record& r, ImportContext& ctx, int month_of_work) {
+  if (ctx.run.LMTR || month_of_work < 2) return ok_status();
+  TRY_GET(rslt, r.num("RSLT"));
+  TRY_GET(pr_nov, r.num("PR_NOV"));
+  TRY_GET(del_prev, r.num("DEL_PREV"));
+  TRY_GET(vipis, r.date("DATE_VIPIS"));
+  if (rslt == 0 || pr_nov != 1 || (del_prev != 0 && del_prev != 9) || vipis.empty()) return ok_status();
+  TRY_GET(d, treatment_date(r, ctx));
+  const std::string p = period_of(d);
+  if (p < ctx.run.CYEARMONTH) add_once(del_prev == 0 ? ctx.file.APR_NOV2 : ctx.file.APR_NOV3, p);
+  return ok_status();
+}
+
+// Step 6: the window of late submissions starts with January of the year
+// of work up to April, and three months back from May.
+std::string late_window_start(const ImportContext& ctx, int month_of_work) {
+  const std::string year = ctx.run.CYEARMONTH.substr(0, 4);
+  if (month_of_work <= 4) return year + "01";
+  return period_of(xbase::add_months(ctx.run.first_day, -3));
+}
+
+bool exempted(const IntakeOptions& o, const ImportContext& ctx, const std::string& treatment,
+              std::string_view policy) {
+  for (const LateExemption& e : o.late_exemptions)
+    if (e.mo == ctx.run.mo && e.report_period == ctx.run.CYEARMONTH && e.treatment_period == treatment &&
+        xbase::alltrim(e.policy) == xbase::alltrim(policy))
+      return true;
+  return false;
+}
+
+bool late_rule_open(const IntakeOptions& o, const ImportContext& ctx, int month_of_work) {
+  if (month_of_work >= 2) return true;
+  if (ctx.run.NVID != 1 && ctx.run.NVID != 2) return false;
+  return std::any_of(o.late_exemptions.begin(), o.late_exemptions.end(), [&](const LateExemption& e) {
+    return e.mo == ctx.run.mo && e.report_period == ctx.run.CYEARMONTH;
+  });
+}
+
+Status late_periods(Record& r, ImportContext& ctx, int month_of_work, const IntakeOptions& o) {
+  if (!ctx.run.LMTR || !late_rule_open(o, ctx, month_of_work)) return ok_status();
+  TRY_GET(pr_nov, r.num("PR_NOV"));
+  TRY_GET(rslt, r.num("RSLT"));
+  TRY_GET(vipis, r.date("DATE_VIPIS"));
+  if (pr_nov != 0 || rslt == 0 || vipis.empty()) return ok_status();
+  TRY_GET(d, treatment_date(r, ctx));
+  const std::string p = period_of(d);
+  if (!(p < ctx.run.CYEARMONTH)) return ok_status();
+  bool admitted = p >= late_window_start(ctx, month_of_work);
+  if (!admitted) {
+    TRY_GET(policy, r.text("NUMBER"));
+    admitted = exempted(o, ctx, p, policy);
+  }
+  if (admitted) add_once(ctx.file.APR_NOV0, p);
+  return ok_status();
+}
+
+// Step 7.
+Status sanction_pairs(Record& r) {
+  if (!r.has("SANK2")) return ok_status();
+  TRY_GET(sank, r.num("SANK"));
+  TRY_GET(sank2, r.num("SANK2"));
+  if (sank2 != 0 && sank == 0) {
+    TRY_GET(tip2, r.get("S_TIP2"));
+    LORGIS_TRY(r.put("SANK", Value(sank2)));
+    LORGIS_TRY(r.put("S_TIP", tip2));
+  } else if (sank != 0 && sank2 == 0) {
+    TRY_GET(tip, r.get("S_TIP"));
+    LORGIS_TRY(r.put("SANK2", Value(sank)));
+    LORGIS_TRY(r.put("S_TIP2", tip));
+  }
+  return ok_status();
+}
+
+// Step 8.
+Status first_act(Record& r, ImportContext& ctx, std::uint32_t recno) {
+  if (ctx.run.LMTR) return ok_status();
+  TRY_GET(sank, r.num("SANK"));
+  TRY_GET(tip, r.num("S_TIP"));
+  TRY_GET(num, r.text("NUM_ACT"));
+  TRY_GET(date, r.date("DATE_ACT"));
+  if (!(sank > 0) || tip != 1 || xbase::alltrim(num).empty() || date.empty()) return ok_status();
+  TRY_GET(smo, r.text("COD_SMO"));
+  const int insurer = FSMOFIN(smo, ctx.run.CYEARMONTH);
+  auto& acts = ctx.file.ANUM_ACT1;
+  if (std::any_of(acts.begin(), acts.end(), [&](const SanctionAct& a) { return a.insurer == insurer; }))
+    return ok_status();
+  TRY_GET(guid, r.text("GUID1"));
+  SanctionAct a{insurer, std::string(xbase::alltrim(num)), {}, recno, std::string(xbase::alltrim(guid))};
+  acts.push_back(a);
+  a.num_act.clear();
+  a.date_act = date;
+  ctx.file.ADATE_ACT1.push_back(a);
+  return ok_status();
+}
+
+}  // namespace
+
+Status prepare_working_copy(const ImportEnv& env, ImportContext& ctx, WorkArea& src, const IntakeOptions& options) {
+  std::vector<Reset> resets;
+  for (Reset& z : reset_table()) {
+    if (!z.before.empty() && !(ctx.run.CYEARMONTH < z.before)) continue;
+    if (z.inter_territorial && !ctx.run.LMTR) continue;
+    z.slot = src.table().field_slot(z.field);
+    if (z.slot >= 0) resets.push_back(std::move(z));
+  }
+  auto count = src.last_rec();
+  if (!count.ok()) return count.take_error();
+  const int month_of_work = env.settings.NSETMONTH;
+  Record r(src);
+  env.dialog.progress_start("Подготовка файла"_cp, static_cast<long>(*count));
+  // The pass writes nearly every record it reads: held back, the changes
+  // reach the copy a block of records at a time (a copy that is not ours
+  // alone is written record by record).
+  storage::DbfTable& table = src.table();
+  const bool held = table.set_write_behind(true).ok();
+  Status s;
+  for (std::uint32_t n = 1; n <= *count && s.ok(); ++n) {
+    s = src.go_to(n);
+    if (!s.ok() || src.deleted()) continue;
+    s = normalise(r, ctx);
+    for (std::size_t i = 0; i < resets.size() && s.ok(); ++i) s = src.put(resets[i].slot, resets[i].value);
+    if (s.ok()) s = bed_days(r, ctx);
+    if (s.ok()) s = resent_periods(r, ctx, month_of_work);
+    if (s.ok()) s = late_periods(r, ctx, month_of_work, options);
+    if (s.ok()) s = sanction_pairs(r);
+    if (s.ok()) s = first_act(r, ctx, n);
+    if (s.ok()) s = src.commit();
+    env.dialog.progress_step(static_cast<long>(n));
+  }
+  if (held) {
+    Status written = table.set_write_behind(false);
+    if (s.ok()) s = written;
+  }
+  env.dialog.progress_end();
+  return s;
+}
+
+}  // namespace lorgis::import

@@ -1,0 +1,20 @@
+#include "import/kit/case_window.h"
+
+namespace lorgis::import {
+
+namespace {
+bool visit_place(const CheckArgs& a) { return a.loop.place == 1 || a.loop.place == 2; }
+}  // namespace
+
+xbase::Date fragment_case_end(const CheckArgs& a, std::string_view from) {
+  const bool visit = visit_place(a) && a.report_period() < "202308" && (from.empty() || a.loop.period >= from);
+  return a.rec.date(visit ? "VISIT_DATE" : "DATE_END");
+}
+
+bool within_case(const CheckArgs& a, xbase::Date d) {
+  if (visit_place(a) && a.loop.period >= "202205")
+    return d == a.rec.date(a.report_period() >= "202308" ? "DATE_END" : "VISIT_DATE");
+  return a.rec.date("DATE_BEG") <= d && d <= a.rec.date("DATE_END");
+}
+
+}  // namespace lorgis::import

@@ -1,0 +1,26 @@
+// COMPAREFLD: fields of linked records that must agree. The other record's
+// values are saved first (save_fields), then compared with the current
+// record's; every difference is an error entry naming the field.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "import/check_kit.h"
+#include "import/core/saved_field.h"
+
+namespace lorgis::import {
+
+
+// The values of the named fields of the current record (fields the
+// structure lacks are left out).
+std::vector<SavedField> save_fields(const RecordView& rec, const std::vector<std::string>& names);
+// The value as an entry shows it: text right-trimmed, a number trimmed, a
+// date dd.mm.yyyy, a logical .T. or .F.
+std::string shown_value(const RecordView& rec, std::string_view field);
+
+void COMPAREFLD(ImportContext& ctx, const RecordView& rec, const std::vector<SavedField>& saved, int code,
+                std::string_view here, std::string_view there);
+
+}  // namespace lorgis::import

@@ -1,0 +1,163 @@
+#include "import/kit/record_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "import/check_kit.h"
+#include "storage/dbf_value.h"
+#include "xbase/numbers.h"
+#include "xbase/strings.h"
+
+namespace lorgis::import {
+
+int RecordView::slot(std::string_view field) const {
+  const storage::DbfTable& t = src_.table();
+  return sites_.slot(field, [&t](std::string_view name) { return t.field_slot(name); });
+}
+
+xbase::Value RecordView::get(std::string_view field) const {
+  int s = slot(field);
+  if (s < 0) return {};
+  auto v = src_.get(s);
+  return v.ok() ? std::move(*v) : xbase::Value();
+}
+
+RecordView::Stored RecordView::stored_field(std::string_view field) const {
+  const int s = slot(field);
+  if (s < 0) return {};
+  const storage::DbfTable& t = src_.table();
+  return {&t.fields()[static_cast<std::size_t>(s)], t.field_raw(s)};
+}
+
+namespace {
+
+// Types whose bytes are the value itself (as the storage engine decodes
+// them: everything but numbers, dates, logicals and memos).
+bool plain_text(char type) { return type != '\0' && type != 'N' && type != 'D' && type != 'L' && type != 'M'; }
+
+}  // namespace
+
+std::string RecordView::raw(std::string_view field) const {
+  const Stored f = stored_field(field);
+  if (plain_text(f.type())) return std::string(f.bytes);
+  if (f.type() != 'M') return {};
+  xbase::Value v = get(field);
+  return v.is_string() ? v.str() : std::string();
+}
+
+std::string RecordView::stored(std::string_view field) const { return std::string(stored_field(field).bytes); }
+
+char RecordView::type(std::string_view field) const { return stored_field(field).type(); }
+
+int RecordView::text_slot(std::string_view field) const {
+  const int s = slot(field);
+  return s >= 0 && plain_text(src_.table().fields()[static_cast<std::size_t>(s)].type) ? s : -1;
+}
+
+std::string_view RecordView::rtrimmed(int slot) const {
+  const storage::DbfTable& t = src_.table();
+  const std::string_view bytes = t.field_raw(slot);
+  Decoded& d = decoded(slot);
+  if (d.text_generation != t.field_generation(slot)) {
+    d.text_end = xbase::rtrim(bytes).size();
+    d.text_generation = t.field_generation(slot);
+  }
+  return bytes.substr(0, d.text_end);
+}
+
+std::string RecordView::text(std::string_view field) const {
+  const int s = text_slot(field);
+  if (s >= 0) return std::string(rtrimmed(s));
+  return std::string(xbase::rtrim(raw(field)));
+}
+
+std::string RecordView::trim(std::string_view field) const {
+  const int s = text_slot(field);
+  if (s >= 0) return std::string(xbase::ltrim(rtrimmed(s)));
+  return std::string(xbase::alltrim(raw(field)));
+}
+
+std::string RecordView::shown(std::string_view field) const {
+  int s = slot(field);
+  if (s < 0) return {};
+  xbase::Value v = get(field);
+  const auto& f = src_.table().fields()[static_cast<std::size_t>(s)];
+  if (v.is_number()) return xbase::str(v.num(), f.length, f.decimals);
+  if (v.is_date()) return dmy(v.date());
+  if (v.is_string()) return v.str();
+  return {};
+}
+
+RecordView::Decoded& RecordView::decoded(int slot) const {
+  const auto at = static_cast<std::size_t>(slot);
+  if (at >= decoded_.size()) decoded_.resize(std::max<std::size_t>(at + 1, src_.table().fields().size()));
+  return decoded_[at];
+}
+
+double RecordView::num(std::string_view field) const {
+  const int s = slot(field);
+  return s < 0 ? 0.0 : num_at(s);
+}
+
+double RecordView::num_at(int s) const {
+  const storage::DbfTable& t = src_.table();
+  Decoded& d = decoded(s);
+  if (d.number_generation != t.field_generation(s)) {
+    double v = 0.0;
+    if (t.fields()[static_cast<std::size_t>(s)].type == 'N') {
+      v = storage::parse_numeric(t.field_raw(s));
+      if (!std::isfinite(v)) v = 0.0;
+    }
+    d.number = v;
+    d.number_generation = t.field_generation(s);
+  }
+  return d.number;
+}
+
+int RecordView::n(std::string_view field) const {
+  double d = num(field);
+  if (d > 2e9 || d < -2e9) return 0;
+  return static_cast<int>(d);
+}
+
+xbase::Date RecordView::date(std::string_view field) const {
+  const int s = slot(field);
+  return s < 0 ? xbase::Date() : date_at(s);
+}
+
+xbase::Date RecordView::date_at(int s) const {
+  const storage::DbfTable& t = src_.table();
+  Decoded& d = decoded(s);
+  if (d.date_generation != t.field_generation(s)) {
+    const storage::DbfField& f = t.fields()[static_cast<std::size_t>(s)];
+    d.date = f.type == 'D' ? storage::decode_field(f, t.field_raw(s)).date() : xbase::Date();
+    d.date_generation = t.field_generation(s);
+  }
+  return d.date;
+}
+
+bool RecordView::empty(std::string_view field) const {
+  const int s = slot(field);
+  if (s < 0) return true;
+  const storage::DbfTable& t = src_.table();
+  const storage::DbfField& f = t.fields()[static_cast<std::size_t>(s)];
+  if (plain_text(f.type)) return rtrimmed(s).empty();
+  if (f.type == 'N') return num_at(s) == 0;
+  if (f.type == 'D') return date_at(s).empty();
+  if (f.type == 'L') {
+    const xbase::Value v = storage::decode_field(f, t.field_raw(s));
+    return v.is_date() ? v.date().empty() : !v.logical();
+  }
+  xbase::Value v = get(field);
+  if (v.is_string()) return xbase::alltrim(v.str()).empty();
+  return true;
+}
+
+Status RecordView::put(std::string_view field, const xbase::Value& v) {
+  int s = slot(field);
+  if (s < 0) return ok_status();
+  return src_.put(s, v);
+}
+
+}  // namespace lorgis::import

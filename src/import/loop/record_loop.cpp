@@ -1,0 +1,166 @@
+#include "import/loop/record_loop.h"
+
+#include "import/loop/record_header.h"
+#include "import/loop/record_steps.h"
+#include "text/cp866.h"
+#include "xbase/numbers.h"
+#include "xbase/strings.h"
+
+namespace lorgis::import {
+
+namespace {
+
+constexpr std::string_view kWarningsPreface =
+    "Прием возможен! Но данные требуют дополнит.проверки периода лечения, и(или) даты рождения, и(или) паспортных данных!"_cp;
+constexpr std::string_view kEditsPreface =
+    "Это не ошибки, а служебная информация! Корректировка полей не влияет на прием файла."_cp;
+
+Status run_steps(std::span<const RecordStep> steps, CheckArgs& a) {
+  for (const RecordStep& s : steps)
+    if (s.run) LORGIS_TRY(s.run(a));
+  return ok_status();
+}
+
+void read_fields(RecordView& rec, LoopState& s) {
+  s.place = rec.n("PLACE");
+  s.usl_ok = rec.n("USL_OK");
+  s.disp_typ = rec.n("DISP_TYP");
+  s.detail = rec.n("DETAIL");
+  s.obr_vis = rec.n("OBR_VIS");
+  s.cod_spec = rec.n("COD_SPEC");
+}
+
+// Step 9: the record belongs to the МО of the file.
+bool owned(const ImportContext& ctx, RecordView& rec) {
+  const int mo = ctx.run.mo;
+  if (ctx.run.packet_kind == 2) return rec.n("ATTACH") == mo && rec.n("COD_LPU") != mo;
+  return rec.n("COD_LPU") == mo;
+}
+
+// A DELETED-5 record in import mode "1" writes no rejection entry.
+bool removed_in_mode1(const ImportContext& ctx, RecordView& rec) {
+  return rec.n("DELETED") == 5 && ctx.run.import_mode && *ctx.run.import_mode == "1";
+}
+
+class Writer {
+ public:
+  Writer(ImportContext& ctx, ImportEnv& env, RecordLoopFiles& f) : ctx_(ctx), env_(env), f_(f) {}
+
+  // One entry of a list, with its preface before the first entry.
+  bool entry(ProtocolFile& list, std::string_view preface, const std::string& text) {
+    if (!preface.empty() && !list.written && !FWRERRFILE(env_, ctx_.run.unattended(), list, preface)) return false;
+    if (!FWRERRFILE(env_, ctx_.run.unattended(), list, text)) return false;
+    list.written = true;
+    return true;
+  }
+
+  // Step 61.
+  Result<bool> findings(CheckArgs& a) {
+    ImportRecord& r = ctx_.record;
+    if (r.AERR.empty() && r.CERRVARNING.empty() && r.CERREDIT.empty()) return true;
+    const std::string head = a.loop.head + header_second_part(a);
+    if (!r.AERR.empty() && !(removed_in_mode1(ctx_, a.rec) && !FERRDELETED(ctx_, r.AERR))) {
+      auto lines = FMEK(ctx_, f_.src, f_.mek, r.AERR);
+      if (!lines) return lines.take_error();
+      if (!entry(f_.errors, {}, head + *lines)) return false;
+    }
+    if (!r.CERRVARNING.empty() && !entry(f_.warnings, kWarningsPreface, head + r.CERRVARNING)) return false;
+    if (!r.CERREDIT.empty()) {
+      ++ctx_.counts.NKOLEDIT;
+      if (!entry(f_.edits, kEditsPreface, head + r.CERREDIT)) return false;
+    }
+    return true;
+  }
+
+  // Step 62.
+  Result<bool> other_mo(CheckArgs& a) {
+    RecordView& rec = a.rec;
+    const int mo = ctx_.run.mo;
+    if (ctx_.run.packet_kind == 2) {
+      if (rec.n("ATTACH") != mo)
+        report(a, Finding::error(kErrOtherAttach, "(Attach=" + shown_trimmed(rec, "ATTACH") + ")"));
+      else if (rec.n("COD_LPU") == mo)
+        report(a, Finding::error(kErrOwnMoInPacket2, "(Cod_Lpu=" + shown_trimmed(rec, "COD_LPU") + ")"));
+    } else {
+      report(a, Finding::error(kErrOtherMo, "(Cod_Lpu=" + shown_trimmed(rec, "COD_LPU") + ")"));
+    }
+    if (removed_in_mode1(ctx_, rec)) return true;
+    auto lines = FMEK(ctx_, f_.src, f_.mek, ctx_.record.AERR);
+    if (!lines) return lines.take_error();
+    return entry(f_.errors, {}, a.loop.head + *lines);
+  }
+
+ private:
+  ImportContext& ctx_;
+  ImportEnv& env_;
+  RecordLoopFiles& f_;
+};
+
+// Step 63: Esc waiting in the keyboard, confirmed by the operator.
+bool cancelled(ImportContext& ctx, ImportEnv& env) {
+  if (ctx.run.unattended() || !env.escape_typed()) return false;
+  env.sound(200, 1);
+  env.sound(200, 1);
+  return env.dialog.ask("Соообщение|Завершить контроль ведомости ?"_cp, "~Нет|~Да "_cp, 2, 1) == 2;
+}
+
+Result<LoopResult> check_records(ImportContext& ctx, ImportEnv& env, RecordLoopFiles& files, ReferenceData& ref) {
+  LoopResult result;
+  ctx.file.NID_GOSPIT = 0;
+  RecordView rec(files.src);
+  Writer writer(ctx, env, files);
+  const xbase::Date today = env.today ? env.today() : xbase::Date();
+  auto last = files.src.last_rec();
+  if (!last) return last.take_error();
+  LORGIS_TRY(files.src.set_order(0));
+  LORGIS_TRY(files.src.go_top());
+  while (!files.src.eof()) {
+    if (!files.src.deleted()) {
+      ++result.records;
+      LoopState state;
+      state.recno = files.src.recno();
+      read_fields(rec, state);
+      CheckArgs a{ctx, rec, ref, state, today};
+      ctx.reset_record();
+      LORGIS_TRY(run_steps(steps_before_ownership(), a));
+      state.own = owned(ctx, rec);
+      Result<bool> written = true;
+      if (state.own) {
+        LORGIS_TRY(run_steps(own_record_steps(), a));
+        if (state.disp_typ != 0) ++result.dispensary;
+        written = writer.findings(a);
+      } else {
+        ++result.other_mo;
+        written = writer.other_mo(a);
+      }
+      if (!written) return written.take_error();
+      LORGIS_TRY(files.src.commit());
+      if (!*written) {
+        result.end = LoopEnd::kWriteFailed;
+        return result;
+      }
+      env.dialog.progress_step(static_cast<long>(state.recno));
+      if (cancelled(ctx, env)) {
+        result.end = LoopEnd::kCancelled;
+        return result;
+      }
+    }
+    LORGIS_TRY(files.src.skip());
+  }
+  return result;
+}
+
+}  // namespace
+
+Result<LoopResult> run_record_loop(ImportContext& ctx, ImportEnv& env, RecordLoopFiles& files, ReferenceData& ref) {
+  // The pass writes the derived fields of almost every record it reads:
+  // held back, they go to the working copy a block of records at a time.
+  storage::DbfTable& table = files.src.table();
+  LORGIS_TRY(table.set_write_behind(true));
+  Result<LoopResult> result = check_records(ctx, env, files, ref);
+  Status written = table.set_write_behind(false);
+  if (result.ok() && !written.ok()) return written.take_error();
+  return result;
+}
+
+}  // namespace lorgis::import

@@ -1,0 +1,84 @@
+#include "import/money/base_rates.h"
+
+#include "text/cp866.h"
+#include "xbase/dates.h"
+#include "xbase/numbers.h"
+#include "xbase/strings.h"
+
+namespace lorgis::import {
+
+namespace {
+
+std::string rate_key(int stac_id, int cod_spec) { return xbase::str(stac_id, 2, 0) + xbase::str(cod_spec, 4, 0); }
+
+// A sum as the details show it: 10 wide with 2 decimals, trimmed.
+std::string sum_text(double v) { return std::string(xbase::alltrim(xbase::str(v, 10, 2))); }
+
+}  // namespace
+
+BaseRate FTARIFKSG2(const DatedCopy& ksg_bs, int stac_id, int cod_spec, xbase::Date date) {
+  RowRef row = ksg_bs.find(rate_key(stac_id, cod_spec), date);
+  if (!row && cod_spec != 0) row = ksg_bs.find(rate_key(stac_id, 0), date);
+  if (!row) return {};
+  return {row.num("BS"), row.num("NFZ"), row.num("KOEF_PRI")};
+}
+
+Status PKSGTARIF(CheckArgs& a) {
+  const ImportRecord& r = a.ctx.record;
+  if (!(r.LKSG || r.LDIALKSG) || !a.loop.period_usable) return ok_status();
+  const bool dialysis = r.LDIALKSG;
+  const double tarif = a.rec.num("TARIF");
+  const std::string t = "(Tarif=" + sum_text(tarif);
+  const int ksg_oplat = a.rec.n("KSG_OPLAT");
+  if (a.rec.empty("TARIF")) {
+    if (a.ctx.run.NVID == 1 || ksg_oplat != 0 || dialysis) report(a, Finding::error(dialysis ? 1902 : 1793, t + ")"));
+    return ok_status();
+  }
+  if (a.ctx.run.NVID == 2 && ksg_oplat == 0 && !dialysis) {
+    report(a, Finding::error(1647, t + ")"));
+    return ok_status();
+  }
+  RowRef row = a.ref.KSG_BS.find(rate_key(a.loop.stac_id, dialysis ? a.loop.cod_spec : 0), r.DDATE_END);
+  if (!row) {
+    report(a, Finding::error(635));
+    return ok_status();
+  }
+  const double bs = row.num("BS");
+  if (xbase::to_kopecks(tarif) != xbase::to_kopecks(bs)) {
+    report(a, Finding::error(dialysis ? 1903 : 1823, t + std::string(", д.б. "_cp) + sum_text(bs) + ")"));
+    return ok_status();
+  }
+  LORGIS_TRY(a.rec.put("DATE_TAR", xbase::Value(row.date("DATE_BEG"))));
+  if (dialysis) LORGIS_TRY(a.rec.put("PR", xbase::Value(100)));
+  return ok_status();
+}
+
+Status PHMPTARIF(CheckArgs& a) {
+  const ImportRecord& r = a.ctx.record;
+  if (!r.LHMP || !a.loop.period_usable) return ok_status();
+  const std::string& rp = a.report_period();
+  const int mo = rp < "202301" ? a.rec.n("COD_LPU") : 0;
+  const std::string code = xbase::str(a.rec.n("HMP_ID"), 4, 0) + xbase::str(mo, 4, 0) + xbase::str(a.loop.stac_id, 2, 0);
+  RowRef row = r.DDATE_END.empty() ? RowRef() : a.ref.HMP_TAR.seek_month(code, xbase::dtos(r.DDATE_END).substr(0, 6));
+  const bool valid = row && row.date("DATE_TAR") <= r.DDATE_END &&
+                     (row.date("DATE_END").empty() || r.DDATE_END <= row.date("DATE_END"));
+  const double tarif = a.rec.num("TARIF");
+  const std::string t = "(TARIF=" + sum_text(tarif);
+  if (!valid) {
+    report(a, Finding::error(rp < "202401" ? 1645 : 2034, t + ")"));
+    return ok_status();
+  }
+  const std::string detail = t + std::string(", д.б. "_cp) + sum_text(row.num("TARIF")) + ")";
+  if (a.rec.empty("TARIF")) {
+    report(a, Finding::error(1640, detail));
+    return ok_status();
+  }
+  if (xbase::to_kopecks(tarif) != xbase::to_kopecks(row.num("TARIF"))) {
+    report(a, Finding::error(542, detail));
+    return ok_status();
+  }
+  LORGIS_TRY(a.rec.put("DATE_TAR", xbase::Value(row.date("DATE_TAR"))));
+  return a.rec.put("PR", xbase::Value(100));
+}
+
+}  // namespace lorgis::import

@@ -1,0 +1,301 @@
+#include "import/money/record_sums.h"
+
+#include "app/coefficients.h"
+#include "app/lookup_fields.h"
+#include "app/lookup_guard.h"
+#include "import/kit/record_view.h"
+#include "xbase/numbers.h"
+#include "xbase/strings.h"
+
+namespace lorgis::import {
+
+namespace {
+
+using xbase::fround;
+using xbase::to_kopecks;
+
+std::int64_t money(double roubles) { return to_kopecks(fround(roubles, 2)); }
+
+bool dzp_window(const MoneyInputs& in) {
+  return (in.usl_ok == 1 || in.usl_ok == 2) && in.date_vipis >= xbase::Date::from_ymd(2022, 7, 1) &&
+         in.date_vipis <= xbase::Date::from_ymd(2022, 12, 31);
+}
+
+// The payment coefficients of the record: K the product of the stated
+// coefficients, S the complexity total not paid separately, SP the one
+// paid separately.
+struct Coefficients {
+  double k = 1, s = 0, sp = 0;
+};
+
+Coefficients coefficients(const MoneyInputs& in) {
+  Coefficients c;
+  if ((in.nvid == 1 || in.nvid == 2) && in.has_tarif && in.ksg != 0 && in.detail != 3) {
+    c.k = in.koeff * in.koefd;
+    if (in.model_id >= 10) c.s = in.it_sl;
+    if (in.model_id >= 11 && in.it_sl != 0) {
+      c.sp = in.drug_therapy;
+      c.s = in.it_sl - c.sp;
+    }
+  } else if (in.nvid == 1 && in.disp_typ != 0 && in.detail == 0 && in.koeff > 1) {
+    c.k = in.koeff;
+  }
+  return c;
+}
+
+// The cost of a case paid by billing group (models from 10; older ones pay
+// nothing here).
+void billing_group_sums(const MoneyInputs& in, const Coefficients& c, RecordMoney& m) {
+  if (in.model_id < 10) return;
+  const double t = in.tarif, p = in.pr / 100;
+  m.SUMMA = money(t * in.kz * p);
+  m.SUM_K = money(billing_group_cost(t, in.kz, in.koef_up * in.koef_u, in.koefd, in.dzp, c.s, c.sp, in.pr));
+}
+
+// PSUMUSLDIAL: the case's dialysis services into the additional sums.
+void add_case_dialysis(const MoneyInputs& in, const DialysisSums* d, RecordMoney& m) {
+  if (!d) return;
+  if (d->first != 0) {
+    m.SUMD1_T = 1;
+    m.SUMD1_V = d->first;
+    if (in.deleted != 3) m.SUMD1_P = d->first;
+  }
+  if (d->second != 0) {
+    m.SUMD2_T = 2;
+    m.SUMD2_V = d->second;
+    if (in.deleted != 3) m.SUMD2_P = d->second;
+  }
+}
+
+RecordMoney dialysis_service(const MoneyInputs& in) {
+  RecordMoney m;
+  const DialysisSums s = dialysis_service_sums(in);
+  m.SUMMA = m.SUM_K = s.first;
+  m.SUMD1_T = 1;
+  m.SUMD1_V = m.SUM_K;
+  if (in.date_tar_d) {
+    m.SUMD2_T = 2;
+    m.SUMD2_V = s.second;
+  }
+  if (in.deleted != 3) {
+    m.SUMD1_P = m.SUMD1_V;
+    m.SUMD2_P = m.SUMD2_V;
+  }
+  return m;
+}
+
+void polyclinic(const MoneyInputs& in, const Coefficients& c, const DialysisSums* d, RecordMoney& m) {
+  const bool dental = in.place == 7;
+  if (in.place != 6) {
+    if (dental) {
+      m.SUMMA = m.SUM_K = money(in.tarif * in.uet);
+    } else {
+      m.SUMMA = to_kopecks(in.tarif);
+      m.SUM_K = money(in.tarif * c.k);
+    }
+    if (in.dialysis_record) add_case_dialysis(in, d, m);
+  } else {
+    if (in.over_base == 9 || in.over_base == 10 || in.over_base == 12)
+      m.SUMMA = m.SUM_K = to_kopecks(in.tarif);
+    else
+      billing_group_sums(in, c, m);
+    if (in.dialysis_record || in.spec1_v != 0) add_case_dialysis(in, d, m);
+  }
+  if (in.tar1_d) m.TAR1_S = dental ? money(in.tar1_v * in.uet) : to_kopecks(in.tar1_v);
+}
+
+void hospital(const MoneyInputs& in, const Coefficients& c, const DialysisSums* d, RecordMoney& m) {
+  if (!in.has_tarif) {
+    if (in.dialysis_record) add_case_dialysis(in, d, m);
+    return;
+  }
+  if (in.ksg == 0)
+    m.SUMMA = m.SUM_K = money(in.tarif * in.pr / 100);
+  else
+    billing_group_sums(in, c, m);
+  if (in.tar1_d) m.TAR1_S = to_kopecks(in.tar1_v);
+  if (in.tar2_d) m.TAR2_S = to_kopecks(in.tar2_v);
+  if (in.spec1_v != 0) add_case_dialysis(in, d, m);
+}
+
+}  // namespace
+
+double billing_group_cost(double base, double kz, double k1, double kd, double dzp, double s, double sp, double pr) {
+  const double p = pr / 100;
+  if (dzp == 0) return (base * kd * (kz * k1 + s) + base * sp) * p;
+  return (base * kz * ((1 - dzp) + dzp * k1 * kd) + base * kd * s + base * sp) * p;
+}
+
+double dialysis_tariff(const MoneyInputs& in) {
+  if (!dzp_window(in)) return in.tarif;
+  return fround(in.tarif * in.kz * ((1 - in.dzp) + in.dzp * in.koefd), 2);
+}
+
+DialysisSums dialysis_service_sums(const MoneyInputs& in) {
+  return {money(dialysis_tariff(in) * in.bed_day), money(in.tarif_dop * in.bed_day)};
+}
+
+RecordMoney PCALSUMSRC(const MoneyInputs& in, const DialysisSums* case_dialysis) {
+  RecordMoney m;
+  if (!in.has_tarif && !in.dialysis_record) return m;
+  const Coefficients c = coefficients(in);
+  if (in.detail == 3) return dialysis_service(in);
+  if (in.nvid == 1)
+    polyclinic(in, c, case_dialysis, m);
+  else if (in.nvid == 2)
+    hospital(in, c, case_dialysis, m);
+  else
+    m.SUMMA = m.SUM_K = to_kopecks(in.tarif);
+  m.SUMV = m.SUM_K;
+  if (m.SUMD1_V != 0) m.SUMV += m.SUMD1_V + m.SUMD2_V;
+  if (in.tar1_d) m.SUMV += m.TAR1_S;
+  if (in.tar2_d) m.SUMV += m.TAR2_S;
+  if (in.deleted != 3) m.SUMP = m.SUMV;
+  return m;
+}
+
+std::optional<CaseDialysis::Key> CaseDialysis::key_of(long id_gospit, long id_sluch, std::string_view guid2) {
+  if (id_gospit != 0) return Key{id_gospit, id_sluch, std::string()};
+  const std::string g(xbase::rtrim(guid2));
+  if (g.empty()) return std::nullopt;
+  return Key{0, id_sluch, g};
+}
+
+void CaseDialysis::add(const Key& k, const DialysisSums& s) {
+  DialysisSums& sum = sums_[k];
+  sum.first += s.first;
+  sum.second += s.second;
+}
+
+const DialysisSums* CaseDialysis::find(const Key& k) const {
+  auto it = sums_.find(k);
+  return it == sums_.end() ? nullptr : &it->second;
+}
+
+namespace {
+
+Result<MoneyInputs> money_inputs(const RecordView& r, const SumsPassTables& t, int nvid,
+                                 std::string_view report_month) {
+  MoneyInputs in;
+  in.nvid = nvid;
+  in.report_month = std::string(report_month);
+  in.place = r.n("PLACE");
+  in.usl_ok = r.n("USL_OK");
+  in.detail = r.n("DETAIL");
+  in.disp_typ = r.n("DISP_TYP");
+  in.over_base = r.n("OVER_BASE");
+  in.model_id = r.n("MODEL_ID");
+  in.ksg = r.n("KSG");
+  in.spec1_v = r.n("SPEC1_V");
+  in.deleted = r.n("DELETED");
+  in.dialysis_record = t.dialysis_specialties.count(r.n("COD_SPEC")) > 0;
+  in.has_tarif = !r.empty("TARIF");
+  in.tarif = r.num("TARIF");
+  in.koeff = r.num("KOEFF");
+  in.koefd = r.num("KOEFD");
+  in.kz = r.num("KZ");
+  in.koef_up = r.num("KOEF_UP");
+  in.koef_u = r.num("KOEF_U");
+  in.dzp = r.num("DZP");
+  in.it_sl = r.num("IT_SL");
+  in.pr = r.num("PR");
+  in.uet = r.num("UET");
+  in.bed_day = r.num("BED_DAY");
+  in.tarif_dop = r.num("TARIF_DOP");
+  in.tar1_v = r.num("TAR1_V");
+  in.tar2_v = r.num("TAR2_V");
+  in.date_tar_d = !r.date("DATE_TAR_D").empty();
+  in.tar1_d = !r.date("TAR1_D").empty();
+  in.tar2_d = !r.date("TAR2_D").empty();
+  in.date_vipis = r.date("DATE_VIPIS");
+  if (in.model_id >= 11 && in.it_sl != 0 && t.KOEF && in.has_tarif && in.ksg != 0) {
+    const std::string sl_koef = r.trim("SL_KOEF");
+    auto sp = app::FDEFZ_SL(*t.KOEF, sl_koef, 25);
+    if (!sp) return sp.take_error();
+    if (*sp == 0 && report_month >= "202411") {
+      sp = app::FDEFZ_SL(*t.KOEF, sl_koef, 27);
+      if (!sp) return sp.take_error();
+    }
+    in.drug_therapy = *sp;
+  }
+  return in;
+}
+
+Status write_money(RecordView& r, const RecordMoney& m) {
+  const std::pair<const char*, std::int64_t> amounts[] = {
+      {"SUMMA", m.SUMMA},     {"SUM_K", m.SUM_K},     {"SUMD1_V", m.SUMD1_V}, {"SUMD1_P", m.SUMD1_P},
+      {"SUMD2_V", m.SUMD2_V}, {"SUMD2_P", m.SUMD2_P}, {"TAR1_S", m.TAR1_S},   {"TAR2_S", m.TAR2_S},
+      {"SUMV", m.SUMV},       {"SUMP", m.SUMP},
+  };
+  for (auto [field, k] : amounts) LORGIS_TRY(r.put(field, xbase::Value(xbase::from_kopecks(k))));
+  LORGIS_TRY(r.put("SUMD1_T", xbase::Value(m.SUMD1_T)));
+  LORGIS_TRY(r.put("SUMD2_T", xbase::Value(m.SUMD2_T)));
+  return r.area().commit();
+}
+
+CaseDialysis::Key case_key_fields(const RecordView& r, bool& found) {
+  auto k = CaseDialysis::key_of(static_cast<long>(r.num("ID_GOSPIT")), static_cast<long>(r.num("ID_SLUCH")),
+                                r.raw("GUID2"));
+  found = k.has_value();
+  return k.value_or(CaseDialysis::Key{});
+}
+
+}  // namespace
+
+Result<MoneyInputs> money_inputs(storage::WorkArea& src, const SumsPassTables& t, int nvid,
+                                 std::string_view report_month) {
+  return money_inputs(RecordView(src), t, nvid, report_month);
+}
+
+Status write_money(storage::WorkArea& src, const RecordMoney& m) {
+  RecordView r(src);
+  return write_money(r, m);
+}
+
+Result<std::unordered_set<int>> dialysis_specialties(storage::WorkArea& doc) {
+  std::unordered_set<int> out;
+  app::PositionGuard guard(doc);
+  LORGIS_TRY(doc.go_top());
+  while (!doc.eof()) {
+    if (app::field_text(doc, "PARAM_EX").find("{DIAL") != std::string::npos) out.insert(app::field_num(doc, "NPP"));
+    LORGIS_TRY(doc.skip());
+  }
+  return out;
+}
+
+Result<SumsPass> SumsPass::build(storage::WorkArea& src, SumsPassTables t, int nvid, std::string report_month) {
+  SumsPass pass;
+  pass.tables_ = std::move(t);
+  pass.nvid_ = nvid;
+  pass.report_month_ = std::move(report_month);
+  auto last = src.last_rec();
+  if (!last) return last.take_error();
+  app::PositionGuard guard(src);
+  const RecordView r(src);
+  for (std::uint32_t n = 1; n <= *last; ++n) {
+    LORGIS_TRY(src.go_to(n));
+    if (src.deleted() || r.n("DETAIL") != 3) continue;
+    bool found = false;
+    const CaseDialysis::Key key = case_key_fields(r, found);
+    if (!found) continue;
+    auto in = money_inputs(r, pass.tables_, nvid, pass.report_month_);
+    if (!in) return in.take_error();
+    pass.dialysis_.add(key, dialysis_service_sums(*in));
+  }
+  return pass;
+}
+
+Status SumsPass::PCALSUMSRC(storage::WorkArea& src) const {
+  // One view for every record of the pass: the slots of the names are
+  // found once, the decoded values stand by the generations of the fields.
+  if (!view_ || &view_->area() != &src) view_ = std::make_shared<RecordView>(src);
+  RecordView& r = *view_;
+  auto in = money_inputs(r, tables_, nvid_, report_month_);
+  if (!in) return in.take_error();
+  bool found = false;
+  const CaseDialysis::Key key = case_key_fields(r, found);
+  const DialysisSums* d = found ? dialysis_.find(key) : nullptr;
+  return write_money(r, import::PCALSUMSRC(*in, d));
+}
+
+}  // namespace lorgis::import

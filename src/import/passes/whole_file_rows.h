@@ -1,0 +1,80 @@
+// The fields of the working copy the whole-file duplicate passes compare,
+// read in one scan of SRC for all of them (whole_file.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "import/kit/text_block.h"
+#include "platform/result.h"
+#include "xbase/value.h"
+
+namespace lorgis::import {
+
+struct PassArgs;
+
+// A record with a non-blank GUID1 (the identifier in WorkingRows::texts).
+struct Guid1Row {
+  TextSpan<1> guid1;
+  std::uint32_t recno = 0;
+  bool removed = false;  // DELETED 5
+};
+
+// A record of the stay pass (groups 1 to 3; group 4 takes no part). Its
+// texts lie in WorkingRows::texts: the numbers alone are a few dozen bytes
+// a record, and a hospital file is nearly all stays.
+struct StayRow {
+  char group = '4';        // 3 dialysis service, 2 dialysis, 1 hospital or day stay, 4 other
+  bool removed = false;    // DELETED 5
+  bool extra_bed = false;  // additional-payment bed of a round-the-clock stay (ABED_DOP)
+  bool therapy = false;    // PURPOSE "Л"
+  int vpolic = 0;
+  xbase::Date beg, end;
+  int ishod = 0;
+  std::uint32_t recno = 0;
+  int dial = 0, usl_ok = 0;
+  int vipis_month = 0;  // YYYYMM of DATE_VIPIS
+  // NUMBER, SPOLIC, NOVOR, PURPOSE as stored; dialysis services: GUID3 and
+  // the first service code of MEDUS_ID.
+  enum Text : std::size_t { kNumber, kSpolic, kNovor, kPurpose, kGuid3, kService };
+  TextSpan<6> texts;
+
+  std::string_view text(const TextBlock& t, Text k) const { return t.get(texts, k); }
+  auto key(const TextBlock& t) const {
+    return std::make_tuple(group, vpolic, text(t, kNumber), text(t, kSpolic), text(t, kNovor), end, beg, ishod,
+                           recno);
+  }
+  bool same_person(const StayRow& o, const TextBlock& t) const {
+    return text(t, kNumber) == o.text(t, kNumber) && text(t, kSpolic) == o.text(t, kSpolic) && vpolic == o.vpolic &&
+           text(t, kNovor) == o.text(t, kNovor);
+  }
+};
+
+// A head record of a dispensary case (types 1 to 10) with a policy kind,
+// not of an unpaid case (DELETED 7) and, in mode "1", not removed.
+struct DispRow {
+  int vpolic = 0;
+  std::string spolic, number, novor;  // SPOLIC upper-cased
+  int typ = 0, level = 0, level_key = 0;  // level_key: DISP_LEVEL for types 1 and 8, else 0
+  double age_disp = 0;
+  std::uint32_t recno = 0;
+  xbase::Date birth, vipis;
+
+  bool same_person(const DispRow& o) const {
+    return number == o.number && spolic == o.spolic && vpolic == o.vpolic && novor == o.novor;
+  }
+};
+
+struct WorkingRows {
+  TextBlock texts;  // the texts of the GUID1 and stay rows
+  std::vector<Guid1Row> guid1;
+  std::vector<StayRow> stays;
+  std::vector<DispRow> disp_heads;
+};
+
+// One scan of SRC under the progress window `title`.
+Status read_working_rows(PassArgs& a, std::string_view title, WorkingRows& rows);
+
+}  // namespace lorgis::import

@@ -1,0 +1,163 @@
+#include "import/stays/grouping_table.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "import/kit/table_copy.h"
+#include "xbase/numbers.h"
+#include "xbase/strings.h"
+
+namespace lorgis::import {
+
+namespace {
+
+constexpr const char* kPartFields[kGroupingParts] = {"COD_MKB",   "COD_MKB1",  "COD_MKB2", "MEDUS_ID", "CRIT_EX",
+                                                     "FRAC_CODE", "AGE",       "SEX",      "LOS"};
+
+std::string node_bytes(std::uint32_t node) {
+  std::string s(4, '\0');
+  std::memcpy(s.data(), &node, 4);
+  return s;
+}
+
+std::string leaf_code(std::uint32_t node) {
+  std::string s = std::to_string(node);
+  return std::string(8 - std::min<std::size_t>(8, s.size()), '0') + s;
+}
+
+bool blank_core(const std::array<std::uint32_t, kGroupingParts>& at, const GroupingLists& lists) {
+  for (std::size_t p : {kDiagnosis, kAccompanying, kComplication, kService, kCriterion})
+    if (!lists[p][at[p]].empty()) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string grouping_part(std::string_view text) { return std::string(xbase::alltrim(text)); }
+
+GroupingTable::GroupingTable(std::vector<GroupingRow> rows) {
+  // Tree first: every row's path, the leaf it ends in.
+  std::uint32_t nodes = 1;
+  std::vector<std::uint32_t> leaf(rows.size());
+  auto step = [&](std::uint32_t from, std::string_view part) {
+    auto [it, added] = edges_.try_emplace(node_bytes(from) + std::string(part), nodes);
+    if (added) ++nodes;
+    return it->second;
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    std::uint32_t n = step(0, std::to_string(rows[i].usl_ok));
+    for (const std::string& part : rows[i].parts) n = step(n, part);
+    leaf[i] = n;
+  }
+  // Then the rows by leaf and begin, as the dated lookup wants them.
+  std::vector<std::size_t> order(rows.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+    if (leaf[x] != leaf[y]) return leaf_code(leaf[x]) < leaf_code(leaf[y]);
+    return rows[x].date_beg < rows[y].date_beg;
+  });
+  rows_.reserve(rows.size());
+  dated_.reserve(rows.size());
+  for (std::size_t i : order) {
+    dated_.add(leaf_code(leaf[i]), rows[i].date_beg, rows[i].date_end, static_cast<std::uint32_t>(rows_.size()));
+    rows_.push_back(std::move(rows[i]));
+  }
+  index_by_group();
+}
+
+namespace {
+constexpr std::size_t kServiceWidth = 16;  // MEDUS_ID of the table's key
+}
+
+std::string GroupingTable::group_code(int usl_ok, int ksg, std::string_view service,
+                                      std::string_view criterion) const {
+  std::string code = xbase::str(usl_ok, 2, 0) + xbase::str(ksg, 4, 0);
+  code += xbase::padr(service, kServiceWidth);
+  code += xbase::padr(criterion, criterion_width_);
+  return code;
+}
+
+void GroupingTable::index_by_group() {
+  for (const GroupingRow& r : rows_) criterion_width_ = std::max(criterion_width_, r.parts[kCriterion].size());
+  std::vector<std::pair<std::string, std::uint32_t>> keyed;
+  keyed.reserve(rows_.size());
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    const GroupingRow& r = rows_[i];
+    if (r.parts[kService].size() > kServiceWidth) continue;
+    keyed.emplace_back(group_code(r.usl_ok, r.ksg, r.parts[kService], r.parts[kCriterion]),
+                       static_cast<std::uint32_t>(i));
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& x, const auto& y) {
+    if (x.first != y.first) return x.first < y.first;
+    return rows_[x.second].date_beg < rows_[y.second].date_beg;
+  });
+  by_group_ = app::DatedMemo(6 + kServiceWidth + criterion_width_);
+  by_group_.reserve(keyed.size());
+  for (const auto& [code, i] : keyed) by_group_.add(code, rows_[i].date_beg, rows_[i].date_end, i);
+}
+
+bool GroupingTable::group_row_on(int usl_ok, int ksg, std::string_view service, std::string_view criterion,
+                                 xbase::Date date) const {
+  service = xbase::alltrim(service);
+  criterion = xbase::alltrim(criterion);
+  if (service.size() > kServiceWidth || criterion.size() > criterion_width_) return false;
+  return by_group_.find(group_code(usl_ok, ksg, service, criterion), date).has_value();
+}
+
+Result<GroupingTable> GroupingTable::build(storage::WorkArea& ksg_map) {
+  std::vector<std::string> fields(std::begin(kPartFields), std::end(kPartFields));
+  for (const char* f : {"USL_OK", "ID", "KSG_ID", "KSG_NUM2", "DATE_BEG", "DATE_END"}) fields.emplace_back(f);
+  auto copy = TableCopy::build(ksg_map, fields);
+  if (!copy) return copy.take_error();
+  std::vector<GroupingRow> rows;
+  rows.reserve(copy->size());
+  for (std::size_t i = 0; i < copy->size(); ++i) {
+    const RowRef row = copy->row(i);
+    GroupingRow r;
+    for (std::size_t p = 0; p < kGroupingParts; ++p) r.parts[p] = grouping_part(row.raw(kPartFields[p]));
+    r.usl_ok = row.n("USL_OK");
+    r.id = row.n("ID");
+    r.ksg = row.n("KSG_ID");
+    r.ksg_num2 = grouping_part(row.raw("KSG_NUM2"));
+    r.date_beg = row.date("DATE_BEG");
+    r.date_end = row.date("DATE_END");
+    r.recno = row.recno();
+    rows.push_back(std::move(r));
+  }
+  return GroupingTable(std::move(rows));
+}
+
+std::uint32_t GroupingTable::child(std::uint32_t node, std::string_view part) const {
+  probe_.assign(node_bytes(node));
+  probe_.append(part);
+  auto it = edges_.find(probe_);
+  return it == edges_.end() ? 0 : it->second;
+}
+
+void GroupingTable::walk(std::size_t level, std::uint32_t node, const GroupingLists& lists, xbase::Date date,
+                         std::array<std::uint32_t, kGroupingParts>& at, std::vector<GroupingHit>& out) const {
+  if (level == kGroupingParts) {
+    if (blank_core(at, lists)) return;
+    auto row = dated_.find(leaf_code(node), date);
+    if (row) out.push_back({&rows_[dated_.recno(*row)], at});
+    return;
+  }
+  const std::vector<std::string>& items = lists[level];
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::uint32_t next = child(node, items[i]);
+    if (next == 0) continue;
+    at[level] = static_cast<std::uint32_t>(i);
+    walk(level + 1, next, lists, date, at, out);
+  }
+}
+
+std::vector<GroupingHit> GroupingTable::find(int usl_ok, const GroupingLists& lists, xbase::Date date) const {
+  std::vector<GroupingHit> out;
+  const std::uint32_t root = child(0, std::to_string(usl_ok));
+  if (root == 0) return out;
+  std::array<std::uint32_t, kGroupingParts> at{};
+  walk(0, root, lists, date, at, out);
+  return out;
+}
+
+}  // namespace lorgis::import

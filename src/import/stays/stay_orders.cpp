@@ -1,0 +1,274 @@
+#include "import/stays/stay_orders.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+#include "app/lookup_guard.h"
+#include "xbase/strings.h"
+
+namespace lorgis::import {
+
+namespace {
+
+// The keys of one sort, held by their first kPrefix bytes: a file of a
+// million records sorts in a few dozen bytes a record, whatever the key's
+// width. Keys whose prefixes tie are read again whole (prefix_sort).
+class PrefixKeys {
+ public:
+  static constexpr std::size_t kPrefix = 40;
+
+  void add(std::string_view key) {
+    const std::size_t n = std::min(key.size(), kPrefix);
+    bytes_.append(key.data(), n);
+    bytes_.append(kPrefix - n, '\0');
+    // kPrefix + 1: longer than the prefix, the rest unknown here.
+    len_.push_back(static_cast<std::uint8_t>(key.size() > kPrefix ? kPrefix + 1 : n));
+  }
+  std::uint32_t size() const { return static_cast<std::uint32_t>(len_.size()); }
+  // The known bytes of key i.
+  std::string_view prefix(std::uint32_t i) const {
+    return {bytes_.data() + std::size_t{i} * kPrefix, std::min<std::size_t>(len_[i], kPrefix)};
+  }
+  // Key i is longer than its prefix.
+  bool cut(std::uint32_t i) const { return len_[i] > kPrefix; }
+  // Keys i and j tie on what is held of them (both cut, same prefix): only
+  // their whole keys can order them.
+  bool tie(std::uint32_t i, std::uint32_t j) const { return cut(i) && cut(j) && prefix(i) == prefix(j); }
+  // The order of keys i and j as far as the prefixes tell (0: a tie, or
+  // equal keys).
+  int compare(std::uint32_t i, std::uint32_t j) const {
+    const std::string_view a = prefix(i), b = prefix(j);
+    if (const int c = a.compare(b); c != 0) return c;
+    return static_cast<int>(cut(i)) - static_cast<int>(cut(j));
+  }
+
+ private:
+  std::string bytes_;
+  std::vector<std::uint8_t> len_;
+};
+
+// The positions 0 .. n-1 in key order, ties in position order, as with a
+// stable sort of the whole keys: emit(i, whole) is called for each position
+// in that order, `whole` the key read again through key_of(i) for a
+// position whose prefix ties with a neighbour's, else null. The first
+// failure of key_of or emit ends the walk.
+template <typename KeyOf, typename Emit>
+Status prefix_sort(const PrefixKeys& keys, KeyOf key_of, Emit emit) {
+  std::vector<std::uint32_t> idx(keys.size());
+  std::iota(idx.begin(), idx.end(), 0u);
+  std::stable_sort(idx.begin(), idx.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return keys.compare(a, b) < 0; });
+  std::vector<std::pair<std::string, std::uint32_t>> run;
+  for (std::size_t b = 0; b < idx.size();) {
+    std::size_t e = b + 1;
+    while (e < idx.size() && keys.tie(idx[b], idx[e])) ++e;
+    if (e - b == 1) {
+      LORGIS_TRY(emit(idx[b], static_cast<const std::string*>(nullptr)));
+    } else {
+      run.clear();
+      for (std::size_t k = b; k < e; ++k) {
+        auto whole = key_of(idx[k]);
+        if (!whole) return whole.take_error();
+        run.emplace_back(std::move(*whole), idx[k]);
+      }
+      // Positions ascend inside a run: ties keep their order.
+      std::stable_sort(run.begin(), run.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+      for (const auto& [whole, i] : run) LORGIS_TRY(emit(i, &whole));
+    }
+    b = e;
+  }
+  return ok_status();
+}
+
+}  // namespace
+
+std::string stay_identity(const RecordView& rec) {
+  std::string k = rec.stored("PR_NOV") + rec.stored("PURPOSE") + rec.stored("NUMBER") + xbase::upper(rec.stored("SPOLIC")) +
+                  rec.stored("VPOLIC");
+  const std::string novor = rec.stored("NOVOR");
+  if (novor.rfind("0 ", 0) == 0)
+    k += xbase::upper(rec.stored("FAMILY") + rec.stored("NAME") + rec.stored("FATHER")) + rec.stored("DATE");
+  else
+    k += xbase::upper(rec.stored("FAM_P") + rec.stored("IM_P") + rec.stored("OT_P")) + rec.stored("DATE_P");
+  return k + novor + rec.stored("NHISTORY") + rec.stored("OKATO_OMS");
+}
+
+namespace {
+
+// What the stay key adds to the identity.
+std::string stay_key_tail(const RecordView& rec) {
+  return rec.stored("ISHOD") + rec.stored("DATE_END") + rec.stored("DATE_BEG");
+}
+
+}  // namespace
+
+std::string stay_key(const RecordView& rec) { return stay_identity(rec) + stay_key_tail(rec); }
+
+bool discharge_record(const RecordView& rec) { return !rec.empty("ISHOD") || !rec.empty("RSLT"); }
+
+namespace {
+
+std::string case_key(const RecordView& rec) {
+  const std::string g1 = rec.stored("GUID1"), g2 = rec.stored("GUID2");
+  return g2 + (g1 == g2 ? "1" : "2") + g1;
+}
+
+}  // namespace
+
+Result<StayOrders> build_stay_orders(storage::WorkArea& src, const ServiceTest& service_record) {
+  app::PositionGuard keep(src, 0);
+  LORGIS_TRY(keep.status());
+  auto last = src.last_rec();
+  if (!last) return last.take_error();
+  RecordView rec(src);
+  // Per position (the records not deleted, in record order): the record,
+  // the length of its stay identity, whether it ends its stay, and the
+  // prefixes of its two keys.
+  std::vector<std::uint32_t> recnos;
+  std::vector<std::uint16_t> id_size, guid2_size;
+  std::vector<char> ends;
+  PrefixKeys stay_keys, case_keys;
+  for (std::uint32_t r = 1; r <= *last; ++r) {
+    LORGIS_TRY(src.go_to(r));
+    if (src.deleted()) continue;
+    recnos.push_back(r);
+    const std::string id = stay_identity(rec);
+    id_size.push_back(static_cast<std::uint16_t>(std::min<std::size_t>(id.size(), 0xFFFF)));
+    stay_keys.add(id + stay_key_tail(rec));
+    case_keys.add(case_key(rec));
+    guid2_size.push_back(static_cast<std::uint16_t>(std::min<std::size_t>(rec.stored("GUID2").size(), 0xFFFF)));
+    ends.push_back(discharge_record(rec) && !(service_record && service_record(rec)));
+  }
+  auto read_again = [&](std::uint32_t i, auto key) -> Result<std::string> {
+    LORGIS_TRY(src.go_to(recnos[i]));
+    return key(rec);
+  };
+
+  StayOrders o;
+  o.stay_of.assign(*last + 1, StayOrders::kNone);
+  o.by_case.reserve(recnos.size());
+  // The case key starts with GUID2.
+  LORGIS_TRY(prefix_sort(
+      case_keys, [&](std::uint32_t i) { return read_again(i, case_key); },
+      [&](std::uint32_t i, const std::string* whole) -> Status {
+        o.by_case.push_back(recnos[i]);
+        const std::size_t n = guid2_size[i];
+        if (whole) {
+          o.case_guid2.add(std::string_view(*whole).substr(0, n));
+        } else if (n <= case_keys.prefix(i).size()) {
+          o.case_guid2.add(case_keys.prefix(i).substr(0, n));
+        } else {
+          LORGIS_TRY(src.go_to(recnos[i]));
+          o.case_guid2.add(rec.stored("GUID2"));
+        }
+        return ok_status();
+      }));
+  case_keys = PrefixKeys();
+
+  // The stay order, cut into stays: a position opens a stay when the one
+  // before it has another identity or ends its stay. Neighbours whose
+  // prefixes tie come with their whole keys; any other two differ within
+  // their prefixes, identity included unless the identity is shorter.
+  o.by_stay.reserve(recnos.size());
+  std::uint32_t pos = 0, prev = 0;
+  std::string prev_whole;
+  bool prev_has_whole = false;
+  auto same_identity = [&](std::uint32_t i, const std::string* whole) {
+    if (id_size[prev] != id_size[i]) return false;
+    const std::size_t n = id_size[i];
+    if (whole && prev_has_whole) return std::string_view(prev_whole).substr(0, n) == std::string_view(*whole).substr(0, n);
+    const std::string_view a = stay_keys.prefix(prev), b = stay_keys.prefix(i);
+    if (n <= a.size() && n <= b.size()) return a.substr(0, n) == b.substr(0, n);
+    return false;
+  };
+  LORGIS_TRY(prefix_sort(
+      stay_keys, [&](std::uint32_t i) { return read_again(i, stay_key); },
+      [&](std::uint32_t i, const std::string* whole) -> Status {
+        const bool opens = pos == 0 || !same_identity(i, whole) || ends[prev];
+        if (opens) o.stays.push_back({pos, pos});
+        o.by_stay.push_back(recnos[i]);
+        o.stays.back().end = pos + 1;
+        o.stay_of[recnos[i]] = static_cast<std::uint32_t>(o.stays.size() - 1);
+        prev = i;
+        prev_has_whole = whole != nullptr;
+        if (whole) prev_whole = *whole;
+        ++pos;
+        return ok_status();
+      }));
+  o.settled.assign(o.stays.size(), 0);
+  LORGIS_TRY(keep.restore());
+  return o;
+}
+
+void TextColumn::add(std::string_view text) {
+  bytes_.append(text);
+  ends_.push_back(bytes_.size());
+}
+
+std::string_view TextColumn::operator[](std::size_t i) const {
+  const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+  return std::string_view(bytes_).substr(begin, ends_[i] - begin);
+}
+
+StayOrders::Span StayOrders::case_of(std::string_view guid2) const {
+  // case_guid2 ascends: the positions of guid2 are one run.
+  std::uint32_t lo = 0, hi = static_cast<std::uint32_t>(case_guid2.size());
+  while (lo < hi) {
+    const std::uint32_t mid = lo + (hi - lo) / 2;
+    if (case_guid2[mid] < guid2) lo = mid + 1;
+    else hi = mid;
+  }
+  std::uint32_t end = lo;
+  hi = static_cast<std::uint32_t>(case_guid2.size());
+  while (end < hi) {
+    const std::uint32_t mid = end + (hi - end) / 2;
+    if (case_guid2[mid] <= guid2) end = mid + 1;
+    else hi = mid;
+  }
+  return {lo, end};
+}
+namespace {
+
+// Calls `fn` on every record that is not deleted, in record order; the
+// record and order of the table are restored.
+template <typename Fn>
+Status each_record(storage::WorkArea& src, Fn fn) {
+  app::PositionGuard keep(src, 0);
+  LORGIS_TRY(keep.status());
+  auto last = src.last_rec();
+  if (!last) return last.take_error();
+  for (std::uint32_t r = 1; r <= *last; ++r) {
+    LORGIS_TRY(src.go_to(r));
+    if (!src.deleted()) fn(r);
+  }
+  return ok_status();
+}
+
+// Permutation of the records by key, ties in record order.
+std::vector<std::uint32_t> sorted_by(const std::vector<std::uint32_t>& recnos, const std::vector<std::string>& keys) {
+  std::vector<std::uint32_t> idx(recnos.size());
+  std::iota(idx.begin(), idx.end(), 0u);
+  std::stable_sort(idx.begin(), idx.end(), [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+  std::vector<std::uint32_t> out;
+  out.reserve(idx.size());
+  for (std::uint32_t i : idx) out.push_back(recnos[i]);
+  return out;
+}
+
+}  // namespace
+
+Result<std::vector<std::uint32_t>> case_group_order(storage::WorkArea& src) {
+  RecordView rec(src);
+  std::vector<std::uint32_t> recnos;
+  std::vector<std::string> keys;
+  LORGIS_TRY(each_record(src, [&](std::uint32_t r) {
+    recnos.push_back(r);
+    const bool hmp_service = rec.n("HMP_ID") != 0 && rec.n("DETAIL") == 3;
+    keys.push_back(rec.stored("ID_GOSPIT") + rec.stored("ID_SLUCH") + rec.stored("GUID2") +
+                   (hmp_service ? rec.stored("GUID3") : rec.stored("GUID1")) + rec.stored("GUID1"));
+  }));
+  return sorted_by(recnos, keys);
+}
+
+}  // namespace lorgis::import

@@ -1,0 +1,168 @@
+// The rows of a hospital stay: its beds as the walks read them, the
+// discharge summary (AVIPISKA), the stay history (AHISTORY) with its bed
+// rows, and the dialysis services (AUSLDIAL). Built by stay_history.h.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <unordered_map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "import/core/saved_field.h"
+#include "import/kit/table_copy.h"
+#include "xbase/dates.h"
+#include "xbase/value.h"
+
+namespace lorgis::import {
+
+// One record of a stay as the walks read it (values as stored when the
+// stay was first read).
+struct StayBed {
+  std::uint32_t recno = 0;
+  bool service = false;     // a dialysis service record ("{DETAIL=3}"), not a bed
+  bool discharge = false;   // a bed with ISHOD or RSLT set
+  int cod_spec = 0;
+  RowRef doc;               // the specialty's row, null when missing
+  std::string tags;         // the specialty's PARAM_EX, trimmed
+  std::string purpose;      // PURPOSE as stored
+  int place = 0, ksg = 0, kpg = 0, hmp_id = 0, model_id = 0, podr = 0, p_per = 0;
+  int ishod = 0, rslt = 0, cod_prer = 0, deleted = 0, id_sluch = 0;
+  bool bed_care = false;
+  double bed_stat = 0, bed_rean = 0, bed_day = 0, tarif = 0, tarif_dop = 0;
+  std::string cod_mkb, cod_mkb1, cod_mkb2, vnov_m, metod_hmp, vid_hmp, guid1, guid3, sl_koef, medus_id, iddoct;
+  xbase::Value metod_hmp_v, vid_hmp_v;  // as stored, to copy to the stay's services
+  xbase::Date date_beg, date_end, date_vipis, date_post, date_rul;
+  int idc = 0, ksg_oplat = 0;
+  std::vector<SavedField> patient;  // a discharge bed's patient fields
+  int over_base = 0;        // over-base kind, 0 none
+  int dial = 0;             // dialysis kind 0, 1, 2
+};
+
+// AVIPISKA.
+struct DischargeSummary {
+  xbase::Date date_end;     // empty when no discharge bed was found
+  int cod_prer = 0, ishod = 0, rslt = 0, deleted = 0;
+  bool bed_care = false;
+  std::uint32_t recno = 0;  // 0 when no discharge bed was found
+};
+
+// AHISTORY slot 2: the last bed of the stay outside intensive care.
+struct BedSummary {
+  int cod_spec = 0;
+  int typed = -1;
+  std::string spec_name;
+  std::uint32_t recno = 0;
+  std::string cod_mkb;
+  int profile = -1;
+  int kpg = 0, ksg = 0, hmp_id = 0;
+  std::vector<std::uint32_t> hmp_beds;    // high-tech beds outside intensive care
+  std::string tags;
+  std::vector<std::uint32_t> over_base3;  // beds of over-base kind 3
+  std::vector<std::uint32_t> over_base5;  // beds of over-base kind 5
+};
+
+// AHISTORY slot 19: one per bed.
+struct BedRow {
+  std::uint32_t recno = 0;
+  int hmp_id = 0, cod_spec = 0;
+  std::string cod_mkb;
+  int bed_no = 0;
+  std::string tags;
+  int ksg = 0;
+  std::string guid1, guid3;
+  int over_base = 0, place = 0, podr = 0, typed = -1;
+  xbase::Date date_beg, date_end;
+  int kpg = 0, model_id = 0, dial = 0;
+  std::string cod_mkb1, vnov_m, metod_hmp, vid_hmp;
+  int p_per = 0;
+};
+
+// AHISTORY slot 17: one per bed paid by billing group.
+struct KsgBedRow {
+  int bed_no = 0;
+  std::uint32_t recno = 0;
+  int cod_spec = 0;
+  std::string tags;
+  int idc = 0, ksg = 0;
+  double kz = 0;
+  int id_sluch = 0, ksg_oplat = 0;
+  std::string spec_name, guid1, guid3;
+  int typed = -1;
+  std::string cod_mkb;
+  int kpg = 0;
+  std::string vnov_m;
+  xbase::Date date_beg, date_end;
+  int model_id = 0;
+  std::string ksg_tags, ksg_num2;
+  double cost = 0;
+  int p_per = 0;
+  double bed_stat = 0;
+  int rslt = 0, cod_prer = 0;
+};
+
+// AUSLDIAL: a dialysis service of a case (of a hospital stay, or of a
+// place-1 dialysis case).
+struct DialysisRow {
+  int no = 0;
+  std::uint32_t recno = 0;
+  std::string guid1;
+  std::string case_guid;  // the case record it points to: GUID3 on beds, GUID2 at place 1
+  double bed_day = 0;
+  int kind = 2;
+  std::string medus_id;
+  xbase::Date date_beg, date_end;
+  std::string spec_name;
+  int cod_spec = 0, id_sluch = 0;
+  double tarif = 0, tarif_dop = 0;
+  std::string iddoct;  // right-trimmed
+};
+
+// AHISTORY slot 16.
+struct NewbornBed {
+  std::uint32_t recno = 0;
+  std::string cod_mkb, vnov_m, tags;
+};
+
+// AHISTORY.
+struct StayHistory {
+  std::optional<BedSummary> summary;  // slot 2
+  int beds = 0;                       // slot 6
+  double bed_stat = 0;                // slot 10
+  int intensive = 0;                  // slot 11
+  xbase::Date start;                  // slot 12
+  std::optional<NewbornBed> newborn;  // slot 16
+  std::vector<KsgBedRow> ksg_rows;    // slot 17
+  double bed_rean = 0;                // slot 18
+  std::vector<BedRow> bed_rows;       // slot 19
+};
+
+// The records of one stay in stay order, read once per stay, with the
+// history built for it (per case end date of the record that asked).
+struct StayBeds {
+  std::uint32_t stay = 0xFFFFFFFFu;
+  std::vector<StayBed> beds;
+  std::size_t position(std::uint32_t recno) const;  // beds.size() when not there
+  bool has_history = false;
+  xbase::Date history_date;
+  StayHistory history;
+  std::vector<DialysisRow> dialysis;
+  int dial_spec = 0;  // the stay's dialysis specialty, 0 none
+  std::vector<std::pair<std::uint32_t, int>> idc_writes;  // diagnosis ids to write, by record
+};
+
+// Stays read earlier in the file, kept so that a file whose stays
+// interleave still reads each stay once; bounded by the memory the kept
+// stays take (footprint: their rows, without the texts they point to; the
+// oldest stays go first). A bed with its saved patient fields and its
+// history rows takes a few kilobytes: some thousands of beds are kept.
+struct StayCache {
+  static constexpr std::size_t kMaxBytes = std::size_t{16} << 20;
+  std::unordered_map<std::uint32_t, StayBeds> stays;
+  std::deque<std::uint32_t> parked;  // stay numbers, oldest first
+  std::size_t bytes = 0;
+  static std::size_t footprint(const StayBeds& s);
+};
+}  // namespace lorgis::import
