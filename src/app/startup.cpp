@@ -16,7 +16,7 @@ using storage::ShareMode;
 
 namespace {
 
-std::string cp(std::string_view s) { return std::string(s); }
+using lorgis::text::str;
 
 std::string with_slash(std::string s) {
   if (!s.empty() && s.back() != '/') s += '/';
@@ -56,11 +56,11 @@ StartWords read_words(const std::vector<std::string>& w) {
 std::string settings_problems_message(const std::string& path, const std::vector<platform::SettingsProblem>& problems) {
   // A message box holds about twenty lines; the rest are counted.
   constexpr std::size_t kShown = 15;
-  std::string text = cp("Сообщение|Файл настроек "_cp) + path +
-                     cp("|Эти строки не использованы (действуют значения по умолчанию):"_cp);
+  std::string text = str("Сообщение|Файл настроек "_cp) + path +
+                     str("|Эти строки не использованы (действуют значения по умолчанию):"_cp);
   for (std::size_t i = 0; i < problems.size() && i < kShown; ++i) text += "|" + problems[i].describe();
   if (problems.size() > kShown)
-    text += cp("|... и еще строк: "_cp) + std::to_string(problems.size() - kShown);
+    text += str("|... и еще строк: "_cp) + std::to_string(problems.size() - kShown);
   return text;
 }
 
@@ -160,14 +160,14 @@ Startup::Outcome Startup::MAIN_(const std::vector<std::string>& w) {
   // 1. Settings with their start values.
   settings_ = make_app_settings();
   // 2. Frame, arrow and scroll characters.
-  screen_settings_.PCBOX = cp("╔═╗║╝═╚║"_cp);
-  screen_settings_.PCBOXKILLED = cp("┌─┐│┘─└│"_cp);
+  screen_settings_.PCBOX = str("╔═╗║╝═╚║"_cp);
+  screen_settings_.PCBOXKILLED = str("┌─┐│┘─└│"_cp);
   screen_settings_.PCARRL = "\x11";
   screen_settings_.PCARRR = "\x10";
   screen_settings_.PCARRT = "\x1E";
   screen_settings_.PCARRB = "\x1F";
-  screen_settings_.PCVSCROLL = screen_settings_.PCHSCROLL = cp("░"_cp);
-  screen_settings_.PCVSCROLLBUTT = screen_settings_.PCHSCROLLBUTT = cp("█"_cp);
+  screen_settings_.PCVSCROLL = screen_settings_.PCHSCROLL = str("░"_cp);
+  screen_settings_.PCVSCROLLBUTT = screen_settings_.PCHSCROLLBUTT = str("█"_cp);
   // 3. Dates are "dd.mm.yyyy" with epoch 1990 throughout the runtime.
   // 4. Words.
   words = read_words(w);
@@ -181,7 +181,7 @@ Startup::Outcome Startup::MAIN_(const std::vector<std::string>& w) {
       settings_.platform = loaded->settings;
       if (!loaded->problems.empty()) dialog_.tell(settings_problems_message(cfg, loaded->problems));
     } else {
-      dialog_.tell(cp("Сообщение|Файл настроек "_cp) + cfg + cp(" не прочитан.|"_cp) +
+      dialog_.tell(str("Сообщение|Файл настроек "_cp) + cfg + str(" не прочитан.|"_cp) +
                    platform::os_error_text(loaded.error()));
     }
   }
@@ -204,7 +204,7 @@ Startup::Outcome Startup::MAIN_(const std::vector<std::string>& w) {
   std::string dat_folder = with_slash(platform::path_in_folder(program_folder_, "DAT"));
   program_setup = platform::path_in_folder(dat_folder, "SETUP.DBF");
   if (!platform::file_exists(program_setup)) {
-    dialog_.tell(cp("Сообщение|Нет файла|"_cp) + program_setup + cp("|Работа с программой невозможна!"_cp));
+    dialog_.tell(str("Сообщение|Нет файла|"_cp) + program_setup + str("|Работа с программой невозможна!"_cp));
     return Outcome::kQuit;
   }
   if (!open_setup(program_setup, ShareMode::kShared, program_setup)) return Outcome::kQuit;
@@ -330,7 +330,7 @@ void Startup::finish_acceptances() {
   // What the finish copies (the accepted file) holds personal data.
   o.opener.create = platform::create_private_file;
   o.move_failed = [this](const Error& e) {
-    dialog_.tell(cp("Сообщение|Принятый файл не перенесен в папку выгрузки|"_cp) + e.file + "|" +
+    dialog_.tell(str("Сообщение|Принятый файл не перенесен в папку выгрузки|"_cp) + e.file + "|" +
                  platform::os_error_text(e));
   };
   {
@@ -338,7 +338,7 @@ void Startup::finish_acceptances() {
     (void)storage::finish_replacements(settings_.CPATHDAT, &failed, o);
   }
   for (const Error& e : failed)
-    dialog_.tell(cp("Сообщение|Не завершен прием файла в "_cp) + e.file + "|" + e.describe());
+    dialog_.tell(str("Сообщение|Не завершен прием файла в "_cp) + e.file + "|" + e.describe());
 }
 
 bool Startup::remember_operator(int operator_code) {

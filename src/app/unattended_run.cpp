@@ -21,7 +21,7 @@ namespace lorgis::app {
 
 namespace {
 
-std::string cp(std::string_view s) { return std::string(s); }
+using lorgis::text::str;
 
 std::string two_digits(int n) {
   char b[8];
@@ -107,30 +107,30 @@ bool lpu_has_code(storage::WorkArea& lpu, int code) {
 
 namespace unattended_text {
 std::string bad_variant(std::string_view variant) {
-  return cp("  Неверно задан параметр: cAutoPriem='"_cp) + std::string(variant) + "'";
+  return str("  Неверно задан параметр: cAutoPriem='"_cp) + std::string(variant) + "'";
 }
 std::string bad_name(std::string_view reason) {
-  return cp("Некорректное имя файла перс.учета оказанной МП: "_cp) + std::string(reason);
+  return str("Некорректное имя файла перс.учета оказанной МП: "_cp) + std::string(reason);
 }
 std::string unsafe_name() { return bad_name("в имени файла допустимы только латинские буквы и цифры"_cp); }
 std::string create_failed(int code, std::string_view file) {
-  return cp("  Код ошибки"_cp) + code_text(code) + cp(" при создании файла "_cp) + std::string(file) +
-         cp(". Отмена приема"_cp);
+  return str("  Код ошибки"_cp) + code_text(code) + str(" при создании файла "_cp) + std::string(file) +
+         str(". Отмена приема"_cp);
 }
 std::string remove_failed(int code, std::string_view file) {
-  return cp("  Код ошибки"_cp) + code_text(code) + cp(" при удалении файла "_cp) + std::string(file) +
-         cp(". Отмена приема"_cp);
+  return str("  Код ошибки"_cp) + code_text(code) + str(" при удалении файла "_cp) + std::string(file) +
+         str(". Отмена приема"_cp);
 }
 std::string run_locked(std::string_view folder) {
-  return cp("  Папку "_cp) + std::string(folder) +
-         cp(" занимает другой автоматический прием, время ожидания истекло. Отмена приема"_cp);
+  return str("  Папку "_cp) + std::string(folder) +
+         str(" занимает другой автоматический прием, время ожидания истекло. Отмена приема"_cp);
 }
-std::string no_file(std::string_view path) { return cp("  Нет файла "_cp) + std::string(path); }
+std::string no_file(std::string_view path) { return str("  Нет файла "_cp) + std::string(path); }
 std::string no_operator(int code) {
-  return cp("  В справочнике OPER.DBF нет оператора с кодом "_cp) + code_text(code);
+  return str("  В справочнике OPER.DBF нет оператора с кодом "_cp) + code_text(code);
 }
 std::string operator_busy(int code) {
-  return cp("  Оператор с кодом "_cp) + std::to_string(code) + cp(" уже работает с программой"_cp);
+  return str("  Оператор с кодом "_cp) + std::to_string(code) + str(" уже работает с программой"_cp);
 }
 }  // namespace unattended_text
 
@@ -150,19 +150,19 @@ bool safe_file_word(std::string_view name) {
 }
 
 std::string NATNAME(std::string_view name, const std::function<bool(int code)>& lpu_has, int current_year) {
-  if (name.size() != 8) return cp("имя файла должно состоять из 8 символов"_cp);
+  if (name.size() != 8) return str("имя файла должно состоять из 8 символов"_cp);
   if (std::string_view("CNSF").find(name[0]) == std::string_view::npos)
-    return cp("не определен тип файла (по 1-ому символу)"_cp);
-  if (!DIGNAME(name.substr(1))) return cp("в имени файла со 2-го символа д.б. только цифры"_cp);
+    return str("не определен тип файла (по 1-ому символу)"_cp);
+  if (!DIGNAME(name.substr(1))) return str("в имени файла со 2-го символа д.б. только цифры"_cp);
   const int code = std::stoi(std::string(name.substr(1, 3)));
   if (!lpu_has(code))
-    return cp("в справочнике LPU.DBF нет МО с кодом, указанным в имени файла, (2-4 символы) \""_cp) +
+    return str("в справочнике LPU.DBF нет МО с кодом, указанным в имени файла, (2-4 символы) \""_cp) +
            xbase::str(static_cast<double>(code), 4, 0) + "\"";
   if ("20" + std::string(name.substr(4, 4)) < "201110")
-    return cp("автоматический прием файлов перс.учета осуществляется с октября 2011 г."_cp);
-  if (std::stoi("20" + std::string(name.substr(4, 2))) > current_year) return cp("неверный год (5-6 символы)"_cp);
+    return str("автоматический прием файлов перс.учета осуществляется с октября 2011 г."_cp);
+  if (std::stoi("20" + std::string(name.substr(4, 2))) > current_year) return str("неверный год (5-6 символы)"_cp);
   const int month = std::stoi(std::string(name.substr(6, 2)));
-  if (month < 1 || month > 12) return cp("неверный месяц (7-8 символы)"_cp);
+  if (month < 1 || month > 12) return str("неверный месяц (7-8 символы)"_cp);
   return {};
 }
 
@@ -173,7 +173,7 @@ bool check_words(UnattendedRun& run, const std::string& name, const std::tm& now
   AppSettings& s = run.road.settings;
   RunConsole& console = run.console;
   const std::string& variant = run.words.CAUTOPRIEM;
-  console.line(clock_text(now) + " " + name + ".DBF" + (variant == "1" ? cp(", прием"_cp) : std::string()));
+  console.line(clock_text(now) + " " + name + ".DBF" + (variant == "1" ? str(", прием"_cp) : std::string()));
   if (run.startup != nullptr && run.startup->stale_flag) {
     const Error& e = *run.startup->stale_flag;
     console.line(unattended_text::remove_failed(screen::dos_error_code(e), e.file));

@@ -18,7 +18,7 @@ using xbase::Value;
 
 namespace {
 
-std::string s(std::string_view t) { return std::string(t); }
+using lorgis::text::str;
 
 struct CurrentMo {
   int code = 0;
@@ -72,26 +72,26 @@ app::ColumnSpec plan_column(std::string caption, std::string field, int width, i
 
 const std::vector<app::ColumnSpec>& plan_columns(int kind) {
   static const std::vector<app::ColumnSpec> polyclinic = {
-      plan_column(s("Посещен.|пол-ка "_cp), "VISPOL", 9),
-      plan_column(s("Пролечен|дневн.|стац-р"_cp), "VISSTPOLD", 9),
-      plan_column(s("Пролечен|стац-р|на дому"_cp), "VISSTPOLN", 9),
-      plan_column(s("Посещен.|стоматол."_cp), "VISUET", 9),
-      plan_column(s("Удел.вес|проф|осмотров "_cp), "UVP", 9, 0, false),
-      plan_column(s("Норматив|по|УЕТ "_cp), "UET_ALL", 10, 2)};
+      plan_column(str("Посещен.|пол-ка "_cp), "VISPOL", 9),
+      plan_column(str("Пролечен|дневн.|стац-р"_cp), "VISSTPOLD", 9),
+      plan_column(str("Пролечен|стац-р|на дому"_cp), "VISSTPOLN", 9),
+      plan_column(str("Посещен.|стоматол."_cp), "VISUET", 9),
+      plan_column(str("Удел.вес|проф|осмотров "_cp), "UVP", 9, 0, false),
+      plan_column(str("Норматив|по|УЕТ "_cp), "UET_ALL", 10, 2)};
   static const std::vector<app::ColumnSpec> hospital = {
-      plan_column(s("Пролечен|в кругл.|стац-ре|всего"_cp), "VISSTACK", 8),
-      plan_column(s("В т.ч.|новорожд.|берем.и|рожен."_cp), "VISNOVORK", 9),
-      plan_column(s("В т.ч.|онколог."_cp), "VISONKOLK", 8),
-      plan_column(s("К-дни|по уходу"_cp), "BED_CARE", 8),
-      plan_column(s("К-дни|по реан."_cp), "BED_REAN", 8),
-      plan_column(s("К-дни|дневного|стац."_cp), "BED_DNSTAC", 8),
-      plan_column(s("Федер.|норматив"_cp), "FEDNORMSTK", 8)};
+      plan_column(str("Пролечен|в кругл.|стац-ре|всего"_cp), "VISSTACK", 8),
+      plan_column(str("В т.ч.|новорожд.|берем.и|рожен."_cp), "VISNOVORK", 9),
+      plan_column(str("В т.ч.|онколог."_cp), "VISONKOLK", 8),
+      plan_column(str("К-дни|по уходу"_cp), "BED_CARE", 8),
+      plan_column(str("К-дни|по реан."_cp), "BED_REAN", 8),
+      plan_column(str("К-дни|дневного|стац."_cp), "BED_DNSTAC", 8),
+      plan_column(str("Федер.|норматив"_cp), "FEDNORMSTK", 8)};
   static const std::vector<app::ColumnSpec> other = {
-      plan_column(s("ДШО"_cp), "SUM_MUN", 12, 2),
-      plan_column(s("Муниц.|здравпункт"_cp), "SUM_ZDRAV", 10, 2),
-      plan_column(s("Параклиника"_cp), "SUM_PAR", 12, 2),
-      plan_column(s("Ре-|экспертиза|по пол-ке"_cp), "REEXPERTP", 10, 2),
-      plan_column(s("Ре-|экспертиза|по стац."_cp), "REEXPERTS", 10, 2)};
+      plan_column(str("ДШО"_cp), "SUM_MUN", 12, 2),
+      plan_column(str("Муниц.|здравпункт"_cp), "SUM_ZDRAV", 10, 2),
+      plan_column(str("Параклиника"_cp), "SUM_PAR", 12, 2),
+      plan_column(str("Ре-|экспертиза|по пол-ке"_cp), "REEXPERTP", 10, 2),
+      plan_column(str("Ре-|экспертиза|по стац."_cp), "REEXPERTS", 10, 2)};
   return kind == 0 ? polyclinic : kind == 1 ? hospital : other;
 }
 
@@ -127,7 +127,7 @@ void VIEWPLANY(app::Road& road) {
   }
   std::vector<sc::GetField> fields = app::column_form_fields(figures, 3, 1, may_edit, {year, 0, 0});
   sc::GetField exit;
-  const std::string caption = s("~Выход из карточки"_cp);
+  const std::string caption = str("~Выход из карточки"_cp);
   exit.label_row = 8;
   exit.label_col = 1 + (35 - static_cast<int>(sc::strip_tilde(caption).size()) - 2) / 2 + 14;
   exit.input_row = exit.label_row;
@@ -146,7 +146,7 @@ void VIEWPLANY(app::Road& road) {
   e.position_mode = sc::WPOS_CENTER;
   const int handle = road.wm.XPWOPEN(e);
   if (handle < 0) return;
-  road.wm.say(1, 1, s("Пол-ка. План.ср/месячные показатели"_cp));
+  road.wm.say(1, 1, str("Пол-ка. План.ср/месячные показатели"_cp));
   auto form = sc::XPNEWGET(road.browser_env.read_system(), std::move(fields));
   sc::XPRUNGET(*form);
   if (road.wm.PWCURWIN() != handle) road.wm.PWSELECT(handle, true);

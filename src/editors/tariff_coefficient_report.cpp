@@ -20,7 +20,7 @@ using reports::ColumnDef;
 using reports::PeriodText;
 using reports::VariantText;
 
-std::string s(std::string_view t) { return std::string(t); }
+using lorgis::text::str;
 
 ColumnDef koef(VariantText caption, int width = 6) {
   ColumnDef d;
@@ -43,32 +43,32 @@ ColumnDef name_column(std::string caption, int width) {
 
 reports::ColumnSet make_columns() {
   reports::ColumnSet set;
-  const std::string ks = s("КС по|законч|случ."_cp);
-  const std::string ds = s("ДС по|законч|случ."_cp);
-  const std::string par = s("Пара-|клини-|ка"_cp);
+  const std::string ks = str("КС по|законч|случ."_cp);
+  const std::string ds = str("ДС по|законч|случ."_cp);
+  const std::string par = str("Пара-|клини-|ка"_cp);
   set.columns = {
-      name_column(s("Наименование|территории"_cp), 20),
-      name_column(s("Наименование МО"_cp), 50),
-      koef(reports::always(s("Посещ|в|пол-ке"_cp))),
-      koef(reports::always(s("Посещ|на|дому"_cp))),
-      koef(reports::always(s("Стом.|по|УЕТ"_cp))),
-      koef({{"", s("Стац.|в|пол-ке"_cp)}, {"2015", s("Стац.|в пол.|(кроме|диал.,|ЭКО)"_cp)}}),
-      koef(reports::always(s("Стац.|в пол.|гемо-|диал."_cp))),
-      koef(reports::always(s("Стац.|в пол.|перит.|диал."_cp))),
-      koef(reports::always(s("Стац.|в пол.|ЭКО"_cp))),
-      koef({{"", ks}, {"2010", ks + s("|МО б/р"_cp)}, {"2014", ks}, {"2015", s("КС|без|к/кур."_cp)}}),
-      koef(reports::always(ks + s("|МО с/р"_cp))),
-      koef(reports::always(ks + s("|с|реан."_cp))),
-      koef({{"", s("Реан.|по|закон|случ."_cp)}, {"2015", s("Реан."_cp)}}, 5),
-      koef(reports::always(s("КС|с  |к/кур.|(уход)"_cp))),
-      koef(reports::always(s("КС|с  |к/кур.|(родо-|разр.)"_cp))),
-      koef(reports::always(s("Стац.|по|к/дням"_cp))),
-      koef({{"", ds + s("|МО б/р"_cp)}, {"2014", ds}, {"2015", s("ДС|при КС|(кроме|диал.)"_cp)}}),
-      koef(reports::always(ds + s("|МО с/р"_cp))),
-      koef(reports::always(s("ДС|при КС|гемо-|диал."_cp))),
-      koef(reports::always(s("ДС|при КС|перит.|диал."_cp))),
-      koef({{"", par}, {"2014", par + s("|(кроме|диал.)"_cp)}}),
-      koef(reports::always(par + s(",|диализ"_cp))),
+      name_column(str("Наименование|территории"_cp), 20),
+      name_column(str("Наименование МО"_cp), 50),
+      koef(reports::always(str("Посещ|в|пол-ке"_cp))),
+      koef(reports::always(str("Посещ|на|дому"_cp))),
+      koef(reports::always(str("Стом.|по|УЕТ"_cp))),
+      koef({{"", str("Стац.|в|пол-ке"_cp)}, {"2015", str("Стац.|в пол.|(кроме|диал.,|ЭКО)"_cp)}}),
+      koef(reports::always(str("Стац.|в пол.|гемо-|диал."_cp))),
+      koef(reports::always(str("Стац.|в пол.|перит.|диал."_cp))),
+      koef(reports::always(str("Стац.|в пол.|ЭКО"_cp))),
+      koef({{"", ks}, {"2010", ks + str("|МО б/р"_cp)}, {"2014", ks}, {"2015", str("КС|без|к/кур."_cp)}}),
+      koef(reports::always(ks + str("|МО с/р"_cp))),
+      koef(reports::always(ks + str("|с|реан."_cp))),
+      koef({{"", str("Реан.|по|закон|случ."_cp)}, {"2015", str("Реан."_cp)}}, 5),
+      koef(reports::always(str("КС|с  |к/кур.|(уход)"_cp))),
+      koef(reports::always(str("КС|с  |к/кур.|(родо-|разр.)"_cp))),
+      koef(reports::always(str("Стац.|по|к/дням"_cp))),
+      koef({{"", ds + str("|МО б/р"_cp)}, {"2014", ds}, {"2015", str("ДС|при КС|(кроме|диал.)"_cp)}}),
+      koef(reports::always(ds + str("|МО с/р"_cp))),
+      koef(reports::always(str("ДС|при КС|гемо-|диал."_cp))),
+      koef(reports::always(str("ДС|при КС|перит.|диал."_cp))),
+      koef({{"", par}, {"2014", par + str("|(кроме|диал.)"_cp)}}),
+      koef(reports::always(par + str(",|диализ"_cp))),
   };
   return set;
 }
@@ -131,8 +131,8 @@ Result<reports::TEXTDOC> tariff_coefficient_report(int year, int month, std::vec
     }
     rows.push_back(std::move(row));
   }
-  const std::string title = s("Коэффициенты на тариф"_cp) + ", " + app::month_name(month) + " " +
-                            std::to_string(year) + s(" г."_cp);
+  const std::string title = str("Коэффициенты на тариф"_cp) + ", " + app::month_name(month) + " " +
+                            std::to_string(year) + str(" г."_cp);
   reports::ColumnConditions conditions;
   conditions.period = xbase::strzero(year, 4) + xbase::strzero(month, 2);
   auto doc = reports::generate_table(title, set, conditions, std::move(rows));
@@ -164,7 +164,7 @@ Result<std::vector<KftReportMo>> read_tariff_coefficients(storage::Workspace& ws
       KftReportMo line;
       line.mo = mo;
       if (mo == 0) {
-        line.name = s("Все МО, кроме:"_cp);
+        line.name = str("Все МО, кроме:"_cp);
       } else {
         auto name = app::SEEKLPU(*lpu, mo);
         auto ter = app::SEEKTER(*lpu, mo);

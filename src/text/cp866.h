@@ -174,6 +174,10 @@ constexpr bool is_lower(unsigned char c) { return is_alpha(c) && lower(c) == c &
 std::string upper(std::string_view s);
 std::string lower(std::string_view s);
 
+// An owned copy of a text: a `_cp` literal is a view, and the tables, members
+// and sums of strings that keep it need a string.
+inline std::string str(std::string_view s) { return std::string(s); }
+
 }  // namespace lorgis::text
 
 // The literal suffix lives outside the namespace so that every file can use

@@ -17,28 +17,28 @@ struct QuestionCase {
   bool subrows, paraclinic, additional, resubmitted_rule;
 };
 
-std::string q(std::string_view text) { return std::string(text); }
+using lorgis::text::str;
 
 TEST(Form10Questions, AreAskedInOrderAndDecideTheRun) {
-  const std::string subrows = q("Запрос|Данные по МО-Исполнителям расскрывать?"_cp);
+  const std::string subrows = str("Запрос|Данные по МО-Исполнителям расскрывать?"_cp);
   const QuestionCase cases[] = {
       {"fund-holders of 2015 with all kinds of care",
        {.year = 2015, .nbeg = 11, .nend = 11, .typ = 0, .vid = 14, .vidatt = 2},
        {1, 2, 1},
-       {subrows, q("Запрос|Данные по КТ, МРТ включать в Справку?"_cp),
-        q("Запрос|Включать в справку доп.лек.обеспечение за счет средств НСЗ ФФОМС ?"_cp)},
+       {subrows, str("Запрос|Данные по КТ, МРТ включать в Справку?"_cp),
+        str("Запрос|Включать в справку доп.лек.обеспечение за счет средств НСЗ ФФОМС ?"_cp)},
        true, false, true, true},
       {"the polyclinic of 2020 counting volumes submitted again",
        {.year = 2020, .nbeg = 1, .nend = 3, .typ = 1, .vid = 1, .vidatt = 1, .vidmz = 1},
        {2, 1},
-       {q("Запрос|Данные по параклинике включать в Справку?"_cp),
-        q("Запрос|Учитывать повторно поданные объемы МП,|снятые ранее с оплаты по причине превышения МЗ?"_cp)},
+       {str("Запрос|Данные по параклинике включать в Справку?"_cp),
+        str("Запрос|Учитывать повторно поданные объемы МП,|снятые ранее с оплаты по причине превышения МЗ?"_cp)},
        false, false, false, false},
       {"Esc keeps the defaults",
        {.year = 2020, .nbeg = 1, .nend = 3, .typ = 0, .vid = 1, .vidatt = 2, .vidmz = 2},
        {0, 0, 0},
-       {subrows, q("Запрос|Данные по параклинике включать в Справку?"_cp),
-        q("Запрос|Исключить повторно поданные объемы МП,|снятые ранее с оплаты по причине превышения МЗ?"_cp)},
+       {subrows, str("Запрос|Данные по параклинике включать в Справку?"_cp),
+        str("Запрос|Исключить повторно поданные объемы МП,|снятые ранее с оплаты по причине превышения МЗ?"_cp)},
        false, false, false, true},
       {"nothing asked before 2013", {.year = 2012, .nbeg = 1, .nend = 3, .vid = 1, .vidatt = 2}, {}, {}, true, true,
        false, true},
@@ -47,8 +47,8 @@ TEST(Form10Questions, AreAskedInOrderAndDecideTheRun) {
       {"the additional financing of 2023 names the federal fund",
        {.year = 2023, .nbeg = 11, .nend = 11, .typ = 2, .vid = 14, .vidatt = 1, .vidstac = 1},
        {1, 1},
-       {q("Запрос|Данные по параклинике включать в Справку?"_cp),
-        q("Запрос|Включать данные о доп.финансировании из средств МБТ субъекта/ФФОМС ?"_cp)},
+       {str("Запрос|Данные по параклинике включать в Справку?"_cp),
+        str("Запрос|Включать данные о доп.финансировании из средств МБТ субъекта/ФФОМС ?"_cp)},
        false, true, true, true},
   };
   for (const QuestionCase& c : cases) {
@@ -75,7 +75,7 @@ TEST(Form10Questions, TheTitleSaysHowVolumesSubmittedAgainCount) {
     screen::RecordingDialog dialog({c.answer});
     const Form10Flags f = ask_form10(dialog, {.year = 2017, .nbeg = 1, .nend = 2, .vid = 2, .vidmz = c.vidmz}, {});
     EXPECT_EQ(f.resubmitted_title,
-              "(" + std::string(c.state) + q(" повторно поданные объемы МП, снятые ранее с оплаты по причине превышения МЗ)"_cp));
+              "(" + std::string(c.state) + str(" повторно поданные объемы МП, снятые ранее с оплаты по причине превышения МЗ)"_cp));
   }
 }
 
@@ -145,7 +145,7 @@ TEST(Form10Questions, TheAdditionalFinancingIsOfferedByYear) {
 
 TEST(Form10Questions, AnAttachmentReportRunsOnlyInItsMonths) {
   const std::string refusal = attachment_refusal({.year = 2009, .nbeg = 11, .vidatt = 2}, "200912", "201012");
-  EXPECT_EQ(refusal, q("Сообщение| Извините, отчет по мед.услугам, оказанным|всеми МО области гражданам,прикрепл.к "
+  EXPECT_EQ(refusal, str("Сообщение| Извините, отчет по мед.услугам, оказанным|всеми МО области гражданам,прикрепл.к "
                        "МО-ФД(пилотам)|можно посмотреть только с декабря 2009г. по декабрь 2010г."_cp));
   EXPECT_EQ(attachment_refusal({.year = 2010, .nbeg = 3, .vidatt = 2}, "200912", "201012"), "");
   EXPECT_NE(attachment_refusal({.year = 2011, .nbeg = 2, .vidatt = 3}, "200912", "201012"), "");
@@ -155,12 +155,12 @@ TEST(Form10Questions, AnAttachmentReportRunsOnlyInItsMonths) {
 
 TEST(Form10Questions, SideCaptionsOfAllKindsOfCareFromMay2015) {
   SideCaptions s = side_captions({.year = 2015, .nend = 5, .vid = 14, .vidatt = 2});
-  EXPECT_EQ(s.fund_holder, q("МО-ФД (МО-Заказчик)"_cp));
-  EXPECT_EQ(s.executor, q("МО-Исп для МО-ФД(МО-Зак)"_cp));
+  EXPECT_EQ(s.fund_holder, str("МО-ФД (МО-Заказчик)"_cp));
+  EXPECT_EQ(s.executor, str("МО-Исп для МО-ФД(МО-Зак)"_cp));
   s = side_captions({.year = 2015, .nend = 4, .vid = 14, .vidatt = 2});
-  EXPECT_EQ(s.fund_holder, q("МО-Фондодержатель"_cp));
-  EXPECT_EQ(s.executor, q("МО-Исполнители для МО-ФД"_cp));
-  EXPECT_EQ(side_captions({.year = 2020, .nend = 5, .vid = 14, .vidatt = 1}).executor, q("МО-Исполнитель"_cp));
+  EXPECT_EQ(s.fund_holder, str("МО-Фондодержатель"_cp));
+  EXPECT_EQ(s.executor, str("МО-Исполнители для МО-ФД"_cp));
+  EXPECT_EQ(side_captions({.year = 2020, .nend = 5, .vid = 14, .vidatt = 1}).executor, str("МО-Исполнитель"_cp));
 }
 
 }  // namespace

@@ -6,17 +6,18 @@
 
 #include "editors_fixture.h"
 #include "screen/keys.h"
+#include "text/cp866.h"
 
 namespace lorgis::editors {
 namespace {
 
-std::string cp(std::string_view s) { return std::string(s); }
+using lorgis::text::str;
 
 class CoefficientScreensTest : public testing::EditorsFixture {
  protected:
   void SetUp() override {
     settings.CFILEYEAR = "2016";
-    const std::string K = cp("К"_cp);
+    const std::string K = str("К"_cp);
     dict_table("KFT", {{2016, 3, 0, 5, K, "", 0, 1.05}});
     dict_table("KOEFF", {{2008, 1, 10, 1.2, 1.0, 1.0, false}});
   }
@@ -43,7 +44,7 @@ TEST_F(CoefficientScreensTest, AnEditedCellIsSavedOnLeavingAndCopiedToItsHiddenC
   screen::RecordingDialog d;
   app::Road r = road(d);
   edit_march_ks("1.5");
-  VIEWKOEFTAR(r, 101, cp("Городская больница"_cp));
+  VIEWKOEFTAR(r, 101, str("Городская больница"_cp));
   storage::WorkArea& t = *ws.find("KFT");
   const std::string key = xbase::str(2016, 4) + xbase::str(3, 2) + xbase::str(101, 4);
   ASSERT_TRUE(t.seek_key(key + xbase::str(5, 2)).ok());
@@ -59,12 +60,12 @@ TEST_F(CoefficientScreensTest, WithoutTheEditRightNothingChanges) {
   screen::RecordingDialog d;
   app::Road r = road(d);
   edit_march_ks("1.5");
-  VIEWKOEFTAR(r, 101, cp("Городская больница"_cp));
+  VIEWKOEFTAR(r, 101, str("Городская больница"_cp));
   EXPECT_EQ(kft_rows(), 1);
   keys({screen::K_DOWN, screen::K_RIGHT, screen::K_ENTER});
   keys_text("2");
   keys({screen::K_ENTER, screen::K_ESC});
-  VIEWKOEF(r, 10, 2008, cp("Северная территория"_cp), 1);
+  VIEWKOEF(r, 10, 2008, str("Северная территория"_cp), 1);
   storage::WorkArea& k = *ws.find("KOEFF");
   ASSERT_TRUE(k.go_top().ok());
   EXPECT_DOUBLE_EQ(k.get("KOEFF")->num(), 1.2);
@@ -76,7 +77,7 @@ TEST_F(CoefficientScreensTest, TheAllMoScreenOnlyShows) {
   screen::RecordingDialog d;
   app::Road r = road(d);
   edit_march_ks("1.5");
-  VIEWKOEFTAR(r, 0, cp("Все ЛПУ (кроме исключений)"_cp));
+  VIEWKOEFTAR(r, 0, str("Все ЛПУ (кроме исключений)"_cp));
   EXPECT_EQ(kft_rows(), 1);
   ASSERT_TRUE(ws.find("KFT")->go_top().ok());
   EXPECT_DOUBLE_EQ(ws.find("KFT")->get("KOEFF")->num(), 1.05);
@@ -89,7 +90,7 @@ TEST_F(CoefficientScreensTest, TheTerritorialScreenSavesTheMonthEdited) {
   keys({screen::K_DOWN, screen::K_RIGHT, screen::K_ENTER});
   keys_text("2");
   keys({screen::K_ENTER, screen::K_ESC});
-  VIEWKOEF(r, 10, 2008, cp("Северная территория"_cp), 1);
+  VIEWKOEF(r, 10, 2008, str("Северная территория"_cp), 1);
   storage::WorkArea& k = *ws.find("KOEFF");
   ASSERT_TRUE(k.seek_key(xbase::str(10, 4) + xbase::str(2008, 4) + xbase::str(2, 2)).ok());
   ASSERT_TRUE(k.found());
@@ -111,7 +112,7 @@ TEST_F(CoefficientScreensTest, TheLoweringSignIsSwitchedUpTo2008) {
     // April, the fifth column.
     keys({screen::K_DOWN, screen::K_DOWN, screen::K_DOWN});
     keys({screen::K_RIGHT, screen::K_RIGHT, screen::K_RIGHT, screen::K_RIGHT, screen::K_ENTER, screen::K_ESC});
-    VIEWKOEF(r, 10, year, cp("Северная территория"_cp), 1);
+    VIEWKOEF(r, 10, year, str("Северная территория"_cp), 1);
     EXPECT_EQ(lowered(year), year == 2008) << year;
   }
 }

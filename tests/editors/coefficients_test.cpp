@@ -4,17 +4,18 @@
 #include "editors/tariff_coefficients.h"
 #include "editors/territorial_coefficients.h"
 #include "editors_fixture.h"
+#include "text/cp866.h"
 
 namespace lorgis::editors {
 namespace {
 
-std::string cp(std::string_view s) { return std::string(s); }
+using lorgis::text::str;
 
 class TariffCoefficientsTest : public testing::EditorsFixture {
  protected:
   void SetUp() override {
     editor_operator();
-    const std::string K = cp("К"_cp);
+    const std::string K = str("К"_cp);
     // 2016: all-МО rows of March for columns 5 (КС) and 6 (ДС); МО 101 has
     // its own КС row; February holds rows of two МО.
     dict_table("KFT", {{2016, 3, 0, 5, K, "", 0, 1.05},
@@ -75,7 +76,7 @@ TEST_F(TariffCoefficientsTest, SavingWritesAnOwnRowOnlyWhereItDiffersFromTheAllM
   ASSERT_TRUE(refused.ok()) << refused.error().describe();
   EXPECT_TRUE(refused->empty());
   EXPECT_EQ(kft(3, 101, 6, " "), -1);
-  EXPECT_DOUBLE_EQ(kft(3, 101, 5, cp("К"_cp)), 1.3);
+  EXPECT_DOUBLE_EQ(kft(3, 101, 5, str("К"_cp)), 1.3);
   EXPECT_EQ(rows_of(4), 1);
   EXPECT_EQ(rows_of(3), 4);
 }
@@ -87,7 +88,7 @@ TEST_F(TariffCoefficientsTest, ACopyReplacesTheTargetMonthOfEveryMo) {
   EXPECT_EQ(rows_of(2), 3);
   EXPECT_EQ(rows_of(3), 3);
   EXPECT_EQ(kft(2, 102, 6, " "), -1);
-  EXPECT_DOUBLE_EQ(kft(2, 101, 5, cp("К"_cp)), 1.2);
+  EXPECT_DOUBLE_EQ(kft(2, 101, 5, str("К"_cp)), 1.2);
   ASSERT_TRUE(open_tariff_copy(ws, settings.CPATHTMP, 2016, 101).ok());
   set_cell(2, 5, 1.0);
   ASSERT_TRUE(take_copied_values(*ws.find("TKOEFF"), 2, 101, copied->rows).ok());

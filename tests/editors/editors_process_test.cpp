@@ -10,13 +10,14 @@
 #include "editors/withheld_editor.h"
 #include "editors_fixture.h"
 #include "held_row.h"
+#include "text/cp866.h"
 
 namespace lorgis::editors {
 namespace {
 
 using testing::HeldRow;
 
-std::string cp(std::string_view s) { return std::string(s); }
+using lorgis::text::str;
 
 class EditorsProcessTest : public testing::EditorsFixture {
  protected:
@@ -25,7 +26,7 @@ class EditorsProcessTest : public testing::EditorsFixture {
 
 TEST_F(EditorsProcessTest, DISABLED_LicencesOfAKeyHeldElsewhereStayWhole) {
   const xbase::Value open;
-  dict_table("Special", {{1001, cp("Терапевт"_cp), 0, 1, ""}, {1002, cp("Педиатр"_cp), 1, 1, ""}});
+  dict_table("Special", {{1001, str("Терапевт"_cp), 0, 1, ""}, {1002, str("Педиатр"_cp), 1, 1, ""}});
   dict_table("LICENZ", {{101, 1001, "  ", xbase::ctod("01.01.2024"), xbase::ctod("31.12.2024")}});
   ASSERT_TRUE(load_licence_view(ws, settings.CPATHTMP, 0, 101, 2024, 3).ok());
   storage::WorkArea& view = *ws.find(kLicenceView);
@@ -47,7 +48,7 @@ TEST_F(EditorsProcessTest, DISABLED_LicencesOfAKeyHeldElsewhereStayWhole) {
 }
 
 TEST_F(EditorsProcessTest, DISABLED_ACopyOntoAMonthHeldElsewhereChangesNothing) {
-  const std::string K = cp("К"_cp);
+  const std::string K = str("К"_cp);
   dict_table("KFT", {{2016, 1, 0, 5, K, "", 0, 1.05}, {2016, 2, 0, 5, K, "", 0, 0.8}, {2016, 2, 7, 5, K, "", 0, 0.7}});
   HeldRow held(dir + "/KFT.dbf", 3);
   ASSERT_TRUE(held.locked());
@@ -87,7 +88,7 @@ TEST_F(EditorsProcessTest, DISABLED_APlanMonthHeldElsewhereIsReported) {
 // once it lets go every row is closed.
 TEST_F(EditorsProcessTest, DISABLED_AMonthWithARowHeldElsewhereStaysOpen) {
   auto row = [](int mo, int smofin) -> testing::Row { return {2024, mo, 3, 9, 0, 2, smofin, smofin, 0, 0, 0, 0, 0, 0, 0, 10}; };
-  dict_table("SMO", {{3, cp("СК Медицина"_cp)}});
+  dict_table("SMO", {{3, str("СК Медицина"_cp)}});
   storage::WorkArea& sums = dict_table("SUMSMO", {row(12, 3), row(14, 3), row(15, 3), row(12, 5)});
   auto closed_rows = [&sums] {
     std::vector<int> out;

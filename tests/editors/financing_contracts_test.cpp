@@ -5,11 +5,12 @@
 #include "app/mo_browser.h"
 #include "editors_fixture.h"
 #include "screen/keys.h"
+#include "text/cp866.h"
 
 namespace lorgis::editors {
 namespace {
 
-std::string cp(std::string_view s) { return std::string(s); }
+using lorgis::text::str;
 
 TEST(FinancingContractsTest, AContractMayNotBeginInsideAnother) {
   // МО 101, financing insurer 3, insurer 3: whole МО, all population, 2005/01 open;
@@ -37,7 +38,7 @@ TEST(FinancingContractsTest, AContractMayNotBeginInsideAnother) {
 class PostbegTest : public testing::EditorsFixture {};
 
 TEST_F(PostbegTest, TheMessageNamesTheContractThatCoversTheBegin) {
-  dict_table("SMO", {{3, cp("Капитал-полис"_cp)}});
+  dict_table("SMO", {{3, str("Капитал-полис"_cp)}});
   dict_table("FNS", {{101, 3, 3, 2, 2, 2005, 1, 2007, 12}});
   screen::RecordingDialog d;
   app::Road r = road(d);
@@ -58,14 +59,14 @@ class EditfnsTest : public testing::EditorsFixture {
   void SetUp() override {
     editor_operator();
     settings.NSETMONTH = 3;
-    settings.AVIDSMP = {cp("финанс.СМО"_cp), cp("всех СМО"_cp), cp("всех СМО+незастрах."_cp),
-                        cp("недейств.СМО+незастр."_cp), cp("действ.СМО"_cp)};
-    dict_table("SMO", {{3, cp("Капитал-полис"_cp)}, {5, cp("СК Здоровье"_cp)}});
+    settings.AVIDSMP = {str("финанс.СМО"_cp), str("всех СМО"_cp), str("всех СМО+незастрах."_cp),
+                        str("недейств.СМО+незастр."_cp), str("действ.СМО"_cp)};
+    dict_table("SMO", {{3, str("Капитал-полис"_cp)}, {5, str("СК Здоровье"_cp)}});
   }
   void run(screen::RecordingDialog& d) {
     app::Road r = road(d);
     r.browser_env.workspace = &ws;
-    app::show_contracts(r, 101, cp("Финансирование"_cp),
+    app::show_contracts(r, 101, str("Финансирование"_cp),
                         [&r](int key, screen::TableBrowser& b) { EDITFNS(r, 101, key, b); });
   }
   // Live contracts as "SMOFIN:SMO:STAC:POP:YEARBEG/MONTHBEG-YEAREND/MONTHEND".
@@ -104,7 +105,7 @@ TEST_F(EditfnsTest, F2AddsAContractOfTheMonthOfWork) {
   screen::RecordingDialog d;
   // The insurer picker: "СК З" finds insurer 5.
   keys({screen::K_F2, screen::K_ENTER});
-  keys_text(cp("СК З"_cp));
+  keys_text(str("СК З"_cp));
   keys({screen::K_ENTER, screen::K_F10, screen::K_ESC});
   run(d);
   EXPECT_EQ(live(), (std::vector<std::string>{"3:3:0:0:2010/1-0/0", "5:5:2:0:2024/3-0/0"}));
@@ -118,7 +119,7 @@ TEST_F(EditfnsTest, AnAddedContractThatOverlapsIsDeleted) {
   dict_table("FNS", {{101, 5, 5, 2, 2, 2020, 1}});
   screen::RecordingDialog d;
   keys({screen::K_F2, screen::K_ENTER});
-  keys_text(cp("СК З"_cp));
+  keys_text(str("СК З"_cp));
   keys({screen::K_ENTER, screen::K_F10, screen::K_ESC});
   run(d);
   EXPECT_EQ(live(), (std::vector<std::string>{"5:5:2:2:2020/1-0/0"}));

@@ -4,26 +4,27 @@
 
 #include "editors/licence_rows.h"
 #include "editors_fixture.h"
+#include "text/cp866.h"
 
 namespace lorgis::editors {
 namespace {
 
-std::string cp(std::string_view s) { return std::string(s); }
+using lorgis::text::str;
 xbase::Date D(const char* s) { return xbase::ctod(s); }
 
 class LicencesTest : public testing::EditorsFixture {
  protected:
   void SetUp() override {
     editor_operator();
-    dict_table("Special", {{1001, cp("Терапевт участковый"_cp), 0, 1, ""},
-                           {1002, cp("Педиатр"_cp), 1, 1, "{SPEC_TAR=1}"},
-                           {2001, cp("Дневной стационар терапии"_cp), 0, 2, ""},
-                           {3001, cp("Стоматолог"_cp), 0, 3, ""},
-                           {4001, cp("Хирургия"_cp), 0, 4, ""}});
+    dict_table("Special", {{1001, str("Терапевт участковый"_cp), 0, 1, ""},
+                           {1002, str("Педиатр"_cp), 1, 1, "{SPEC_TAR=1}"},
+                           {2001, str("Дневной стационар терапии"_cp), 0, 2, ""},
+                           {3001, str("Стоматолог"_cp), 0, 3, ""},
+                           {4001, str("Хирургия"_cp), 0, 4, ""}});
     const xbase::Value open;
     dict_table("LICENZ", {{101, 1001, "  ", D("01.01.2024"), open},
-                          {101, 1001, cp("Ф "_cp), D("01.01.2024"), D("29.02.2024")},
-                          {101, 2001, cp("Д "_cp), D("01.01.2024"), D("31.12.2024")},
+                          {101, 1001, str("Ф "_cp), D("01.01.2024"), D("29.02.2024")},
+                          {101, 2001, str("Д "_cp), D("01.01.2024"), D("31.12.2024")},
                           {101, 3001, "  ", D("15.03.2024"), open},
                           {102, 1001, "  ", D("01.01.2024"), open}});
     auto view = load_licence_view(ws, settings.CPATHTMP, 0, 101, 2024, 3);
@@ -79,8 +80,8 @@ TEST_F(LicencesTest, SwitchedTicksChangeTheirIntervals) {
   auto refused = SVLICENZ(ws, 0, 101, 2024, 3);
   ASSERT_TRUE(refused.ok()) << refused.error().describe();
   EXPECT_TRUE(refused->empty());
-  EXPECT_EQ(intervals(2001, cp("Д "_cp)), "01.01.2024-29.02.2024 01.04.2024-31.12.2024");
-  EXPECT_EQ(intervals(1001, cp("Ф "_cp)), "01.01.2024-");
+  EXPECT_EQ(intervals(2001, str("Д "_cp)), "01.01.2024-29.02.2024 01.04.2024-31.12.2024");
+  EXPECT_EQ(intervals(1001, str("Ф "_cp)), "01.01.2024-");
   EXPECT_EQ(intervals(1002, "  "), "01.03.2024-");
   EXPECT_EQ(intervals(1001, "  "), "01.01.2024-");         // unchanged tick, untouched
   EXPECT_EQ(intervals(1001, "  ", 102), "01.01.2024-");    // another МО
@@ -97,8 +98,8 @@ TEST_F(LicencesTest, AKeyWithALockedRowStaysWholeAndIsReported) {
   tick(1002, "PRIZN", true);
   auto refused = SVLICENZ(ws, 0, 101, 2024, 3);
   ASSERT_TRUE(refused.ok());
-  EXPECT_EQ(*refused, std::vector<std::string>{"2001 " + cp("Д"_cp)});
-  EXPECT_EQ(intervals(2001, cp("Д "_cp)), "01.01.2024-31.12.2024");
+  EXPECT_EQ(*refused, std::vector<std::string>{"2001 " + str("Д"_cp)});
+  EXPECT_EQ(intervals(2001, str("Д "_cp)), "01.01.2024-31.12.2024");
   EXPECT_EQ(intervals(1002, "  "), "01.03.2024-");
   go(2001);
   EXPECT_TRUE(app::field_bool(view(), "PRIZN"));  // the tick shows the table again
@@ -106,13 +107,13 @@ TEST_F(LicencesTest, AKeyWithALockedRowStaysWholeAndIsReported) {
 
 TEST_F(LicencesTest, TheRegistersMatchTheirGoldenFiles) {
   const std::string path = settings.CPATHTMP + "SVOD.TXT";
-  auto month = write_licence_register(ws, 0, 101, cp("Городская больница"_cp), 2024, 3, false, path);
+  auto month = write_licence_register(ws, 0, 101, str("Городская больница"_cp), 2024, 3, false, path);
   ASSERT_TRUE(month.ok()) << month.error().describe();
   EXPECT_TRUE(*month);
   testing::expect_golden(file_bytes(path), "licences_month.txt");
   tick(2001, "PRIZN", false);
   ASSERT_TRUE(SVLICENZ(ws, 0, 101, 2024, 3).ok());
-  auto general = write_licence_register(ws, 0, 101, cp("Городская больница"_cp), 2024, 3, true, path);
+  auto general = write_licence_register(ws, 0, 101, str("Городская больница"_cp), 2024, 3, true, path);
   ASSERT_TRUE(general.ok()) << general.error().describe();
   testing::expect_golden(file_bytes(path), "licences_general.txt");
 }

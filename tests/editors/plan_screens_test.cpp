@@ -9,11 +9,12 @@
 #include "editors/licence_screen.h"
 #include "editors_fixture.h"
 #include "screen/keys.h"
+#include "text/cp866.h"
 
 namespace lorgis::editors {
 namespace {
 
-std::string cp(std::string_view s) { return std::string(s); }
+using lorgis::text::str;
 
 TEST(PlanMenuTest, ItemsAreEnabledByYear) {
   struct Case {
@@ -43,7 +44,7 @@ class PlanScreensTest : public testing::EditorsFixture {
  protected:
   void SetUp() override {
     settings.CFILEYEAR = "2011";
-    dict_table("LPU", {{101, 10, cp("Городская больница"_cp)}});
+    dict_table("LPU", {{101, 10, str("Городская больница"_cp)}});
     ASSERT_TRUE(ws.find("LPU")->go_top().ok());
     dict_table("PLANM", {{2011, 3, 101, 100}});
   }
@@ -135,9 +136,9 @@ TEST_F(PlanScreensTest, WithoutTheEditRightNothingChanges) {
 class LicenceScreenTest : public testing::EditorsFixture {
  protected:
   void SetUp() override {
-    dict_table("LPU", {{101, 10, cp("Городская больница"_cp)}});
+    dict_table("LPU", {{101, 10, str("Городская больница"_cp)}});
     ASSERT_TRUE(ws.find("LPU")->go_top().ok());
-    dict_table("Special", {{1002, cp("Педиатр"_cp), 1, 1, ""}, {1001, cp("Терапевт"_cp), 0, 1, ""}});
+    dict_table("Special", {{1002, str("Педиатр"_cp), 1, 1, ""}, {1001, str("Терапевт"_cp), 0, 1, ""}});
     dict_table("LICENZ", {{101, 1001, "  ", xbase::ctod("01.01.2024"), xbase::Value()}});
   }
   std::string intervals(int code) {

@@ -4,13 +4,14 @@
 
 #include "app/territory_browser.h"
 #include "editors_fixture.h"
+#include "text/cp866.h"
 
 namespace lorgis::editors {
 namespace {
 
 using testing::Row;
 
-std::string cp(std::string_view s) { return std::string(s); }
+using lorgis::text::str;
 
 TEST(TariffCoefficientReportTest, RowsLandInTheirColumns) {
   struct Case {
@@ -29,7 +30,7 @@ TEST(TariffCoefficientReportTest, RowsLandInTheirColumns) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(report_column({c.place, c.purpose, c.tag, c.care, {}}), c.column) << "place " << c.place << " " << c.tag;
-  const std::string K = cp("К"_cp), D = cp("Д"_cp);
+  const std::string K = str("К"_cp), D = str("Д"_cp);
   EXPECT_EQ(report_column({5, K, "", 0, {}}), 10);
   EXPECT_EQ(report_column({15, K, "", 0, {}}), 11);
   EXPECT_EQ(report_column({5, K, "", 1, {}}), 14);
@@ -43,12 +44,12 @@ TEST(TariffCoefficientReportTest, RowsLandInTheirColumns) {
 class TariffCoefficientReportFileTest : public testing::EditorsFixture {
  protected:
   void SetUp() override {
-    dict_table("LPU", {{10, 0, cp("Северная территория"_cp)},
-                       {20, 0, cp("Александровская территория"_cp)},
-                       {101, 10, cp("Городская больница"_cp)},
-                       {201, 20, cp("Районная больница"_cp)},
-                       {202, 20, cp("Амбулатория"_cp)}});
-    const std::string K = cp("К"_cp), D = cp("Д"_cp);
+    dict_table("LPU", {{10, 0, str("Северная территория"_cp)},
+                       {20, 0, str("Александровская территория"_cp)},
+                       {101, 10, str("Городская больница"_cp)},
+                       {201, 20, str("Районная больница"_cp)},
+                       {202, 20, str("Амбулатория"_cp)}});
+    const std::string K = str("К"_cp), D = str("Д"_cp);
     dict_table("KFT", {{2016, 3, 0, 5, K, "", 0, 1.05},
                        {2016, 3, 0, 6, " ", "", 0, 1.1},
                        {2016, 3, 0, 6, " ", "{DIAL=1}", 0, 0.95},
@@ -78,10 +79,10 @@ TEST_F(TariffCoefficientReportFileTest, EveryMoIsNamedWhateverTheListShows) {
     std::string territory, name;
     std::size_t rows;  // KFT rows of the МО in March, counted by hand
   };
-  const std::vector<Line> expected = {{0, "", cp("Все МО, кроме:"_cp), 3},
-                                      {101, cp("Северная территория"_cp), cp("Городская больница"_cp), 2},
-                                      {201, cp("Александровская территория"_cp), cp("Районная больница"_cp), 1},
-                                      {202, cp("Александровская территория"_cp), cp("Амбулатория"_cp), 1}};
+  const std::vector<Line> expected = {{0, "", str("Все МО, кроме:"_cp), 3},
+                                      {101, str("Северная территория"_cp), str("Городская больница"_cp), 2},
+                                      {201, str("Александровская территория"_cp), str("Районная больница"_cp), 1},
+                                      {202, str("Александровская территория"_cp), str("Амбулатория"_cp), 1}};
   screen::RecordingDialog d;
   app::Road r = road(d);
   storage::WorkArea& lpu = *ws.find("LPU");

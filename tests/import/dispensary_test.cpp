@@ -17,7 +17,7 @@ using testkit::LoopHarness;
 using testkit::RecordBuilder;
 using xbase::Value;
 
-std::string s(std::string_view v) { return std::string(v); }
+using lorgis::text::str;
 Value day(const char* yyyymmdd) { return Value(xbase::stod(yyyymmdd)); }
 
 constexpr int kHeadSpec = 900;   // the case's specialty (a dispensary tariff code)
@@ -41,7 +41,7 @@ TableCopy plan(double q) {
 
 // The tariff of the case's specialty at place 1, purpose "Л", from 2024.
 DatedCopy tariffs(double tarif) {
-  const std::string key = xbase::str(kHeadSpec, 4, 0) + "0 000 1" + s("Л "_cp) + "0 0";
+  const std::string key = xbase::str(kHeadSpec, 4, 0) + "0 000 1" + str("Л "_cp) + "0 0";
   return DatedCopy(TableCopy({"COD_SPEC", "DATE_TAR", "DATE_END", "TARIF"},
                              {{Value(kHeadSpec), Value(xbase::stod("20240101")), Value(xbase::Date()), Value(tarif)}},
                              {key + "20240101"}),
@@ -176,15 +176,15 @@ TEST(DispensaryCases, ComparedFieldNamesBothRecords) {
   auto c = full_case();
   c[1].set("SNILS", Value("123-456-789 01"));
   Outcome r = run(c);
-  EXPECT_NE(r.list1.find(s("(поле SNILS, на записи осмотра/исследования - '123-456-789 01', на итоговой записи #4 "_cp) + testkit::guid("G202405-4") + " - '')"),
+  EXPECT_NE(r.list1.find(str("(поле SNILS, на записи осмотра/исследования - '123-456-789 01', на итоговой записи #4 "_cp) + testkit::guid("G202405-4") + " - '')"),
             std::string::npos)
       << r.list1;
 }
 
 TEST(DispensaryCases, VolumeTextsAndTitle) {
   Outcome r = run({rec(kQuestionnaire), rec(kTherapist), rec(kHeadSpec).set("TARIF", Value(100.0))}, 84.99);
-  EXPECT_EQ(r.list1.find(s("\r\nПроверка данных по случаям диспансеризации или мед.осмотров\r\n#     3 "_cp)), 0u) << r.list1;
-  EXPECT_NE(r.list1.find(s(" (подано  84.99% от объема диспансеризации)"_cp)), std::string::npos) << r.list1;
+  EXPECT_EQ(r.list1.find(str("\r\nПроверка данных по случаям диспансеризации или мед.осмотров\r\n#     3 "_cp)), 0u) << r.list1;
+  EXPECT_NE(r.list1.find(str(" (подано  84.99% от объема диспансеризации)"_cp)), std::string::npos) << r.list1;
 }
 
 TEST(DispensaryCases, SumOfAPaidCaseIsSplitToTheKopeck) {
@@ -282,7 +282,7 @@ TEST(DispensaryCases, StageTwoIsCheckedInTwoParts) {
     EXPECT_EQ(r.mek, c.mek) << c.name << "\n" << r.list1;
     for (auto [rec, code] : r.mek) EXPECT_NE(find_error_code(code), nullptr) << c.name << ": " << code;
     if (c.mek == std::vector<Mek>{{1, 442}}) {
-      EXPECT_NE(r.list1.find(s("(1 этап)"_cp)), std::string::npos) << r.list1;
+      EXPECT_NE(r.list1.find(str("(1 этап)"_cp)), std::string::npos) << r.list1;
     }
   }
 }

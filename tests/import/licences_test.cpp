@@ -14,21 +14,21 @@ using testkit::LoopHarness;
 using testkit::RecordBuilder;
 using xbase::Value;
 
-std::string s(std::string_view v) { return std::string(v); }
+using lorgis::text::str;
 xbase::Date d(const char* yyyymmdd) { return xbase::stod(yyyymmdd); }
 
 // Specialty 27 of the kind `funicum` (1 polyclinic, 2 polyclinic day
 // hospital, 4 hospital, 5 paraclinic) and the places with theirs.
 void specialty_kind(ReferenceData& ref, int funicum, const std::string& tags = "") {
   ref.DOC = KeyedCopy(TableCopy({"NPP", "NAME", "TYPED", "PARAM_EX", "SEX", "PRMP2", "PRVS4", "PURPOSE", "FUNICUM"},
-                                {{Value(27), Value(s("Терапевт"_cp)), Value(0), Value(tags), Value(2), Value(97), Value(76),
+                                {{Value(27), Value(str("Терапевт"_cp)), Value(0), Value(tags), Value(2), Value(97), Value(76),
                                   Value(""), Value(funicum)}},
                                 {"  27"}));
   ref.PLAC = KeyedCopy(TableCopy({"PLACE", "COMMENT", "FUNICUM"},
-                                 {{Value(1), Value(s("Поликлиника"_cp)), Value(1)},
-                                  {Value(5), Value(s("Стационар"_cp)), Value(4)},
-                                  {Value(10), Value(s("Параклиника"_cp)), Value(5)},
-                                  {Value(20), Value(s("Скорая"_cp)), Value(6)}},
+                                 {{Value(1), Value(str("Поликлиника"_cp)), Value(1)},
+                                  {Value(5), Value(str("Стационар"_cp)), Value(4)},
+                                  {Value(10), Value(str("Параклиника"_cp)), Value(5)},
+                                  {Value(20), Value(str("Скорая"_cp)), Value(6)}},
                                  {" 1", " 5", "10", "20"}));
 }
 
@@ -54,12 +54,12 @@ void run(const LicenceCase& c, const std::vector<RecordBuilder>& records) {
   EXPECT_EQ(texts, c.texts) << c.name;
 }
 
-const std::string kPoly = s("Терапевт(взр) (код 27), Май, 2024"_cp);
-const std::string kHosp = s("Терапевт(взр) (код 27), КС, Май, 2024"_cp);
+const std::string kPoly = str("Терапевт(взр) (код 27), Май, 2024"_cp);
+const std::string kHosp = str("Терапевт(взр) (код 27), КС, Май, 2024"_cp);
 
 TEST(PermittedTariffCodes, OneRecord) {
   const xbase::Date open;
-  const std::string feldsher = s("Ф "_cp), round_clock = s("К "_cp), day_stay = s("Д "_cp);
+  const std::string feldsher = str("Ф "_cp), round_clock = str("К "_cp), day_stay = str("Д "_cp);
   const LicenceCase cases[] = {
       {"polyclinic code permitted for any purpose", 1, 1, "", {{27, "  ", d("20200101"), open}}, {}, {}},
       {"polyclinic code permitted only as feldsher care", 1, 1, "", {{27, feldsher, d("20200101"), open}}, {}, {}},
@@ -70,15 +70,15 @@ TEST(PermittedTariffCodes, OneRecord) {
       {"hospital code permitted after another code", 2, 4, "",
        {{26, "  ", d("20200101"), open}, {27, round_clock, d("20200101"), open}}, {}, {}},
       {"hospital permission ending on the 5th", 2, 4, "", {{27, round_clock, d("20200101"), d("20240505")}}, {1777},
-       {kHosp + s(" (разрешено с 01.05.2024 по 05.05.2024)"_cp)}},
+       {kHosp + str(" (разрешено с 01.05.2024 по 05.05.2024)"_cp)}},
       {"hospital permission from the 15th", 2, 4, "", {{27, round_clock, d("20240515"), open}}, {1777},
-       {kHosp + s(" (разрешено с 15.05.2024 по 31.05.2024)"_cp)}},
+       {kHosp + str(" (разрешено с 15.05.2024 по 31.05.2024)"_cp)}},
       // The kit's hospital records are billing-group records (1777).
       // The lookup steps back onto the row of another purpose: its window
       // says nothing of the record's code and purpose.
       {"step back onto another purpose", 2, 4, "", {{27, day_stay, d("20200101"), d("20240505")}}, {1777}, {kHosp}},
       {"paraclinic code permitted", 3, 5, "", {{27, "  ", d("20200101"), open}}, {}, {}},
-      {"paraclinic code not permitted", 3, 5, "", {}, {1778}, {s("Терапевт(взр) (код 27), Май, 2024"_cp)}},
+      {"paraclinic code not permitted", 3, 5, "", {}, {1778}, {str("Терапевт(взр) (код 27), Май, 2024"_cp)}},
       {"ambulance files are not tested", 4, 6, "", {}, {}, {}},
       // The place check refuses the pair before (1702); the licence is not tested.
       {"specialty and place of different kinds", 1, 4, "", {}, {1702}, {}},
@@ -92,13 +92,13 @@ TEST(PermittedTariffCodes, SameCodeTwiceIsListedOnce) {
 }
 
 TEST(PermittedTariffCodes, FeldsherCareOfAFeldsherSpecialty) {
-  const std::string feldsher = s("Ф "_cp);
-  const LicenceCase permitted{"feldsher", 1, 1, s("{KVAL=Ф}"_cp), {{27, feldsher, d("20200101"), {}}}, {}, {}};
+  const std::string feldsher = str("Ф "_cp);
+  const LicenceCase permitted{"feldsher", 1, 1, str("{KVAL=Ф}"_cp), {{27, feldsher, d("20200101"), {}}}, {}, {}};
   RecordBuilder visit(1, 55, "202405");
   visit.set("VIDPOM", 11);
   run(permitted, {visit});
-  const LicenceCase refused{"feldsher refused", 1, 1, s("{KVAL=Ф}"_cp), {{27, "  ", d("20200101"), {}}}, {1778},
-                            {s("Терапевт(взр) (код 27), Фельдш.помощь, Май, 2024"_cp)}};
+  const LicenceCase refused{"feldsher refused", 1, 1, str("{KVAL=Ф}"_cp), {{27, "  ", d("20200101"), {}}}, {1778},
+                            {str("Терапевт(взр) (код 27), Фельдш.помощь, Май, 2024"_cp)}};
   run(refused, {visit});
 }
 
@@ -143,7 +143,7 @@ TEST(PermittedTariffCodes, CopyTakesTheRowsOfTheMo) {
   EXPECT_EQ((*lic)->recno(), 3u);
   EXPECT_EQ(h.dialog.open_notices(), 0);
   ASSERT_FALSE(h.dialog.transcript().empty());
-  EXPECT_NE(h.dialog.transcript().front().find(s("TLIC.DBF"_cp)), std::string::npos);
+  EXPECT_NE(h.dialog.transcript().front().find(str("TLIC.DBF"_cp)), std::string::npos);
   // The copy answers for the МО: 27 from 15.05.2024, 28 open.
   EXPECT_FALSE((*copy)->find("  27  ", d("20240510")));
   EXPECT_TRUE((*copy)->find("  27  ", d("20240520")));
@@ -151,9 +151,9 @@ TEST(PermittedTariffCodes, CopyTakesTheRowsOfTheMo) {
 }
 
 TEST(PermittedTariffCodes, ListedByGroupThenText) {
-  const std::vector<LicenceFinding> found{{"1", s("яблоко"_cp), "4К "}, {"2", s("Банан"_cp), "1"},
-                                          {"3", s("арбуз"_cp), "1"}};
-  EXPECT_EQ(licence_finding_texts(found), (std::vector<std::string>{s("арбуз"_cp), s("Банан"_cp), s("яблоко"_cp)}));
+  const std::vector<LicenceFinding> found{{"1", str("яблоко"_cp), "4К "}, {"2", str("Банан"_cp), "1"},
+                                          {"3", str("арбуз"_cp), "1"}};
+  EXPECT_EQ(licence_finding_texts(found), (std::vector<std::string>{str("арбуз"_cp), str("Банан"_cp), str("яблоко"_cp)}));
 }
 
 }  // namespace

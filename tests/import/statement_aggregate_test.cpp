@@ -17,7 +17,7 @@ namespace {
 using testkit::RecordBuilder;
 using xbase::Value;
 
-std::string s(std::string_view v) { return std::string(v); }
+using lorgis::text::str;
 
 std::vector<storage::FieldSpec> year_fields(const char* table) {
   auto defs = app::load_dictionary_source(std::string(LORGIS_SOURCE_DIR) + "/data/dictionary.txt");
@@ -100,7 +100,7 @@ class AggregateTest : public ::testing::Test {
 
 RecordBuilder visit(std::string_view kval, const char* family, double sum) {
   RecordBuilder r(1, 101, "202412");
-  r.set("KVAL", Value(s(kval))).set("FAMILY", Value(s(family))).set("SUM_K", Value(sum));
+  r.set("KVAL", Value(str(kval))).set("FAMILY", Value(str(family))).set("SUM_K", Value(sum));
   r.set("DATE_TAR", Value(xbase::stod("20240101")));
   return r;
 }
@@ -176,7 +176,7 @@ TEST(OverMz, EveryListedCodeHasItsClassOthersNone) {
 }
 
 TEST(CountVolume, ChoicesByKindClassAndResubmission) {
-  const std::string k = s("К"_cp), d = s("Д"_cp), l = s("Л"_cp);
+  const std::string k = str("К"_cp), d = str("Д"_cp), l = str("Л"_cp);
   using C = VolumeChoice;
   struct Case {
     int kind, tariff, over_mz, place;

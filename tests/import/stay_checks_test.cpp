@@ -17,7 +17,7 @@ using testkit::LoopHarness;
 using testkit::RecordBuilder;
 using xbase::Value;
 
-std::string s(std::string_view v) { return std::string(v); }
+using lorgis::text::str;
 
 KsgBedRow ksg_row(std::uint32_t recno, const char* mkb, const char* ksg_tags, const char* tags = "") {
   KsgBedRow k;
@@ -98,7 +98,7 @@ TEST(StayChecks, IntensiveCareBeds) {
        intensive_only({ksg_row(1, "I21.0", ""), ksg_row(2, "J18.9", "")}), {2152}},
       {"three intensive beds", "20240710", {},
        intensive_only({ksg_row(1, "I21.0", ""), ksg_row(2, "I21.0", ""), ksg_row(3, "I21.0", "")}), {2151},
-       s("(в движении  3 реанимационные койки (исключены койки доп.оплаты и койки по ВМП))"_cp)},
+       str("(в движении  3 реанимационные койки (исключены койки доп.оплаты и койки по ВМП))"_cp)},
       {"a high-tech intensive bed from 2024-07 is exempt", "20240710", [](RecordBuilder& b) { b.set("HMP_ID", Value(501)); },
        intensive_only({ksg_row(1, "I21.0", ""), ksg_row(2, "J18.9", "")}), {}},
       {"two intensive beds among department beds", "20240710", {},
@@ -140,7 +140,7 @@ KsgBedRow group_row(std::uint32_t recno, const char* num2, int model_id, const c
   k.date_end = xbase::stod(end);
   k.guid1 = "G" + std::to_string(recno);
   k.cod_spec = 27;
-  k.spec_name = s("Терапевт"_cp);
+  k.spec_name = str("Терапевт"_cp);
   return k;
 }
 
@@ -156,7 +156,7 @@ TEST(StayChecks, ImmunisationAndAntimicrobialBeds) {
   run_stay_checks({
       {"immunisation beds 24 days apart", "20240710", in_ward,
        rows({group_row(1, "st36.025", 11, "20240601", "20240602"), group_row(2, "st36.025", 11, "20240626", "20240627")}),
-       {2079}, s("(#     1 G1, период 01.06.2024-02.06.2024, #     2 G2, период 26.06.2024-27.06.2024)"_cp)},
+       {2079}, str("(#     1 G1, период 01.06.2024-02.06.2024, #     2 G2, период 26.06.2024-27.06.2024)"_cp)},
       {"immunisation beds 25 days apart", "20240710", in_ward,
        rows({group_row(1, "st36.025", 11, "20240601", "20240602"), group_row(2, "st36.025", 11, "20240627", "20240628")}),
        {}},
@@ -168,7 +168,7 @@ TEST(StayChecks, ImmunisationAndAntimicrobialBeds) {
        {}, {}, "202311"},
       {"a lone immunisation bed outside the next bed", "20231110", in_ward,
        rows({group_row(1, "st36.025", 11, "20231105", "20231110"), group_row(2, "st12.001", 11, "20231101", "20231110")}),
-       {1936}, s("(следущая койка в движении #2 G2,   27 Терапевт, J18.9, 01.11.2023-10.11.2023)"_cp), "202311"},
+       {1936}, str("(следущая койка в движении #2 G2,   27 Терапевт, J18.9, 01.11.2023-10.11.2023)"_cp), "202311"},
       {"an AMT bed ending on the day the bed after it ends", "20240710", in_ward,
        rows({group_row(1, "st36.013", 11, "20240601", "20240610"), group_row(2, "st12.001", 11, "20240601", "20240610")}),
        {1836, 1835}},
@@ -204,7 +204,7 @@ TEST(StayChecks, HighTechBeds) {
          h.bed_rows[0].guid1 = "G1";
          h.bed_rows[1].guid1 = "G2";
        },
-       {798}, s("(кол-во коек, на которых оказывалась ВМП -  2: #1 G1, #2 G2)"_cp)},
+       {798}, str("(кол-во коек, на которых оказывалась ВМП -  2: #1 G1, #2 G2)"_cp)},
       {"a high-tech stay in intensive care only, result not 5", "20240510", hmp,
        [](StayHistory& h) {
          h.beds = h.intensive = 1;
@@ -218,7 +218,7 @@ TEST(StayChecks, HighTechBeds) {
          h.ksg_rows = {group_row(2, "st19.095", 11, "20240801", "20240805")};
          h.ksg_rows[0].ksg = 95;
        },
-       {1919}, s("(# 2, Guid1=G2, КСГ95(st19.095))"_cp)},
+       {1919}, str("(# 2, Guid1=G2, КСГ95(st19.095))"_cp)},
   });
 }
 
@@ -226,7 +226,7 @@ TEST(StayChecks, IntensiveCareBedsOf2022) {
   run_stay_checks({
       {"three intensive beds", "20221110", {},
        intensive_only({ksg_row(1, "I21.0", ""), ksg_row(2, "I21.0", ""), ksg_row(3, "I21.0", "")}), {1603},
-       s("(в движении  3 реанимационные койки)"_cp), "202211"},
+       str("(в движении  3 реанимационные койки)"_cp), "202211"},
       {"two intensive beds, other diagnoses, neither AMT", "20221110", {},
        intensive_only({ksg_row(1, "I21.0", ""), ksg_row(2, "J18.9", "")}), {1914}, {}, "202211"},
       {"two intensive beds, other diagnoses, before 2022-10", "20220910", {},
@@ -242,7 +242,7 @@ TEST(StayChecks, StaysOfSeveralBeds) {
        [](StayHistory& h) { h.beds = 2; }, {}},
       {"over-base bed in a stay of two beds", "20240710",
        [](RecordBuilder& b) { b.set("PLACE", Value(5)).set("OVER_BASE", Value(1)); }, [](StayHistory& h) { h.beds = 2; },
-       {643}, s("в движении 2 койки"_cp)},
+       {643}, str("в движении 2 койки"_cp)},
       {"two beds of over-base kind 3", "20240710",
        [](RecordBuilder& b) { b.set("PLACE", Value(5)).set("OVER_BASE", Value(3)); },
        [](StayHistory& h) {
@@ -253,7 +253,7 @@ TEST(StayChecks, StaysOfSeveralBeds) {
          h.bed_rows[0].guid1 = "G1";
          h.bed_rows[1].guid1 = "G2";
        },
-       {1614}, s("(кол-во коек -  2: #1 G1, #2 G2)"_cp)},
+       {1614}, str("(кол-во коек -  2: #1 G1, #2 G2)"_cp)},
       {"over-base bed alone", "20240710", [](RecordBuilder& b) { b.set("PLACE", Value(5)).set("OVER_BASE", Value(1)); },
        [](StayHistory& h) { h.beds = 1; }, {}},
   });

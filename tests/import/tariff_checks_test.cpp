@@ -13,7 +13,7 @@ using testkit::LoopHarness;
 using testkit::RecordBuilder;
 using xbase::Value;
 
-std::string s(std::string_view v) { return std::string(v); }
+using lorgis::text::str;
 xbase::Date d(const char* yyyymmdd) { return xbase::stod(yyyymmdd); }
 
 // Fields of the money of a record that the kit's working copy lacks.
@@ -96,14 +96,14 @@ std::function<void(RecordBuilder&)> with(std::vector<std::pair<std::string, Valu
 // the resuscitation tag.
 void places(CheckArgs& a, int funicum = 1) {
   a.ref.PLAC = KeyedCopy(TableCopy({"PLACE", "COMMENT", "FUNICUM"},
-                                   {{Value(1), Value(s("Поликлиника"_cp)), Value(1)},
-                                    {Value(5), Value(s("Стационар"_cp)), Value(4)},
-                                    {Value(10), Value(s("Параклиника"_cp)), Value(5)},
-                                    {Value(14), Value(s("Реанимация"_cp)), Value(4)},
-                                    {Value(20), Value(s("Скорая"_cp)), Value(6)}},
+                                   {{Value(1), Value(str("Поликлиника"_cp)), Value(1)},
+                                    {Value(5), Value(str("Стационар"_cp)), Value(4)},
+                                    {Value(10), Value(str("Параклиника"_cp)), Value(5)},
+                                    {Value(14), Value(str("Реанимация"_cp)), Value(4)},
+                                    {Value(20), Value(str("Скорая"_cp)), Value(6)}},
                                    {" 1", " 5", "10", "14", "20"}));
   a.loop.doc = a.ref.DOC.find("  27");
-  a.ref.DOC = KeyedCopy(TableCopy({"NPP", "NAME", "FUNICUM"}, {{Value(27), Value(s("Терапевт"_cp)), Value(funicum)}}, {"  27"}));
+  a.ref.DOC = KeyedCopy(TableCopy({"NPP", "NAME", "FUNICUM"}, {{Value(27), Value(str("Терапевт"_cp)), Value(funicum)}}, {"  27"}));
   a.loop.doc = a.ref.DOC.find("  27");
 }
 
@@ -117,19 +117,19 @@ TEST(PlaceOfCare, ByFileKindAndSpecialty) {
       {"polyclinic visit at its place", FCHECKPLAC, 1, "202405", {}, place_of(1), {}},
       {"unknown place", FCHECKPLAC, 1, "202405", with({{"PLACE", 3}}), place_of(1), {{53, "(Place=3)"}}},
       {"polyclinic file at a hospital place", FCHECKPLAC, 1, "202405", with({{"PLACE", 5}}), place_of(4),
-       {{54, s("(Place=5 'Стационар')"_cp)}}},
+       {{54, str("(Place=5 'Стационар')"_cp)}}},
       {"hospital file at a polyclinic place", FCHECKPLAC, 2, "202405", with({{"PLACE", 1}}), place_of(1),
-       {{55, s("(Place=1 'Поликлиника')"_cp)}}},
+       {{55, str("(Place=1 'Поликлиника')"_cp)}}},
       {"resuscitation specialty on an ordinary bed", FCHECKPLAC, 2, "202405", {}, reanim,
-       {{57, s("(Place=5 'Стационар', Purpose=К )"_cp)}}},
+       {{57, str("(Place=5 'Стационар', Purpose=К )"_cp)}}},
       {"resuscitation specialty in round-the-clock resuscitation", FCHECKPLAC, 2, "202405", with({{"PLACE", 14}}),
        reanim, {}},
       {"round-the-clock resuscitation without the specialty", FCHECKPLAC, 2, "202405", with({{"PLACE", 14}}),
-       place_of(4), {{58, s("(Place=14 'Реанимация', Purpose=К )"_cp)}}},
+       place_of(4), {{58, str("(Place=14 'Реанимация', Purpose=К )"_cp)}}},
       {"paraclinic file at a polyclinic place", FCHECKPLAC, 3, "202405", with({{"PLACE", 1}}), place_of(1), {{273, ""}}},
       {"ambulance file at a polyclinic place", FCHECKPLAC, 4, "202405", with({{"PLACE", 1}}), place_of(1), {{274, ""}}},
       {"specialty of another kind than the place", FCHECKPLAC, 1, "202405", {}, place_of(4),
-       {{1702, s("(Place=1 'Поликлиника', в Place.dbf поле Funicum=1, в Special.dbf поле Funicum=4)"_cp)}}},
+       {{1702, str("(Place=1 'Поликлиника', в Place.dbf поле Funicum=1, в Special.dbf поле Funicum=4)"_cp)}}},
   });
 }
 
@@ -150,14 +150,14 @@ TEST(PlaceOfCare, AnErrorMakesThePlaceUnusable) {
 TEST(Qualification, TeamCodeOfDoctorAndFeldsherTeams) {
   auto kval = [](std::string_view q) { return [q = std::string(q)](CheckArgs& a) { a.loop.kval = q; }; };
   run({
-      {"doctor team with an odd code", PCHKVAL, 4, "202405", with({{"SP_BRIG", 11}}), kval("В"_cp), {}, {{"KVAL", Value(s("В"_cp))}}},
+      {"doctor team with an odd code", PCHKVAL, 4, "202405", with({{"SP_BRIG", 11}}), kval("В"_cp), {}, {{"KVAL", Value(str("В"_cp))}}},
       {"doctor team with an even code", PCHKVAL, 4, "202405", with({{"SP_BRIG", 12}}), kval("В"_cp),
        {{1626, "(Sp_Spec=1, Sp_Brig=12)"}}},
       {"feldsher team with an even code", PCHKVAL, 4, "202405", with({{"SP_BRIG", 12}}), kval("Ф"_cp), {}},
       {"feldsher team with an odd code", PCHKVAL, 4, "202405", with({{"SP_BRIG", 5}}), kval("Ф"_cp),
        {{1626, "(Sp_Spec=1, Sp_Brig=5)"}}},
       {"no qualification", PCHKVAL, 4, "202405", with({{"SP_BRIG", 12}}), kval(" "), {}, {{"KVAL", Value(" ")}}},
-      {"polyclinic doctor", PCHKVAL, 1, "202405", {}, kval("В"_cp), {}, {{"KVAL", Value(s("В"_cp))}}},
+      {"polyclinic doctor", PCHKVAL, 1, "202405", {}, kval("В"_cp), {}, {{"KVAL", Value(str("В"_cp))}}},
   });
 }
 
@@ -175,11 +175,11 @@ void tariffs(CheckArgs& a) {
   a.ref.TAR = DatedCopy(TableCopy(fields,
                                   {row(27, "20240101", 500), row(27, "20240101", 600), row(27, "20240101", 250),
                                    row(27, "20240101", 0), row(49, "20240520", 500)},
-                                  {s("  270 000 1Л 0 020240101"_cp), s("  270 000 1Л 1 020240101"_cp),
-                                   s("  270 000 5К 0 020240101"_cp), s("  270 00020С 0 020240101"_cp),
-                                   s("  490 000 1Л 0 020240520"_cp)}),
+                                  {str("  270 000 1Л 0 020240101"_cp), str("  270 000 1Л 1 020240101"_cp),
+                                   str("  270 000 5К 0 020240101"_cp), str("  270 00020С 0 020240101"_cp),
+                                   str("  490 000 1Л 0 020240520"_cp)}),
                         16, app::DatedSpec{"DATE_TAR", "DATE_END", app::Window::kDay});
-  a.ref.TAR_EVAC = DatedCopy(TableCopy(fields, {row(27, "20240101", 3000)}, {s("  2720С   55  99   020240101"_cp)}), 20,
+  a.ref.TAR_EVAC = DatedCopy(TableCopy(fields, {row(27, "20240101", 3000)}, {str("  2720С   55  99   020240101"_cp)}), 20,
                              app::DatedSpec{"DATE_TAR", "DATE_END", app::Window::kDay});
 }
 
@@ -192,25 +192,25 @@ TEST(BaseTariff, FoundFilledClearedOrWrong) {
     tariffs(a);
     a.ctx.record.LDIALSLUCH = true;
   };
-  const std::string key = s(", COD_SPEC=27, PLACE=1, PURPOSE=Л , CATEGORY=0, MUT_FD=0, OBR_VIS=0, CNT_VIS= 0)"_cp);
+  const std::string key = str(", COD_SPEC=27, PLACE=1, PURPOSE=Л , CATEGORY=0, MUT_FD=0, OBR_VIS=0, CNT_VIS= 0)"_cp);
   run({
       {"non-attached patient, empty tariff: filled", PTARIF, 1, "202405",
        with({{"MUT_FD", 1}, {"ATTACH", 99}, {"TARIF", 0.0}}), tariffs, {},
        {{"TARIF", Value(500.0)}, {"PR", Value(100)}, {"SUM_K", Value(500.0)}, {"SUMV", Value(500.0)},
         {"SUMMA", Value(500.0)}, {"DATE_TAR", Value(d("20240101"))}},
-       s("Не заполнено поле TARIF, при оказании мед.помощи неприкрепленному пациенту (стало Tarif=500.00)"_cp)},
+       str("Не заполнено поле TARIF, при оказании мед.помощи неприкрепленному пациенту (стало Tarif=500.00)"_cp)},
       {"attached patient of a fund holder: cleared", PTARIF, 1, "202405", with({{"MUT_FD", 1}, {"TARIF", 437.25}}),
        tariffs, {}, {{"TARIF", Value(0.0)}, {"SUMV", Value(0.0)}},
-       s("Очищено поле TARIF при оказании мед.помощи прикрепленному пациенту (было Tarif=437.25)"_cp)},
+       str("Очищено поле TARIF при оказании мед.помощи прикрепленному пациенту (было Tarif=437.25)"_cp)},
       {"attached patient of a fund holder without tariff", PTARIF, 1, "202405", with({{"MUT_FD", 1}}), tariffs, {}},
       {"tariff as the table's", PTARIF, 1, "202405", with({{"TARIF", 500.0}}), tariffs, {},
        {{"PR", Value(100)}, {"DATE_TAR", Value(d("20240101"))}}},
       {"tariff other than the table's", PTARIF, 1, "202405", with({{"TARIF", 400.0}}), tariffs,
-       {{128, s("(TARIF=400.00, д.б. 500.00"_cp) + key}}},
+       {{128, str("(TARIF=400.00, д.б. 500.00"_cp) + key}}},
       {"empty tariff outside fund holding", PTARIF, 1, "202405", {}, tariffs,
-       {{1640, s("(TARIF=0.00, д.б. 500.00"_cp) + key}}},
+       {{1640, str("(TARIF=0.00, д.б. 500.00"_cp) + key}}},
       {"no row of the specialty", PTARIF, 1, "202405", with({{"COD_SPEC", 100}, {"TARIF", 500.0}}), tariffs,
-       {{247, s("(TARIF=500.00, COD_SPEC=100, PLACE=1, PURPOSE=Л , CATEGORY=0, MUT_FD=0, OBR_VIS=0, CNT_VIS= 0)"_cp)}}},
+       {{247, str("(TARIF=500.00, COD_SPEC=100, PLACE=1, PURPOSE=Л , CATEGORY=0, MUT_FD=0, OBR_VIS=0, CNT_VIS= 0)"_cp)}}},
       {"row beginning after the case", PTARIF, 1, "202405", with({{"COD_SPEC", 49}, {"TARIF", 500.0}}), tariffs,
        {{247, ""}}},
       {"visit of an appeal with a tariff", PTARIF, 1, "202405", with({{"OBR_VIS", 2}, {"TARIF", 600.0}}), tariffs,
@@ -220,7 +220,7 @@ TEST(BaseTariff, FoundFilledClearedOrWrong) {
       {"evacuation at the table's tariff", PTARIF, 4, "202405", with({{"TARIF", 3000.0}, {"LPU_FROM", 99}}), evacuation,
        {}},
       {"evacuation at another tariff", PTARIF, 4, "202405", with({{"TARIF", 2000.0}, {"LPU_FROM", 99}}), evacuation,
-       {{128, s("(TARIF=2000.00, д.б. 3000.00, COD_SPEC=27, PLACE=20, PURPOSE=С , LPU_FROM=99)"_cp)}}},
+       {{128, str("(TARIF=2000.00, д.б. 3000.00, COD_SPEC=27, PLACE=20, PURPOSE=С , LPU_FROM=99)"_cp)}}},
       {"dialysis case with a tariff", PTARIF, 1, "202405", with({{"TARIF", 100.0}}), dialysis,
        {{1642, "(TARIF=100.00)"}}},
       {"dialysis bed with a tariff", PTARIF, 2, "202405", {}, dialysis, {{1643, "(TARIF=25000.00)"}}},
@@ -238,7 +238,7 @@ TEST(BaseTariff, FoundFilledClearedOrWrong) {
 void additional(CheckArgs& a, bool exact_place) {
   a.ref.rules = app::default_check_rules();
   a.ref.TAR_TYP = KeyedCopy(TableCopy({"TAR_TYP", "POS", "NAMESHORT"},
-                                      {{Value(6), Value(1), Value(s("Пилот"_cp))}, {Value(3), Value(1), Value(s("Реабилит."_cp))}},
+                                      {{Value(6), Value(1), Value(str("Пилот"_cp))}, {Value(3), Value(1), Value(str("Реабилит."_cp))}},
                                       {" 61", " 31"}));
   auto key = [](const char* type, const char* mo, const char* specialty, const char* place, const char* purpose) {
     return std::string(type) + "10 " + mo + specialty + place + purpose + "0 " + "   " + "    " + "0 " + " ";
@@ -250,9 +250,9 @@ void additional(CheckArgs& a, bool exact_place) {
     keys.push_back(k + begin);
   };
   add(std::string(AdditionalTariffs::kKeyLen, ' '), "20200101", 1);
-  add(key(" 3", "468 ", "27  ", "5 ", s("К "_cp).c_str()), "20220101", 300);
+  add(key(" 3", "468 ", "27  ", "5 ", str("К "_cp).c_str()), "20220101", 300);
   add(key(" 6", "55  ", "    ", "  ", "  "), "20241201", 150);
-  if (exact_place) add(key(" 6", "55  ", "    ", "5 ", s("К "_cp).c_str()), "20241201", 200);
+  if (exact_place) add(key(" 6", "55  ", "    ", "5 ", str("К "_cp).c_str()), "20241201", 200);
   a.ref.TAREX = AdditionalTariffs(TableCopy({"DATE_TAR", "DATE_END", "TARIF"}, rows, keys));
 }
 
@@ -266,12 +266,12 @@ TEST(AdditionalTariffs, InAndOutsideThePilots) {
   };
   auto pos1 = [](CheckArgs& a) { return PCHTAREX(a, 1); };
   auto pos2 = [](CheckArgs& a) { return PCHTAREX(a, 2); };
-  const std::string pilot = s("№1 \"Пилот\" (тип доп.тарифа TAR1_T=6, значение доп.тарифа TAR1_V="_cp);
+  const std::string pilot = str("№1 \"Пилот\" (тип доп.тарифа TAR1_T=6, значение доп.тарифа TAR1_V="_cp);
   run({
       {"pilot bed at the tariff of any place", pos1, 2, "202412", with({{"TAR1_T", 6}, {"TAR1_V", 150.0}}), any_place, {},
        {{"TAR1_D", Value(d("20241201"))}}},
       {"the exact place is sought first", pos1, 2, "202412", with({{"TAR1_T", 6}, {"TAR1_V", 150.0}}), both,
-       {{726, pilot + s("150.00, д.б. 200.00)"_cp)}}},
+       {{726, pilot + str("150.00, д.б. 200.00)"_cp)}}},
       {"value without type", pos1, 2, "202412", with({{"TAR1_V", 150.0}}), any_place, {{723, pilot + "150.00)"}}},
       {"pilot bed with a value and no row", pos1, 2, "202412", with({{"TAR1_T", 6}, {"TAR1_V", 150.0}}),
        [](CheckArgs& a) {
@@ -284,13 +284,13 @@ TEST(AdditionalTariffs, InAndOutsideThePilots) {
       {"type without value, sum outside the pilot's rule", pos1, 2, "202412", with({{"TAR1_T", 6}, {"TAR1_S", 10.0}}),
        any_place, {{723, ""}, {2187, ""}}},
       {"no base tariff", pos1, 2, "202412", with({{"TAR1_T", 6}, {"TAR1_V", 150.0}, {"TARIF", 0.0}}), any_place,
-       {{728, s("Доп.тариф "_cp) + pilot + "150.00)"}}},
+       {{728, str("Доп.тариф "_cp) + pilot + "150.00)"}}},
       {"outside the pilot in its period: refused", pos1, 1, "202412", with({{"TAR1_V", 150.0}}), any_place,
-       {{2186, s("(тип доп.тарифа TAR1_T=0, значение доп.тарифа TAR1_V=150.00, сумма по доп.тарифу TAR1_S=0.00)"_cp)}}},
+       {{2186, str("(тип доп.тарифа TAR1_T=0, значение доп.тарифа TAR1_V=150.00, сумма по доп.тарифу TAR1_S=0.00)"_cp)}}},
       {"outside the pilots in another period: cleared", pos1, 2, "202305",
        with({{"TAR1_T", 6}, {"TAR1_V", 150.0}, {"TAR1_S", 150.0}}), any_place, {},
        {{"TAR1_T", Value(0)}, {"TAR1_V", Value(0.0)}, {"TAR1_S", Value(0.0)}},
-       s("Очищено поле TAR1_V (было TAR1_V=150.00)"_cp)},
+       str("Очищено поле TAR1_V (было TAR1_V=150.00)"_cp)},
       {"position 2 never applies", pos2, 2, "202412", with({{"TAR2_T", 6}}), any_place, {{2185, ""}}},
       {"rehabilitation pilot: filled silently", pos1, 2, "202212", {}, rehab, {},
        {{"TAR1_T", Value(3)}, {"TAR1_V", Value(300.0)}, {"TAR1_D", Value(d("20220101"))}}, {}, 468},
@@ -315,16 +315,16 @@ TEST(DrugMode, AgainstTheGroupTags) {
   };
   run({
       check("a mode from April 2024", "202404", bed(1), "{DRUG_MODE}",
-            {{1412, s("поле может заполняться на койках КС или ДС только для мед. услуг, оказанных до апреля 2024 года (DATE_Z_2<01.04.2024  (DATE_VIPIS в файле формата DBF)) (Drug_Mode=1)"_cp)}}),
+            {{1412, str("поле может заполняться на койках КС или ДС только для мед. услуг, оказанных до апреля 2024 года (DATE_Z_2<01.04.2024  (DATE_VIPIS в файле формата DBF)) (Drug_Mode=1)"_cp)}}),
       check("no mode from April 2024", "202404", bed(0), "{DRUG_MODE}", {}),
       check("a group that needs the mode, none given", "202403", bed(0), "{DRUG_MODE}", {{1412, ""}}),
       check("a mode on a group without it", "202403", bed(1), "", {{1412, ""}}),
       check("mode 3 without its tag", "202403", bed(3), "{DRUG_MODE}",
-            {{1412, s("поле может принимать значения 1, 2 , т.к. на койке определена КСГ, для которой в поле PARAM_EX спр.KSG.DBF есть параметр {DRUG_MODE} и отсутсутствует параметр {DRUG_MODE=3} (Drug_Mode=3)"_cp)}}),
+            {{1412, str("поле может принимать значения 1, 2 , т.к. на койке определена КСГ, для которой в поле PARAM_EX спр.KSG.DBF есть параметр {DRUG_MODE} и отсутсутствует параметр {DRUG_MODE=3} (Drug_Mode=3)"_cp)}}),
       check("mode 3 with its tag", "202403", bed(3), "{DRUG_MODE}{DRUG_MODE=3}", {}),
       check("mode 4 with the tag of 3", "202403", bed(4), "{DRUG_MODE}{DRUG_MODE=3}", {{1412, ""}}),
       check("scheme sh9003 with mode 2", "202403", bed(2, "sh9003"), "{DRUG_MODE}",
-            {{1412, s("при указании в CRIT_EX схемы \"sh9003\" в поле д.б. указано значения 1 (Drug_Mode=2)"_cp)}}),
+            {{1412, str("при указании в CRIT_EX схемы \"sh9003\" в поле д.б. указано значения 1 (Drug_Mode=2)"_cp)}}),
       check("scheme sh9003 with mode 1", "202403", bed(1, "sh9003"), "{DRUG_MODE}", {}),
   });
 }
@@ -360,7 +360,7 @@ TEST(HighTechLookups, DiagnosisAndSpecialty) {
   run({
       {"diagnosis of the model", mkb, 2, "202405", method, high_tech, {}},
       {"diagnosis no longer of the model", mkb, 2, "202405", with({{"HMP_ID", 501}, {"COD_MKB", "I10"}}), high_tech,
-       {{548, s("(д/нач.действия 01.01.2020, д/оконч.действия 30.04.2024)"_cp)}}},
+       {{548, str("(д/нач.действия 01.01.2020, д/оконч.действия 30.04.2024)"_cp)}}},
       {"diagnosis never of the model", mkb, 2, "202405", with({{"HMP_ID", 501}, {"COD_MKB", "A01"}}), high_tech,
        {{548, ""}}},
       {"method of the specialty and kind", spc(1), 2, "202405", method, high_tech, {}},
@@ -375,7 +375,7 @@ TEST(HighTechLookups, HeaderLines) {
   ASSERT_TRUE(h.prepare({RecordBuilder(2, 55, "202405").set("HMP_ID", 501).set("VID_HMP", "01.00.001").set("METOD_HMP", 12)}).ok());
   ASSERT_TRUE(h.src->go_to(1).ok());
   h.ref.V019 = TableCopy({"IDHM", "HVID", "HMNAME", "DATEBEG", "DATEEND"},
-                         {{Value(12), Value("01.00.001"), Value(s("Метод двенадцать"_cp)), Value(d("20200101")),
+                         {{Value(12), Value("01.00.001"), Value(str("Метод двенадцать"_cp)), Value(d("20200101")),
                            Value(xbase::Date())}},
                          {"  1201.00.001   20200101"});
   RecordView rec(*h.src);
@@ -383,7 +383,7 @@ TEST(HighTechLookups, HeaderLines) {
   h.ctx.record.DDATE_END = d("20240510");
   CheckArgs a{h.ctx, rec, h.ref, loop, {}};
   const std::string& cr = h.ctx.run.CREDSTR;
-  EXPECT_EQ(FERRHMP(a), cr + s("Код тарифа по оплате ВМП 501"_cp) + cr + s("Метод  ВМП    12 Метод двенадцать"_cp));
+  EXPECT_EQ(FERRHMP(a), cr + str("Код тарифа по оплате ВМП 501"_cp) + cr + str("Метод  ВМП    12 Метод двенадцать"_cp));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "xbase/dates.h"
 #include "xbase/numbers.h"
 #include "xbase/strings.h"
+#include "text/cp866.h"
 
 namespace lorgis::import::testkit {
 
@@ -19,7 +20,7 @@ namespace {
 using xbase::Value;
 using V = std::vector<Value>;
 
-std::string s(std::string_view v) { return std::string(v); }
+using lorgis::text::str;
 
 KeyedCopy keyed(std::vector<std::string> fields, std::vector<std::pair<std::string, V>> rows) {
   std::vector<V> values;
@@ -112,7 +113,7 @@ RecordBuilder::RecordBuilder(int nvid, int mo, std::string_view yyyymm) {
   xbase::Date day = xbase::add_days(first, 9);
   values_ = {
       {"NUMBER", Value("1234567")},          {"VPOLIC", Value(1)},       {"NOVOR", Value("0")},
-      {"FAMILY", Value(s("ИВАНОВ"_cp))},     {"NAME", Value(s("ИВАН"_cp))}, {"FATHER", Value(s("ИВАНОВИЧ"_cp))},
+      {"FAMILY", Value(str("ИВАНОВ"_cp))},     {"NAME", Value(str("ИВАН"_cp))}, {"FATHER", Value(str("ИВАНОВИЧ"_cp))},
       {"SEX", Value(1)},                     {"DATE", Value(xbase::stod("19510307"))},
       {"SNILS", Value("")},                  {"COD_LPU", Value(mo)},    {"ATTACH", Value(mo)},
       {"IDDOCT", Value("s11223344595")},     {"NHISTORY", Value("123/45")}, {"COD_MKB", Value("J06.9")},
@@ -121,13 +122,13 @@ RecordBuilder::RecordBuilder(int nvid, int mo, std::string_view yyyymm) {
       {"RSLT", Value(1)},                  {"GUID1", Value("G" + std::string(yyyymm))},
       {"COD_SMO", Value("1 ")},               {"C_ZAB", Value(1)},
       // A birth certificate: valid at any age.
-      {"DOCTYPE", Value("3")},               {"DOCSER", Value(s("XIV-АБ"_cp))}, {"DOCNUM", Value("123456")},
-      {"DOCDATE", Value(xbase::stod("20010320"))}, {"DOCORG", Value(s("ОВД района"_cp))},
+      {"DOCTYPE", Value("3")},               {"DOCSER", Value(str("XIV-АБ"_cp))}, {"DOCNUM", Value("123456")},
+      {"DOCDATE", Value(xbase::stod("20010320"))}, {"DOCORG", Value(str("ОВД района"_cp))},
   };
   switch (nvid) {
     case 2:
       values_["PLACE"] = Value(5);
-      values_["PURPOSE"] = Value(s("К"_cp));
+      values_["PURPOSE"] = Value(str("К"_cp));
       values_["USL_OK"] = Value(1);
       values_["COD_SPEC"] = Value(27);
       values_["DATE_BEG"] = Value(xbase::add_days(first, 1));
@@ -150,7 +151,7 @@ RecordBuilder::RecordBuilder(int nvid, int mo, std::string_view yyyymm) {
       break;
     case 4:
       values_["PLACE"] = Value(20);
-      values_["PURPOSE"] = Value(s("С"_cp));
+      values_["PURPOSE"] = Value(str("С"_cp));
       values_["USL_OK"] = Value(4);
       values_["COD_SPEC"] = Value(27);
       values_["SP_SPEC"] = Value(1);
@@ -179,7 +180,7 @@ RecordBuilder::RecordBuilder(int nvid, int mo, std::string_view yyyymm) {
       values_["PLACE"] = Value(10);
       values_["ISHOD"] = Value(4);
       values_["RSLT"] = Value(4);
-      values_["PURPOSE"] = Value(s("Л"_cp));
+      values_["PURPOSE"] = Value(str("Л"_cp));
       values_["USL_OK"] = Value(3);
       values_["COD_SPEC"] = Value(27);
       values_["VIDPOM"] = Value(13);
@@ -192,7 +193,7 @@ RecordBuilder::RecordBuilder(int nvid, int mo, std::string_view yyyymm) {
       break;
     default:
       values_["PLACE"] = Value(1);
-      values_["PURPOSE"] = Value(s("Л"_cp));
+      values_["PURPOSE"] = Value(str("Л"_cp));
       values_["USL_OK"] = Value(3);
       values_["COD_SPEC"] = Value(27);
       values_["VIDPOM"] = Value(13);
@@ -300,56 +301,56 @@ ReferenceData small_reference(int mo) {
   ReferenceData r;
   r.mo = mo;
   r.DOC = keyed({"NPP", "NAME", "TYPED", "PARAM_EX", "SEX", "PRMP2", "PRVS4", "PURPOSE"},
-                {{"  27", {Value(27), Value(s("Терапевт"_cp)), Value(0), Value(""), Value(2), Value(97), Value(76), Value("")}},
-                 {"  49", {Value(49), Value(s("Педиатр"_cp)), Value(1), Value(""), Value(2), Value(68), Value(49), Value("")}},
-                 {" 100", {Value(100), Value(s("Консультант КДЦ"_cp)), Value(0), Value("{KDC=1}"), Value(2), Value(97),
+                {{"  27", {Value(27), Value(str("Терапевт"_cp)), Value(0), Value(""), Value(2), Value(97), Value(76), Value("")}},
+                 {"  49", {Value(49), Value(str("Педиатр"_cp)), Value(1), Value(""), Value(2), Value(68), Value(49), Value("")}},
+                 {" 100", {Value(100), Value(str("Консультант КДЦ"_cp)), Value(0), Value("{KDC=1}"), Value(2), Value(97),
                            Value(76), Value("")}},
-                 {" 101", {Value(101), Value(s("Гинеколог"_cp)), Value(0), Value(""), Value(0), Value(136), Value(2),
+                 {" 101", {Value(101), Value(str("Гинеколог"_cp)), Value(0), Value(""), Value(0), Value(136), Value(2),
                            Value("")}}});
-  r.PLAC = keyed({"PLACE", "COMMENT", "SOKR"}, {{" 1", {Value(1), Value(s("Поликлиника"_cp)), Value(s("пол."_cp))}},
-                                                {" 5", {Value(5), Value(s("Стационар"_cp)), Value(s("стац."_cp))}},
-                                                {" 7", {Value(7), Value(s("Стоматология"_cp)), Value(s("стом."_cp))}},
-                                                {"10", {Value(10), Value(s("Параклиника"_cp)), Value(s("паракл."_cp))}},
-                                                {"20", {Value(20), Value(s("Скорая"_cp)), Value(s("СМП"_cp))}}});
-  r.PURP = keyed({"PLACE", "PURPOSE", "SOKR"}, {{s(" 5К "_cp), {Value(5), Value(s("К"_cp)), Value(s("кругл"_cp))}},
-                                                {s(" 5Д "_cp), {Value(5), Value(s("Д"_cp)), Value(s("дн.ст"_cp))}},
-                                                {s(" 7Л "_cp), {Value(7), Value(s("Л"_cp)), Value(s("леч."_cp))}},
-                                                {s("20С "_cp), {Value(20), Value(s("С"_cp)), Value(s("выз."_cp))}},
-                                                {s("10Л "_cp), {Value(10), Value(s("Л"_cp)), Value(s("обсл."_cp))}}});
+  r.PLAC = keyed({"PLACE", "COMMENT", "SOKR"}, {{" 1", {Value(1), Value(str("Поликлиника"_cp)), Value(str("пол."_cp))}},
+                                                {" 5", {Value(5), Value(str("Стационар"_cp)), Value(str("стац."_cp))}},
+                                                {" 7", {Value(7), Value(str("Стоматология"_cp)), Value(str("стом."_cp))}},
+                                                {"10", {Value(10), Value(str("Параклиника"_cp)), Value(str("паракл."_cp))}},
+                                                {"20", {Value(20), Value(str("Скорая"_cp)), Value(str("СМП"_cp))}}});
+  r.PURP = keyed({"PLACE", "PURPOSE", "SOKR"}, {{str(" 5К "_cp), {Value(5), Value(str("К"_cp)), Value(str("кругл"_cp))}},
+                                                {str(" 5Д "_cp), {Value(5), Value(str("Д"_cp)), Value(str("дн.ст"_cp))}},
+                                                {str(" 7Л "_cp), {Value(7), Value(str("Л"_cp)), Value(str("леч."_cp))}},
+                                                {str("20С "_cp), {Value(20), Value(str("С"_cp)), Value(str("выз."_cp))}},
+                                                {str("10Л "_cp), {Value(10), Value(str("Л"_cp)), Value(str("обсл."_cp))}}});
   // The МО of the file and 99 lie in territory 500.
   // The МО of the file and 99 lie in territory 500; they give outpatient
   // and 24-hour care.
   r.LPU = keyed({"NPP", "NAME", "DATE_BEG", "DATE_END", "OKFS", "MASTER", "NPPPREV", "FOMC", "FIN_END", "SKOR_MP", "TYPE1",
                  "TYPE2"},
-                {{xbase::str(mo, 4, 0), {Value(mo), Value(s("Больница"_cp)), Value(xbase::stod("20100101")), Value(xbase::Date()),
+                {{xbase::str(mo, 4, 0), {Value(mo), Value(str("Больница"_cp)), Value(xbase::stod("20100101")), Value(xbase::Date()),
                                           Value("14"), Value(true), Value(500), Value(true), Value(xbase::Date()), Value(2),
                                           Value(true), Value(true)}},
-                 {"  99", {Value(99), Value(s("Другая"_cp)), Value(xbase::stod("20100101")), Value(xbase::Date()), Value("12"),
+                 {"  99", {Value(99), Value(str("Другая"_cp)), Value(xbase::stod("20100101")), Value(xbase::Date()), Value("12"),
                            Value(false), Value(500), Value(true), Value(xbase::Date()), Value(0), Value(true), Value(true)}},
-                 {"  77", {Value(77), Value(s("Фондодержатель"_cp)), Value(xbase::stod("20100101")), Value(xbase::Date()),
+                 {"  77", {Value(77), Value(str("Фондодержатель"_cp)), Value(xbase::stod("20100101")), Value(xbase::Date()),
                            Value("12"), Value(true), Value(500), Value(true), Value(xbase::Date()), Value(0), Value(true),
                            Value(true)}},
-                 {" 500", {Value(500), Value(s("Район"_cp)), Value(xbase::stod("20100101")), Value(xbase::Date()), Value(""),
+                 {" 500", {Value(500), Value(str("Район"_cp)), Value(xbase::stod("20100101")), Value(xbase::Date()), Value(""),
                            Value(false), Value(0), Value(false), Value(xbase::Date()), Value(0), Value(false), Value(false)}}});
   r.lpu_parents = lpu_parent_codes(r.LPU);
-  r.SMO = keyed({"NPP", "NAME"}, {{" 0", {Value(0), Value(s("Незастрахованные"_cp))}},
-                                  {" 1", {Value(1), Value(s("Первая СМО"_cp))}},
-                                  {" 5", {Value(5), Value(s("Пятая СМО"_cp))}},
-                                  {"31", {Value(31), Value(s("СМО 31"_cp))}},
-                                  {"33", {Value(33), Value(s("СМО 33"_cp))}},
-                                  {"39", {Value(39), Value(s("СМО 39"_cp))}}});
+  r.SMO = keyed({"NPP", "NAME"}, {{" 0", {Value(0), Value(str("Незастрахованные"_cp))}},
+                                  {" 1", {Value(1), Value(str("Первая СМО"_cp))}},
+                                  {" 5", {Value(5), Value(str("Пятая СМО"_cp))}},
+                                  {"31", {Value(31), Value(str("СМО 31"_cp))}},
+                                  {"33", {Value(33), Value(str("СМО 33"_cp))}},
+                                  {"39", {Value(39), Value(str("СМО 39"_cp))}}});
   // Sanction reason 11 from 2020, 12 only from 02.05.2024.
   r.F014 = DatedCopy(TableCopy({"KOD", "DATEBEG", "DATEEND"},
                                {{Value(11), Value(xbase::stod("20200101")), Value(xbase::Date())},
                                 {Value(12), Value(xbase::stod("20240502")), Value(xbase::Date())}},
                                {" 1120200101", " 1220240502"}),
                      3, app::DatedSpec{"DATEBEG", "DATEEND", app::Window::kDay});
-  r.SNP = keyed({"SMO_ID", "S", "NB", "NE"}, {{s(" 39АБВ     1000"_cp), {Value(39), Value(s("АБВ"_cp)), Value(1000), Value(1999)}}});
+  r.SNP = keyed({"SMO_ID", "S", "NB", "NE"}, {{str(" 39АБВ     1000"_cp), {Value(39), Value(str("АБВ"_cp)), Value(1000), Value(1999)}}});
   std::vector<std::pair<std::string, V>> outcomes;
   for (int usl_ok = 1; usl_ok <= 4; ++usl_ok)
     for (int ishod = 1; ishod <= 6; ++ishod)
       outcomes.push_back({xbase::str(usl_ok, 2, 0) + xbase::str(ishod, 3, 0),
-                          {Value(usl_ok), Value(ishod), Value(s("Исход "_cp) + std::to_string(ishod))}});
+                          {Value(usl_ok), Value(ishod), Value(str("Исход "_cp) + std::to_string(ishod))}});
   r.V012 = keyed({"USL_OK", "ISHOD", "IZNAME"}, outcomes);
   // Results of care: 1 to 9 under every condition of care, and the
   // dispensary results.
@@ -358,7 +359,7 @@ ReferenceData small_reference(int mo) {
     for (int rslt : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 21, 22, 23, 24, 25, 32, 43, 44, 47, 53, 55,
                      56, 57, 58, 73, 74, 75, 76, 77, 78, 79})
       results.push_back({xbase::str(usl_ok, 2, 0) + xbase::str(rslt, 3, 0),
-                         {Value(usl_ok), Value(rslt), Value(s("Результат "_cp) + std::to_string(rslt))}});
+                         {Value(usl_ok), Value(rslt), Value(str("Результат "_cp) + std::to_string(rslt))}});
   r.V009 = keyed({"USL_OK", "RSLT", "RMPNAME"}, results);
   // Allowed results of polyclinic visits: every kind allows 1 to 15.
   std::vector<V> rules;
@@ -366,16 +367,16 @@ ReferenceData small_reference(int mo) {
     rules.push_back({Value(typ), Value("1,2,3,4,5,6,7,8,9,11,12,13,14,15"), Value(""), Value(""), Value(""), Value(""),
                      Value(""), Value(xbase::stod("20100101")), Value(xbase::Date())});
   r.RSLTVLD = TableCopy({"TYP", "RSLT", "COND1", "COND2", "COND3", "COND4", "COND5", "DATE_BEG", "DATE_END"}, rules);
-  r.V008 = keyed({"IDVP", "VMPNAME"}, {{"  31", {Value(31), Value(s("Специализированная"_cp))}}});
+  r.V008 = keyed({"IDVP", "VMPNAME"}, {{"  31", {Value(31), Value(str("Специализированная"_cp))}}});
   r.HMP = keyed({"HMP_ID", "PARAM_EX", "VID_HMP", "METOD_HMP"},
                 {{" 501", {Value(501), Value("{OVER_BASE=1}"), Value("01.00.001.001"), Value(12)}}});
   const app::DatedSpec window{"DATE_BEG", "DATE_END", app::Window::kDay};
   r.SP_SPEC = DatedCopy(
       TableCopy({"CODE", "NAME", "PARAM_EX", "DATE_BEG", "DATE_END"},
-                {{Value(1), Value(s("Общепрофильная"_cp)), Value(""), Value(xbase::stod("20200101")), Value(xbase::Date())},
-                 {Value(2), Value(s("Старая"_cp)), Value(""), Value(xbase::stod("20200101")), Value(xbase::stod("20240430"))},
-                 {Value(2), Value(s("Новая"_cp)), Value(""), Value(xbase::stod("20240515")), Value(xbase::Date())},
-                 {Value(3), Value(s("Эвакуационная"_cp)), Value("{EVAC=1}"), Value(xbase::stod("20200101")), Value(xbase::Date())}},
+                {{Value(1), Value(str("Общепрофильная"_cp)), Value(""), Value(xbase::stod("20200101")), Value(xbase::Date())},
+                 {Value(2), Value(str("Старая"_cp)), Value(""), Value(xbase::stod("20200101")), Value(xbase::stod("20240430"))},
+                 {Value(2), Value(str("Новая"_cp)), Value(""), Value(xbase::stod("20240515")), Value(xbase::Date())},
+                 {Value(3), Value(str("Эвакуационная"_cp)), Value("{EVAC=1}"), Value(xbase::stod("20200101")), Value(xbase::Date())}},
                 {"  120200101", "  220200101", "  220240515", "  320200101"}),
       3, window);
   const std::vector<std::string> code_fields{"CODE"};
@@ -407,8 +408,8 @@ ReferenceData small_reference(int mo) {
   // Identity documents: the passport (14), the birth certificate (3), a
   // free series (22), a foreign document with two-character series (9).
   r.DOCTYPE = keyed({"CODE", "SDOCTMPL", "NDOCTMPL"},
-                    {{" 3", {Value(3), Value(s("R-ББ"_cp)), Value("999999")}},
-                     {" 9", {Value(9), Value(s("ЦЦ"_cp)), Value("9999999")}},
+                    {{" 3", {Value(3), Value(str("R-ББ"_cp)), Value("999999")}},
+                     {" 9", {Value(9), Value(str("ЦЦ"_cp)), Value("9999999")}},
                      {"14", {Value(14), Value("99 99"), Value("9999990")}},
                      {"21", {Value(21), Value(""), Value("00000000000")}},
                      {"22", {Value(22), Value("S0000000"), Value("00000000")}},
@@ -447,7 +448,7 @@ ReferenceData small_reference(int mo) {
   }
   r.V027 = keyed({"IDCZ"}, {{"1", {Value(1)}}, {"2", {Value(2)}}, {"3", {Value(3)}}});
   r.SPECMKB = DatedCopy(TableCopy({"COD_SPEC", "COD_MKB", "DATE_BEG", "DATE_END"}, {}, {}), 11, window);
-  r.PRER = keyed({"CODE", "NAME"}, {{" 0", {Value(0), Value(s("Нет"_cp))}}, {" 1", {Value(1), Value(s("Перевод"_cp))}}});
+  r.PRER = keyed({"CODE", "NAME"}, {{" 0", {Value(0), Value(str("Нет"_cp))}}, {" 1", {Value(1), Value(str("Перевод"_cp))}}});
   r.rules = app::default_check_rules();
   return r;
 }
@@ -464,7 +465,7 @@ void add_specialty(ReferenceData& ref, int code, const std::string& tags) {
     rows.push_back(row);
     keys.push_back(ref.DOC.rows().key(i));
   }
-  rows.push_back({Value(code), Value(s("Особая"_cp)), Value(0), Value(tags), Value(2), Value(97), Value(76), Value("")});
+  rows.push_back({Value(code), Value(str("Особая"_cp)), Value(0), Value(tags), Value(2), Value(97), Value(76), Value("")});
   keys.push_back(xbase::str(code, 4, 0));
   ref.DOC = KeyedCopy(TableCopy(fields, rows, keys));
 }

@@ -16,7 +16,7 @@ using testkit::LoopHarness;
 using testkit::RecordBuilder;
 using xbase::Value;
 
-std::string s(std::string_view v) { return std::string(v); }
+using lorgis::text::str;
 Value day(const char* yyyymmdd) { return Value(xbase::stod(yyyymmdd)); }
 
 // A row of the register: record, sanction code, error number, kind.
@@ -52,8 +52,8 @@ TEST(DuplicateGuid1, ThreeEqualIdentifiersGiveTwoPairs) {
   EXPECT_EQ(FDUBLGUID1(a), 2);
   EXPECT_EQ(mek_of(h), (std::vector<Mek>{{1, 207, 1, 6}, {2, 207, 1, 6}, {2, 207, 2, 6}, {4, 207, 2, 6}}));
   const std::string list = h.list(1);
-  EXPECT_EQ(list.find(s("\r\nДубли по Guid1 (заполненным)\r\n\r\n     1\r\n#     1 -ABCDEF0123456789"_cp)), 0u) << list;
-  EXPECT_NE(list.find(s(", период леч.случ. 10.05.2024-10.05.2024, "_cp)), std::string::npos) << list;
+  EXPECT_EQ(list.find(str("\r\nДубли по Guid1 (заполненным)\r\n\r\n     1\r\n#     1 -ABCDEF0123456789"_cp)), 0u) << list;
+  EXPECT_NE(list.find(str(", период леч.случ. 10.05.2024-10.05.2024, "_cp)), std::string::npos) << list;
   EXPECT_NE(list.find("\r\n     2\r\n#     2 "), std::string::npos) << list;
 }
 
@@ -116,16 +116,16 @@ void run_stay_cases(const std::vector<StayCase>& cases, const char* mode = "0") 
 }
 
 TEST(DuplicateStays, HospitalStaysOfOnePerson) {
-  auto day_stay = [](const char* b, const char* e) { return bed(b, e).set("USL_OK", Value(2)).set("PURPOSE", Value(s("Д"_cp))); };
+  auto day_stay = [](const char* b, const char* e) { return bed(b, e).set("USL_OK", Value(2)).set("PURPOSE", Value(str("Д"_cp))); };
   run_stay_cases({
       {"equal dates of a longer stay", {bed("20240502", "20240510"), bed("20240502", "20240510")},
        {{1, 222, 1, 1}, {2, 222, 1, 1}},
-       s("\r\nДубли и(или) пересечение по срокам лечения (по застрахованному населению)\r\n\r\n     1 Дубль лечения\r\n#     1 "_cp)},
+       str("\r\nДубли и(или) пересечение по срокам лечения (по застрахованному населению)\r\n\r\n     1 Дубль лечения\r\n#     1 "_cp)},
       {"one-day stays without outcome", {bed("20240502", "20240502", 0), bed("20240502", "20240502", 0)}, {}},
       {"one-day stays with outcomes", {bed("20240502", "20240502"), bed("20240502", "20240502")},
        {{1, 222, 1, 1}, {2, 222, 1, 1}}},
       {"overlap of two round-the-clock stays", {bed("20240502", "20240510"), bed("20240508", "20240512")},
-       {{1, 226, 1, 1}, {2, 226, 1, 1}}, s("     1 Пересечение сроков лечения\r\n"_cp)},
+       {{1, 226, 1, 1}, {2, 226, 1, 1}}, str("     1 Пересечение сроков лечения\r\n"_cp)},
       {"overlap of a stay and a day stay", {bed("20240502", "20240510"), day_stay("20240508", "20240512")},
        {{1, 225, 1, 1}, {2, 225, 1, 1}}},
       {"overlap of two day stays", {day_stay("20240502", "20240510"), day_stay("20240508", "20240512")},
@@ -150,26 +150,26 @@ TEST(DuplicateStays, RemovedRecordsInModeOne) {
 
 TEST(DuplicateStays, DialysisCasesAndServices) {
   auto dial = [](int kind, std::string_view purpose, const char* b, const char* e) {
-    return bed(b, e).set("DIAL", Value(kind)).set("PURPOSE", Value(s(purpose)));
+    return bed(b, e).set("DIAL", Value(kind)).set("PURPOSE", Value(str(purpose)));
   };
   auto service = [](const char* guid3, const char* medus, const char* b, const char* e) {
     return bed(b, e).set("DETAIL", Value(3)).set("DIAL", Value(1)).set("GUID3", Value(guid3)).set("MEDUS_ID", Value(medus));
   };
   run_stay_cases({
       {"dialysis beds on equal dates", {dial(1, "К"_cp, "20240502", "20240510"), dial(1, "К"_cp, "20240502", "20240510")},
-       {{1, 222, 1, 1}, {2, 222, 1, 1}}, s("     1 Дубль коек по диализу\r\n"_cp)},
+       {{1, 222, 1, 1}, {2, 222, 1, 1}}, str("     1 Дубль коек по диализу\r\n"_cp)},
       {"haemodialysis cases overlapping", {dial(1, "Л"_cp, "20240502", "20240510"), dial(1, "Л"_cp, "20240510", "20240512")},
-       {{1, 207, 1, 1}, {2, 207, 1, 1}}, s(" Пересечение случаев лечения с проведением гемодиализа\r\n"_cp)},
+       {{1, 207, 1, 1}, {2, 207, 1, 1}}, str(" Пересечение случаев лечения с проведением гемодиализа\r\n"_cp)},
       {"bed and case overlapping", {dial(1, "К"_cp, "20240502", "20240510"), dial(1, "Л"_cp, "20240510", "20240512")},
        {{1, 207, 1, 1}, {2, 207, 1, 1}},
-       s(" Пересечение лечения (на койке по диализу и случая лечения с проведением гемодиализа)"_cp)},
+       str(" Пересечение лечения (на койке по диализу и случая лечения с проведением гемодиализа)"_cp)},
       {"peritoneal cases of the same purpose", {dial(2, "Л"_cp, "20240502", "20240504"), dial(2, "Л"_cp, "20240510", "20240512")},
-       {{1, 207, 1, 1}, {2, 207, 1, 1}}, s(" Кратность случаев лечения с проведением перитонеального диализа"_cp)},
+       {{1, 207, 1, 1}, {2, 207, 1, 1}}, str(" Кратность случаев лечения с проведением перитонеального диализа"_cp)},
       {"kinds 1 and 2 apart", {dial(1, "Л"_cp, "20240502", "20240510"), dial(2, "Л"_cp, "20240502", "20240510")}, {}},
       {"one service twice", {service("G3", "A18.05.002~1", "20240502", "20240502"), service("G3", "A18.05.002", "20240502", "20240502")},
-       {{1, 222, 1, 1}, {2, 222, 1, 1}}, s(" Дубль записей по услугам диализа одного вида (Medus_Id)"_cp)},
+       {{1, 222, 1, 1}, {2, 222, 1, 1}}, str(" Дубль записей по услугам диализа одного вида (Medus_Id)"_cp)},
       {"two services overlapping", {service("G3", "A18.05.002", "20240502", "20240503"), service("G4", "A18.05.011", "20240503", "20240504")},
-       {{1, 207, 1, 1}, {2, 207, 1, 1}}, s(" Пересечение записей по услугам диализа разного вида (Medus_Id)"_cp)},
+       {{1, 207, 1, 1}, {2, 207, 1, 1}}, str(" Пересечение записей по услугам диализа разного вида (Medus_Id)"_cp)},
   });
 }
 
@@ -230,8 +230,8 @@ TEST(DuplicateDispensary, LineAndTitle) {
   PassArgs a = args(h);
   EXPECT_EQ(FDUBLDISP(a), 2);
   const std::string expected =
-      s("\r\nДубли по случаям диспансеризации и мед.осмотров\r\n     1 #     2 "_cp) + testkit::guid("G202405-2") + "  " +
-      s("  27 Терапевт СП '1234567', ИВАНОВ ИВАН ИВАНОВИЧ, д/р 07.03.1951, № амб.карты 123/45, д/пос. 10.05.2024, Guid2=CASE2"_cp);
+      str("\r\nДубли по случаям диспансеризации и мед.осмотров\r\n     1 #     2 "_cp) + testkit::guid("G202405-2") + "  " +
+      str("  27 Терапевт СП '1234567', ИВАНОВ ИВАН ИВАНОВИЧ, д/р 07.03.1951, № амб.карты 123/45, д/пос. 10.05.2024, Guid2=CASE2"_cp);
   EXPECT_EQ(h.list(1).substr(0, expected.size()), expected);
 }
 

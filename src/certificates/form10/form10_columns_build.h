@@ -95,7 +95,7 @@ inline ColumnDef colw(int k, std::initializer_list<VW> variants, int decimals) {
   return c;
 }
 
-inline std::string str(std::string_view v) { return std::string(v); }
+using lorgis::text::str;
 inline const std::string kQ = "\"";
 // A word in double quotes.
 inline std::string quoted(std::string_view word) { return kQ + std::string(word) + kQ; }

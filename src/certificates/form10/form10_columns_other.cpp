@@ -3,6 +3,7 @@
 // transfers, the ambulance and paraclinic care.
 #include "certificates/form10/form10_columns.h"
 #include "certificates/form10/form10_columns_build.h"
+#include "text/cp866.h"
 
 namespace lorgis::certificates {
 
@@ -13,14 +14,14 @@ constexpr std::string_view kParaclinicIncluded = "|(включены данны�
 constexpr std::string_view kMek =
     "*Справ.:|сумма,|исключаемая|из оплаты по|результатам|проведения|МЭК(за объемы|сверх МЗ)"_cp;
 
-std::string s(std::string_view v) { return std::string(v); }
+using lorgis::text::str;
 }  // namespace
 
 Form10Layout form10_high_tech(const Form10Setup& setup) {
   Form10Layout l;
   l.print_format = 1204;
-  l.label = s("по ВМП"_cp);
-  l.head = s("Сводная справка об оплате ВМП"_cp);
+  l.label = str("по ВМП"_cp);
+  l.head = str("Сводная справка об оплате ВМП"_cp);
   ColumnSet& c = l.columns;
   c.columns = {name_column("Наименование тер-рии,СМО"_cp),
                printed(col(2, "Кол-во|пролеч.|больных|в КС"_cp, 7, 0)),
@@ -48,9 +49,9 @@ Form10Layout form10_high_tech(const Form10Setup& setup) {
 Form10Layout form10_over_base(const Form10Setup& setup) {
   Form10Layout l;
   l.print_format = 1206;
-  l.label = s("по МП сверх БП ОМС"_cp);
-  l.head = s("Сводная справка об оплате МП сверх БП ОМС"_cp);
-  if (year_of(setup.period) >= 2020 && setup.paraclinic) l.tail = s(kParaclinicIncluded);
+  l.label = str("по МП сверх БП ОМС"_cp);
+  l.head = str("Сводная справка об оплате МП сверх БП ОМС"_cp);
+  if (year_of(setup.period) >= 2020 && setup.paraclinic) l.tail = str(kParaclinicIncluded);
   ColumnSet& c = l.columns;
   c.columns = {name_column("Наименование тер-рии,СМО"_cp)};
   for (int k = 2; k <= 12; k += 2) {
@@ -66,24 +67,24 @@ Form10Layout form10_over_base(const Form10Setup& setup) {
   c.columns.push_back(printed(col(20, "Итого к|оплате"_cp, 8, 2)));
   c.columns.push_back(col(21, kMek, 13, 2));
   c.columns.push_back(col(22, "*Справ.:|в т.ч.|по случаям|диализа|в ДС"_cp, 13, 2));
-  const std::string p = s("Предъявлено к оплате|"_cp);
-  const std::string ks = s("за МП в КС,|оказанную|по профилю|"_cp);
+  const std::string p = str("Предъявлено к оплате|"_cp);
+  const std::string ks = str("за МП в КС,|оказанную|по профилю|"_cp);
   c.top = {
-      group(p + s("за МП в КС,|оказанную|ВИЧ-инфицированным"_cp), 2, 3),
-      group(vt({{"", p + ks + kQ + s("мед.реабил."_cp) + kQ},
-                {"2023", p + s("за МП в ДС,оказанную|по профилю|"_cp) + kQ + s("онкологич."_cp) + kQ},
-                {"2024", p + s("за МП в ДС,оказанную|по профилю|"_cp) + kQ +
-                             s("онкологич.|лек.тер.ЗНО|(кроме лимф.и|кров.тканей)"_cp) + kQ}}),
+      group(p + str("за МП в КС,|оказанную|ВИЧ-инфицированным"_cp), 2, 3),
+      group(vt({{"", p + ks + kQ + str("мед.реабил."_cp) + kQ},
+                {"2023", p + str("за МП в ДС,оказанную|по профилю|"_cp) + kQ + str("онкологич."_cp) + kQ},
+                {"2024", p + str("за МП в ДС,оказанную|по профилю|"_cp) + kQ +
+                             str("онкологич.|лек.тер.ЗНО|(кроме лимф.и|кров.тканей)"_cp) + kQ}}),
             4, 5),
-      group(vt({{"", p + ks + kQ + s("кардиолог."_cp) + kQ},
-                {"2020", p + s("за МП в КС,|оказанную|по профилям|ССХ,кардиолог.|(плановая|коронарография)"_cp)},
-                {"202106", p + s("за МП в КС,|оказанную|по профилям|ССХ,кардиолог.|(коронарография)"_cp)}}),
+      group(vt({{"", p + ks + kQ + str("кардиолог."_cp) + kQ},
+                {"2020", p + str("за МП в КС,|оказанную|по профилям|ССХ,кардиолог.|(плановая|коронарография)"_cp)},
+                {"202106", p + str("за МП в КС,|оказанную|по профилям|ССХ,кардиолог.|(коронарография)"_cp)}}),
             6, 7),
-      group(vt({{"", p + ks + kQ + s("кардиохир."_cp) + kQ}, {"2019", p + ks + kQ + s("онкологич."_cp) + kQ}}), 8, 9),
-      group(p + s("по ВМП в КС|из средств|МБТ субъекта"_cp), 10, 11),
-      group(p + s("по ВМП в ДС|из средств|МБТ субъекта"_cp), 12, 13),
-      group(p + s("по обесп.проезда|диализн.|пациентов"_cp), 14, 16),
-      group(p + s("по параклин.услугам|по гистологии для|исслед.последов|в род.отд. из|средств МБТ субъекта"_cp), 17,
+      group(vt({{"", p + ks + kQ + str("кардиохир."_cp) + kQ}, {"2019", p + ks + kQ + str("онкологич."_cp) + kQ}}), 8, 9),
+      group(p + str("по ВМП в КС|из средств|МБТ субъекта"_cp), 10, 11),
+      group(p + str("по ВМП в ДС|из средств|МБТ субъекта"_cp), 12, 13),
+      group(p + str("по обесп.проезда|диализн.|пациентов"_cp), 14, 16),
+      group(p + str("по параклин.услугам|по гистологии для|исслед.последов|в род.отд. из|средств МБТ субъекта"_cp), 17,
             18),
   };
   return l;
@@ -92,7 +93,7 @@ Form10Layout form10_over_base(const Form10Setup& setup) {
 Form10Layout form10_federal(const Form10Setup& setup) {
   Form10Layout l;
   l.print_format = 1210;
-  l.label = s("по МП из МБТ ФФОМС"_cp);
+  l.label = str("по МП из МБТ ФФОМС"_cp);
   ColumnSet& c = l.columns;
   c.columns = {name_column("Наименование терр./МО,|СМО"_cp)};
   const std::string_view kinds[] = {"КС|за|искл.|ВМП"_cp, "ВМП"_cp, "ДС"_cp};
@@ -109,8 +110,8 @@ Form10Layout form10_ambulance(const Form10Setup& setup) {
   const int R = year >= 2012 ? 2 : 0;
   Form10Layout l;
   l.print_format = 1501;
-  l.label = s("по скор.помощи"_cp);
-  l.head = s("Сводная справка об оплате скорой медицинской помощи"_cp);
+  l.label = str("по скор.помощи"_cp);
+  l.head = str("Сводная справка об оплате скорой медицинской помощи"_cp);
   ColumnSet& c = l.columns;
   c.columns = {name_column("Наименование тер-рии,СМО"_cp),
                col(2, "Числен.|обслуж.|застрах.|насел."_cp, 8, year >= 2023 ? 1 : 0),
@@ -132,11 +133,11 @@ Form10Layout form10_ambulance(const Form10Setup& setup) {
 Form10Layout form10_paraclinic(const Form10Setup& setup, int vidstac) {
   const int year = year_of(setup.period);
   Form10Layout l;
-  l.label = s("по парак-ке"_cp);
+  l.label = str("по парак-ке"_cp);
   ColumnSet& c = l.columns;
   if (year < 2020) {
     l.print_format = 1208;
-    l.head = s("Сводная справка об оплате внешних медицинских услуг, оказываемых по КТ,МРТ"_cp);
+    l.head = str("Сводная справка об оплате внешних медицинских услуг, оказываемых по КТ,МРТ"_cp);
     c.columns = {
         name_column("Наименование тер-рии,СМО"_cp), printed(col(2, "Сумма,|предъяв.|к оплате"_cp, 8, 2)),
         printed(col(3,
@@ -160,7 +161,7 @@ Form10Layout form10_paraclinic(const Form10Setup& setup, int vidstac) {
   const std::string_view accepted = "Сумма|счета,|принятая|к оплате|с учетом|снятий"_cp;
   if (vidstac != 3) {
     l.print_format = 1211;
-    l.head = s("Сводная справка об оплате параклинических услуг"_cp);
+    l.head = str("Сводная справка об оплате параклинических услуг"_cp);
     c.columns = {
         name_column(name),
         printed(col(2, "КТ"_cp, 8, 2)),
@@ -193,7 +194,7 @@ Form10Layout form10_paraclinic(const Form10Setup& setup, int vidstac) {
     c.second = {group("АПП"_cp, 2, 11), group("АПП"_cp, 12, 17), group("KC"_cp, 18, 18)};
   } else {
     l.print_format = 1212;
-    l.head = s("Сводная справка об оплате исследований |из средств МБТ субъекта сверх БП ОМС,|проведенным "
+    l.head = str("Сводная справка об оплате исследований |из средств МБТ субъекта сверх БП ОМС,|проведенным "
                "застрахованным гражданам в амбулаторно-поликлинических и|стационарных учреждениях (подразделениях) "_cp);
     c.columns = {name_column(name),
                  printed(col(2, "Гистология,|вкл.ИГХ"_cp, 12, 2)),

@@ -423,7 +423,7 @@ reports::ColumnSet with_name_caption(reports::ColumnSet set, std::string_view ca
   return set;
 }
 
-std::string str(std::string_view s) { return std::string(s); }
+using lorgis::text::str;
 
 }  // namespace
 

@@ -26,47 +26,47 @@ GroupDef group(std::string caption, int first, int last) { return GroupDef{repor
 
 ColumnDef name_column() { return col("NAME", "", kCostNameWidth, 0, ""); }
 
-std::string s(std::string_view cp) { return std::string(cp); }
+using lorgis::text::str;
 
 ColumnSet make_polyclinic() {
   ColumnSet set;
-  set.top = {group(s("Поликлиника"_cp), 2, 5), group(s("На дому"_cp), 6, 9)};
+  set.top = {group(str("Поликлиника"_cp), 2, 5), group(str("На дому"_cp), 6, 9)};
   set.columns = {name_column(),
-                 col("NV1", s("Л.-д."_cp), 5, 0, "ZT"),
+                 col("NV1", str("Л.-д."_cp), 5, 0, "ZT"),
                  ratio("P1", "%", 4, 1, "ZT", 2, 10, false),
-                 col("NV2", s("Проф."_cp), 5, 0, "ZT"),
+                 col("NV2", str("Проф."_cp), 5, 0, "ZT"),
                  ratio("P2", "%", 4, 1, "ZT", 4, 10, false),
-                 col("NV3", s("Л.-д."_cp), 5, 0, "ZT"),
+                 col("NV3", str("Л.-д."_cp), 5, 0, "ZT"),
                  ratio("P3", "%", 4, 1, "ZT", 6, 10, false),
-                 col("NV4", s("Проф."_cp), 5, 0, "ZT"),
+                 col("NV4", str("Проф."_cp), 5, 0, "ZT"),
                  ratio("P4", "%", 4, 1, "ZT", 8, 10, false),
-                 col("T", s("Всего|посещ."_cp), 6, 0, "ZT"),
-                 col("NS", s("Сумма"_cp), 5, 2, "ZT"),
-                 ratio("AVG", s("Ср.|ст-ть"_cp), 5, 2, "Z", 11, 10)};
+                 col("T", str("Всего|посещ."_cp), 6, 0, "ZT"),
+                 col("NS", str("Сумма"_cp), 5, 2, "ZT"),
+                 ratio("AVG", str("Ср.|ст-ть"_cp), 5, 2, "Z", 11, 10)};
   return set;
 }
 
 ColumnSet make_outpatient(bool detail) {
   ColumnSet set;
   if (!detail) {
-    set.top = {group(s("Поликлиника"_cp), 2, 3), group(s("На дому"_cp), 4, 5)};
+    set.top = {group(str("Поликлиника"_cp), 2, 3), group(str("На дому"_cp), 4, 5)};
     set.columns = {name_column(),
-                   col("NV1", s("Л.-д."_cp), 5, 0, "ZT"),
-                   col("NV2", s("Проф."_cp), 5, 0, "ZT"),
-                   col("NV3", s("Л.-д."_cp), 5, 0, "ZT"),
-                   col("NV4", s("Проф."_cp), 5, 0, "ZT"),
-                   col("T", s("Всего|посещ"_cp), 5, 0, "ZT"),
-                   col("NS", s("Сумма"_cp), 5, 2, "ZT"),
-                   ratio("AVG", s("Ст-ть|посещ"_cp), 5, 2, "Z", 7, 6)};
+                   col("NV1", str("Л.-д."_cp), 5, 0, "ZT"),
+                   col("NV2", str("Проф."_cp), 5, 0, "ZT"),
+                   col("NV3", str("Л.-д."_cp), 5, 0, "ZT"),
+                   col("NV4", str("Проф."_cp), 5, 0, "ZT"),
+                   col("T", str("Всего|посещ"_cp), 5, 0, "ZT"),
+                   col("NS", str("Сумма"_cp), 5, 2, "ZT"),
+                   ratio("AVG", str("Ст-ть|посещ"_cp), 5, 2, "Z", 7, 6)};
   } else {
     set.columns = {name_column(),
-                   col("NV1", s("Кол-во|услуг"_cp), 6, 0, "ZTD"),
-                   col("NV2", s("Проф."_cp), 5, 0, "ZTD"),
-                   col("NV3", s("Л.-д."_cp), 5, 0, "ZTD"),
-                   col("NV4", s("Проф."_cp), 5, 0, "ZTD"),
-                   col("T", s("Кол-во|услуг"_cp), 6, 0, "ZT"),
-                   col("NS", s("Сумма"_cp), 5, 2, "ZT"),
-                   ratio("AVG", s("Ст-ть|услуги"_cp), 6, 2, "Z", 7, 6)};
+                   col("NV1", str("Кол-во|услуг"_cp), 6, 0, "ZTD"),
+                   col("NV2", str("Проф."_cp), 5, 0, "ZTD"),
+                   col("NV3", str("Л.-д."_cp), 5, 0, "ZTD"),
+                   col("NV4", str("Проф."_cp), 5, 0, "ZTD"),
+                   col("T", str("Кол-во|услуг"_cp), 6, 0, "ZT"),
+                   col("NS", str("Сумма"_cp), 5, 2, "ZT"),
+                   ratio("AVG", str("Ст-ть|услуги"_cp), 6, 2, "Z", 7, 6)};
   }
   return set;
 }
@@ -76,22 +76,22 @@ ColumnSet make_outpatient(bool detail) {
 void add_cost_block(ColumnSet& set, int first, const std::string& tag, const std::string& cases,
                     const std::string& days, const std::string& per_case, const std::string& per_day, bool detail) {
   set.columns.push_back(col("CASES" + tag, cases, 6, 0, "ZTD"));
-  set.columns.push_back(col("DAYS" + tag, detail ? s("Кол-во|услуг"_cp) : days, 6, 0, "ZTD"));
-  set.columns.push_back(col("SUM" + tag, s("Сумма"_cp), 5, 2, "ZTD"));
+  set.columns.push_back(col("DAYS" + tag, detail ? str("Кол-во|услуг"_cp) : days, 6, 0, "ZTD"));
+  set.columns.push_back(col("SUM" + tag, str("Сумма"_cp), 5, 2, "ZTD"));
   set.columns.push_back(ratio("PERCASE" + tag, per_case, 6, 2, "Z", first + 2, first));
-  set.columns.push_back(ratio("PERDAY" + tag, detail ? s("Ср.ст-ть|услуги"_cp) : per_day, 6, 2, "Z", first + 2,
+  set.columns.push_back(ratio("PERDAY" + tag, detail ? str("Ср.ст-ть|услуги"_cp) : per_day, 6, 2, "Z", first + 2,
                               first + 1));
 }
 
 ColumnSet make_dssd(bool detail) {
   ColumnSet set;
   if (!detail) {
-    set.top = {group(s("В дневном стационаре"_cp), 2, 6), group(s("В стационаре на дому"_cp), 7, 11)};
-    set.second = {group(s("Ср.ст-ть"_cp), 5, 6), group(s("Ср.ст-ть"_cp), 10, 11)};
+    set.top = {group(str("В дневном стационаре"_cp), 2, 6), group(str("В стационаре на дому"_cp), 7, 11)};
+    set.second = {group(str("Ср.ст-ть"_cp), 5, 6), group(str("Ср.ст-ть"_cp), 10, 11)};
   }
   set.columns = {name_column()};
   for (const auto& [first, tag] : {std::pair{2, std::string("D")}, std::pair{7, std::string("H")}}) {
-    add_cost_block(set, first, tag, s("Случ."_cp), s("Дни|лечен"_cp), s("Случая"_cp), s("Дня|лечен."_cp), detail);
+    add_cost_block(set, first, tag, str("Случ."_cp), str("Дни|лечен"_cp), str("Случая"_cp), str("Дня|лечен."_cp), detail);
     set.columns[static_cast<std::size_t>(first - 1)].width = 5;
     set.columns[static_cast<std::size_t>(first)].width = detail ? 6 : 5;
   }
@@ -100,39 +100,39 @@ ColumnSet make_dssd(bool detail) {
 
 ColumnSet make_uet() {
   ColumnSet set;
-  set.second = {group(s("Ср.ст-ть"_cp), 5, 6)};
+  set.second = {group(str("Ср.ст-ть"_cp), 5, 6)};
   set.columns = {name_column(),
-                 col("NV1", s("Посещ."_cp), 6, 0, "ZT"),
-                 col("NV2", s("УЕТ"_cp), 3, 2, "ZT"),
-                 col("NV3", s("Сумма"_cp), 5, 2, "ZT"),
-                 ratio("PERVISIT", s("Посещ."_cp), 6, 2, "Z", 4, 2),
-                 ratio("PERUET", s("УЕТ"_cp), 6, 2, "Z", 4, 3)};
+                 col("NV1", str("Посещ."_cp), 6, 0, "ZT"),
+                 col("NV2", str("УЕТ"_cp), 3, 2, "ZT"),
+                 col("NV3", str("Сумма"_cp), 5, 2, "ZT"),
+                 ratio("PERVISIT", str("Посещ."_cp), 6, 2, "Z", 4, 2),
+                 ratio("PERUET", str("УЕТ"_cp), 6, 2, "Z", 4, 3)};
   return set;
 }
 
 ColumnSet make_stack(bool detail) {
   ColumnSet set;
   if (!detail) {
-    set.top = {group(s("Пролеченные"_cp), 2, 6), group(s("Пролеченные c реан."_cp), 7, 11),
-               group(s("Всего по пролеченным"_cp), 12, 16), group(s("По уходу"_cp), 17, 19)};
-    set.second = {group(s("Ср.ст-ть"_cp), 5, 6), group(s("Ср.ст-ть"_cp), 10, 11), group(s("Ср.ст-ть"_cp), 15, 16)};
+    set.top = {group(str("Пролеченные"_cp), 2, 6), group(str("Пролеченные c реан."_cp), 7, 11),
+               group(str("Всего по пролеченным"_cp), 12, 16), group(str("По уходу"_cp), 17, 19)};
+    set.second = {group(str("Ср.ст-ть"_cp), 5, 6), group(str("Ср.ст-ть"_cp), 10, 11), group(str("Ср.ст-ть"_cp), 15, 16)};
   }
   set.columns = {name_column()};
   for (const auto& [first, tag] :
        {std::pair{2, std::string("1")}, std::pair{7, std::string("R")}, std::pair{12, std::string("ALL")}})
-    add_cost_block(set, first, tag, s("Пролеч"_cp), s("К/дни|(стат)"_cp), s("Пролеч"_cp), s("К/дня|(стат)"_cp),
+    add_cost_block(set, first, tag, str("Пролеч"_cp), str("К/дни|(стат)"_cp), str("Пролеч"_cp), str("К/дня|(стат)"_cp),
                    detail);
-  set.columns.push_back(col("CAREDAYS", s("К/дни"_cp), 6, 0, "ZTD"));
-  set.columns.push_back(col("CARESUM", s("Сумма"_cp), 5, 2, "ZTD"));
-  set.columns.push_back(ratio("CAREAVG", s("Ср.ст.|к/дня"_cp), 6, 2, "Z", 18, 17));
+  set.columns.push_back(col("CAREDAYS", str("К/дни"_cp), 6, 0, "ZTD"));
+  set.columns.push_back(col("CARESUM", str("Сумма"_cp), 5, 2, "ZTD"));
+  set.columns.push_back(ratio("CAREAVG", str("Ср.ст.|к/дня"_cp), 6, 2, "Z", 18, 17));
   return set;
 }
 
 ColumnSet make_stacrd(bool detail) {
   ColumnSet set;
-  if (!detail) set.second = {group(s("Ср.ст-ть"_cp), 5, 6)};
+  if (!detail) set.second = {group(str("Ср.ст-ть"_cp), 5, 6)};
   set.columns = {name_column()};
-  add_cost_block(set, 2, "", s("Пролеч"_cp), s("К/дни"_cp), s("Пролеч"_cp), s("К/дня"_cp), detail);
+  add_cost_block(set, 2, "", str("Пролеч"_cp), str("К/дни"_cp), str("Пролеч"_cp), str("К/дня"_cp), detail);
   return set;
 }
 

@@ -12,12 +12,12 @@ using form6_detail::SetBuilder;
 
 namespace {
 
-std::string s(std::string_view cp) { return std::string(cp); }
-std::string latin_c_unindexed() { return "C" + s("умма|б/инд"_cp); }
+using lorgis::text::str;
+std::string latin_c_unindexed() { return "C" + str("умма|б/инд"_cp); }
 
 void unit_blocks(SetBuilder& b, int first_of_blocks, int width) {
-  const std::string names[5] = {s("Итого"_cp), s("АПП"_cp), s("Дневной стационар при АПП"_cp),
-                                s("Круглосуточный стационар"_cp), s("Дневной стационар при КС"_cp)};
+  const std::string names[5] = {str("Итого"_cp), str("АПП"_cp), str("Дневной стационар при АПП"_cp),
+                                str("Круглосуточный стационар"_cp), str("Дневной стационар при КС"_cp)};
   b.top(names[0], 2, first_of_blocks - 1);
   for (int k = 1; k <= 4; ++k) {
     const int first = first_of_blocks + (k - 1) * width;
@@ -27,29 +27,29 @@ void unit_blocks(SetBuilder& b, int first_of_blocks, int width) {
 
 reports::ColumnSet dialysis_set(const Form6Setup& st, const std::string& sum) {
   SetBuilder b(form6_name_caption(st), 31);
-  b.col(s("Кол-во|сеанс."_cp), 6).col(sum, 7, 2).col(s("Кол-во|обменов"_cp), 7).col(sum, 7, 2);
+  b.col(str("Кол-во|сеанс."_cp), 6).col(sum, 7, 2).col(str("Кол-во|обменов"_cp), 7).col(sum, 7, 2);
   b.col(latin_c_unindexed(), 7, 2).col(sum, 7, 2);
-  b.second(s("Гемодиализ"_cp), 2, 3).second(s("Перитонеальный диализ"_cp), 4, 5).second(s("Всего"_cp), 6, 7);
+  b.second(str("Гемодиализ"_cp), 2, 3).second(str("Перитонеальный диализ"_cp), 4, 5).second(str("Всего"_cp), 6, 7);
   for (int k = 1; k <= 4; ++k) {
     const int first = paraclinic_block_first(19, k);
-    b.col(s("Кол-во|сеанс."_cp), 6).col(sum, 7, 2).col(s("Кол-во|обменов"_cp), 7).col(sum, 7, 2).col(sum, 7, 2);
-    b.second(s("Гемодиализ"_cp), first, first + 1).second(s("Перитонеальный диализ"_cp), first + 2, first + 3);
+    b.col(str("Кол-во|сеанс."_cp), 6).col(sum, 7, 2).col(str("Кол-во|обменов"_cp), 7).col(sum, 7, 2).col(sum, 7, 2);
+    b.second(str("Гемодиализ"_cp), first, first + 1).second(str("Перитонеальный диализ"_cp), first + 2, first + 3);
   }
   unit_blocks(b, 8, 5);
   return b.take();
 }
 
 reports::ColumnSet tomography_set(const Form6Setup& st, const std::string& sum) {
-  const std::string count = s("Кол-во|обслед"_cp);
+  const std::string count = str("Кол-во|обслед"_cp);
   SetBuilder b(form6_name_caption(st), 31);
   b.col(count, 6).col(sum, 7, 2).col(count, 6).col(sum, 7, 2).col(count, 6);
   b.col(latin_c_unindexed(), 7, 2).col(sum, 7, 2);
-  b.second(s("КТ"_cp), 2, 3).second(s("МРТ"_cp), 4, 5).second(s("Всего"_cp), 6, 8);
+  b.second(str("КТ"_cp), 2, 3).second(str("МРТ"_cp), 4, 5).second(str("Всего"_cp), 6, 8);
   for (int k = 1; k <= 4; ++k) {
     const int first = paraclinic_block_first(18, k);
     for (int pair = 0; pair < 3; ++pair) b.col(count, 6).col(sum, 7, 2);
-    b.second(s("КТ"_cp), first, first + 1).second(s("МРТ"_cp), first + 2, first + 3);
-    b.second(s("Всего"_cp), first + 4, first + 5);
+    b.second(str("КТ"_cp), first, first + 1).second(str("МРТ"_cp), first + 2, first + 3);
+    b.second(str("Всего"_cp), first + 4, first + 5);
   }
   unit_blocks(b, 9, 6);
   return b.take();
@@ -57,17 +57,17 @@ reports::ColumnSet tomography_set(const Form6Setup& st, const std::string& sum) 
 
 reports::ColumnSet other_set(const Form6Setup& st, const std::string& sum) {
   SetBuilder b(form6_name_caption(st), 35);
-  b.col(s("Кол-во|обслед"_cp), 6).col(s("Кол-во|УЕ"_cp), 6, 2).col(s("Сумма|б/инд"_cp), 7, 2).col(sum, 7, 2);
-  for (int k = 1; k <= 4; ++k) b.col(s("Кол-во|обслед"_cp), 6).col(s("Кол-во|УЕ"_cp), 6, 2).col(sum, 7, 2);
+  b.col(str("Кол-во|обслед"_cp), 6).col(str("Кол-во|УЕ"_cp), 6, 2).col(str("Сумма|б/инд"_cp), 7, 2).col(sum, 7, 2);
+  for (int k = 1; k <= 4; ++k) b.col(str("Кол-во|обслед"_cp), 6).col(str("Кол-во|УЕ"_cp), 6, 2).col(sum, 7, 2);
   unit_blocks(b, 6, 3);
   return b.take();
 }
 
 reports::ColumnSet modernisation_set(const Form6Setup& st) {
   SetBuilder b(form6_name_caption(st), 35);
-  b.col(s("Кол-во|обслед"_cp), 6).col(s("Кол-во|УЕ"_cp), 6, 2);
-  b.col(s("ФФОМС"_cp), 8, 2).fixed().col(s("ГЛАВФОНД"_cp), 8, 2).fixed();
-  b.top(s("Итого к оплате по р/в"_cp), 4, 5);
+  b.col(str("Кол-во|обслед"_cp), 6).col(str("Кол-во|УЕ"_cp), 6, 2);
+  b.col(str("ФФОМС"_cp), 8, 2).fixed().col(str("ГЛАВФОНД"_cp), 8, 2).fixed();
+  b.top(str("Итого к оплате по р/в"_cp), 4, 5);
   return b.take();
 }
 

@@ -12,7 +12,7 @@ namespace lorgis::import {
 
 namespace {
 
-std::string s(std::string_view v) { return std::string(v); }
+using lorgis::text::str;
 
 std::string name_of(const std::string& path) { return path.substr(path.find_last_of("/\\") + 1); }
 
@@ -91,14 +91,14 @@ void tell_failure(ImportEnv& env, bool unattended, const std::string& table, con
   const std::string file = name_of(table);
   std::string box, line;
   if (e.kind == ErrorKind::kLock) {
-    box = s("Сообщение|Не могу удалить старые данные|держит другой пользователь|"_cp) + file;
-    line = s("  Не могу удалить старые данные в "_cp) + file + s(": держит другой пользователь"_cp);
+    box = str("Сообщение|Не могу удалить старые данные|держит другой пользователь|"_cp) + file;
+    line = str("  Не могу удалить старые данные в "_cp) + file + str(": держит другой пользователь"_cp);
   } else if (e.os_error == ENOSPC || e.os_error == EDQUOT) {
-    box = s("Сообщение|Недостаточно места на диске|"_cp) + e.file;
-    line = s("  Недостаточно места на диске: "_cp) + e.file;
+    box = str("Сообщение|Недостаточно места на диске|"_cp) + e.file;
+    line = str("  Недостаточно места на диске: "_cp) + e.file;
   } else {
-    box = s("Сообщение|Ошибка при приеме файла|"_cp) + e.describe();
-    line = s("  Ошибка при приеме файла: "_cp) + e.describe();
+    box = str("Сообщение|Ошибка при приеме файла|"_cp) + e.describe();
+    line = str("  Ошибка при приеме файла: "_cp) + e.describe();
   }
   if (unattended) {
     env.say(line);
@@ -155,11 +155,11 @@ Result<AcceptResult> replace(ImportEnv& env, const ImportContext& ctx, const Acc
   o.on_point = [&](std::string_view p) {
     if (!loading && p.substr(0, 8) == "appended") {
       loading = true;
-      notices.show(s("Сообщение|Загружаю новые данные в "_cp) + file);
+      notices.show(str("Сообщение|Загружаю новые данные в "_cp) + file);
     }
-    if (p == "replaced") notices.show(s("Сообщение|Записывает данные из буферов на диск в "_cp) + file);
+    if (p == "replaced") notices.show(str("Сообщение|Записывает данные из буферов на диск в "_cp) + file);
     if (p == "moving")
-      notices.show(s("Сообщение|Ждите... Идет копирование файла|~"_cp) + request.working_file + s("~|в файл|~"_cp) +
+      notices.show(str("Сообщение|Ждите... Идет копирование файла|~"_cp) + request.working_file + str("~|в файл|~"_cp) +
                    export_target(env, request.working_file) + "~");
     if (p == "moved") notices.close();
     if (request.on_point) request.on_point(p);
@@ -187,11 +187,11 @@ Result<AcceptResult> replace(ImportEnv& env, const ImportContext& ctx, const Acc
   o.move_failed = [&](const Error&) {
     notices.close();
     if (ctx.run.unattended())
-      env.say(s("  Файл "_cp) + request.working_file + s("не скопирован!"_cp));
+      env.say(str("  Файл "_cp) + request.working_file + str("не скопирован!"_cp));
     else
-      (void)env.dialog.ask(s("Сообщение|Файл не скопирован!|Обратитесь в тех поддержку"_cp));
+      (void)env.dialog.ask(str("Сообщение|Файл не скопирован!|Обратитесь в тех поддержку"_cp));
   };
-  if (!plan->change.remove.empty()) notices.show(s("Сообщение|Удаляю старые данные в "_cp) + file);
+  if (!plan->change.remove.empty()) notices.show(str("Сообщение|Удаляю старые данные в "_cp) + file);
   o.on_point("chosen");
   LORGIS_TRY(storage::replace_rows(**lock, plan->change, o));
   return plan->sums;

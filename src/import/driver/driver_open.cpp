@@ -17,7 +17,7 @@ namespace lorgis::import::driver_steps {
 
 namespace {
 
-std::string s(std::string_view v) { return std::string(v); }
+using lorgis::text::str;
 
 bool mode_in(const DriverRun& run, std::initializer_list<std::string_view> modes) {
   return run.unattended() && std::find(modes.begin(), modes.end(), run.mode()) != modes.end();
@@ -48,13 +48,13 @@ bool open_error_file(DriverRun& run) {
   if (!run.unattended() || run.mode() == "2") return true;
   auto name = error_file_name(run.env.settings.CPATHTMP, run.file);
   if (!name.ok()) {
-    run.env.say("  " + name.error().message + s(". Отмена приема"_cp));
+    run.env.say("  " + name.error().message + str(". Отмена приема"_cp));
     return false;
   }
   Status st = run.error_file.create(*name, run.env.opener);
   if (st.ok()) return true;
-  run.env.say(s("  Код ошибки"_cp) + error_code_text(st.error()) + s(" при создании файла "_cp) + *name +
-              s(". Отмена приема"_cp));
+  run.env.say(str("  Код ошибки"_cp) + error_code_text(st.error()) + str(" при создании файла "_cp) + *name +
+              str(". Отмена приема"_cp));
   return false;
 }
 
@@ -87,7 +87,7 @@ void choose_kind(DriverRun& run) {
 bool refusals(DriverRun& run) {
   const std::string kind_text(run.kind->text);
   if (run.env.settings.CSETYEAR < "2022")
-    run.refuse(driver_text::year_closed(), s("Сообщение|"_cp) + driver_text::year_closed() + s("|Отмена приема"_cp),
+    run.refuse(driver_text::year_closed(), str("Сообщение|"_cp) + driver_text::year_closed() + str("|Отмена приема"_cp),
                driver_text::impossible(kind_text));
   storage::WorkArea* lpu = lpu_of(run);
   bool financed = lpu != nullptr;
@@ -104,7 +104,7 @@ bool refusals(DriverRun& run) {
     run.ctx.run.DFIN_END = f.fin_end;
     financed = f.fomc && (f.fin_end.empty() || run.ctx.run.first_day <= f.fin_end);
     if (!financed)
-      run.refuse(driver_text::financing(f, true), s("Сообщение|"_cp) + driver_text::financing(f, false) + "|" +
+      run.refuse(driver_text::financing(f, true), str("Сообщение|"_cp) + driver_text::financing(f, false) + "|" +
                                                       driver_text::impossible(kind_text, true),
                  driver_text::impossible(kind_text, true));
   }
@@ -113,7 +113,7 @@ bool refusals(DriverRun& run) {
     auto skor = app::DEFSKOR_MP(t, run.ctx.run.mo, run.ctx.run.CYEARMONTH);
     if (!skor.ok() || *skor != 2) {
       const std::string text = driver_text::no_ambulance(std::string(xbase::rtrim(app::field_text(*lpu, "NAME"))), run.ctx.run.mo);
-      run.refuse(text, s("Сообщение|"_cp) + text + "|" + driver_text::impossible(kind_text), driver_text::impossible(kind_text));
+      run.refuse(text, str("Сообщение|"_cp) + text + "|" + driver_text::impossible(kind_text), driver_text::impossible(kind_text));
     }
   }
   return run.acceptable;
@@ -129,7 +129,7 @@ bool read_structures(DriverRun& run) {
   dd->CLOSEFOP();
   if (run.structure.empty()) {
     const std::string text = driver_text::no_structure(version, run.kind->text);
-    run.refuse(text, s("Сообщение|"_cp) + text);
+    run.refuse(text, str("Сообщение|"_cp) + text);
     return false;
   }
   return true;
@@ -152,7 +152,7 @@ bool open_received(DriverRun& run, const std::string& path, std::string_view ali
   // wherever it points.
   if (platform::is_symbolic_link(path)) {
     const std::string line = driver_text::link_refused(path);
-    refuse_received(run, line, s("Сообщение|"_cp) + line);
+    refuse_received(run, line, str("Сообщение|"_cp) + line);
     return false;
   }
   auto a = use(run, path, alias, storage::ShareMode::kExclusive);
@@ -168,7 +168,7 @@ bool open_received(DriverRun& run, const std::string& path, std::string_view ali
     if (run.unattended())
       refuse_received(run, line, {});
     else
-      run.env.dialog.tell(s("Ошибка|"_cp) + (e.message.empty() ? e.operation : e.message) + "|" + s("файл : "_cp) +
+      run.env.dialog.tell(str("Ошибка|"_cp) + (e.message.empty() ? e.operation : e.message) + "|" + str("файл : "_cp) +
                           path + "|" + std::string(reports::use_error_text(reports::dos_error_code(e.os_error))));
     return false;
   }
@@ -178,7 +178,7 @@ bool open_received(DriverRun& run, const std::string& path, std::string_view ali
   if (!counts.ok() || counts->stated > counts->held) {
     const std::string line = counts.ok() ? driver_text::count_lies(path, counts->stated, counts->held)
                                           : driver_text::not_opened(path, platform::os_error_text(counts.error()));
-    refuse_received(run, line, s("Сообщение|"_cp) + line);
+    refuse_received(run, line, str("Сообщение|"_cp) + line);
     return false;
   }
   return true;
@@ -248,7 +248,7 @@ bool create_lists(DriverRun& run) {
     list.title = std::string(protocol_title(n));
     auto name = protocol_list_name(run.env.settings.CPATHTMP, *run.kind, run.ctx.run.mo, n);
     if (!name.ok()) {
-      run.refuse(name.error().message, s("Сообщение|"_cp) + name.error().message);
+      run.refuse(name.error().message, str("Сообщение|"_cp) + name.error().message);
       return false;
     }
     Status st = list.create(*name, run.env.opener);

@@ -20,7 +20,7 @@ namespace lorgis::import::driver_steps {
 
 namespace {
 
-std::string s(std::string_view v) { return std::string(v); }
+using lorgis::text::str;
 
 app::MoTables mo_tables(DriverRun& run) {
   return app::MoTables{*run.env.ws.find("LPU"), run.env.ws.find("LPUHIST"), run.env.ws.find("LVL")};
@@ -50,11 +50,11 @@ bool open_classifier(DriverRun& run, const std::string& folder, const Classifier
     run.opened.emplace_back(c.alias);
     if ((*a)->add_index(platform::path_in_folder(folder, c.index)).ok() && (*a)->set_order(1).ok()) return true;
   }
-  const std::string text = s("Невозможно открыть справочник "_cp) + folder + c.table + s(". Отмена приема"_cp);
+  const std::string text = str("Невозможно открыть справочник "_cp) + folder + c.table + str(". Отмена приема"_cp);
   if (run.unattended())
     run.env.say("  " + text);
   else
-    run.env.dialog.tell(s("Сообщение|"_cp) + text);
+    run.env.dialog.tell(str("Сообщение|"_cp) + text);
   return false;
 }
 
@@ -91,7 +91,7 @@ void tell_failure(DriverRun& run, const Error& e) {
   if (run.unattended())
     run.env.say("  " + e.describe());
   else
-    run.env.dialog.tell(s("Сообщение|"_cp) + e.describe());
+    run.env.dialog.tell(str("Сообщение|"_cp) + e.describe());
 }
 
 // The register's rows of the current record: the first one's PRIZN, or -1.
@@ -277,7 +277,7 @@ bool checks(DriverRun& run, const DriverStages& stages) {
   storage::WorkArea* src = run.env.ws.find("SRC");
   auto last = src->last_rec();
   run.env.dialog.progress_start(
-      s("Проверка файла перс.учета "_cp) + s(run.ctx.run.LMTR ? "Extern.dbf" : "Native.dbf"), last.ok() ? *last : 0);
+      str("Проверка файла перс.учета "_cp) + str(run.ctx.run.LMTR ? "Extern.dbf" : "Native.dbf"), last.ok() ? *last : 0);
   const LoopEnd end = stages.record_loop(run);
   run.env.dialog.progress_end();
   if (end != LoopEnd::kDone) return false;
@@ -346,7 +346,7 @@ void offer_lists(DriverRun& run) {
   for (ProtocolFile& l : run.lists) {
     if (!l.written) continue;
     run.env.dialog.discard_typed_keys();
-    if (run.env.dialog.ask(s("Запрос|Показать "_cp) + l.title + "?", "~Нет|~Да "_cp, 2, 1) != 2) continue;
+    if (run.env.dialog.ask(str("Запрос|Показать "_cp) + l.title + "?", "~Нет|~Да "_cp, 2, 1) != 2) continue;
     if (run.view) run.view(l.title + l.name, l.name, 1, "BrakError");
   }
 }
@@ -362,7 +362,7 @@ void verdict(DriverRun& run) {
   const std::string flag = flag_file_name(run.env.settings.CPATHTMP);
   auto f = platform::create_file(flag, platform::CreateMode::kTruncate);
   if (!f.ok())
-    run.env.say(s("  Код ошибки"_cp) + error_code_text(f.error()) + s(" при создании файла "_cp) + flag);
+    run.env.say(str("  Код ошибки"_cp) + error_code_text(f.error()) + str(" при создании файла "_cp) + flag);
 }
 
 void acceptance(DriverRun& run, const DriverStages& stages) {

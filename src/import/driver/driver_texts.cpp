@@ -5,110 +5,110 @@
 namespace lorgis::import::driver_text {
 
 namespace {
-std::string s(std::string_view v) { return std::string(v); }
+using lorgis::text::str;
 }  // namespace
 
 std::string impossible(std::string_view kind_text, bool one_stop) {
-  return s("Прием данных "_cp) + s(kind_text) + (one_stop ? s(" невозможен."_cp) : s(" невозможен..."_cp));
+  return str("Прием данных "_cp) + str(kind_text) + (one_stop ? str(" невозможен."_cp) : str(" невозможен..."_cp));
 }
 
-std::string year_closed() { return s("Прием файлов перс.учета ранее 2022 года закрыт!"_cp); }
+std::string year_closed() { return str("Прием файлов перс.учета ранее 2022 года закрыт!"_cp); }
 
 std::string financing(const FinancingFacts& f, bool unattended) {
   const std::string sep = unattended ? " " : "|";
-  std::string t = s("МО '"_cp) + f.name + "'" +
-                  (unattended ? s(", код которой указан в имени файла перс.учета оказанной МП (2-4 символы),"_cp)
-                              : s(" (код "_cp) + std::to_string(f.code) + ")") +
-                  sep + (f.fomc ? s("больше"_cp) : std::string()) + s(" не финансируется в системе ОМС."_cp);
+  std::string t = str("МО '"_cp) + f.name + "'" +
+                  (unattended ? str(", код которой указан в имени файла перс.учета оказанной МП (2-4 символы),"_cp)
+                              : str(" (код "_cp) + std::to_string(f.code) + ")") +
+                  sep + (f.fomc ? str("больше"_cp) : std::string()) + str(" не финансируется в системе ОМС."_cp);
   if (f.fomc)
-    t += sep + s("Дата исключения из справочника "_cp) + xbase::dtoc(f.date_end) + "," +
-         s(" дата прекращения финансирования по ОМС "_cp) + xbase::dtoc(f.fin_end) + ".";
+    t += sep + str("Дата исключения из справочника "_cp) + xbase::dtoc(f.date_end) + "," +
+         str(" дата прекращения финансирования по ОМС "_cp) + xbase::dtoc(f.fin_end) + ".";
   return t;
 }
 
 std::string no_ambulance(std::string_view name, int code) {
-  return s(name) + s("(код "_cp) + std::to_string(code) + s(") не оказывает скорую мед.помощь в системе ОМС."_cp);
+  return str(name) + str("(код "_cp) + std::to_string(code) + str(") не оказывает скорую мед.помощь в системе ОМС."_cp);
 }
 
 std::string owner_lines(std::string_view file, std::string_view name, int code, std::string_view kind_text) {
-  return s("Данные файла перс.учета оказанной МП "_cp) + s(file) +
-         s(" не соответствуют указанной в названии файла МО (2-4 символы)"_cp) + "\r\n'" + s(name) + s("' (код "_cp) +
+  return str("Данные файла перс.учета оказанной МП "_cp) + str(file) +
+         str(" не соответствуют указанной в названии файла МО (2-4 символы)"_cp) + "\r\n'" + str(name) + str("' (код "_cp) +
          std::to_string(code) + ").\r\n" + impossible(kind_text);
 }
 
 std::string owner_box(std::string_view file, std::string_view name, int code, std::string_view kind_text) {
-  return s("Сообщение|Данные файла перс.учета оказанной МП "_cp) + s(file) + s("|не соответствуют выбранной МО|'"_cp) +
-         s(name) + s("' (код "_cp) + std::to_string(code) + ").|" + impossible(kind_text);
+  return str("Сообщение|Данные файла перс.учета оказанной МП "_cp) + str(file) + str("|не соответствуют выбранной МО|'"_cp) +
+         str(name) + str("' (код "_cp) + std::to_string(code) + ").|" + impossible(kind_text);
 }
 
 std::string kind_lines(std::string_view file, std::string_view kind_text) {
-  return s("Данные файла перс.учета оказанной МП "_cp) + s(file) +
-         s(" не соответствуют типу файла (1-ый символ в имени файла)."_cp) + "\r\n" + impossible(kind_text);
+  return str("Данные файла перс.учета оказанной МП "_cp) + str(file) +
+         str(" не соответствуют типу файла (1-ый символ в имени файла)."_cp) + "\r\n" + impossible(kind_text);
 }
 
 std::string kind_box(std::string_view file, std::string_view kind_text) {
-  return s("Сообщение|Данные файла перс.учета оказанной МП "_cp) + s(file) +
-         s("|не соответствуют выбранному виду оказания МП"_cp) + ".|" + impossible(kind_text);
+  return str("Сообщение|Данные файла перс.учета оказанной МП "_cp) + str(file) +
+         str("|не соответствуют выбранному виду оказания МП"_cp) + ".|" + impossible(kind_text);
 }
 
 std::string no_xfile_lines(std::string_view path, std::string_view kind_text) {
-  return s("Отсутствует файл "_cp) + s(path) + s(", содержащий "_cp) +
-         s("сведения об услуге при лечении онкологического заболевания (ONK_USL)."_cp) + "\r\n" +
+  return str("Отсутствует файл "_cp) + str(path) + str(", содержащий "_cp) +
+         str("сведения об услуге при лечении онкологического заболевания (ONK_USL)."_cp) + "\r\n" +
          impossible(kind_text);
 }
 
 std::string no_xfile_box(std::string_view path, std::string_view kind_text) {
-  return s("Сообщение|Отсутствует файл "_cp) + s(path) + s(", содержащий"_cp) +
-         s("|сведения об услуге при лечении онкологического заболевания (ONK_USL)."_cp) + ".|" +
+  return str("Сообщение|Отсутствует файл "_cp) + str(path) + str(", содержащий"_cp) +
+         str("|сведения об услуге при лечении онкологического заболевания (ONK_USL)."_cp) + ".|" +
          impossible(kind_text);
 }
 
 std::string no_structure(std::string_view version, std::string_view kind_text) {
-  return s("В словаре данных нет структуры принимаемого файла "_cp) + s(version) + ". " + impossible(kind_text);
+  return str("В словаре данных нет структуры принимаемого файла "_cp) + str(version) + ". " + impossible(kind_text);
 }
 
 std::string create_failed(std::string_view code, std::string_view file, bool unattended) {
   if (unattended)
-    return s("  Код ошибки "_cp) + s(code) + s(" при создании файла "_cp) + s(file) + s(". Отмена приема"_cp);
-  return s("Сообщение|Код ошибки "_cp) + s(code) + s(" при создании файла "_cp) + s(file);
+    return str("  Код ошибки "_cp) + str(code) + str(" при создании файла "_cp) + str(file) + str(". Отмена приема"_cp);
+  return str("Сообщение|Код ошибки "_cp) + str(code) + str(" при создании файла "_cp) + str(file);
 }
 
 std::string inter_territorial(std::string_view mode) {
-  return s("Прием файлов перс.учета других территорий (режим '"_cp) + s(mode) +
-         s("') в программе не предусмотрен. Отмена приема"_cp);
+  return str("Прием файлов перс.учета других территорий (режим '"_cp) + str(mode) +
+         str("') в программе не предусмотрен. Отмена приема"_cp);
 }
 
 std::string verdict(std::string_view line, std::string_view file) {
   const std::size_t slash = file.find_last_of("/\\");
-  return s(line) + ": " + s(slash == std::string_view::npos ? file : file.substr(slash + 1));
+  return str(line) + ": " + str(slash == std::string_view::npos ? file : file.substr(slash + 1));
 }
 
 std::string link_refused(std::string_view path) {
-  return s("Файл "_cp) + s(path) + s(" является символической ссылкой. Прием из ссылки невозможен"_cp);
+  return str("Файл "_cp) + str(path) + str(" является символической ссылкой. Прием из ссылки невозможен"_cp);
 }
 
 std::string damaged(std::string_view path, std::string_view what) {
-  return s("Файл "_cp) + s(path) + s(" поврежден: "_cp) + s(what);
+  return str("Файл "_cp) + str(path) + str(" поврежден: "_cp) + str(what);
 }
 
 std::string damage_words(storage::DamageKind kind) {
   switch (kind) {
-    case storage::DamageKind::kHeader: return s("неверный заголовок (длина или тип файла)"_cp);
-    case storage::DamageKind::kFieldDescriptor: return s("неверное описание полей"_cp);
-    case storage::DamageKind::kRecordCount: return s("число записей в заголовке не соответствует размеру файла"_cp);
-    case storage::DamageKind::kMemoPointer: return s("неверная ссылка на поле примечаний"_cp);
+    case storage::DamageKind::kHeader: return str("неверный заголовок (длина или тип файла)"_cp);
+    case storage::DamageKind::kFieldDescriptor: return str("неверное описание полей"_cp);
+    case storage::DamageKind::kRecordCount: return str("число записей в заголовке не соответствует размеру файла"_cp);
+    case storage::DamageKind::kMemoPointer: return str("неверная ссылка на поле примечаний"_cp);
     case storage::DamageKind::kNone: break;
   }
-  return s("нарушен формат файла"_cp);
+  return str("нарушен формат файла"_cp);
 }
 
 std::string count_lies(std::string_view path, std::uint32_t stated, std::uint64_t held) {
-  return damaged(path, s("в заголовке указано записей "_cp) + std::to_string(stated) + s(", в файле записей "_cp) +
+  return damaged(path, str("в заголовке указано записей "_cp) + std::to_string(stated) + str(", в файле записей "_cp) +
                            std::to_string(held));
 }
 
 std::string not_opened(std::string_view path, std::string_view why) {
-  return s("Файл "_cp) + s(path) + s(" не открыт: "_cp) + s(why);
+  return str("Файл "_cp) + str(path) + str(" не открыт: "_cp) + str(why);
 }
 
 }  // namespace lorgis::import::driver_text

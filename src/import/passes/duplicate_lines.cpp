@@ -11,7 +11,7 @@ namespace lorgis::import {
 
 namespace {
 
-std::string s(std::string_view v) { return std::string(v); }
+using lorgis::text::str;
 
 bool newborn(const RecordView& r) { return xbase::alltrim(r.raw("NOVOR")) != "0" && !r.empty("NOVOR"); }
 
@@ -33,11 +33,11 @@ std::string policy(const RecordView& r) { return FSNPOLIC(r.raw("NUMBER"), r.raw
 
 // What the stay and GUID1 lines share up to the treatment period.
 std::string person_part(PassArgs& a, RecordView& r, std::size_t names_width) {
-  std::string line = ", " + padded(patient_names(a), names_width) + s(", д/р "_cp) + dmy(r.date("DATE"));
+  std::string line = ", " + padded(patient_names(a), names_width) + str(", д/р "_cp) + dmy(r.date("DATE"));
   if (newborn(r)) {
-    line += s(", новорожд. "_cp) + r.raw("NOVOR");
-    if (!r.empty("VNOV_D")) line += s("(вес "_cp) + num_text(r.num("VNOV_D"), 4) + ")";
-    line += s(", представ. "_cp) + three_names(r, "FAM_P", "IM_P", "OT_P");
+    line += str(", новорожд. "_cp) + r.raw("NOVOR");
+    if (!r.empty("VNOV_D")) line += str("(вес "_cp) + num_text(r.num("VNOV_D"), 4) + ")";
+    line += str(", представ. "_cp) + three_names(r, "FAM_P", "IM_P", "OT_P");
   }
   if (r.n("PR_NOV") != 0) line += ", Pr_Nov=" + r.shown("PR_NOV");
   return line;
@@ -57,25 +57,25 @@ std::string stay_line(PassArgs& a, std::size_t names_width) {
   RecordView r(a.src);
   const int usl_ok = r.n("USL_OK");
   std::string line = head_part(r) + " " + policy(r) + person_part(a, r, names_width);
-  line += s(", период лечения "_cp) + dmy(r.date("DATE_BEG")) + "-" + dmy(r.date("DATE_END")) + ", ";
-  line += usl_ok == 1 ? s("КС, "_cp) : usl_ok == 2 ? s("ДС, "_cp) : s("АПП,"_cp);
+  line += str(", период лечения "_cp) + dmy(r.date("DATE_BEG")) + "-" + dmy(r.date("DATE_END")) + ", ";
+  line += usl_ok == 1 ? str("КС, "_cp) : usl_ok == 2 ? str("ДС, "_cp) : str("АПП,"_cp);
   line += " " + r.shown("COD_SPEC") + " " + specialty_name(a, r.n("COD_SPEC"));
-  line += s(", док. "_cp) + r.trim("IDDOCT") + s(", МКБ "_cp) + r.trim("COD_MKB");
+  line += str(", док. "_cp) + r.trim("IDDOCT") + str(", МКБ "_cp) + r.trim("COD_MKB");
   line += ", Ishod=" + r.shown("ISHOD") + ", Rslt=" + r.shown("RSLT");
-  if (usl_ok <= 2) line += s(", КСГ"_cp) + r.shown("KSG");
-  line += s(", №ИБ "_cp) + r.raw("NHISTORY");
+  if (usl_ok <= 2) line += str(", КСГ"_cp) + r.shown("KSG");
+  line += str(", №ИБ "_cp) + r.raw("NHISTORY");
   return line;
 }
 
 std::string guid1_line(PassArgs& a, std::size_t names_width) {
   RecordView r(a.src);
   std::string line = head_part(r) + r.raw("GUID1") + " " + policy(r) + person_part(a, r, names_width);
-  line += s(", период леч.случ. "_cp) + dmy(r.date("DATE_BEG")) + "-" + dmy(r.date("DATE_END"));
+  line += str(", период леч.случ. "_cp) + dmy(r.date("DATE_BEG")) + "-" + dmy(r.date("DATE_END"));
   line += ", " + r.shown("PLACE") + ", " + r.raw("PURPOSE") + ", ";
   line += " " + r.shown("COD_SPEC") + " " + specialty_name(a, r.n("COD_SPEC")) + " ";
-  line += s(", док. "_cp) + r.trim("IDDOCT") + s(", МКБ "_cp) + r.trim("COD_MKB");
+  line += str(", док. "_cp) + r.trim("IDDOCT") + str(", МКБ "_cp) + r.trim("COD_MKB");
   line += ", Ishod=" + r.shown("ISHOD") + ", Rslt=" + r.shown("RSLT");
-  if (r.n("KSG") != 0) line += s(", КСГ"_cp) + r.shown("KSG");
+  if (r.n("KSG") != 0) line += str(", КСГ"_cp) + r.shown("KSG");
   return line;
 }
 
@@ -84,13 +84,13 @@ std::string dispensary_line(PassArgs& a, long number) {
   std::string line = num_text(static_cast<double>(number), 6) + " #" + num_text(r.recno(), 6) + " " + r.raw("GUID1");
   line += r.n("DELETED") == 5 ? "* " : "  ";
   line += r.shown("COD_SPEC") + " " + specialty_name(a, r.n("COD_SPEC")) + " " + policy(r) + ", " + patient_names(a);
-  line += s(", д/р "_cp) + dmy(r.date("DATE"));
+  line += str(", д/р "_cp) + dmy(r.date("DATE"));
   if (newborn(r))
-    line += ", Novor=" + r.raw("NOVOR") + s(", представитель "_cp) + three_names(r, "FAM_P", "IM_P", "OT_P") +
-            s(", д/р "_cp) + dmy(r.date("DATE_P"));
+    line += ", Novor=" + r.raw("NOVOR") + str(", представитель "_cp) + three_names(r, "FAM_P", "IM_P", "OT_P") +
+            str(", д/р "_cp) + dmy(r.date("DATE_P"));
   if (r.n("PR_NOV") != 0) line += ", Pr_Nov=" + r.shown("PR_NOV");
-  line += s(", № амб.карты "_cp) + r.trim("NHISTORY");
-  line += s(", д/пос. "_cp) + dmy(r.date(a.ctx.run.CYEARMONTH >= "202308" ? "DATE_END" : "VISIT_DATE"));
+  line += str(", № амб.карты "_cp) + r.trim("NHISTORY");
+  line += str(", д/пос. "_cp) + dmy(r.date(a.ctx.run.CYEARMONTH >= "202308" ? "DATE_END" : "VISIT_DATE"));
   line += ", Guid2=" + r.raw("GUID2");
   return line;
 }

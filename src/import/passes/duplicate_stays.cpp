@@ -16,7 +16,7 @@ namespace lorgis::import {
 
 namespace {
 
-std::string s(std::string_view v) { return std::string(v); }
+using lorgis::text::str;
 
 // The finding on a pair: sanction code and text; code 0 when none.
 struct PairFinding {
@@ -26,27 +26,27 @@ struct PairFinding {
 
 PairFinding stay_finding(const StayRow& p, const StayRow& c) {
   if (p.beg == c.beg && p.end == c.end && (p.end > p.beg || (p.ishod != 0 && c.ishod != 0)))
-    return {222, s(" Дубль лечения"_cp)};
+    return {222, str(" Дубль лечения"_cp)};
   if (p.end > c.beg) {
     const int round_clock = (p.usl_ok == 1) + (c.usl_ok == 1);
-    return {round_clock == 2 ? 226 : round_clock == 1 ? 225 : 207, s(" Пересечение сроков лечения"_cp)};
+    return {round_clock == 2 ? 226 : round_clock == 1 ? 225 : 207, str(" Пересечение сроков лечения"_cp)};
   }
   return {};
 }
 
 std::string dialysis_what(const StayRow& p, const StayRow& c) {
-  if (c.dial == 2) return s("случаев лечения с проведением перитонеального диализа"_cp);
-  if (!p.therapy && !c.therapy) return s("коек по диализу"_cp);
-  if (p.therapy && c.therapy) return s("случаев лечения с проведением гемодиализа"_cp);
-  return s("лечения (на койке по диализу и случая лечения с проведением гемодиализа)"_cp);
+  if (c.dial == 2) return str("случаев лечения с проведением перитонеального диализа"_cp);
+  if (!p.therapy && !c.therapy) return str("коек по диализу"_cp);
+  if (p.therapy && c.therapy) return str("случаев лечения с проведением гемодиализа"_cp);
+  return str("лечения (на койке по диализу и случая лечения с проведением гемодиализа)"_cp);
 }
 
 // `nearest`: p is the record just before c; only then is the same purpose
 // within the month a finding of its own.
 PairFinding dialysis_finding(const TextBlock& t, const StayRow& p, const StayRow& c, bool nearest) {
-  if (p.beg == c.beg && p.end == c.end) return {222, s(" Дубль "_cp) + dialysis_what(p, c)};
-  if (p.end >= c.beg) return {207, s(" Пересечение "_cp) + dialysis_what(p, c)};
-  if (nearest && p.text(t, StayRow::kPurpose) == c.text(t, StayRow::kPurpose)) return {207, s(" Кратность "_cp) + dialysis_what(p, c)};
+  if (p.beg == c.beg && p.end == c.end) return {222, str(" Дубль "_cp) + dialysis_what(p, c)};
+  if (p.end >= c.beg) return {207, str(" Пересечение "_cp) + dialysis_what(p, c)};
+  if (nearest && p.text(t, StayRow::kPurpose) == c.text(t, StayRow::kPurpose)) return {207, str(" Кратность "_cp) + dialysis_what(p, c)};
   return {};
 }
 
@@ -54,12 +54,12 @@ PairFinding service_finding(const TextBlock& t, const StayRow& p, const StayRow&
   const bool same_service = p.text(t, StayRow::kService) == c.text(t, StayRow::kService);
   if (p.text(t, StayRow::kGuid3) == c.text(t, StayRow::kGuid3) && same_service) {
     if (p.beg == c.beg && p.end == c.end)
-      return {222, s(" Дубль записей по услугам диализа одного вида (Medus_Id)"_cp)};
-    if (p.end >= c.beg) return {207, s(" Пересечение записей по услугам диализа одного вида (Medus_Id)"_cp)};
+      return {222, str(" Дубль записей по услугам диализа одного вида (Medus_Id)"_cp)};
+    if (p.end >= c.beg) return {207, str(" Пересечение записей по услугам диализа одного вида (Medus_Id)"_cp)};
   }
   if (p.end >= c.beg)
-    return {207, s(" Пересечение записей по услугам диализа "_cp) + (same_service ? s("одного"_cp) : s("разного"_cp)) +
-                     s(" вида (Medus_Id)"_cp)};
+    return {207, str(" Пересечение записей по услугам диализа "_cp) + (same_service ? str("одного"_cp) : str("разного"_cp)) +
+                     str(" вида (Medus_Id)"_cp)};
   return {};
 }
 
@@ -133,7 +133,7 @@ class StayPass {
     }
     std::string text;
     if (pairs_ == 1)
-      text = "\r\n" + s("Дубли и(или) пересечение по срокам лечения (по застрахованному населению)"_cp) + "\r\n\r\n";
+      text = "\r\n" + str("Дубли и(или) пересечение по срокам лечения (по застрахованному населению)"_cp) + "\r\n\r\n";
     text += xbase::str(static_cast<double>(pairs_), 6, 0) + f.text + "\r\n";
     for (const StayRow* r : {&p, &c}) {
       if (Status st = a_.go(r->recno); !st.ok()) return a_.failed(st.error()), false;

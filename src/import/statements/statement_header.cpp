@@ -10,7 +10,7 @@ namespace lorgis::import {
 
 namespace {
 
-std::string s(std::string_view v) { return std::string(v); }
+using lorgis::text::str;
 
 // A count line: the 20-character label and the number in seven places; a
 // number of seven digits or more is kept apart from the label by a blank
@@ -21,14 +21,14 @@ std::string count_line(std::string_view label, long n) {
   return std::string(label) + num;
 }
 
-std::string within(long n, std::string_view text) { return s(" (в т.ч. "_cp) + std::to_string(n) + std::string(text); }
+std::string within(long n, std::string_view text) { return str(" (в т.ч. "_cp) + std::to_string(n) + std::string(text); }
 
 // The bracketed additions of the accepted or the rejected side.
 std::string additions(const std::array<long, 3>& deleted, const std::array<long, 4>& fixes) {
   std::string out;
   if (deleted[0] != 0) {
     out += within(deleted[0], " по МП сверх объемов МЗ"_cp);
-    if (deleted[2] != 0) out += s(", из них "_cp) + std::to_string(deleted[2]) + s(" повторно"_cp);
+    if (deleted[2] != 0) out += str(", из них "_cp) + std::to_string(deleted[2]) + str(" повторно"_cp);
     out += ")";
   }
   if (deleted[1] != 0) out += within(deleted[1], " зап., снятых по МЭК)"_cp);
@@ -44,9 +44,9 @@ std::string additions(const std::array<long, 3>& deleted, const std::array<long,
 
 std::string class_title(int cls) {
   switch (cls) {
-    case 4: return s(" (по мед.помощи, снятой с оплаты по МЭК (кроме превышения объемов МЗ))"_cp);
-    case 0: return s(" (по мед.помощи, оказанной "_cp) + s("в рамках объемов МЗ и не снятой по МЭК)"_cp);
-    case 1: return s(" (по мед.помощи, оказанной "_cp) + s("сверх объемов МЗ)"_cp);
+    case 4: return str(" (по мед.помощи, снятой с оплаты по МЭК (кроме превышения объемов МЗ))"_cp);
+    case 0: return str(" (по мед.помощи, оказанной "_cp) + str("в рамках объемов МЗ и не снятой по МЭК)"_cp);
+    case 1: return str(" (по мед.помощи, оказанной "_cp) + str("сверх объемов МЗ)"_cp);
     default: return {};
   }
 }
@@ -66,8 +66,8 @@ void period_lines(std::vector<std::string>& lines, const StatementHeaderInput& i
     if (kind == 2 || kind == 3) {
       lines.emplace_back();
       lines.push_back(kind == 2
-                          ? s("В отчетном периоде МО повторно подала записи, снятые ранее с оплаты по причине превышения МЗ"_cp)
-                          : s("В отчетном периоде МО повторно подала записи, оплаченные ранее и снятые с оплаты на повторном МЭК"_cp));
+                          ? str("В отчетном периоде МО повторно подала записи, снятые ранее с оплаты по причине превышения МЗ"_cp)
+                          : str("В отчетном периоде МО повторно подала записи, оплаченные ранее и снятые с оплаты на повторном МЭК"_cp));
       continue;
     }
     if (kind != 0 && kind != 1) continue;
@@ -78,11 +78,11 @@ void period_lines(std::vector<std::string>& lines, const StatementHeaderInput& i
       if (p.used) sent += (sent.empty() ? "" : "; ") + month_text(p.period, in.year);
     }
     lines.emplace_back();
-    lines.push_back(s("В отчетном периоде МО может подавать "_cp) + (kind == 0 ? s("досылку"_cp) : s("корректировку"_cp)) +
-                    s(" оплаты МП,"_cp));
-    lines.push_back(s("оказанной ранее отч.периода:"_cp));
-    lines.push_back(s("- допустимо подавать: "_cp) + allowed);
-    lines.push_back(s("- фактически подано:  "_cp) + sent);
+    lines.push_back(str("В отчетном периоде МО может подавать "_cp) + (kind == 0 ? str("досылку"_cp) : str("корректировку"_cp)) +
+                    str(" оплаты МП,"_cp));
+    lines.push_back(str("оказанной ранее отч.периода:"_cp));
+    lines.push_back(str("- допустимо подавать: "_cp) + allowed);
+    lines.push_back(str("- фактически подано:  "_cp) + sent);
   }
 }
 
@@ -90,7 +90,7 @@ void period_lines(std::vector<std::string>& lines, const StatementHeaderInput& i
 void licence_lines(std::vector<std::string>& lines, const StatementHeaderInput& in) {
   if (in.licence_texts.empty() || in.counts->NBRAK == 0) return;
   lines.emplace_back();
-  lines.push_back(s("ВНИМАНИЕ! Есть тарифы (спец./профили коек), которые не разрешены для оплаты МП в соответствии с ТС и(или) лицензией по справочнику LICENZ.DBF:"_cp));
+  lines.push_back(str("ВНИМАНИЕ! Есть тарифы (спец./профили коек), которые не разрешены для оплаты МП в соответствии с ТС и(или) лицензией по справочнику LICENZ.DBF:"_cp));
   for (const std::string& t : in.licence_texts) lines.push_back("- " + t);
 }
 
@@ -101,25 +101,25 @@ void list_lines(std::vector<std::string>& lines, const StatementHeaderInput& in)
   const bool passes = c.disp_errors != 0 || c.dubl_stac != 0 || c.dubl_disp != 0 || c.dubl_guid1 != 0;
   if (l[0].written || passes) {
     lines.emplace_back();
-    lines.push_back(s("ВНИМАНИЕ! Есть данные, которые забракованы по объективным причинам"_cp));
+    lines.push_back(str("ВНИМАНИЕ! Есть данные, которые забракованы по объективным причинам"_cp));
     lines.push_back(see + l[0].name);
   }
   if (passes) {
     lines.emplace_back();
-    if (c.dubl_stac != 0) lines.push_back(s("ВНИМАНИЕ! Есть дубли и(или) пересечение по срокам лечения"_cp));
+    if (c.dubl_stac != 0) lines.push_back(str("ВНИМАНИЕ! Есть дубли и(или) пересечение по срокам лечения"_cp));
     if (c.disp_errors != 0 || c.dubl_disp != 0)
-      lines.push_back(s("ВНИМАНИЕ! Есть ошибки и(или) дубли по случаям диспансеризации и(или) мед.осмотрам"_cp));
-    if (c.dubl_guid1 != 0) lines.push_back(s("ВНИМАНИЕ! Есть дубли по GUID1"_cp));
+      lines.push_back(str("ВНИМАНИЕ! Есть ошибки и(или) дубли по случаям диспансеризации и(или) мед.осмотрам"_cp));
+    if (c.dubl_guid1 != 0) lines.push_back(str("ВНИМАНИЕ! Есть дубли по GUID1"_cp));
     lines.push_back(see + l[0].name);
   }
   if (l[1].written) {
     lines.emplace_back();
-    lines.push_back(s("ВНИМАНИЕ! Есть данные, требующие дополнит.проверки периода лечения и(или) даты рождения,"_cp));
+    lines.push_back(str("ВНИМАНИЕ! Есть данные, требующие дополнит.проверки периода лечения и(или) даты рождения,"_cp));
     lines.push_back(see + l[1].name);
   }
   if (l[2].written) {
     lines.emplace_back();
-    lines.push_back(s("ВНИМАНИЕ! У "_cp) + std::to_string(in.counts->NKOLEDIT) + s(" записей была корректировка полей"_cp));
+    lines.push_back(str("ВНИМАНИЕ! У "_cp) + std::to_string(in.counts->NKOLEDIT) + str(" записей была корректировка полей"_cp));
     lines.push_back(see + l[2].name);
   }
 }
@@ -129,13 +129,13 @@ void list_lines(std::vector<std::string>& lines, const StatementHeaderInput& in)
 std::vector<std::string> statement_header_lines(const StatementHeaderInput& in, int cls) {
   const ImportCounters& c = *in.counts;
   std::vector<std::string> lines;
-  lines.push_back((in.LMTR ? s("Реестр счетов "_cp) : s("Расчетная ведомость "_cp)) + in.kind_text +
-                  (in.LFILE_KORR ? s(" (корректирующий файл)"_cp) : std::string()) + class_title(cls));
+  lines.push_back((in.LMTR ? str("Реестр счетов "_cp) : str("Расчетная ведомость "_cp)) + in.kind_text +
+                  (in.LFILE_KORR ? str(" (корректирующий файл)"_cp) : std::string()) + class_title(cls));
   const std::string second = in.mo_name + "(" + in.territory + "), " + app::month_name(in.month) + " " + in.year +
-                             s(" год "_cp);
+                             str(" год "_cp);
   lines.push_back(second);
   std::string rule;
-  for (std::size_t i = 0; i < second.size(); ++i) rule += s("─"_cp);
+  for (std::size_t i = 0; i < second.size(); ++i) rule += str("─"_cp);
   lines.push_back(rule);
   const std::string_view given = "Всего записей подано"_cp, taken = "      из них принято"_cp,
                          rejected = "         отбраковано"_cp;

@@ -17,20 +17,20 @@ namespace lorgis::import {
 
 namespace {
 
-std::string s(std::string_view v) { return std::string(v); }
+using lorgis::text::str;
 
 // The details of a diagnosis field and of one of its items, made only for a
 // finding: most records have none, and the field is read four times a record.
 struct FieldText {
   std::string_view field;
   const std::string& value;
-  std::string str() const { return " (" + s(field) + "='" + value + "')"; }
+  std::string str() const { return " (" + text::str(field) + "='" + value + "')"; }
 };
 struct ItemText {
   const FieldText& whole;
   std::string_view item;
   bool alone;  // the field's only item: its details are the field's
-  std::string str() const { return alone ? whole.str() : " (" + s(item) + whole.str() + ")"; }
+  std::string str() const { return alone ? whole.str() : " (" + text::str(item) + whole.str() + ")"; }
 };
 
 // --- Rules as data ------------------------------------------------------------
@@ -153,7 +153,7 @@ struct Item {
   std::string code;  // before any "~"
 };
 
-std::string code_of(std::string_view item) { return s(item.substr(0, item.find('~'))); }
+std::string code_of(std::string_view item) { return str(item.substr(0, item.find('~'))); }
 
 bool in_list(std::string_view list, std::string_view code) {
   // The code between two commas, found without building ",code,".
@@ -239,14 +239,14 @@ void check_suffixes(CheckArgs& a, int mode, const std::vector<std::string>& item
     if (it.find('~') == std::string::npos) {
       report(a, Finding::error(1212, it + S.str()));
     } else if (std::find(seen.begin(), seen.end(), code) != seen.end()) {
-      report(a, Finding::error(1213, s("дубль сопутствующего заболевания "_cp) + code + S.str()));
+      report(a, Finding::error(1213, str("дубль сопутствующего заболевания "_cp) + code + S.str()));
     } else if (shape_matches(it)) {
       const char kind = it.back();
       if (kind != '1' && kind != '2' && kind != '3')
-        report(a, Finding::error(1213, s("в идентификаторе D (поле PR_DS2_N в файле формата XML) неверно указаны сведения о диспансерном наблюдении '"_cp) +
+        report(a, Finding::error(1213, str("в идентификаторе D (поле PR_DS2_N в файле формата XML) неверно указаны сведения о диспансерном наблюдении '"_cp) +
                                            std::string(1, kind) + "'; " + it + S.str()));
     } else {
-      report(a, Finding::error(1213, s("указание соп.заболевания <"_cp) + it + s("> не соответствует шаблону"_cp) + S.str()));
+      report(a, Finding::error(1213, str("указание соп.заболевания <"_cp) + it + str("> не соответствует шаблону"_cp) + S.str()));
     }
     seen.push_back(code);
   }
@@ -289,11 +289,11 @@ void dialysis_diagnosis(CheckArgs& a, const std::string& code) {
   const std::string guid3 = a.rec.trim("GUID3");
   for (const KsgBedRow& bed : a.ctx.record.AHISTORY.ksg_rows) {
     if (xbase::alltrim(bed.guid1) != guid3) continue;
-    const std::string bed_code = s(xbase::rtrim(bed.cod_mkb));
+    const std::string bed_code = str(xbase::rtrim(bed.cod_mkb));
     if (bed.ksg_num2 == "st18.001" || bed.ksg_num2 == "st18.002") {
       if (code != bed_code)
-        report(a, Finding::error(1366, s("(на записи по услуге диализа - '"_cp) + code +
-                                           s("', на койке, на которой применена услуга диализа - '"_cp) + bed_code + "')"));
+        report(a, Finding::error(1366, str("(на записи по услуге диализа - '"_cp) + code +
+                                           str("', на койке, на которой применена услуга диализа - '"_cp) + bed_code + "')"));
     } else if (code != "N18.5") {
       report(a, Finding::error(1367));
     }
@@ -313,7 +313,7 @@ void main_care_rules(CheckArgs& a, const std::string& code, RowRef row, std::str
   const ImportRecord& r = a.ctx.record;
   std::string death;
   const bool places_12 = a.loop.place == 1 || a.loop.place == 2;
-  const std::string p = s(xbase::rtrim(purpose));
+  const std::string p = str(xbase::rtrim(purpose));
   const bool z = code.starts_with("Z");
   const bool purpose_misfit = r.CYM2 >= "202202" && places_12 && a.loop.disp_typ == 0 && !r.LDIAL && !r.LEKO_STEP5 &&
                               !r.LSCHOOL_DIAB && ((p == "Л"_cp && z) || (p == "П"_cp && !z));

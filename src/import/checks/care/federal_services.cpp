@@ -19,7 +19,7 @@ namespace lorgis::import {
 
 namespace {
 
-std::string s(std::string_view v) { return std::string(v); }
+using lorgis::text::str;
 
 // The kinds of record of the check.
 enum Kind { kOutpatient = 1, kHospital = 2, kDialysis = 3, kDental = 4, kHighTechOrDispensary = 5,
@@ -82,13 +82,13 @@ Item dated_item(std::string_view text) {
   Item it;
   const std::size_t hash = text.find('#');
   if (hash != std::string_view::npos) {
-    it.day = s(text.substr(hash + 1));
+    it.day = str(text.substr(hash + 1));
     it.has_day = true;
     text = text.substr(0, hash);
   }
   const std::size_t tilde = text.find('~');
-  it.code = s(text.substr(0, tilde));
-  if (tilde != std::string_view::npos) it.quantity = s(text.substr(tilde + 1));
+  it.code = str(text.substr(0, tilde));
+  if (tilde != std::string_view::npos) it.quantity = str(text.substr(tilde + 1));
   return it;
 }
 
@@ -142,24 +142,24 @@ void empty_list(CheckArgs& a, int kind) {
 
 // The first reason the code is refused, or empty.
 Result<std::string> refused_code(CheckArgs& a, int kind, const Item& it) {
-  if (section_code(it.code)) return s("указан код раздела"_cp);
+  if (section_code(it.code)) return str("указан код раздела"_cp);
   const xbase::Date end = a.ctx.record.DDATE_END;
   if (kind == kHospital && FSEEKUSLUGI(a.ref, it.code, end))
-    return s("на дату оказания МП код мед.услуги найден в справочнике USLUGI.DBF, поэтому должен указываться в поле MEDUS_ID"_cp);
+    return str("на дату оказания МП код мед.услуги найден в справочнике USLUGI.DBF, поэтому должен указываться в поле MEDUS_ID"_cp);
   if (kind == kDialysis) {
     const auto regional = app::FSTR2MAS4(a.ctx.record.CMEDUS_IDSRC, 1);
     if (std::any_of(regional.begin(), regional.end(), [&](const app::ServItem& r) { return r.code == it.code; }))
-      return s("код мед.услуги указан в поле MEDUS_ID"_cp);
+      return str("код мед.услуги указан в поле MEDUS_ID"_cp);
   }
   if (kind == kDental) {
     auto tags = FSEEKUSLUGI(a.ref, it.code, end);
-    if (tags && has_tag(*tags, "{UET")) return s("стоматологическая мед.услуга должна указываться в поле MEDUS_ID"_cp);
+    if (tags && has_tag(*tags, "{UET")) return str("стоматологическая мед.услуга должна указываться в поле MEDUS_ID"_cp);
   }
   auto ws = a.ref.classifier("V001");
   if (!ws) return ws.take_error();
   auto known = app::FSEEKV001(*(*ws)->find("V001"), it.code);
   if (!known) return known.take_error();
-  if (!*known) return s("код мед.услуги не найден в справочнике V001.DBF или является недействующим (REL=0)"_cp);
+  if (!*known) return str("код мед.услуги не найден в справочнике V001.DBF или является недействующим (REL=0)"_cp);
   return std::string();
 }
 
@@ -167,19 +167,19 @@ Result<std::string> refused_code(CheckArgs& a, int kind, const Item& it) {
 void check_day(CheckArgs& a, const Item& it, const std::string& E, const std::string& D) {
   const std::string tail = E + ")" + D;
   if (!it.has_day || it.day.empty()) {
-    report(a, Finding::error(1398, s("не указана дата оказания услуги"_cp) + E + D));
+    report(a, Finding::error(1398, str("не указана дата оказания услуги"_cp) + E + D));
     return;
   }
   const bool digits = it.day.size() == 8 && std::all_of(it.day.begin(), it.day.end(), [](char c) { return c >= '0' && c <= '9'; });
   const xbase::Date d = digits ? xbase::stod(it.day) : xbase::Date();
   if (d.empty() || xbase::dtos(d) != it.day) {
-    report(a, Finding::error(1398, s("некорректно указана дата оказания услуги (дата "_cp) + it.day + s(", услуга"_cp) + tail));
+    report(a, Finding::error(1398, str("некорректно указана дата оказания услуги (дата "_cp) + it.day + str(", услуга"_cp) + tail));
     return;
   }
   const xbase::Date beg = a.rec.date("DATE_BEG"), end = a.rec.date("DATE_END");
   if ((!beg.empty() && d < beg) || (!end.empty() && d > end))
-    report(a, Finding::error(1398, s("дата оказания услуги д.б. не больше даты окончания комплексного посещения и не меньше даты начала комплексного посещения (дата "_cp) +
-                                       it.day + s(", услуга"_cp) + tail));
+    report(a, Finding::error(1398, str("дата оказания услуги д.б. не больше даты окончания комплексного посещения и не меньше даты начала комплексного посещения (дата "_cp) +
+                                       it.day + str(", услуга"_cp) + tail));
 }
 
 // What the programme and school counts read: services by list number and day.
@@ -210,7 +210,7 @@ std::vector<DayCount> days_of(const std::vector<Given>& given, int list) {
 
 Status rehabilitation_programme(CheckArgs& a, const std::vector<Given>& given, const std::string& D) {
   if (!a.ref.REABSPC)
-    return make_error(ErrorKind::kNotFound, s("Невозможно открыть справочник REABSPC"_cp), "REABSPC", "open");
+    return make_error(ErrorKind::kNotFound, str("Невозможно открыть справочник REABSPC"_cp), "REABSPC", "open");
   const TableCopy& rows = *a.ref.REABSPC;
   const xbase::Date end = a.ctx.record.DDATE_END;
   std::vector<RowRef> programme;
@@ -231,16 +231,16 @@ Status rehabilitation_programme(CheckArgs& a, const std::vector<Given>& given, c
     if (!any) {
       if (r.n("MUST") == 1) report(a, Finding::error(1887, "(" + num_trim(list) + ". " + names + ")" + D));
     } else if (static_cast<int>(days.size()) < min_day) {
-      report(a, Finding::error(1888, head + ", MIN_DAY=" + num_trim(min_day) + s(", факт.дней:"_cp) +
+      report(a, Finding::error(1888, head + ", MIN_DAY=" + num_trim(min_day) + str(", факт.дней:"_cp) +
                                          num_trim(static_cast<double>(days.size())) + ")" + D));
     } else if (min_usl > 1) {
       const int full = static_cast<int>(std::count_if(days.begin(), days.end(), [&](const DayCount& d) { return d.count >= min_usl; }));
       if (full < min_day) {
         std::string given_text;
         for (const DayCount& d : days)
-          given_text += (given_text.empty() ? " " : "; ") + d.day + " - " + num_trim(d.count) + s(" усл."_cp);
+          given_text += (given_text.empty() ? " " : "; ") + d.day + " - " + num_trim(d.count) + str(" усл."_cp);
         report(a, Finding::error(1895, head + ", MIN_DAY=" + num_trim(min_day) + q + ", MIN_USL=" + num_trim(min_usl) +
-                                           s(", факт. оказано:"_cp) + given_text + ")" + D));
+                                           str(", факт. оказано:"_cp) + given_text + ")" + D));
       }
     }
   }
@@ -253,14 +253,14 @@ void diabetes_school(CheckArgs& a, const std::vector<Given>& given, const Requir
   const int needed = typed == 0 ? kSchoolDaysAdult : typed == 1 ? kSchoolDaysChild : 1;
   const int n = static_cast<int>(days.size());
   if (n == 0 || n < needed) {
-    report(a, Finding::error(1962, "({MEDUS3=" + list.text + s("}, проведено "_cp) + xbase::str(n, 2, 0) +
-                                       s(" дней занятий, VID_VME="_cp) + V + ")"));
+    report(a, Finding::error(1962, "({MEDUS3=" + list.text + str("}, проведено "_cp) + xbase::str(n, 2, 0) +
+                                       str(" дней занятий, VID_VME="_cp) + V + ")"));
     return;
   }
   for (const DayCount& d : days)
     if (d.count > 1)
-      report(a, Finding::error(1963, "(" + d.day + s(" выполнено "_cp) + xbase::str(d.count, 2, 0) +
-                                         s(" услуги B04.012.001, VID_VME="_cp) + V + ")"));
+      report(a, Finding::error(1963, "(" + d.day + str(" выполнено "_cp) + xbase::str(d.count, 2, 0) +
+                                         str(" услуги B04.012.001, VID_VME="_cp) + V + ")"));
 }
 
 // --- Filled list ------------------------------------------------------------------
@@ -269,8 +269,8 @@ Status filled_list(CheckArgs& a, int kind) {
   const std::string V = a.rec.text("VID_VME");
   const std::string D = "(Vid_Vme='" + V + "')";
   if (kind == kHighTechOrDispensary) {
-    const std::string why = a.loop.disp_typ > 0 ? s("в случаях диспансеризации/ мед.осмотров поле не заполняется"_cp)
-                                                 : s("при оказании ВМП поле не заполняется"_cp);
+    const std::string why = a.loop.disp_typ > 0 ? str("в случаях диспансеризации/ мед.осмотров поле не заполняется"_cp)
+                                                 : str("при оказании ВМП поле не заполняется"_cp);
     report(a, Finding::error(1398, why + " (Vid_Vme=" + V + ")"));
     return ok_status();
   }
@@ -306,7 +306,7 @@ Status filled_list(CheckArgs& a, int kind) {
     const int quantity = std::stoi(it.quantity);
     if (kind == kRehabilitation) {
       if (!a.ref.REABUSL)
-        return make_error(ErrorKind::kNotFound, s("Невозможно открыть справочник REABUSL"_cp), "REABUSL", "open");
+        return make_error(ErrorKind::kNotFound, str("Невозможно открыть справочник REABUSL"_cp), "REABUSL", "open");
       RowRef r = a.ref.REABUSL->find(xbase::str(a.loop.cod_spec, 4, 0) + xbase::padr(it.code, 16), a.ctx.record.DDATE_END);
       given.push_back({r ? r.n("NPP_LIST") : 0, it.day, quantity});
     } else if (kind == kDiabetesSchool && !list.codes.empty() && it.code == list.codes[0]) {
@@ -324,7 +324,7 @@ Status filled_list(CheckArgs& a, int kind) {
   if ((list.kind == 2 && unused) || (list.kind == 1 && items->size() > 1)) violation = true;
   if (violation && (list.kind == 1 || list.kind == 2) && !psychologist_free(a))
     report(a, Finding::error(list.kind == 1 ? 2063 : 2126,
-                             s(list.kind == 1 ? "({, MEDUS=" : "({, MEDUS2=") + list.text + "}, VID_VME=" + V + ")"));
+                             str(list.kind == 1 ? "({, MEDUS=" : "({, MEDUS2=") + list.text + "}, VID_VME=" + V + ")"));
   return ok_status();
 }
 

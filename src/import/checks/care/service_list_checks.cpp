@@ -17,7 +17,7 @@ namespace {
 using app::ServItem;
 using Branch = LoopState::ServiceBranch;
 
-std::string s(std::string_view v) { return std::string(v); }
+using lorgis::text::str;
 
 constexpr std::size_t kCodeWidth = 16;  // USLUGI->MEDUS_ID
 
@@ -117,7 +117,7 @@ std::string ksg_naming(CheckArgs& a, std::string_view code) {
                            a.ctx.record.DDATE_END);
   if (!id || *id == 0) return {};
   auto num = a.ref.ksg_row(a.rec.raw("PURPOSE"), *id, a.ctx.record.DDATE_END, 3, 0, 0, false);
-  return num && num->is_string() ? s(xbase::alltrim(num->str())) : std::string();
+  return num && num->is_string() ? str(xbase::alltrim(num->str())) : std::string();
 }
 
 // The dialysis service of a record: the specialty's list, then the
@@ -135,7 +135,7 @@ Status dialysis_service(CheckArgs& a, const std::vector<ServItem>& items, const 
     bool present = false;
     const auto own = tag_list(tags->is_string() ? tags->str() : std::string(), "{MEDUS", &present);
     if (present && !listed(own, code)) {
-      report(a, Finding::error(1909, "(" + L + s(", д.б. КСГ"_cp) + ksg_naming(a, code) + ")"));
+      report(a, Finding::error(1909, "(" + L + str(", д.б. КСГ"_cp) + ksg_naming(a, code) + ")"));
       return ok_status();
     }
   }
@@ -172,7 +172,7 @@ void ivf_list(CheckArgs& a, const std::vector<ServItem>& items) {
       ok = ok && std::any_of(items.begin(), items.end(), [&](const ServItem& it) { return it.code == c; });
   if (!ok) {
     app::ParamValue v = app::FVALPARAM(a.ctx.record.CPARAM_EX, "{MEDUS2");
-    report(a, Finding::error(1659, "(" + L + s(", эл-т {MEDUS2="_cp) + v.text + "})"));
+    report(a, Finding::error(1659, "(" + L + str(", эл-т {MEDUS2="_cp) + v.text + "})"));
   }
 }
 
@@ -216,7 +216,7 @@ void hospital_items(CheckArgs& a, const std::vector<ServItem>& items) {
     report(a, Finding::error(623, L));
   for (const ServItem& it : items) {
     const std::string d = "(" + item_part(it, items.size()) + L + ")";
-    auto t = item_tags(a, it, [&](std::string_view text) { report(a, Finding::error(230, s(text) + " " + d)); });
+    auto t = item_tags(a, it, [&](std::string_view text) { report(a, Finding::error(230, str(text) + " " + d)); });
     if (!t) continue;
     if (int code = hospital_item_code(a, it, *t, items.size()); code != 0) {
       report(a, Finding::error(code, d));
@@ -275,10 +275,10 @@ std::optional<std::string> FSEEKUSLUGI(const ReferenceData& ref, std::string_vie
   RowRef r = ref.USLUGI.find(xbase::padr(code, kCodeWidth), date);
   if (mode == 1) {
     if (!r) return std::nullopt;
-    return s(xbase::rtrim(r.raw("PARAM_EX")));
+    return str(xbase::rtrim(r.raw("PARAM_EX")));
   }
-  if (!r) return mode == 2 ? s(xbase::rtrim(code)) : std::string();
-  return s(xbase::rtrim(r.raw("MEDUS_NAME")));
+  if (!r) return mode == 2 ? str(xbase::rtrim(code)) : std::string();
+  return str(xbase::rtrim(r.raw("MEDUS_NAME")));
 }
 
 bool FCHCNT_USL(CheckArgs& a, std::string_view q, std::optional<std::string_view> tags, const std::string& detail,
@@ -286,19 +286,19 @@ bool FCHCNT_USL(CheckArgs& a, std::string_view q, std::optional<std::string_view
   const bool well_formed = !q.empty() && q[0] >= '1' && q[0] <= '9' &&
                            std::all_of(q.begin() + 1, q.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (!well_formed) {
-    report(a, Finding::error(code, s("некорректно указана кратность услуги "_cp) + detail));
+    report(a, Finding::error(code, str("некорректно указана кратность услуги "_cp) + detail));
     return false;
   }
   if (q.size() >= 3) {
-    report(a, Finding::error(code, s("кратность услуги не должна превышать '99' "_cp) + detail));
+    report(a, Finding::error(code, str("кратность услуги не должна превышать '99' "_cp) + detail));
     return false;
   }
   const int n = std::stoi(std::string(q));
   if (tags) {
     app::ParamValue max = app::FVALPARAM(*tags, "{MAX_CNT");
     if (max.kind == app::ParamValue::Kind::kText && n > xbase::val(max.text).value) {
-      report(a, Finding::error(230, s("кратность услуги не должна превышать '"_cp) + s(xbase::alltrim(max.text)) +
-                                        s("' (значение параметра MAX_CNT в поле PARAM_EX справочника USLUGI.DBF) "_cp) +
+      report(a, Finding::error(230, str("кратность услуги не должна превышать '"_cp) + str(xbase::alltrim(max.text)) +
+                                        str("' (значение параметра MAX_CNT в поле PARAM_EX справочника USLUGI.DBF) "_cp) +
                                         detail));
       return false;
     }
@@ -369,7 +369,7 @@ Status PMEDUS_ID5(CheckArgs& a) {
   std::int64_t sum = 0;
   for (const ServItem& it : *items) {
     const std::string tail = (items->size() > 1 ? " " + item_part(it, items->size()) : std::string()) + L;
-    auto say = [&](std::string_view text) { report(a, Finding::error(230, s(text) + tail)); };
+    auto say = [&](std::string_view text) { report(a, Finding::error(230, str(text) + tail)); };
     auto t = item_tags(a, it, say);
     if (!t) continue;
     if (!has_tag(*t, "{UET")) {
@@ -385,7 +385,7 @@ Status PMEDUS_ID5(CheckArgs& a) {
       continue;
     }
     if (has_tag(*t, "{TYPED" + x + "=" + (grown ? "1}" : "0}"))) {
-      report(a, Finding::error(230, s("мед.услуга не соответствует возрасту пациента ("_cp) + it.code + ", Param_Ex='" + *t + "')"));
+      report(a, Finding::error(230, str("мед.услуга не соответствует возрасту пациента ("_cp) + it.code + ", Param_Ex='" + *t + "')"));
       continue;
     }
     app::ParamValue u = app::FVALPARAM(*t, "{UET" + x);
@@ -395,7 +395,7 @@ Status PMEDUS_ID5(CheckArgs& a) {
   }
   const std::string uet = xbase::str(a.rec.num("UET"), 5, 2), total = units_text(sum);
   if (uet != total)
-    report(a, Finding::error(858, "UET='" + uet + s("', сумма значений УЕТ стомат.услуг='"_cp) + total + "', " + L));
+    report(a, Finding::error(858, "UET='" + uet + str("', сумма значений УЕТ стомат.услуг='"_cp) + total + "', " + L));
   return ok_status();
 }
 
@@ -411,7 +411,7 @@ Status PMEDUS_ID6(CheckArgs& a) {
   bool unaccepted = false;
   for (const ServItem& it : *items) {
     const std::string tail = (items->size() > 1 ? " " + item_part(it, items->size()) : std::string()) + L;
-    auto t = item_tags(a, it, [&](std::string_view text) { report(a, Finding::error(230, s(text) + tail)); });
+    auto t = item_tags(a, it, [&](std::string_view text) { report(a, Finding::error(230, str(text) + tail)); });
     if (t) (void)FCHCNT_USL(a, it.quantity, *t, tail);
     if (!dispensary) continue;
     const auto at = std::find(allowed.codes.begin(), allowed.codes.end(), it.code);

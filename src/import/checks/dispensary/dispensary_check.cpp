@@ -16,7 +16,7 @@ namespace lorgis::import {
 
 namespace {
 
-std::string s(std::string_view v) { return std::string(v); }
+using lorgis::text::str;
 std::string ym(xbase::Date d) { return d.empty() ? std::string() : xbase::dtos(d).substr(0, 6); }
 std::string money(double v) { return std::string(xbase::alltrim(xbase::str(v, 12, 2))); }
 std::string rt(std::string_view v) { return std::string(xbase::rtrim(v)); }
@@ -219,7 +219,7 @@ void CaseCheck::match_plan(CaseRec& c, int stage) {
 // examination of stage 1 only the specialties kept for other kinds of
 // examination are reported.
 void CaseCheck::outside_plan(CaseRec& c) {
-  if (!two_parts() || c.part == 1) return error(c, 442, "(" + num_trim(c.part) + s(" этап)"_cp));
+  if (!two_parts() || c.part == 1) return error(c, 442, "(" + num_trim(c.part) + str(" этап)"_cp));
   const std::string tags = a_.specialty(c.specialty_code).text("PARAM_EX");
   if (has_tag(tags, "{NEOTLOG=1}"))
     error(c, 954);
@@ -328,7 +328,7 @@ void CaseCheck::compare_with_head() {
   if (!go(h).ok()) return;
   const std::vector<SavedField> saved = save_fields(r, compared_fields(a_.ctx.run.CFLD_S_TIP));
   const int code = (typ_ >= 3 && typ_ <= 6) ? 580 : 435;
-  const std::string there = s("на итоговой записи #"_cp) + std::to_string(h.recno) + " " + rt(h.guid1);
+  const std::string there = str("на итоговой записи #"_cp) + std::to_string(h.recno) + " " + rt(h.guid1);
   ErrorList& aerr = a_.ctx.record.AERR;
   for (CaseRec& c : recs_) {
     if (c.head || !go(c).ok()) continue;
@@ -354,11 +354,11 @@ void CaseCheck::check_components() {
     if (stage2_all && !c.done()) continue;
     ++e.found;
     if (c.part == 1 && e.found > 1) {
-      error(c, 443, "(" + num_trim(e.found) + s(" осмотра)"_cp));
+      error(c, 443, "(" + num_trim(e.found) + str(" осмотра)"_cp));
     } else if (c.part == 2 && e.found > 1 && (typ_ == 1 || typ_ >= 8)) {
       error(c, 1676);
     } else if (c.part == 2 && e.found > 1 && typ_ == 4 && c.specialty_code == 2260) {
-      error(c, 1093, "(" + num_trim(e.found) + s(" осм.)"_cp));
+      error(c, 1093, "(" + num_trim(e.found) + str(" осм.)"_cp));
     } else if ((typ_ == 1 || typ_ == 3 || typ_ == 8) && e.vol == 0 && c.disp_out == 1) {
       error(c, 1442, "(Disp_Out=" + num_trim(c.disp_out) + ")");
     }
@@ -366,7 +366,7 @@ void CaseCheck::check_components() {
       error(c, (typ_ == 1 || typ_ == 3 || typ_ == 8 || typ_ == 9) ? 448 : 720, "(Lpu_Ref=" + num_trim(c.lpu_ref) + ")");
     if (!c.done() && e.must == 1) {
       refused_must_ = true;
-      refused_names_ += a_.specialty(c.specialty_code).text("NAME") + s("(код "_cp) + num_trim(c.specialty_code) + ")";
+      refused_names_ += a_.specialty(c.specialty_code).text("NAME") + str("(код "_cp) + num_trim(c.specialty_code) + ")";
     }
   }
   if (last && (typ_ == 2 || typ_ == 4 || typ_ == 7)) {
@@ -384,22 +384,22 @@ void CaseCheck::check_head() {
   if (c) {
     if (!late() && h.visit != e_)
       error(h, typ_ >= 3 && typ_ <= 6 ? 581 : 437,
-            s("(дата закл.осмотра "_cp) + (adult ? s(" терапевтом"_cp) : s(" педиатром (врачом общей практики)"_cp)) + " " +
+            str("(дата закл.осмотра "_cp) + (adult ? str(" терапевтом"_cp) : str(" педиатром (врачом общей практики)"_cp)) + " " +
                 dmy(e_) + ")");
     const bool new10 = typ_ == 10 && stage_ == 1 && tm_ >= "202404";
     if (xbase::alltrim(h.iddoct) != xbase::alltrim(c->iddoct)) {
-      const std::string who = typ_ == 10 ? s("(акушера-гинеколоаг/ врача-уролога)"_cp)
-                              : (typ_ <= 2 || typ_ >= 7) ? s(" (терапевта)"_cp)
-                                                         : s(" (педиатра (врача общей практики))"_cp);
+      const std::string who = typ_ == 10 ? str("(акушера-гинеколоаг/ врача-уролога)"_cp)
+                              : (typ_ <= 2 || typ_ >= 7) ? str(" (терапевта)"_cp)
+                                                         : str(" (педиатра (врача общей практики))"_cp);
       error(h, new10 ? 2109 : (typ_ >= 3 && typ_ <= 6) ? 582 : 438, who + " " + rt(c->iddoct));
     }
     if (xbase::alltrim(h.mr_usl_n) != xbase::alltrim(c->mr_usl_n)) {
       if (new10)
-        error(h, 2110, s("(на итоговой записи - "_cp) + rt(h.mr_usl_n) + s(", на записи первичн.осмотра - "_cp) +
+        error(h, 2110, str("(на итоговой записи - "_cp) + rt(h.mr_usl_n) + str(", на записи первичн.осмотра - "_cp) +
                            rt(c->mr_usl_n) + ")");
       else
         error(h, tm_ >= "202404" ? 2111 : typ_ == 10 ? 2064 : 1728,
-              s("(на итоговой записи - "_cp) + rt(h.mr_usl_n) + s(", на записи закл.осмотра - "_cp) +
+              str("(на итоговой записи - "_cp) + rt(h.mr_usl_n) + str(", на записи закл.осмотра - "_cp) +
                   rt(c->mr_usl_n) + ")");
     }
     if (h.kval != c->kval && go(h).ok()) {
@@ -412,7 +412,7 @@ void CaseCheck::check_head() {
   for (const PlanEntry& e : plan_)
     if (e.must == 1 && e.found == 0) {
       RowRef doc = a_.specialty(e.special_id);
-      error(h, 444, "(" + num_trim(e.stage) + s(" этап, "_cp) + (doc ? doc.text("NAME") : num_trim(e.special_id)) + ")");
+      error(h, 444, "(" + num_trim(e.stage) + str(" этап, "_cp) + (doc ? doc.text("NAME") : num_trim(e.special_id)) + ")");
       missing_must_ = true;
     }
 }
@@ -431,14 +431,14 @@ State CaseCheck::pay_volume() {
   }
   const double done = xbase::fround(xbase::safe_div(rows, plan) * 100, 2);
   const double share = xbase::fround(xbase::safe_div(year, plan) * 100, 2);
-  const std::string done_text = s(" (подано "_cp) + xbase::str(done, 6, 2) + s("% от объема диспансеризации)"_cp);
+  const std::string done_text = str(" (подано "_cp) + xbase::str(done, 6, 2) + str("% от объема диспансеризации)"_cp);
   const std::string year_text =
-      s(" (в рамках календарного года, в котором завершен случай, выполнено "_cp) + xbase::str(share, 6, 2) +
-      s("% от объема диспансеризации)"_cp);
+      str(" (в рамках календарного года, в котором завершен случай, выполнено "_cp) + xbase::str(share, 6, 2) +
+      str("% от объема диспансеризации)"_cp);
   if (done < 85) return error(h, typ_ == 3 ? 1441 : 979, done_text), State::kError;
   if (share < 85 || refused_must_) {
     added_ = year_text;
-    if (refused_must_) added_ += s(", (не выполнен обязательный осмотр/иследование:"_cp) + refused_names_ + ")";
+    if (refused_must_) added_ += str(", (не выполнен обязательный осмотр/иследование:"_cp) + refused_names_ + ")";
     return State::kUnpaid;
   }
   tariff(h, e_, year_text);
@@ -555,7 +555,7 @@ void CaseCheck::finish(State st) {
     for (CaseRec& c : recs_)
       if (c.deleted == 7)
         error(c, 957,
-              s("значение \"7\" можно указывать только на записях неоплачиваемых случаев диспансеризации/ мед.осмотров. Данный случай подлежит оплате"_cp),
+              str("значение \"7\" можно указывать только на записях неоплачиваемых случаев диспансеризации/ мед.осмотров. Данный случай подлежит оплате"_cp),
               "DELETED");
   }
 }
@@ -626,9 +626,9 @@ bool CaseCheck::run(const std::vector<std::uint32_t>& recnos, long& count) {
     if (go(h).ok()) {
       const xbase::Date post = r.date("DATE_POST"), vipis = r.date("DATE_VIPIS");
       if (post != h.beg)
-        error(h, late() ? 2012 : 1173, "(Date_Post=" + dmy(post) + s(", д.б. "_cp) + dmy(h.beg) + ")");
+        error(h, late() ? 2012 : 1173, "(Date_Post=" + dmy(post) + str(", д.б. "_cp) + dmy(h.beg) + ")");
       if (vipis != h.end)
-        error(h, late() ? 2013 : 1174, "(Date_Vipis='" + dmy(vipis) + s(", д.б. "_cp) + dmy(h.end) + ")");
+        error(h, late() ? 2013 : 1174, "(Date_Vipis='" + dmy(vipis) + str(", д.б. "_cp) + dmy(h.end) + ")");
       if (typ_ == 9 && post < xbase::stod("20210701")) error(h, 1776, "(Date_Post=" + dmy(post) + ")");
     }
   }
@@ -646,7 +646,7 @@ bool CaseCheck::run(const std::vector<std::uint32_t>& recnos, long& count) {
     if (!go(*head_).ok()) return false;
     std::string text = a_.lists[2].written
                            ? std::string()
-                           : s("Это не ошибки, а служебная информация! Корректировка полей не влияет на прием файла.\r\n"_cp);
+                           : str("Это не ошибки, а служебная информация! Корректировка полей не влияет на прием файла.\r\n"_cp);
     if (!a_.write(3, text + FERR0(a_) + a_.ctx.record.CERREDIT)) return false;
     ++a_.ctx.counts.NKOLEDIT;
     a_.ctx.record.CERREDIT.clear();

@@ -10,26 +10,26 @@ namespace lorgis::import {
 
 namespace {
 
-std::string s(std::string_view v) { return std::string(v); }
+using lorgis::text::str;
 
 // The record's notes after its title, each on a line of its own.
 std::string notes(PassArgs& a, RecordView& r, bool head) {
   const std::string& cr = a.ctx.run.CREDSTR;
   std::string out;
   const int deleted = r.n("DELETED"), p_otk = r.n("P_OTK");
-  if (deleted == 5) out += cr + s("Запись о мед.услуге, снятой с оплаты по МЭК (кроме превышения МЗ)"_cp) + " (DELETED=5)";
+  if (deleted == 5) out += cr + str("Запись о мед.услуге, снятой с оплаты по МЭК (кроме превышения МЗ)"_cp) + " (DELETED=5)";
   if (!head) {
     const int specialty_code = r.n("DISP_SPEC");
     out += cr + r.shown("DISP_SPEC") + " " + a.specialty(specialty_code).text("NAME");
   }
-  if (deleted == 7) out += cr + s("Запись неоплачиваемого случая диспансеризации/ мед.осмотра"_cp) + " (DELETED=7)";
+  if (deleted == 7) out += cr + str("Запись неоплачиваемого случая диспансеризации/ мед.осмотра"_cp) + " (DELETED=7)";
   if (p_otk == 1)
-    out += cr + s("Запись по отказу от прохождения "_cp) +
-           (head ? s("диспансеризации/мед.осмотра в целом"_cp) : s("осмотра/исследования"_cp)) + " (P_OTK=1)";
+    out += cr + str("Запись по отказу от прохождения "_cp) +
+           (head ? str("диспансеризации/мед.осмотра в целом"_cp) : str("осмотра/исследования"_cp)) + " (P_OTK=1)";
   if (p_otk == 2)
-    out += cr + s("Запись по исследованию, проведение которого невозможно по мед.показаниям"_cp) + " (P_OTK=2)";
+    out += cr + str("Запись по исследованию, проведение которого невозможно по мед.показаниям"_cp) + " (P_OTK=2)";
   if (!head && r.n("DISP_OUT") == 1)
-    out += cr + s("Запись по осмотру/исследованию, выполненному ранее и/или вне рамок диспансеризации"_cp) +
+    out += cr + str("Запись по осмотру/исследованию, выполненному ранее и/или вне рамок диспансеризации"_cp) +
            " (DISP_OUT=1)";
   return out;
 }
@@ -43,17 +43,17 @@ std::string FERR0(PassArgs& a) {
   RowRef doc = a.specialty(specialty_code);
   std::string t = "#" + num_text(r.recno(), 6) + " " + r.raw("GUID1") + " " +
                   FSNPOLIC(r.raw("NUMBER"), r.raw("SPOLIC"), r.n("VPOLIC")) + ", " + patient_names(a) + ", ";
-  t += sex == 0 ? s("жен"_cp) : sex == 1 ? s("муж"_cp) : s("?пол "_cp) + r.shown("SEX");
-  t += s(", д/р "_cp) + dmy(r.date("DATE"));
+  t += sex == 0 ? str("жен"_cp) : sex == 1 ? str("муж"_cp) : str("?пол "_cp) + r.shown("SEX");
+  t += str(", д/р "_cp) + dmy(r.date("DATE"));
   const std::string novor(xbase::alltrim(r.raw("NOVOR")));
-  if (!novor.empty() && novor != "0") t += s(", новорожд. "_cp) + r.raw("NOVOR");
-  t += s(", № амб.карты "_cp) + r.raw("NHISTORY") + s(", период "_cp);
-  t += (typ == 1 || typ == 2 || typ >= 7) ? s("диспанс. "_cp) : s("мед.осмотра "_cp);
-  t += dmy(r.date("DATE_POST")) + "-" + dmy(r.date("DATE_VIPIS")) + s(", дата "_cp);
-  t += r.n("DETAIL") == 2 ? s("исслед. "_cp) : s("осмотра "_cp);
+  if (!novor.empty() && novor != "0") t += str(", новорожд. "_cp) + r.raw("NOVOR");
+  t += str(", № амб.карты "_cp) + r.raw("NHISTORY") + str(", период "_cp);
+  t += (typ == 1 || typ == 2 || typ >= 7) ? str("диспанс. "_cp) : str("мед.осмотра "_cp);
+  t += dmy(r.date("DATE_POST")) + "-" + dmy(r.date("DATE_VIPIS")) + str(", дата "_cp);
+  t += r.n("DETAIL") == 2 ? str("исслед. "_cp) : str("осмотра "_cp);
   t += dmy(r.date(a.ctx.run.CYEARMONTH >= "202308" ? "DATE_END" : "VISIT_DATE")) + ", ";
-  t += r.shown("COD_SPEC") + " " + doc.text("NAME") + "(" + (doc.n("TYPED") == 1 ? s("дет"_cp) : s("взр"_cp)) + ")" + " ";
-  t += s(", док. "_cp) + r.raw("IDDOCT") + ", Kval=" + r.raw("KVAL") + s(", МКБ "_cp) + r.raw("COD_MKB");
+  t += r.shown("COD_SPEC") + " " + doc.text("NAME") + "(" + (doc.n("TYPED") == 1 ? str("дет"_cp) : str("взр"_cp)) + ")" + " ";
+  t += str(", док. "_cp) + r.raw("IDDOCT") + ", Kval=" + r.raw("KVAL") + str(", МКБ "_cp) + r.raw("COD_MKB");
   t += ", Ishod=" + r.shown("ISHOD") + ", Rslt=" + r.shown("RSLT") + ", Guid2=" + r.raw("GUID2");
   return t + notes(a, r, head);
 }
@@ -65,7 +65,7 @@ long FERRDISP(PassArgs& a, const ErrorList& errors, long count) {
   a.ctx.record.DDATE_END = r.date("DATE_END");
   auto lines = FMEK(a.ctx, a.src, a.mek, errors, 2);
   if (!lines.ok()) return a.failed(lines.error());
-  std::string text = count == 0 ? s("\r\nПроверка данных по случаям диспансеризации или мед.осмотров\r\n"_cp) : s("");
+  std::string text = count == 0 ? str("\r\nПроверка данных по случаям диспансеризации или мед.осмотров\r\n"_cp) : str("");
   if (!a.write(1, text + FERR0(a) + *lines)) return -1;
   return count + 1;
 }

@@ -10,7 +10,7 @@ namespace lorgis::import {
 
 namespace {
 
-std::string s(std::string_view v) { return std::string(v); }
+using lorgis::text::str;
 
 std::string month_of(xbase::Date d) { return xbase::dtos(d).substr(0, 6); }
 
@@ -54,7 +54,7 @@ void PDISPTARIF(PassArgs& a, const DispensaryTables& t, ErrorList& errors, xbase
   if (stated == 0) {
     if (period && !refused_component && tariff != 0) {
       const int code = typ == 4 ? (head ? 1097 : 1100) : 1640;
-      errors.push_back({code, s("(д.б. "_cp) + money(tariff) + ")" + extra, {}});
+      errors.push_back({code, str("(д.б. "_cp) + money(tariff) + ")" + extra, {}});
     }
     return;
   }
@@ -67,7 +67,7 @@ void PDISPTARIF(PassArgs& a, const DispensaryTables& t, ErrorList& errors, xbase
   if (refused_component) {
     errors.push_back({980, "(Tarif=" + money(stated) + ", P_Otk=" + num_trim(r.num("P_OTK")) + ")", {}});
   } else if (xbase::to_kopecks(stated) != xbase::to_kopecks(tariff)) {
-    errors.push_back({128, "(Tarif=" + money(stated) + s(", д.б. "_cp) + money(tariff) + "), " +
+    errors.push_back({128, "(Tarif=" + money(stated) + str(", д.б. "_cp) + money(tariff) + "), " +
                                row_detail(r, r.n("MUT_FD")), {}});
   }
 }

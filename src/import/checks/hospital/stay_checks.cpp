@@ -12,7 +12,7 @@ namespace lorgis::import {
 
 namespace {
 
-std::string s(std::string_view v) { return std::string(v); }
+using lorgis::text::str;
 std::string trimmed(std::string_view v) { return std::string(xbase::alltrim(v)); }
 
 // The intensive-care rules of a round-the-clock stay, from report month
@@ -35,10 +35,10 @@ void intensive_care(CheckArgs& a, const std::string& t) {
     for (const BedRow& b : h.bed_rows)
       if (b.hmp_id != 0) ++hmp;
   const int counted = h.intensive - extra - hmp;
-  const std::string text_hmp = s("(в движении "_cp) + xbase::str(counted, 2, 0) +
-                               s(" реанимационные койки (исключены койки доп.оплаты и койки по ВМП))"_cp);
-  const std::string text = s("(в движении "_cp) + xbase::str(h.intensive - extra, 2, 0) +
-                           s(" реанимационные койки (исключены койки доп.оплаты))"_cp);
+  const std::string text_hmp = str("(в движении "_cp) + xbase::str(counted, 2, 0) +
+                               str(" реанимационные койки (исключены койки доп.оплаты и койки по ВМП))"_cp);
+  const std::string text = str("(в движении "_cp) + xbase::str(h.intensive - extra, 2, 0) +
+                           str(" реанимационные койки (исключены койки доп.оплаты))"_cp);
   if (counted > 1 && h.intensive == h.beds) {
     const bool all_hmp = std::all_of(h.bed_rows.begin(), h.bed_rows.end(), [](const BedRow& b) { return b.hmp_id != 0; });
     if (t2405 && all_hmp) return;
@@ -65,8 +65,8 @@ void intensive_care(CheckArgs& a, const std::string& t) {
     return;
   }
   if (counted > 1) {
-    report(a, Finding::error(t2407 ? 2154 : 1948, t2407 ? text_hmp : s("(в движении "_cp) + xbase::str(h.intensive - extra, 2, 0) +
-                                                                    s(" реанимационные койки (исключены койки доп.оплаты))"_cp)));
+    report(a, Finding::error(t2407 ? 2154 : 1948, t2407 ? text_hmp : str("(в движении "_cp) + xbase::str(h.intensive - extra, 2, 0) +
+                                                                    str(" реанимационные койки (исключены койки доп.оплаты))"_cp)));
     return;
   }
   if (h.beds - extra - hmp <= 1) return;
@@ -173,12 +173,12 @@ void antimicrobial(CheckArgs& a) {
     std::size_t j = i + 1;
     while (j < h.ksg_rows.size() && amt_row(h.ksg_rows[j])) ++j;
     if (j == h.ksg_rows.size()) {
-      report(a, Finding::error(1835, s("(не найдена койка по осн.заболеванию для койки по АМТ "_cp) + bed_description(k) + "))"));
+      report(a, Finding::error(1835, str("(не найдена койка по осн.заболеванию для койки по АМТ "_cp) + bed_description(k) + "))"));
       continue;
     }
     const KsgBedRow& main = h.ksg_rows[j];
     if (!(main.date_beg <= k.date_beg && main.date_end > k.date_end))
-      report(a, Finding::error(1835, s("(койка осн.забол. "_cp) + bed_description(main) + "; " + s("койка по АМТ "_cp) +
+      report(a, Finding::error(1835, str("(койка осн.забол. "_cp) + bed_description(main) + "; " + str("койка по АМТ "_cp) +
                                          bed_description(k) + "))"));
   }
 }
@@ -197,7 +197,7 @@ void lone_immunisation(CheckArgs& a, const KsgBedRow& imm) {
     return;
   }
   const KsgBedRow& next = h.ksg_rows[i + 1];
-  const std::string text = s("(следущая койка в движении #"_cp) + std::to_string(next.recno) + " " + trimmed(next.guid1) +
+  const std::string text = str("(следущая койка в движении #"_cp) + std::to_string(next.recno) + " " + trimmed(next.guid1) +
                            ", " + xbase::str(next.cod_spec, 4, 0) + " " + trimmed(next.spec_name) + ", " +
                            trimmed(next.cod_mkb) + ", " + dates(next) + ")";
   if (!(next.date_beg <= imm.date_beg && next.date_end > imm.date_end)) {
@@ -228,9 +228,9 @@ void immunisation(CheckArgs& a, bool round_clock) {
       const std::string n = num2(*k);
       if (n != "st36.025" && n != "st36.026") continue;
       if (prev && k->date_beg.julian() - prev->date_end.julian() < 25)
-        report(a, Finding::error(2079, "(#" + xbase::str(prev->recno, 6, 0) + " " + trimmed(prev->guid1) + s(", период "_cp) +
+        report(a, Finding::error(2079, "(#" + xbase::str(prev->recno, 6, 0) + " " + trimmed(prev->guid1) + str(", период "_cp) +
                                            dates(*prev) + ", #" + xbase::str(k->recno, 6, 0) + " " + trimmed(k->guid1) +
-                                           s(", период "_cp) + dates(*k) + ")"));
+                                           str(", период "_cp) + dates(*k) + ")"));
       prev = k;
     }
     return;
@@ -242,7 +242,7 @@ void immunisation(CheckArgs& a, bool round_clock) {
 // The intensive-care rules of report months before 2023-01.
 void intensive_care_2022(CheckArgs& a, const std::string& t) {
   const StayHistory& h = a.ctx.record.AHISTORY;
-  const std::string text = s("(в движении "_cp) + xbase::str(h.intensive, 2, 0) + s(" реанимационные койки)"_cp);
+  const std::string text = str("(в движении "_cp) + xbase::str(h.intensive, 2, 0) + str(" реанимационные койки)"_cp);
   std::string tags;
   for (const KsgBedRow& k : h.ksg_rows)
     if (k.recno == a.rec.recno()) tags = k.ksg_tags;
@@ -305,16 +305,16 @@ void over_base_beds(CheckArgs& a, const std::string& t, int over_base) {
     for (const BedRow& b : h.bed_rows)
       if (b.hmp_id != 0) (b.over_base != 0 ? over : base).push_back(&b);
     if (over.size() > 1 && over[0]->recno == recno)
-      report(a, Finding::error(2137, s("(кол-во коек, оплачиваемых по ВМП сверх БП ОМС - "_cp) +
+      report(a, Finding::error(2137, str("(кол-во коек, оплачиваемых по ВМП сверх БП ОМС - "_cp) +
                                          xbase::str(static_cast<double>(over.size()), 2, 0) + ")"));
     if (!over.empty() && !base.empty() && over[0]->recno == recno)
-      report(a, Finding::error(2138, s("(GUID1 записи, оплачиваемой по ВМП в рамках БП ОМС "_cp) + trimmed(base[0]->guid1) +
-                                         s(", GUID1 записи, оплачиваемой по ВМП сверх БП ОМС "_cp) + trimmed(over[0]->guid1) + ")"));
+      report(a, Finding::error(2138, str("(GUID1 записи, оплачиваемой по ВМП в рамках БП ОМС "_cp) + trimmed(base[0]->guid1) +
+                                         str(", GUID1 записи, оплачиваемой по ВМП сверх БП ОМС "_cp) + trimmed(over[0]->guid1) + ")"));
     return;
   }
   if (h.beds <= 1) return;
   if (over_base <= 2 || over_base == 6) {
-    report(a, Finding::error(643, s("в движении "_cp) + num_trim(h.beds) + s(" койки"_cp)));
+    report(a, Finding::error(643, str("в движении "_cp) + num_trim(h.beds) + str(" койки"_cp)));
     return;
   }
   if ((over_base != 3 && over_base != 5) || !h.summary) return;
@@ -324,11 +324,11 @@ void over_base_beds(CheckArgs& a, const std::string& t, int over_base) {
   auto count_text = [](std::size_t n) { return xbase::str(static_cast<double>(n), 2, 0); };
   if (own.size() > 1 && own[0] == recno)
     report(a, Finding::error(over_base == 3 ? 1614 : 1047,
-                             s("(кол-во коек - "_cp) + count_text(own.size()) + ": " + bed_list(h, own) + ")"));
+                             str("(кол-во коек - "_cp) + count_text(own.size()) + ": " + bed_list(h, own) + ")"));
   if (!three.empty() && !five.empty() && three[0] == recno) {
     std::vector<std::uint32_t> both = three;
     both.insert(both.end(), five.begin(), five.end());
-    report(a, Finding::error(1048, s("(кол-во коек - "_cp) + count_text(both.size()) + ": " + bed_list(h, both) + ")"));
+    report(a, Finding::error(1048, str("(кол-во коек - "_cp) + count_text(both.size()) + ": " + bed_list(h, both) + ")"));
   }
 }
 
@@ -343,7 +343,7 @@ void high_tech_beds(CheckArgs& a) {
       if (b.recno == r) guid = trimmed(b.guid1);
     beds += (beds.empty() ? "" : ", ") + ("#" + std::to_string(r) + " " + guid);
   }
-  report(a, Finding::error(798, s("(кол-во коек, на которых оказывалась ВМП - "_cp) +
+  report(a, Finding::error(798, str("(кол-во коек, на которых оказывалась ВМП - "_cp) +
                                     xbase::str(static_cast<double>(h.summary->hmp_beds.size()), 2, 0) + ": " + beds + ")"));
 }
 
@@ -352,7 +352,7 @@ void group_in_range(CheckArgs& a, int code, std::string_view from, std::string_v
   for (const KsgBedRow& k : a.ctx.record.AHISTORY.ksg_rows) {
     const std::string n = num2(k);
     if (n >= from && n <= to)
-      report(a, Finding::error(code, "(# " + std::to_string(k.recno) + ", Guid1=" + trimmed(k.guid1) + s(", КСГ"_cp) +
+      report(a, Finding::error(code, "(# " + std::to_string(k.recno) + ", Guid1=" + trimmed(k.guid1) + str(", КСГ"_cp) +
                                          num_trim(k.ksg) + "(" + n + "))"));
   }
 }
@@ -383,7 +383,7 @@ Status PCHECKSTAC(CheckArgs& a) {
   const bool round_clock = a.rec.raw("PURPOSE").starts_with("К"_cp);
   const int place = a.rec.n("PLACE"), over_base = a.rec.n("OVER_BASE");
   const std::string beds_text = num_trim(h.beds);
-  if (a.ctx.record.LDIAL && h.beds > 1) report(a, Finding::error(621, "(" + beds_text + s(" койки)"_cp)));
+  if (a.ctx.record.LDIAL && h.beds > 1) report(a, Finding::error(621, "(" + beds_text + str(" койки)"_cp)));
   if (round_clock && period >= "202301" && place == 14 && bed_dop_main(a.ctx, a.rec.recno()) == 0 &&
       !(t >= "202407" && a.rec.n("HMP_ID") != 0))
     intensive_care(a, t);
@@ -397,14 +397,14 @@ Status PCHECKSTAC(CheckArgs& a) {
   if (round_clock && over_base != 0) over_base_beds(a, t, over_base);
   if (a.ctx.run.NVID == 2 && a.rec.raw("PURPOSE").starts_with("Д"_cp) && over_base != 0 && a.rec.n("HMP_ID") == 0 &&
       (over_base == 10 || over_base == 12) && h.beds > 1)
-    report(a, Finding::error(643, s("в движении "_cp) + beds_text + s(" койки"_cp)));
+    report(a, Finding::error(643, str("в движении "_cp) + beds_text + str(" койки"_cp)));
   if (round_clock) {
     childbirth(a);
     antimicrobial(a);
   }
   immunisation(a, round_clock);
   if (has_tag(a.ctx.record.CPARAM_EX, "{VOICE=1}") && h.beds > 1)
-    report(a, Finding::error(676, s("в движении "_cp) + beds_text + s(" койки"_cp)));
+    report(a, Finding::error(676, str("в движении "_cp) + beds_text + str(" койки"_cp)));
   return ok_status();
 }
 
