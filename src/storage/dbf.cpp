@@ -321,6 +321,10 @@ namespace {
 
 constexpr unsigned kAheadAfter = 8;             // moves to the next record before reading ahead
 constexpr std::size_t kAheadBytes = 64 * 1024;  // one read of records ahead
+// The same for a table held alone: nobody else changes its records, so a
+// longer run of them stays good as long as it is kept, and walks over the
+// neighbours of the record in hand find them there.
+constexpr std::size_t kAheadBytesAlone = 512 * 1024;
 // How long records read ahead stand for the file when others may change it.
 // The coarse clock may lag by some milliseconds: this bound is approximate.
 constexpr std::int64_t kAheadFreshnessMs = 20;
@@ -329,7 +333,8 @@ constexpr std::int64_t kAheadFreshnessMs = 20;
 
 bool DbfTable::fill_ahead(std::uint32_t recno) {
   const std::size_t len = header_.record_length;
-  std::size_t n = len ? kAheadBytes / len : 0;
+  const std::size_t bytes = mode_ == ShareMode::kExclusive ? kAheadBytesAlone : kAheadBytes;
+  std::size_t n = len ? bytes / len : 0;
   n = std::min<std::size_t>(n, header_.record_count - recno + 1);
   if (!flush_held().ok()) return false;  // the move reads the record itself and reports
   ahead_.count = 0;
@@ -413,6 +418,12 @@ Status DbfTable::go_to(std::uint32_t recno) {
   // zap need it exclusively), so a number below the last count seen needs
   // no fresh look at the header; index scans move here very often.
   if (recno >= 1 && recno <= header_.record_count) {
+    // Alone with the table, the records read ahead are what the file holds
+    // (every write of ours goes into them), so a move anywhere among them
+    // reads nothing: the walks over a stay or a case go back and forth
+    // around the record in hand.
+    const bool among_ahead = recno >= ahead_.first && recno - ahead_.first < ahead_.count;
+    if (mode_ == ShareMode::kExclusive && among_ahead && read_next_ahead(recno)) return ok_status();
     if (recno != recno_ + 1 || eof_) {
       ahead_.streak = 0;
     } else if (read_next_ahead(recno)) {

@@ -13,6 +13,7 @@
 #include "platform/fault_file.h"
 #include "storage/dbf_value.h"
 #include "text/cp866.h"
+#include "xbase/strings.h"
 
 namespace lorgis::storage {
 namespace {
@@ -249,6 +250,37 @@ TEST(DbfTable, ScanWritingItsRecordsReadsAheadOnce) {
     EXPECT_EQ((*check)->get(1)->str(), ("rec" + std::to_string(r) + "      ").substr(0, 10)) << r;
     const bool changed = r > 3 && (r - 3) % 50 == 0;
     EXPECT_EQ((*check)->get(0)->num(), changed ? -1.0 : static_cast<double>(r)) << r;
+  }
+}
+
+// Alone with the table, moves back and forth among the records read ahead
+// (a walk over the neighbours of the record in hand) read nothing and see
+// what the table wrote; the file ends up with the same bytes.
+TEST(DbfTable, TableHeldAloneWalksAmongItsRecordsReadAhead) {
+  TempDir dir;
+  const std::string path = dir.file("a.dbf");
+  make_numbered(path);
+  auto plan = std::make_shared<platform::FaultPlan>();
+  auto t = DbfTable::open(path, ShareMode::kExclusive, platform::faulty_opener(plan));
+  ASSERT_TRUE(t.ok());
+  // Records 1..8 one by one, then all of them from 8 on in one read.
+  for (std::uint32_t r = 1; r <= 20; ++r) ASSERT_TRUE((*t)->go_to(r).ok());
+  const int reads_after_scan = plan->reads;
+  ASSERT_TRUE((*t)->go_to(15).ok() && (*t)->put(1, Value("fifteen")).ok());
+  const std::pair<std::uint32_t, const char*> walk[] = {
+      {12, ""}, {19, ""}, {15, "fifteen"}, {200, ""}, {8, ""}, {15, "fifteen"}};
+  for (const auto& [r, text] : walk) {
+    ASSERT_TRUE((*t)->go_to(r).ok());
+    EXPECT_EQ((*t)->get(0)->num(), static_cast<double>(r));
+    EXPECT_EQ(xbase::rtrim((*t)->get(1)->str()), text) << r;
+  }
+  EXPECT_EQ(plan->reads, reads_after_scan);
+  ASSERT_TRUE((*t)->close().ok());
+  auto check = DbfTable::open(path, ShareMode::kReadOnly);
+  ASSERT_TRUE(check.ok());
+  for (std::uint32_t r = 1; r <= 300; ++r) {
+    ASSERT_TRUE((*check)->go_to(r).ok());
+    EXPECT_EQ(xbase::rtrim((*check)->get(1)->str()), r == 15 ? "fifteen" : "") << r;
   }
 }
 
