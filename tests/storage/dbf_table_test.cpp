@@ -263,12 +263,12 @@ TEST(DbfTable, TableHeldAloneWalksAmongItsRecordsReadAhead) {
   auto plan = std::make_shared<platform::FaultPlan>();
   auto t = DbfTable::open(path, ShareMode::kExclusive, platform::faulty_opener(plan));
   ASSERT_TRUE(t.ok());
-  // Records 1..8 one by one, then all of them from 8 on in one read.
+  // Records 1..8 one by one, then all of them from 9 on in one read.
   for (std::uint32_t r = 1; r <= 20; ++r) ASSERT_TRUE((*t)->go_to(r).ok());
   const int reads_after_scan = plan->reads;
   ASSERT_TRUE((*t)->go_to(15).ok() && (*t)->put(1, Value("fifteen")).ok());
   const std::pair<std::uint32_t, const char*> walk[] = {
-      {12, ""}, {19, ""}, {15, "fifteen"}, {200, ""}, {8, ""}, {15, "fifteen"}};
+      {12, ""}, {19, ""}, {15, "fifteen"}, {200, ""}, {9, ""}, {15, "fifteen"}};
   for (const auto& [r, text] : walk) {
     ASSERT_TRUE((*t)->go_to(r).ok());
     EXPECT_EQ((*t)->get(0)->num(), static_cast<double>(r));
