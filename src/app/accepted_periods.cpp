@@ -1,3 +1,6 @@
+// The accepted-period rules PERRULE (delivered rows, reading, writing) and FPERIOD2,
+// which turns them into the periods one file of an МО may submit.
+
 #include "app/accepted_periods.h"
 
 #include <algorithm>

@@ -80,6 +80,9 @@ struct AcceptedPeriodInput {
   int mo = 0;                          // МО of the file
 };
 
+// The periods the file may submit: re-sent records of earlier periods, the
+// late months the rules allow (added to APR_NOV0) with their conditions, the
+// earlier months of the year and the reporting month.
 std::vector<AcceptedPeriod> FPERIOD2(AcceptedPeriodInput& in, const AcceptedPeriodRules& rules);
 
 }  // namespace lorgis::app

@@ -1,3 +1,5 @@
+// The settings of a fresh run with their fixed lists filled in.
+
 #include "app/app_settings.h"
 
 #include "text/cp866.h"

@@ -49,15 +49,15 @@ struct AppSettings {
   int NSETMONTH = 0;     // month of work 1..12
   std::string CFILEYEAR; // year chosen, C 4
   std::string CSETYEAR;  // year of the rules in force, C 4
-  std::vector<PlaceOfCare> APLACE;
+  std::vector<PlaceOfCare> APLACE;                // places of care of the year, in PLAC order
   std::vector<std::vector<PlaceOfCare>> APLACE1;  // four groups of places
   std::vector<std::string> APARPURPOSE;           // paraclinic purposes of the year
-  int MYPLACE = 1;
-  std::string MYPURPOSE = "1 ";
+  int MYPLACE = 1;                // place shown in the statement view
+  std::string MYPURPOSE = "1 ";   // paraclinic purpose shown in the statement view
   std::string CNOVOROGD;  // specialty codes counted as newborn care
   std::string CONKOLOG;   // specialty codes counted as oncology
-  bool LEXTMAIN = false;
-  bool LSETVIDKOEF = false;
+  bool LEXTMAIN = false;     // territory 27 entered before 2021: reports offer the out-of-territory choices
+  bool LSETVIDKOEF = false;  // setup VIDKOEF: the report dialog offers the indexation choice
 
   // Fixed period boundaries ("YYYYMM").
   std::string CBEGPENS = "200605", CENDPENS = "200612";

@@ -1,3 +1,5 @@
+// The current date and time of the audit stamp and PEDITZAP, which writes it.
+
 #include "app/audit_stamp.h"
 
 #include <cstdio>

@@ -24,6 +24,7 @@ StampTime stamp_now();
 // PEDITZAP: writes the stamp into the current record of the alias with the
 // code of the current OPR record. The caller holds the record's lock.
 Status PEDITZAP(storage::Workspace& ws, std::string_view alias);
+// The same with a given date and time.
 Status PEDITZAP(storage::Workspace& ws, std::string_view alias, const StampTime& when);
 
 }  // namespace lorgis::app

@@ -1,3 +1,6 @@
+// The check rules CHKRULE: their delivered rows, reading them into lists by
+// rule name, writing them, and the test whether a listed code holds for a record.
+
 #include "app/check_rules.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Opening and closing the classifier sets of an import (POPEN_*, PCLOSE_*) and
+// the dated seeks on the oncology classifiers (FSEEKN*).
+
 #include "app/classifier_sets.h"
 
 #include <vector>

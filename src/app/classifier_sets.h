@@ -25,10 +25,14 @@
 
 namespace lorgis::app {
 
+// Opens the oncology set with its notice, N021 last with all six indexes.
 Status POPEN_N(storage::Workspace& ws, const AppSettings& settings, screen::UserDialog& dialog);
+// Opens the set of devices and drugs with its notice.
 Status POPEN_H(storage::Workspace& ws, const AppSettings& settings, screen::UserDialog& dialog);
+// Opens the rehabilitation set with its notice.
 Status POPEN_R(storage::Workspace& ws, const AppSettings& settings, screen::UserDialog& dialog);
-// Close the tables of a set that are open.
+// Close the tables of a set that are open: oncology (N), devices and drugs
+// (H), rehabilitation (R).
 Status PCLOSE_N(storage::Workspace& ws);
 Status PCLOSE_H(storage::Workspace& ws);
 Status PCLOSE_R(storage::Workspace& ws);
@@ -44,10 +48,11 @@ Result<bool> FSEEKN008(storage::Workspace& ws, std::string_view cAlias, std::str
                        std::string_view cCode2, std::string_view cFieldName1, std::string_view cFieldName2,
                        xbase::Date dDate);
 // Codes bound to the diagnosis cMkb of the imported record: false when no
-// diagnosis level has a valid row (N002), true then (N009).
+// diagnosis level has a valid row.
 Result<bool> FSEEKN002(storage::Workspace& ws, std::string_view cAlias, std::string_view cCode,
                        std::string_view cCodeField, std::string_view cMkbField, xbase::Date dDate,
                        std::string_view cMkb);
+// The same, but true when no diagnosis level has a valid row.
 Result<bool> FSEEKN009(storage::Workspace& ws, std::string_view cAlias, std::string_view cCode,
                        std::string_view cCodeField, std::string_view cMkbField, xbase::Date dDate,
                        std::string_view cMkb);

@@ -1,3 +1,6 @@
+// The coefficient lookups (GETKOEF, FPLACPURP, FDEFZ_SL), the coefficient table of
+// the expertise certificates (DEFKOEF16) and the coefficient lines of the protocols.
+
 #include "app/coefficients.h"
 
 #include <algorithm>

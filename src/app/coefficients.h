@@ -35,7 +35,7 @@ struct KoefParts {
   friend bool operator==(const KoefParts&, const KoefParts&) = default;
 };
 
-// GETKOEF with nParts != 0: the parts; koef_product() gives the coefficient.
+// The three parts of the coefficient of GETKOEF, which is their product.
 Result<KoefParts> GETKOEF_PARTS(CoefficientTables& t, const AppSettings& settings, int year, int nMO, int nMonth,
                                 int nPlace = 1, std::string_view cPurpose = " ", std::string_view cParamTag = "",
                                 int nCareType = 0);
@@ -52,6 +52,8 @@ struct PlacePurpose {
   int care_type = 0;
   friend bool operator==(const PlacePurpose&, const PlacePurpose&) = default;
 };
+// The place, purpose, tag and care type a tariff-coefficient column stands for
+// in a period (columns without an entry stand for the place of their number).
 PlacePurpose FPLACPURP(int nColumn, std::string_view cYYYYMM);
 
 // A coefficient as text: its decimals without trailing zeros (and point).

@@ -1,3 +1,6 @@
+// The column-table editors: which columns a year shows, the browser and form built
+// from the table, and the money totals under the columns in minor units.
+
 #include "app/column_editor.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Carrying a table's records over to a new structure field by field, and the
+// journalled switch from the old files to the new.
+
 #include "app/conversion.h"
 
 #include <unistd.h>

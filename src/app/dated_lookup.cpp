@@ -1,3 +1,6 @@
+// The dated lookups on a table's index (seek, step back, window test, forward scan,
+// specific-then-general) and DatedMemo, the in-memory copy that answers the same.
+
 #include "app/dated_lookup.h"
 
 #include <algorithm>

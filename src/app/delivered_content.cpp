@@ -1,3 +1,5 @@
+// Which delivered rows a newly created configuration table gets, by its name.
+
 #include "app/delivered_content.h"
 
 #include "app/accepted_periods.h"

@@ -1,3 +1,6 @@
+// DataDictionary: opening, creating, converting and indexing the dictionary's
+// tables, and re-creating a damaged table for the run-time error handler.
+
 #include "app/dictionary.h"
 
 #include <chrono>

@@ -91,18 +91,32 @@ class DataDictionary {
   bool MAKEOFBP(const std::string& prj_folder, std::string_view alias, const std::string& file_path,
                 const std::vector<int>& index_numbers, bool keep_open = false);
 
+  // True while tables are being created or converted, so the error handler
+  // does not start a re-create of its own inside one.
   bool ISCREATINPROCESS() const { return creating_; }
 
+  // Opens the three dictionary tables exclusively as LST, NTX and STR, each on
+  // its first index; tells the user and opens none when one fails.
   bool OPENFOP(const std::string& prj_folder = {});
+  // Closes the three dictionary tables and selects the named area, if given.
   void CLOSEFOP(std::string_view area = {});
+  // Moves LST to the row whose ALIAS begins with the name; tells the user when
+  // the dictionary is not open or has no such row.
   bool FINDAIP(std::string_view alias);
+  // The fields of the current LST row's table, in the order of STR.
   std::vector<StructRecord> GETSFP();
 
+  // Creates the table with its delivered content, or converts or repairs an
+  // existing file whose structure or header differs.
   bool MAKEDBP(const std::string& folder, const std::string& file, const std::vector<StructRecord>& structure,
                bool keep_open);
+  // Builds the listed indexes of the current LST row's table (all of them when
+  // none are listed), optionally leaving the table open with them attached.
   bool MAKEAIBP(const std::string& folder, const std::string& file, std::vector<int> index_numbers,
                 bool keep_open);
+  // Builds index n of the current LST row on the selected table as file + n + ".ntx".
   bool MAKEIBP(const std::string& file, int n);
+  // Converts the table to the structure, keeping its data; tells the user why not.
   bool CONVERT(const std::string& file, const std::vector<StructRecord>& structure);
 
   // The error handler's re-create routine: for an index file named as a

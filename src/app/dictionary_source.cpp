@@ -1,3 +1,6 @@
+// The parser of the dictionary source: statements, names, field types and sizes,
+// each fault reported with its line.
+
 #include "app/dictionary_source.h"
 
 #include <cctype>

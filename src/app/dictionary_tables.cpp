@@ -1,3 +1,5 @@
+// Writing list.dbf, Ntx.dbf and Struct.dbf and their indexes from the parsed source.
+
 #include "app/dictionary_tables.h"
 
 #include <filesystem>

@@ -1,3 +1,6 @@
+// The contract lookups of FNS: the contract covering a period, the financing key
+// of a statement row (FINLPU, FINLPU3) and the financing insurer (GETFINANS).
+
 #include "app/financing_key.h"
 
 #include <algorithm>

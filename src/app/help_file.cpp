@@ -1,3 +1,6 @@
+// Reading and writing the help file: the inverted bytes, the index entries, the
+// plain export and the anchors that tie an entry to its place in the text.
+
 #include "app/help_file.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The help window HELP_: the topic stack, the index list, and in edit mode the
+// text and index editors with the export and import of the plain text.
+
 #include "app/help_window.h"
 
 #include <algorithm>

@@ -52,9 +52,11 @@ Status SAVE2TXT(HelpEnv& env, const HelpFile& help, const std::string& file);
 // The import of a plain file the user names: true when it replaced the help.
 bool LOADTXT(HelpEnv& env, HelpFile& help);
 
+// Pushes the text row of the topic being opened; F9 pops it to show the one before.
 void ROWPUSH(HelpEnv& env, int row);
 // The top row; 1 and the double beep on an empty stack.
 int ROWGET(HelpEnv& env);
+// Drops the top row; nothing on an empty stack.
 void ROWPOP(HelpEnv& env);
 
 }  // namespace lorgis::app

@@ -1,3 +1,6 @@
+// Building the default installation in a staging folder beside the target, checking
+// what an earlier run left, and renaming the whole into place.
+
 #include "app/install_place.h"
 
 #include <algorithm>

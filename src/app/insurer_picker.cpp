@@ -1,3 +1,6 @@
+// The insurer browser with incremental search (EDITSMO, GETSMO, GETSMOF) and the
+// line that shows the chosen insurer (SAY_SMO).
+
 #include "app/insurer_picker.h"
 
 #include "app/insurers.h"

@@ -31,17 +31,19 @@ int GETSMO(Road& road, int current, bool allow_all = false);
 // with a message and the picker opens again.
 int GETSMO(Road& road, std::string_view alias);
 
+// The code GETSMOF returns: the form refreshes its fields.
+inline constexpr int kFormRefreshCode = 402;
 // GETSMOF: SMOFIN := GETSMO(alias); for FNS rows whose SMO is a real
 // insurer (below the first group code) SMO follows SMOFIN. The caller holds
 // the record's lock. Returns the form's refresh code.
-inline constexpr int kFormRefreshCode = 402;
 int GETSMOF(Road& road, std::string_view alias);
 
-// EDITSMO: the picker's key handler (search keys 32..254, Backspace; any
-// other key clears the search and goes to the browser).
+// The picker's search text typed so far.
 struct InsurerSearch {
   std::string text;
 };
+// EDITSMO: the picker's key handler (search keys 32..254, Backspace; any
+// other key clears the search and goes to the browser).
 void EDITSMO(Road& road, InsurerSearch& search, int key, screen::TableBrowser& b);
 
 // The text SAY_SMO shows: the insurer's name padded to 40; for a code not

@@ -1,3 +1,6 @@
+// The insurer rules and their rows, and the insurer lookups: names, population
+// attribute by date, take-over chains and the financing insurer's text.
+
 #include "app/insurers.h"
 
 #include <algorithm>

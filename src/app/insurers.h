@@ -81,6 +81,9 @@ Result<std::string> SEEKSMO(InsurerTables& t, int nCode, bool lZeroUninsured = f
 // Population attribute of an insurer on a date.
 Result<int> SEEKSMOHIST(InsurerTables& t, const InsurerRules& rules, int nInsurer, xbase::Date dDate, int nDefault,
                         int nRequestedInsurer);
+// Whether the insurer counts as a former one on the date: it ended before the
+// date and is flagged old, or (from March 2009) its population attribute then
+// is neither nPop nor 2 nor -1.
 Result<bool> FPRIZN_OLD(InsurerTables& t, const InsurerRules& rules, int nInsurer, xbase::Date dDate, int nPop,
                         int nRequestedInsurer);
 // The insurer that finally holds the insured on a date.

@@ -1,3 +1,6 @@
+// The retry loop with its question to the user, and the appends, locks and opens
+// that go through it (ADDREC, MYLOCK, NETUSE).
+
 #include "app/lock_retry.h"
 
 #include <chrono>

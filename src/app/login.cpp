@@ -1,3 +1,6 @@
+// The operator choice CHOPER with its password dialog GETPASS2 and the operator's
+// lock, and the beeps, help topics and status line of the run's Road.
+
 #include "app/login.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The МО list browser with its key handler VEDLPU, its report and certificate
+// menus, and the browser of an МО's financing contracts.
+
 #include "app/mo_browser.h"
 
 #include "app/insurers.h"

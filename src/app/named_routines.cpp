@@ -1,3 +1,5 @@
+// Registering and finding the named import and report routines.
+
 #include "app/named_routines.h"
 
 #include <utility>

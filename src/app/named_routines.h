@@ -1,5 +1,5 @@
 // The registry of named routines: how the program's screens and the
-// unattended run reach the layers above the main program (the import, later
+// unattended run reach the layers above the main program (the import and
 // the report forms) without an include that points up. The program
 // registers the routines at start (app/main.cpp); a caller finds a routine
 // by its name and calls it with the environment of the run. A name that was

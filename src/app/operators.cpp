@@ -1,3 +1,6 @@
+// The operator rows of OPR (adding one, the automatic operator), the rights tests
+// FEDIT and FEDIT2, and FLAT2RUS for names typed in the Latin layout.
+
 #include "app/operators.h"
 
 #include <functional>

@@ -1,3 +1,6 @@
+// Reading packed texts: parameters, tagged values and delimited lists (FVALPARAM,
+// FVALTAG, FSTR2MAS and its kin).
+
 #include "app/packed_text.h"
 
 #include <algorithm>

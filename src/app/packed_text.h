@@ -53,7 +53,10 @@ struct ParamValue {
   bool is_flag() const { return kind == Kind::kFlag; }
 };
 
+// The item of cParams named cName (items split at runs of cDelim): its text
+// after "=", or a bare flag when the item is the name alone.
 ParamValue FVALPARAM(std::string_view cParams, std::string_view cName, std::string_view cDelim = "}");
+// The text between the first cOpen and the first cClose; empty when either is missing.
 std::string FVALTAG(std::string_view cText, std::string_view cOpen, std::string_view cClose);
 
 // One item of a range list; with type "N" the numbers are filled as well.
@@ -61,6 +64,7 @@ struct RangeItem {
   std::string from_text, to_text;
   double from = 0, to = 0;
 };
+// Splits a range list at commas into single values and "from-to" ranges.
 std::vector<RangeItem> FFILLMAS(std::string_view cList, std::string_view cType);
 
 // Plain code list reader: trimmed, split at "_", repeats dropped unless nMode is 1.

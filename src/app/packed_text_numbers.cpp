@@ -1,3 +1,5 @@
+// Numbers as text, ages, weekdays and Roman numerals.
+
 #include "app/packed_text_numbers.h"
 
 #include <array>

@@ -24,6 +24,7 @@ double FCALAGEYM(xbase::Date dBirth, xbase::Date dDate, double nAgeGroup);
 bool FDAY67(xbase::Date dDate, std::string_view CYEARMONTH, int current_year);
 // Roman numerals of document series; 0 for anything not written canonically.
 int ROMTONUM(std::string_view cRoman);
+// A positive number in Roman numerals; empty for 0 and below.
 std::string NUMTOROM(int n);
 
 }  // namespace lorgis::app

@@ -1,3 +1,6 @@
+// Hashing a new password with libsodium and checking an entered one against the
+// stored form, old or new.
+
 #include "app/password.h"
 
 #include <sodium.h>

@@ -1,3 +1,5 @@
+// The table of structure versions of the received files by report period.
+
 #include "app/received_structures.h"
 
 #include <iterator>

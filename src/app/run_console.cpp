@@ -1,3 +1,6 @@
+// Console lines of the unattended run to standard output and the dated log, and
+// the answers it gives in place of the user.
+
 #include "app/run_console.h"
 
 #include <cstdio>

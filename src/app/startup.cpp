@@ -1,3 +1,6 @@
+// MAIN_: reading the command words and the setup table, making the folders,
+// checking the data version (CHECKVER) and opening the dictionary tables.
+
 #include "app/startup.h"
 
 #include <ctime>

@@ -61,6 +61,8 @@ class Startup {
     kQuit,   // a message was shown; the shell quits
     kReady,  // every table is open: on to the login or the unattended run
   };
+  // Runs the start-up from the command-line words to the opening of every
+  // dictionary table; kQuit when a message stopped it.
   Outcome MAIN_(const std::vector<std::string>& words);
 
   // Stamps the data version (see the .cpp); returns flags unchanged.

@@ -1,3 +1,6 @@
+// The VED and PAR browsers of one МО: their scopes, titles, footers and the keys
+// that switch place, month and insurer.
+
 #include "app/statement_views.h"
 
 #include <memory>

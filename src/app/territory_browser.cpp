@@ -1,3 +1,6 @@
+// The territory and district browsers of the МО tree: scoping LPU to a node, the
+// name search, entering a node and the captions (SAYCAT, SAYCAT2).
+
 #include "app/territory_browser.h"
 
 #include "app/lookup_fields.h"

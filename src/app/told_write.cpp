@@ -1,3 +1,5 @@
+// Reporting a failed write to the user and reading the record back.
+
 #include "app/told_write.h"
 
 #include "screen/error_handler.h"

@@ -1,3 +1,6 @@
+// The unattended run: checking the start words and the file name, locking the
+// operator, the error file and the old flag, and handing the file to the import.
+
 #include "app/unattended_run.h"
 
 #include <cerrno>

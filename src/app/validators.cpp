@@ -1,3 +1,6 @@
+// Digit, SNILS and name checks of a received record (CHECKPF, CHECKNAME, CHECKFIO)
+// and the name exceptions that let real but unusual names through.
+
 #include "app/validators.h"
 
 #include "app/lookup_guard.h"

@@ -51,7 +51,7 @@ class FioExceptions {
   // Reads every row of the table (its position and order are kept).
   static Result<FioExceptions> load(storage::WorkArea& fio_exc);
   void add(std::string_view family, std::string_view name, std::string_view father);
-  // SEEKFIO_EXC: some row has exactly this surname (right-trimmed).
+  // Some row has exactly this surname (right-trimmed).
   bool has_surname(std::string_view family) const;
   // The whole name equals a row in all three fields (right-trimmed).
   bool has_name(std::string_view family, std::string_view name, std::string_view father) const;
@@ -61,6 +61,7 @@ class FioExceptions {
   std::set<std::tuple<std::string, std::string, std::string>> names_;
 };
 
+// Whether the surname is one of the exceptions (FioExceptions::has_surname).
 bool SEEKFIO_EXC(const FioExceptions& exceptions, std::string_view cSurname);
 
 // What the name check reads of the import.

@@ -1,3 +1,6 @@
+// The year menu MENUYEAR, opening and relating the year tables, and the year loop
+// of the interactive run.
+
 #include "app/year_menu.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The screens of the tariff coefficients (VIEWKOEFTAR, EDITTKOEF) and of the
+// territorial coefficients (VIEWKOEF), with the month-copy dialog.
+
 #include "editors/coefficient_screens.h"
 
 #include "app/column_editor.h"

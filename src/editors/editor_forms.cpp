@@ -1,3 +1,5 @@
+// The month menu, the notice of refused rows and the year of work shared by the editors.
+
 #include "editors/editor_forms.h"
 
 #include <cstdlib>

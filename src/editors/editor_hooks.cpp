@@ -1,3 +1,5 @@
+// Fills the hooks of the МО and territory lists with the editors' screens.
+
 #include "editors/editor_hooks.h"
 
 #include "editors/coefficient_screens.h"

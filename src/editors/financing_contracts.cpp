@@ -1,3 +1,6 @@
+// The contract editor EDITFNS: its form, the lock of the row, and the overlap test
+// POSTBEG against the other contracts of the МО.
+
 #include "editors/financing_contracts.h"
 
 #include <tuple>

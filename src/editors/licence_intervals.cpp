@@ -1,3 +1,5 @@
+// The interval changes a switched month tick makes, and applying them to one key.
+
 #include "editors/licence_intervals.h"
 
 #include <algorithm>

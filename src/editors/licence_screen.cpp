@@ -1,3 +1,6 @@
+// The licence screen VIEWLICENZ: its columns and footer, the keys of EDITTDOC and the
+// tick switch EDITST with its cell SAYST.
+
 #include "editors/licence_screen.h"
 
 #include "app/column_editor.h"

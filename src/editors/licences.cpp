@@ -1,3 +1,6 @@
+// Loading the licence month view TDOC from LIC, its captions, and saving the
+// switched ticks back as interval changes (SVLICENZ).
+
 #include "editors/licences.h"
 
 #include <algorithm>

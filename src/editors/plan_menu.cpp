@@ -1,3 +1,5 @@
+// The items of the plan menu by year and the menu that opens their editors.
+
 #include "app/audit_stamp.h"
 #include "editors/editor_forms.h"
 #include "editors/licence_screen.h"

@@ -1,3 +1,6 @@
+// The plan screens VIEWPLANY, VIEWPLANM and VIEWOTHER: their columns and the
+// month editor they share.
+
 #include "editors/plan_screens.h"
 
 #include "app/lookup_fields.h"

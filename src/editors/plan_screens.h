@@ -28,8 +28,11 @@ const std::vector<app::ColumnSpec>& plan_columns(int kind);
 
 void run_plan_menu(app::Road& road);
 
+// The yearly plan form of the current МО: its four figures of the year of work.
 void VIEWPLANY(app::Road& road);
+// The monthly plans of the current МО: nKind 1 hospital, else polyclinic.
 void VIEWPLANM(app::Road& road, int nKind);
+// The other financing of the current МО by month.
 void VIEWOTHER(app::Road& road);
 
 }  // namespace lorgis::editors

@@ -1,3 +1,6 @@
+// Filling the twelve-row work copies of PLANY, PLANM and OTHER and saving their
+// figures back row by row.
+
 #include "editors/plan_tables.h"
 
 #include "app/audit_stamp.h"

@@ -1,3 +1,5 @@
+// The tariff-coefficient columns of each year, and the work-copy fields they map to.
+
 #include "editors/tariff_coefficient_columns.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Reading a month's KFT rows and writing the tariff-coefficient report SVOD16.TXT.
+
 #include "editors/tariff_coefficient_report.h"
 
 #include <algorithm>

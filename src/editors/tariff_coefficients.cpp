@@ -1,3 +1,6 @@
+// The tariff-coefficient work copy: filling it from KFT, saving it (PSAVEKFT) and
+// copying a month's rows of all МО onto another month.
+
 #include "editors/tariff_coefficients.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Filling the twelve-month work copy of KOEFF and saving it back.
+
 #include "editors/territorial_coefficients.h"
 
 #include <cmath>

@@ -1,3 +1,6 @@
+// The withheld-sums browsers and their key handler EDITSUMSMO: the row form, the
+// duplicate test, the audit of changes and the closing of a month.
+
 #include "editors/withheld_editor.h"
 
 #include "app/audit_stamp.h"

@@ -1,3 +1,6 @@
+// Running the extraction program, reading its extract and writing the
+// discrepancy protocols (PCMPFACT, PFACT4SMO).
+
 #include "editors/withheld_reconcile.h"
 
 #include <algorithm>

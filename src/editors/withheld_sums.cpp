@@ -1,3 +1,6 @@
+// The columns of SUMSMO and SUMSMOM by year and scope, the insurer groups and
+// flows, and the row tests FSUMSMO and FSUMSMOM.
+
 #include "editors/withheld_sums.h"
 
 #include "app/lookup_fields.h"

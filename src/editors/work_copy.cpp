@@ -1,3 +1,6 @@
+// Creating a work copy, copying its data fields to and from the table, and
+// locking several rows at once.
+
 #include "editors/work_copy.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Replacing box codes in a line, and the shown length of a line that carries them.
+
 #include "reports/box_codes.h"
 
 #include <array>

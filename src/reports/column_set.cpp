@@ -1,3 +1,6 @@
+// Resolving a column set for one run (present, captions, kept, groups) and
+// handing the remaining columns to the generator.
+
 #include "reports/column_set.h"
 
 #include <cassert>

@@ -1,3 +1,6 @@
+// The file chooser PFILEMAN: listing, drawing and moving through its three
+// columns; and USEERR with the text of an open error.
+
 #include "reports/file_chooser.h"
 
 #include <algorithm>

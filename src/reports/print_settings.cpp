@@ -1,3 +1,6 @@
+// SETPRN: finding the print format, the density and the printer's control strings
+// (FRMONOFF), then writing the report's file.
+
 #include "reports/print_settings.h"
 
 #include <algorithm>

@@ -41,14 +41,14 @@ inline constexpr int kPrinterStar = 3;  // prints like Epson
 
 // One record of FRM.
 struct PrintFormat {
-  int NPP = 0;
-  int LEN_LINE = 80;
+  int NPP = 0;         // print format number
+  int LEN_LINE = 80;   // line length in characters
   int SIZE_PAPER = 0;  // 0 А4, 1 А3
   int ORNT_PAPER = 0;  // 0 portrait, 1 landscape
   int LEFT = 0;        // margin in characters, 0..99
   bool SHEMA = true;   // ASCII box scheme
-  bool DIV_PAGE = false;
-  bool STREMPTY = false;
+  bool DIV_PAGE = false;  // paging with repeated table heads
+  bool STREMPTY = false;  // an empty line between the table rows
   friend bool operator==(const PrintFormat&, const PrintFormat&) = default;
 };
 
@@ -60,15 +60,15 @@ struct DensityRow {
   int line_length = 0;
   double DENSITY = 0;  // ESC/P: 1 condensed; PCL: characters per inch
   int SIZE_PAGE = 0;   // lines per page
-  int VMI = 0;
-  double HEIGHT = 0;
+  int VMI = 0;         // PCL vertical motion index
+  double HEIGHT = 0;   // PCL character height in points, 0 unset
 };
 
 // The printer part of the operator's record.
 struct PrinterStrings {
   int TYPE_PRN = 0;
-  std::string FILE_ON;
-  std::string FILE_OFF;
+  std::string FILE_ON;   // control string sent before a report
+  std::string FILE_OFF;  // control string sent after it
 };
 
 // Where the settings live (the tables FRM, DEN and the operator's OPR

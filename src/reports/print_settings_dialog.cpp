@@ -1,3 +1,5 @@
+// The print settings dialog and its menus.
+
 #include "reports/print_settings_dialog.h"
 
 #include "screen/input_form.h"

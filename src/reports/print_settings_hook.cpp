@@ -1,3 +1,5 @@
+// The print-settings callback BSETPRN for the current operator.
+
 #include "reports/print_settings_hook.h"
 
 #include "reports/print_settings_store.h"

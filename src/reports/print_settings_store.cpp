@@ -1,3 +1,5 @@
+// Reading and writing print formats, densities and the printer fields of OPR.
+
 #include "reports/print_settings_store.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Names, writing and deletion (PDELFILEOUT) of the report files.
+
 #include "reports/report_files.h"
 
 #include <cerrno>

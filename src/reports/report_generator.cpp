@@ -1,3 +1,5 @@
+// MYGENER1, which lays out a whole table, and FAADDTEXT, which joins documents and lines.
+
 #include "reports/report_generator.h"
 
 #include "reports/box_codes.h"

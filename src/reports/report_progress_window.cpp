@@ -1,3 +1,5 @@
+// The progress window with the clock shown while a table is laid out.
+
 #include "reports/report_progress_window.h"
 
 #include <cstdio>

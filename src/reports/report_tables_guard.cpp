@@ -1,3 +1,6 @@
+// Saving the order, scope, filter and record of every open area before a report
+// and restoring them after it.
+
 #include "reports/report_tables_guard.h"
 
 #include "text/cp866.h"

@@ -1,3 +1,6 @@
+// The viewer VIEWDOC: indexing and drawing the lines, go to line, save as, print,
+// and recreating the file through its caller.
+
 #include "reports/text_viewer.h"
 
 #include <algorithm>

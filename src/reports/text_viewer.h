@@ -74,6 +74,9 @@ struct ViewerContext {
   const app::AppSettings& app;  // CPATHDOC, LAUTO
 };
 
+// Shows the file under the title until the user leaves. `create` makes the
+// document again (F2); `settings` writes it (or a plain file's printable copy)
+// with the print format `npp`; without `document` the file is plain text.
 void VIEWDOC(ViewerContext& ctx, std::string_view title, const std::string& file,
              CreateDocument create = {}, PrintSettingsCallback settings = {}, int npp = 0,
              Document document = {});
