@@ -1,3 +1,5 @@
+// Compiling an expression and evaluating it, with its type, width and
+// decimals.
 #include "expr/expression.h"
 
 #include "expr/node.h"

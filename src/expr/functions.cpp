@@ -1,3 +1,5 @@
+// The functions an expression may call, with their argument types, and
+// their implementations over the xBase runtime.
 #include "expr/functions.h"
 
 #include <algorithm>

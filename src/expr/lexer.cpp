@@ -1,3 +1,4 @@
+// Splitting expression text into tokens.
 #include "expr/lexer.h"
 
 #include "expr/node.h"

@@ -1,3 +1,5 @@
+// In-memory work areas: adding areas and fields, setting values, resolving
+// names.
 #include "expr/memory_records.h"
 
 #include "text/cp866.h"

@@ -1,3 +1,4 @@
+// Setting, finding and binding memory variables by name.
 #include "expr/memvars.h"
 
 #include "text/cp866.h"

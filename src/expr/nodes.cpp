@@ -1,3 +1,4 @@
+// Evaluation of each node kind: operators, calls, fields, variables, IIF.
 #include "expr/nodes.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The drive table: drive letters to folders, their readiness and current
+// folders, and disk space and file moves on them.
 #include "platform/drives.h"
 
 #include <fcntl.h>

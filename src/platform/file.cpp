@@ -1,3 +1,5 @@
+// Files over the POSIX calls: open and create, positional reads and writes,
+// sync, names in folders, private files, and the disk-full note.
 #include "platform/file.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// Reading a small file whole and replacing it through a synced temporary.
 #include "platform/file_replace.h"
 
 #include <unistd.h>

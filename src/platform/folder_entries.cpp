@@ -1,3 +1,5 @@
+// Listing a folder's entries with their size, time and kind, and the folder
+// above a folder.
 #include "platform/folder_entries.h"
 
 #include <dirent.h>

@@ -1,3 +1,5 @@
+// Holding a file in memory: reads and writes on the bytes, and the one write
+// back on flush or release.
 #include "platform/held_file.h"
 
 #include <algorithm>

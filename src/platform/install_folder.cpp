@@ -1,3 +1,5 @@
+// Finding the installation folder: LORGIS_HOME, else the program's own
+// folder.
 #include "platform/install_folder.h"
 
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// Decoding terminal bytes into key numbers: single bytes, UTF-8 letters and
+// escape sequences with their modifiers.
 #include "platform/key_decoder.h"
 
 #include "text/cp866.h"

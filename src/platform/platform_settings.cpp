@@ -1,3 +1,4 @@
+// Reading "lorgis.cfg": the KEY=value lines and the problems found in them.
 #include "platform/platform_settings.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Sending bytes to a printer port: to a device file, or to a print command
+// started without a shell, step by step so the screen stays live.
 #include "platform/printer_sink.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Starting a program without a shell, waiting for it and stopping it.
 #include "platform/process.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// Finding the read-only segments of the running program and testing an
+// address against them.
 #include "platform/program_image.h"
 
 #include <link.h>

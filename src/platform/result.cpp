@@ -1,3 +1,4 @@
+// Describing errors and making them from operating-system error numbers.
 #include "platform/result.h"
 
 #include "text/cp866.h"

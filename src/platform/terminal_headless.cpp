@@ -1,3 +1,5 @@
+// The headless terminal: the scripted keys, the virtual clock, the cells and
+// colours written, and the screen dump.
 #include "platform/terminal_headless.h"
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// The workstation's folders from the environment, with their defaults.
 #include "platform/workstation.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The calculator window: opening it from any screen, drawing the keypad and
+// the display, writing the result back into the active field.
 #include "screen/calculator.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The calculator's keys applied to its state: digits, operators, memory,
+// display modes and the tape; numbers shown on the display.
 #include "screen/calculator_engine.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Encoding and decoding of the calculator's 600-byte state file, field by
+// field (empty, text, number, logical).
 #include "screen/calculator_state.h"
 
 #include <bit>

@@ -1,3 +1,4 @@
+// Colour strings ("W+/B") to attributes and back, and comma lists of them.
 #include "screen/color.h"
 
 #include <cctype>

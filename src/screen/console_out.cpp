@@ -1,3 +1,4 @@
+// QOUT: writing console lines, scrolling the output area when full.
 #include "screen/console_out.h"
 
 namespace lorgis::screen {

@@ -1,3 +1,5 @@
+// The edit field: the picture, the edit buffer and its moves, and taking
+// the buffer back as a value.
 #include "screen/edit_field.h"
 
 #include <algorithm>

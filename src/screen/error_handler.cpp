@@ -1,3 +1,5 @@
+// The run-time error handler: the silent defaults, the error window, the
+// error log and the fatal end.
 #include "screen/error_handler.h"
 
 #include <cerrno>

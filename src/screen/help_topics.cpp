@@ -1,3 +1,4 @@
+// Pushing, popping and reading the help topic stack.
 #include "screen/help_topics.h"
 
 #include "screen/shell.h"

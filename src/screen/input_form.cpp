@@ -1,3 +1,5 @@
+// Input forms: building them from field descriptions (XPNEWGET), drawing
+// labels and fields, and the readers of buttons, lists, check boxes and radios.
 #include "screen/input_form.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The list chooser (LISTCHOOSE): drawing the items, moves, and the key
+// callback that chooses or closes.
 #include "screen/list_chooser.h"
 
 #include <algorithm>

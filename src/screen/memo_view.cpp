@@ -1,3 +1,5 @@
+// The multi-line view and editor (MEMOVIEW): drawing, cursor moves and
+// edits, and the key callback.
 #include "screen/memo_view.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The key wait with its key actions (INKEYTRAP), pull-down and bar menus,
+// and rows of push buttons with their hot keys.
 #include "screen/menu.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Laying out and running the message box (PMSG) and the notice box (PSOOB).
 #include "screen/msgbox.h"
 
 #include <algorithm>

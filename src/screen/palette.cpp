@@ -1,3 +1,5 @@
+// The built-in palettes, the palette file's table when it is usable, and the
+// colour of a role in the current display type.
 #include "screen/palette.h"
 
 #include <sstream>

@@ -1,3 +1,5 @@
+// Drawing the progress line: the bar cells in proportion to the count and
+// the percentage inside it.
 #include "screen/progress.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The read loop over a list of edit fields: the standard reader, key
+// handling, WHEN/VALID checks and the ways a read ends.
 #include "screen/read_loop.h"
 
 #include "screen/keys.h"

@@ -1,3 +1,5 @@
+// The record sources of the browser: record locks of the work-area cursor,
+// and the in-memory cursor with its own ordering, seek and visible set.
 #include "screen/record_cursor.h"
 
 #include <algorithm>

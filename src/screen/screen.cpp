@@ -1,3 +1,5 @@
+// The cells of the logical screen, display batches, sending changed cells to
+// the terminal, and key reading with the bound key actions.
 #include "screen/screen.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The table browser: drawing rows and columns, moves over the record set,
+// cell editing under locks, keys and events (the PT* and XPT* routines).
 #include "screen/table_browser.h"
 
 #include <algorithm>

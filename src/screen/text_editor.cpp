@@ -1,3 +1,4 @@
+// The fixed-length wrapped text editor (PEDITOR) and its window (PWEDITOR).
 #include "screen/text_editor.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The two dialogs: on the screen (message box, notice, progress window) and
+// the recording one that answers from a script.
 #include "screen/user_dialog.h"
 
 #include <chrono>

@@ -1,3 +1,5 @@
+// The window manager: opening, moving and closing windows, composing the
+// screen from their cells, and the per-window colours and scroll areas.
 #include "screen/window.h"
 
 #include <algorithm>

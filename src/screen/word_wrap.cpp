@@ -1,3 +1,5 @@
+// PWRAP: the break rules by letter class and the split of a text into lines
+// of a given width.
 #include "screen/word_wrap.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// The DBF table: create, open and close, the current record buffer, appends
+// and commits under the locks, and the held and read-ahead modes.
 #include "storage/dbf.h"
 
 #include <algorithm>

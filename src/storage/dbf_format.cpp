@@ -1,3 +1,5 @@
+// Parsing and building the DBF file header and its field descriptors, with
+// the kinds of damage a header may show.
 #include "storage/dbf_format.h"
 
 #include <cstring>

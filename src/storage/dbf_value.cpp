@@ -1,3 +1,4 @@
+// Field bytes to values and back: numbers, dates, logicals and texts.
 #include "storage/dbf_value.h"
 
 #include <cfloat>

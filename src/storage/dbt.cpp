@@ -1,3 +1,4 @@
+// Reading, writing and allocating memo blocks of a .DBT file.
 #include "storage/dbt.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// Binding fields to expressions and reading field values from a raw record.
 #include "storage/field_binding.h"
 
 #include "storage/dbf_value.h"

@@ -1,3 +1,5 @@
+// Moves of a cursor over an NTX index: top, bottom, skip and seek within
+// the scopes, and the key position for scroll bars.
 #include "storage/ntx_cursor.h"
 
 #include <algorithm>

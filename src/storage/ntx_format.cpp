@@ -1,3 +1,4 @@
+// Index key texts of numbers and dates.
 #include "storage/ntx_format.h"
 
 #include <cmath>

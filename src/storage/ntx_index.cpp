@@ -1,3 +1,5 @@
+// The NTX B-tree: opening and creating it, walking its pages, the page
+// cache, and noticing changes made by another process.
 #include "storage/ntx_index.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Checking an NTX file page by page against the layout rules.
 #include "storage/ntx_verify.h"
 
 #include <cstring>

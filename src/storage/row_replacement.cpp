@@ -1,3 +1,5 @@
+// Replacing rows of a shared table as one step: the journal, the moves it
+// records, and the finish that completes or undoes a killed replacement.
 #include "storage/row_replacement.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Swapping files together: the journal, the renames, and the finish after
+// a kill.
 #include "storage/swap_journal.h"
 
 #include <memory>

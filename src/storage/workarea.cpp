@@ -1,3 +1,5 @@
+// The work area: the record pointer over the controlling index, filters,
+// scopes, relations, and keeping the open indexes up to date.
 #include "storage/workarea.h"
 
 #include <utility>

@@ -1,3 +1,5 @@
+// Work areas of a run: use and close, select, relations, and resolving
+// the names of expressions.
 #include "storage/workspace.h"
 
 #include "storage/dbf_value.h"

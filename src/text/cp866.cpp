@@ -1,3 +1,5 @@
+// Conversions between code page 866 and UTF-8, and case of code page 866
+// letters.
 #include "text/cp866.h"
 
 namespace lorgis::text {

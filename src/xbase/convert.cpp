@@ -1,3 +1,4 @@
+// VALTYPE and the text of any value for concatenation.
 #include "xbase/convert.h"
 
 #include "xbase/dates.h"

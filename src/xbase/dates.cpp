@@ -1,3 +1,5 @@
+// Date functions: texts of dates both ways, parts of a date, day and month
+// arithmetic.
 #include "xbase/dates.h"
 
 namespace lorgis::xbase {

@@ -1,3 +1,4 @@
+// Fixed-point text of a double, rounded half away from zero.
 #include "xbase/decimal.h"
 
 #include <charconv>

@@ -1,3 +1,5 @@
+// Number functions: STR/STRZERO/VAL, rounding, MAX/MIN/MOD, safe division,
+// and money as kopecks.
 #include "xbase/numbers.h"
 
 #include <charconv>

@@ -1,3 +1,5 @@
+// Text functions on code page 866 bytes: trims, pads, searches, case and
+// substrings.
 #include "xbase/strings.h"
 
 #include <cstring>

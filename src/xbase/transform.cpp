@@ -1,3 +1,4 @@
+// TRANSFORM(): parsing the picture and showing numbers and texts through it.
 #include "xbase/transform.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Type letters of values and the day numbers of dates.
 #include "xbase/value.h"
 
 namespace lorgis::xbase {
