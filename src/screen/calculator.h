@@ -50,6 +50,7 @@ class Calculator {
   // The same on a given field (the table browser's cell edit).
   std::optional<int> calc_on(EditField* field, bool capture);
 
+  // Whether the key opens the calculator on the active field (Alt-F3, F12).
   static bool ISKEYCALCA(int key);
   // The action that opens the calculator on the active field.
   Screen::KeyAction GETCALCAMB();

@@ -98,20 +98,31 @@ struct ErrorHandlerEnv {
   std::function<void(std::string_view)> console;
 };
 
+// Handles an error no caller took care of: the silent defaults (0 for a
+// division by zero, a quiet failure and the network flag for a table held by
+// another station), else the error box with Quit, Retry and Create where they
+// apply; Quit ends the run through fatal_error.
 ErrorAnswer TARVOERROR(ErrorHandlerEnv& env, const ErrorRecord& error);
 // An error of the storage engine.
 inline ErrorAnswer TARVOERROR(ErrorHandlerEnv& env, const Error& error) {
   return TARVOERROR(env, error_record(error));
 }
+// The title and lines of the error box: the description with the file or
+// operation, and the subsystem and its code.
 std::string ERRORMESSA(const ErrorRecord& error);
 // The text of the handler's box: ERRORMESSA and, with an OS code, its lines.
 std::string error_message(const ErrorRecord& error);
+// "|" and the text of an operating-system error code ("|" alone when unknown).
 std::string DOSERRORST(int os_code);
 
 // The log file: the first place PINITERR tries.
 std::string error_log_path(const ErrorHandlerEnv& env);
+// Starts the error log with the date and time, in the current folder or else
+// the installation folder, replacing an older log.
 void PINITERR(ErrorHandlerEnv& env);
+// Writes text to the standard error stream and appends it to the error log.
 void POUTERR(ErrorHandlerEnv& env, std::string_view text);
+// Appends text to the given file; a failure is ignored.
 void TODEBUG(const std::string& file, std::string_view text);
 
 // The fatal path: clears the screen, writes the log from the message text

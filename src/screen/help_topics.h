@@ -13,8 +13,9 @@ namespace lorgis::screen {
 class Shell;
 class WindowManager;
 
+// Pushes the topic of the screen that starts waiting.
 void HLPPUSH(WindowManager& wm, const xbase::Value& topic);
-// Nothing on an empty stack.
+// Pops the top topic; nothing on an empty stack.
 void HLPPOP(WindowManager& wm);
 // The top topic, or nil.
 xbase::Value HLPGET(const WindowManager& wm);

@@ -31,6 +31,8 @@ int INKEYTRAP(WindowManager& wm, double seconds);
 // Hooks run after every key the key wait reads; the routine is looked up in
 // wm.routines by name. Returns the name given.
 std::string TRAPINPUT(WindowManager& wm, std::string routine, bool pass_parameters = false);
+// Keeps a routine meant to run when the shift keys match `shift_mask`; a
+// terminal reports no shift changes, so it is never run. Returns the name given.
 std::string TRAPSHIFT(WindowManager& wm, std::string routine, int shift_mask);
 
 // --- hot letters ---
@@ -104,6 +106,7 @@ struct ButtonRow {
 ButtonRow PNEWMENUBU(WindowManager& wm, std::vector<MenuBut> buttons, int current = 1, int cancel = 0);
 // Runs a drawn row; returns the number of the button pressed.
 int PRUNMENUBU(WindowManager& wm, ButtonRow& row);
+// Draws a row of buttons and runs it: PNEWMENUBU then PRUNMENUBU.
 int PMENUBUT(WindowManager& wm, std::vector<MenuBut> buttons, int current = 1, int cancel = 0);
 
 }  // namespace lorgis::screen

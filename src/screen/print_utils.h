@@ -66,10 +66,17 @@ Result<int> PRUN(const std::string& program, const std::vector<std::string>& arg
 // A drive is given as "C" or "C:" (an empty text: the current drive); the
 // drives are the folders of the platform settings.
 
+// Whether the drive is ready; with `make_current`, whether it can be made the
+// current drive (the current drive is put back).
 bool DISKREADY(platform::DriveTable& drives, std::string_view drive, bool make_current = false);
+// Whether the drive is ready and, with `test`, whether a file can be written
+// in its current folder.
 bool DISKREADYW(platform::DriveTable& drives, std::string_view drive, bool test = true);
+// Free bytes on the drive, 0 when it is not ready.
 std::uint64_t DISKFREE(const platform::DriveTable& drives, std::string_view drive);
+// Size of the drive in bytes, 0 when it is not ready.
 std::uint64_t DISKTOTAL(const platform::DriveTable& drives, std::string_view drive);
+// Bytes in use on the drive, 0 when it is not ready.
 std::uint64_t DISKUSED(const platform::DriveTable& drives, std::string_view drive);
 
 // Whether `name` is a valid short file name.

@@ -124,23 +124,49 @@ class ReadSystem {
 
   void GETREADER(EditField& field);     // the standard reader
   void custom_reader(EditField& field); // a field with its own reader
+  // Applies one key to the field: PGAPPLYKEY first; otherwise a typed character
+  // goes into the buffer (a point or comma in a number jumps to the decimals).
   void GETAPPLYKEY(EditField& field, int key);
+  // Applies a key that is not a typed character: key actions, button hot keys,
+  // form commands, Alt+hot letters, moves between fields and editing keys;
+  // false when the key is none of these.
   bool PGAPPLYKEY(EditField& field, int key);
+  // Runs the field's WHEN; false, with the exit state set, when the field may
+  // not be entered or the read was killed.
   bool GETPREVALIDATE(EditField& field);
+  // On leaving the field: refuses a bad date, assigns a changed buffer to the
+  // variable and runs VALID; false keeps the focus in the field.
   bool GETPOSTVALIDATE(EditField& field);
+  // Runs a key action on the field, a changed buffer assigned first and the
+  // updated flag kept; returns the action's result.
   std::optional<int> GETDOSETKEY(const ReadAction& action, EditField& field);
 
+  // The field that has the focus.
   EditField* GETACTIVE() const { return state.active; }
+  // Gives the focus to `field` when not null; returns the field that had it.
   EditField* GETACTIVE(EditField* field);
+  // Whether the running read has changed a variable.
   bool UPDATED() const { return state.updated; }
+  // Sets the updated flag; returns the old one.
   bool PGSETUPDATED(bool flag);
+  // The updated flag, set when `flag` is given; returns the old value.
   bool READUPDATED(std::optional<bool> flag = std::nullopt);
+  // The flag that ends the running read, set when given; returns the old value.
   bool READKILL(std::optional<bool> flag = std::nullopt);
+  // Ends the running read.
   void KILLREAD() { state.kill = true; }  // __KILLREAD
+  // Whether Up and Down leave the read past its first and last field, set when
+  // given; returns the old value.
   bool READEXIT(std::optional<bool> flag = std::nullopt);
+  // Insert mode, set when given; returns the old value.
   bool READINSERT(std::optional<bool> flag = std::nullopt);
+  // The routine run at the start of every read, replaced when given; returns
+  // the old one.
   std::function<void()> READFORMAT(std::optional<std::function<void()>> callback = std::nullopt);
+  // The state of the running read, to be put back after a nested read.
   ReadState SAVEGETSYSVARS() const { return state; }
+  // Puts a saved read state back; when the saved read is not a form, the
+  // updated flag stays as the nested read left it.
   void RESTOREGETSYSVARS(const ReadState& saved);
   // True when the field was not changed or its value lies in [low, high].
   bool RANGECHECK(EditField& field, const xbase::Value& low, const xbase::Value& high);

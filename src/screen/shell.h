@@ -125,8 +125,13 @@ class Shell {
 
   // Status line (row PNROWS-1). Each returns the line as it was.
   ScreenImage PSTAT();
+  // Shows the fixed key bar with the labels of `key_bar` ("2Запись" gives F2
+  // its label).
   ScreenImage PSTAT(std::string_view key_bar);
+  // Shows a free text left (alignment < 0), centred (0) or right (> 0); each
+  // "~" switches between the plain and the highlighted colour.
   ScreenImage PSTAT(std::string_view text, int alignment);
+  // Puts back a status line that PSTAT returned.
   void PRESTSTAT(const ScreenImage& line);
 
   // Writes on the desktop; the cursor stays. No colour: the desktop role.
@@ -143,8 +148,10 @@ class Shell {
   void enable_break_key() {
     screen_.set_break_action([this] { PQUIT(); });
   }
-  // End the run (throw ProgramExit).
+  // Ends the run with the screen of the start put back (PABORT then).
   [[noreturn]] void PQUIT();
+  // Ends the run: closes the windows (unless the second switch is "3"),
+  // unloads the calculator and throws ProgramExit with the error level.
   [[noreturn]] void PABORT();
 
   // The desktop: fill, status line with the fixed key bar.
@@ -157,6 +164,8 @@ class Shell {
 
   // Compatibility routines of the older tool library.
   void SOUND(int frequency, double duration) { screen_.tone(frequency, duration); }
+  // Puts keys into the keyboard buffer, each given as two characters (the low
+  // and the high byte of its key code); returns false.
   bool KEYSEND(std::string_view keys);
 
  private:
@@ -182,25 +191,46 @@ struct ShellStart {
 int XPMAIN(const MainRoutine& main_routine, ShellStart start, ScreenSettings& settings);
 
 // Compatibility routines that do nothing on this platform.
+
+// Whether the print spooler runs: there is none.
 inline bool SPOOLACTIV() { return false; }
+// Adds a file to the print spooler: refused, there is none.
 inline bool SPOOLADD() { return false; }
+// The printer port's BIOS status: 0.
 inline int GETPBIOS() { return 0; }
+// Sets the printer port's BIOS mode: nothing to set.
 inline void SETPBIOS() {}
+// The number of floppy drives: none.
 inline int NUMDISKF() { return 0; }
+// The keyboard type: 2 always.
 inline int KBDTYPE() { return 2; }
+// Sets the keyboard's repeat rate: left to the terminal.
 inline void KBDSPEED() {}
+// The loaded screen font: none, an empty text.
 inline std::string GETFONT() { return ""; }
+// Puts the standard screen font back: always done.
 inline bool FONTRESET() { return true; }
+// Loads a screen font: refused, the terminal keeps its own.
 inline bool FONTLOAD() { return false; }
+// Reads a byte of memory: always a blank (32).
 inline int PEEKBYTE() { return 32; }
+// Writes a byte of memory: refused.
 inline bool POKEBYTE() { return false; }
+// Switches the screen mode: nothing to switch.
 inline void CGA80() {}
+// Whether the display is VGA: yes.
 inline bool ISVGA() { return true; }
+// Whether the display is EGA: no.
 inline bool ISEGA() { return false; }
+// Whether the display is PGA: no.
 inline bool ISPGA() { return false; }
+// Whether the display is CGA: no.
 inline bool ISCGA() { return false; }
+// Whether the display is monochrome: no.
 inline bool ISMONO() { return false; }
+// Whether the display is Hercules: no.
 inline bool ISHERCULES() { return false; }
+// Whether the display is MCGA: no.
 inline bool ISMCGA() { return false; }
 
 }  // namespace lorgis::screen

@@ -196,32 +196,65 @@ struct TableBrowser {
   std::optional<Error> pending_error;
 };
 
+// Called once by the shell; the frame joins are fixed, so nothing is set up.
 void XPTINIT(ScreenSettings& settings);
+// Builds a browser over the cursor and opens its window.
 std::unique_ptr<TableBrowser> XPTNEW(BrowserEnv& env, RecordCursor& cursor, BrowserSpec desc);
+// Runs the browser until a command ends it; `once` handles one key only,
+// `no_edit` turns cell editing off (choosing a record).
 TableBrowser& XPTRUN(TableBrowser& b, bool once = false, bool no_edit = false);
+// Closes the browser: after deletions the pack events run, then its window
+// closes and the status line comes back; returns the last command.
 int XPTKILL(TableBrowser& b);
 
+// The default handling of a key; false when the key means nothing here.
 bool PTAPPLYKEY(TableBrowser& b, int key);
+// The default handling of an event, after the application's own handler.
 void PTEVENT(int event, TableBrowser& b);
+// Carries out a browser command (select, escape, refresh, resynchronise ...).
 void PTCOMMAND(TableBrowser& b, int command);
+// Puts text into the footer at the column's position (padded to the column
+// width unless `pad` is false) and shows the footer on the bottom frame.
 void PTFOOT(TableBrowser& b, std::string_view text, std::optional<int> column = std::nullopt,
             bool pad = true);
+// The filter condition of the record set.
 std::function<bool()> PTFILTER(TableBrowser& b);
+// Replaces the filter (empty: every record), goes to the first record of the
+// set and checks for emptiness again; returns the old filter.
 std::function<bool()> PTFILTER(TableBrowser& b, std::function<bool()> condition);
+// The scope-key callback of the record set.
 std::function<xbase::Value()> PTTOPDATA(TableBrowser& b);
+// Replaces the scope key (empty: the whole table), goes to the first record
+// of the set and checks for emptiness again; returns the old callback.
 std::function<xbase::Value()> PTTOPDATA(TableBrowser& b, std::function<xbase::Value()> scope_key);
+// Goes to the first record of the set; returns the rows moved.
 int PTGOTOP(TableBrowser& b);
+// Goes to the last record of the set; returns the rows moved.
 int PTGOBOTTOM(TableBrowser& b);
+// Moves n records within the set (0 reads the current one again); returns
+// the rows moved.
 int PTSKIP(TableBrowser& b, int n);
+// Checks whether the set is empty (the filter not consulted) and stores the
+// answer, keeping the record position.
 bool PTISEMPTY(TableBrowser& b);
+// The emptiness stored by the last PTISEMPTY.
 bool PTEMPTY(const TableBrowser& b);
+// Appends a blank record and locks it; false when either fails.
 bool PTAPPEND(TableBrowser& b);
+// Whether the current cell may not be edited (its column refuses, or the
+// browser is read-only).
 bool PTLOCK(TableBrowser& b);
+// Whether the bold condition holds for the current record.
 bool PTBOLD(TableBrowser& b);
 // What a key does inside the one-field cell editor.
 enum class CellKeyAction { kNone, kSave, kCalc };
+// What a key does in the cell editor; moves are queued for the browser and
+// save the cell.
 CellKeyAction PTGETSETKEY(TableBrowser& b, int key);
+// Queues a key for the running browser; false when the queue is full.
 bool PTSENDKEY(TableBrowser& b, int key);
+// Deletes the current record and the records of the dependent tables that
+// belong to it; false when the record cannot be locked or there is none.
 bool XPTDELETE(TableBrowser& b, std::string_view alias = {});
 // Colour position (1..9) of a cell of `column` (1-based) in mode 1 (current
 // row), 2 (other rows) or 3 (current cell while editing).

@@ -138,20 +138,33 @@ class WindowManager {
   int board_cols() const { return board_right_ - board_left_ + 1; }
 
   // --- the windows ---
+  // Opens a window and makes it current; its handle, -1 when it cannot open.
   int XPWOPEN(const WinElem& elem);
+  // Closes the current window; returns the handle current afterwards (0: the
+  // desktop).
   int XPWCLOSE();
   int PWSELECT();  // only the current handle
+  // Makes an open window (or the desktop, 0) current; returns the handle that
+  // was current. Other handles are ignored.
   int PWSELECT(int handle, bool no_dimming = false);
+  // The current handle, 0 for the desktop.
   int PWCURWIN() const { return stack_.back(); }
+  // Sets the default position mode of new windows when `mode` is 1 to 5;
+  // returns the old mode.
   int PWDSKTOP(int mode = 0);
+  // The palette of the current window, PAL_WINDOW on the desktop.
   int PWGETPALETTE() const;
+  // PGETCOLOR of the current window's palette.
   std::string PWGETCOLOR(const std::vector<int>& roles) const;
+  // PGETONECOLOR of the current window's palette.
   std::string PWGETONECOLOR(int role) const;
   // attribute of a role of the current window's palette
   Attr role(int role) const;
+  // Forgets every window and makes the desktop current (the shell's start).
   void XPWINIT();
   // Closes every open window, innermost first (the shell's exit).
   void close_all();
+  // While set, every window is drawn inactive; returns the old flag.
   bool PWALLKILLE(bool flag);
 
   // --- decorations ---
@@ -160,16 +173,31 @@ class WindowManager {
   // total}; 5 horizontal scroll bar {left offset, right offset, position,
   // total}. Returns the decoration number, 0 when nothing was added.
   int PWOBJECT(int kind, const std::vector<xbase::Value>& args = {});
+  // Adds a custom decoration drawn by `draw` with parameters `p`; its number,
+  // 0 when nothing was added.
   int PWOBJECT(DecorationDraw draw, std::array<xbase::Value, 5> p = {});
+  // Changes a decoration of the current window (the title or footer text and
+  // alignment, a scroll bar's position and total, a custom one's parameters)
+  // and redraws the window.
   void PWSETOBJECT(int number, const std::vector<xbase::Value>& x);
+  // Redraws the decorations of the current window when its state changed.
   void PWDISPLAY();
+  // The same, drawn active or inactive.
   void PWDISPLAY(bool inactive);
+  // Sets the client margins of the current window and moves the cursor to the
+  // client area's first cell.
   void PWFORMAT(int top, int left, int bottom, int right);
+  // Raises each client margin to at least the value given, likewise.
   void PWSOFTFORMAT(int top, int left, int bottom, int right);
+  // Output into the client area (on, the cursor back where it was) or the
+  // whole window (off).
   void PWPROTECT(bool on);
 
+  // A scroll bar of `length` cells from (row, col) along a row or column, drawn
+  // unless `draw` is false.
   Scroll PSCROLL(int row, int col, int length, bool vertical, int position, int total = 1,
                  bool draw = true, int palette = 0);
+  // Sets a scroll bar's position (and total) and draws it again.
   void PSETSCROLL(Scroll& bar, int position, std::optional<int> total = std::nullopt,
                   bool inactive = false);
 

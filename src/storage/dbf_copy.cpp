@@ -40,8 +40,8 @@ std::string trim(std::string_view s) {
 
 bool is_text(char type) { return type != 'N' && type != 'D' && type != 'L'; }
 
-// The value of `from` (a field of type from_type) as a value for a field of
-// `to`; nil when there is no sensible conversion (the field stays blank).
+// The value `v` of field `src` as a value for field `dst`; nil when there is
+// no sensible conversion (the field stays blank).
 xbase::Value convert(const xbase::Value& v, const DbfField& src, const DbfField& dst) {
   const char a = is_text(src.type) ? 'C' : src.type;
   const char b = is_text(dst.type) ? 'C' : dst.type;

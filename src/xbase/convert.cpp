@@ -1,4 +1,4 @@
-// VALTYPE and the text of any value for concatenation.
+// VALTYPE and the text of a value as ? and the text functions show it.
 #include "xbase/convert.h"
 
 #include "xbase/dates.h"
