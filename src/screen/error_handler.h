@@ -99,9 +99,9 @@ struct ErrorHandlerEnv {
 };
 
 // Handles an error no caller took care of: the silent defaults (0 for a
-// division by zero, a quiet failure and the network flag for a table held by
-// another station), else the error box with Quit, Retry and Create where they
-// apply; Quit ends the run through fatal_error.
+// division by zero; a quiet failure and the network flag for a table held by
+// another station or a failed append lock), else the error box with Quit,
+// Retry and Create where they apply; Quit ends the run through fatal_error.
 ErrorAnswer TARVOERROR(ErrorHandlerEnv& env, const ErrorRecord& error);
 // An error of the storage engine.
 inline ErrorAnswer TARVOERROR(ErrorHandlerEnv& env, const Error& error) {
