@@ -13,10 +13,12 @@
 //                                    insert, one transaction, synchronous
 //                                    FULL) and summing them by insurer and
 //                                    kind of care with GROUP BY
-//   check_pass_100k                  the record loop alone (timed from its
-//                                    start, the working copy synced before)
-//                                    against a plain read of the same file
-//                                    through the storage engine
+//   check_pass_100k                  the record loop alone, its changes to
+//                                    the working copy written back and
+//                                    synced (timed from the loop's start,
+//                                    the copy synced before), against a
+//                                    plain read of the same file through
+//                                    the storage engine
 //
 // The files hold 100k records by default, so that bench/run stays
 // practical; LORGIS_BENCH_IMPORT_RECORDS=1000000 measures the month of a
@@ -27,6 +29,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -251,15 +254,26 @@ void BM_SqliteHospital(benchmark::State& state) {
 }
 BENCHMARK(BM_SqliteHospital)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
+double process_cpu_seconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // The record loop alone: the import's own record-loop stage inside a real
 // unattended run (the reference data built as the import builds it, then
 // every record through every check), stopped after the loop. Timed from
-// the loop's start: the working copy just written whole goes to the disk
-// first. The reference is a plain read of the same file through the
-// storage engine.
+// the loop's start until what the loop changed in the working copy is on
+// the disk: the loop writes its held-back records when it ends, and the
+// copy's file is synced before the clock stops, as the import's copy is a
+// file that must survive. The working copy just written whole goes to the
+// disk before the clock starts. The reference is a plain read of the same
+// file through the storage engine. "span CPU ms" is the process's CPU time
+// over the same span.
 void BM_CheckPass(benchmark::State& state) {
   Installation& in = polyclinic();
   std::string outcome;
+  double cpu_total = 0;
   for (auto _ : state) {
     in.put_file();
     import::ImportEnv env(in.settings, in.ws, in.dialog, in.home);
@@ -272,12 +286,15 @@ void BM_CheckPass(benchmark::State& state) {
     double seconds = 0;
     outcome = "the loop did not run";
     stages.record_loop = [&, loop = stages.record_loop](import::DriverRun& run) {
-      ::sync();
-      const auto t0 = std::chrono::steady_clock::now();
-      const import::LoopEnd end = loop(run);
-      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       storage::WorkArea* src = run.env.ws.find("SRC");
       storage::WorkArea* mek = run.env.ws.find("MEK");
+      ::sync();
+      const double cpu0 = process_cpu_seconds();
+      const auto t0 = std::chrono::steady_clock::now();
+      const import::LoopEnd end = loop(run);
+      if (src && !platform::sync_file(src->table().path()).ok()) std::abort();
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      cpu_total += process_cpu_seconds() - cpu0;
       // How many register rows the records got tells whether they pass.
       outcome = std::to_string(src ? *src->table().record_count() : 0) + " records, " +
                 std::to_string(mek ? *mek->table().record_count() : 0) + " MEK rows";
@@ -288,6 +305,7 @@ void BM_CheckPass(benchmark::State& state) {
   }
   state.SetLabel(outcome);
   state.counters["records/s"] = benchmark::Counter(records(), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["span CPU ms"] = benchmark::Counter(cpu_total * 1000, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_CheckPass)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
