@@ -1,3 +1,5 @@
+// FPRIEMDATA: the accepted file's rows moved into the year table under its
+// acceptance lock and the journal; PWRHDR, the reception journal entry.
 #include "import/acceptance/acceptance.h"
 
 

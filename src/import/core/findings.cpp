@@ -1,3 +1,5 @@
+// The protocol lines of corrections and cleared fields, and the detail text of
+// a finding.
 #include <string>
 
 #include "app/packed_text.h"

@@ -1,3 +1,5 @@
+// ImportContext: the start of a run and the resets of its members, one per
+// lifetime group; and the patient fields of a report period.
 #include "import/core/import_context.h"
 
 #include "xbase/dates.h"

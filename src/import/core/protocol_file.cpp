@@ -1,3 +1,5 @@
+// ProtocolFile: creating a protocol file of the import and FWRERRFILE, the
+// writer of its lines; and the text of an error code.
 #include "import/core/protocol_file.h"
 
 #include <cerrno>

@@ -1,3 +1,5 @@
+// LOADDATA: one import run from its guard's set-up to the verdict, the stages
+// called in order and every way out through the one clean-up.
 #include "import/driver/driver.h"
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The names of the files of an import run (protocol lists, statement files,
+// error, flag and X-files), built so that none can point outside its folder.
 #include "import/driver/driver_names.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// built_stages(): the driver's stage table of the program, each stage wired to
+// the part of the import that provides it.
 #include "import/driver/driver_stages.h"
 
 #include <map>

@@ -1,3 +1,5 @@
+// The refusals and verdicts of the import driver, built in code page 866 for
+// the error file, the console and the message boxes.
 #include "import/driver_texts.h"
 
 #include "text/cp866.h"

@@ -1,3 +1,5 @@
+// register_import_routines: LOADDATA entered in the program's registry of named
+// routines.
 #include "import/routines.h"
 
 #include <string>

@@ -1,3 +1,5 @@
+// COPYF: a file copied under a temporary name, compared, synced and renamed
+// over its target.
 #include "import/intake/file_copy.h"
 
 #include <vector>

@@ -1,3 +1,5 @@
+// FSMOFIN: the financing insurer of a record from its insurer code and the
+// report period.
 #include "import/intake/financing_insurer.h"
 
 #include <string>

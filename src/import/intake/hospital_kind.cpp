@@ -1,3 +1,4 @@
+// FSTAC_ID: the hospital-kind code from the place and purpose of a record.
 #include "import/intake/hospital_kind.h"
 
 #include "text/cp866.h"

@@ -1,3 +1,5 @@
+// The working fields a working copy gets behind the received file's own, and
+// the correction of those the file brings in another shape.
 #include "import/intake/intake_fields.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The names and folder of the working copy and the kept copy of a received
+// file, and of its X-file.
 #include "import/intake/intake_names.h"
 
 #include <filesystem>

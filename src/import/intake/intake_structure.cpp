@@ -1,3 +1,5 @@
+// The structure check of a received file and of its X-file against the expected
+// structure of its period, with the tolerated differences.
 #include "import/intake/intake_structure.h"
 
 #include "import/core/file_kinds.h"

@@ -1,3 +1,5 @@
+// The sorted {GUID2, record} list of the working copy and the seek of the
+// records of one case through it.
 #include "import/kit/case_records.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The case end and the case window that the dates in a record's fragments are
+// checked against.
 #include "import/kit/case_window.h"
 
 namespace lorgis::import {

@@ -1,3 +1,5 @@
+// The shared calls of the record checks: reporting a finding, the shown forms
+// of dates and numbers, and the corrections a check writes into the record.
 #include "import/check_kit.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// COMPAREFLD: the saved fields of a linked record compared with the current
+// record's, one error entry for every field that differs.
 #include "import/kit/compare_fields.h"
 
 #include "text/cp866.h"

@@ -1,3 +1,5 @@
+// The reader of the flat XML fragments in a record's text fields: the text of a
+// tag and the repeated elements of a list.
 #include "import/kit/fragment_reader.h"
 
 #include "app/packed_text.h"

@@ -1,3 +1,5 @@
+// RecordView: lenient reads and writes of the record under check, so that a
+// field missing from an older structure reads blank and is never written.
 #include "import/kit/record_view.h"
 
 #include <algorithm>

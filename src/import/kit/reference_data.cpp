@@ -1,3 +1,5 @@
+// load_reference_data: the in-memory copies of the reference tables of one
+// import, built before the first record, and the classifiers read on demand.
 #include "import/kit/reference_data.h"
 
 #include <bit>

@@ -1,3 +1,5 @@
+// The in-memory copies of reference tables: reading the chosen fields of every
+// row once, and the exact and dated lookups over them.
 #include "import/kit/table_copy.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The values the record loop derives for a record between its checks (specialty
+// tags, periods, record kind, dispensary role, representative ...).
 #include "import/loop/record_derive.h"
 
 #include "app/lookup_fields.h"

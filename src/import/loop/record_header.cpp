@@ -1,3 +1,5 @@
+// The two parts of a record's header in the protocols: the record and patient,
+// and the case.
 #include "import/loop/record_header.h"
 
 #include "import/checks/patient/policy_text.h"

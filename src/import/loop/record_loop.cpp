@@ -1,3 +1,5 @@
+// run_record_loop: every record through the step table, its findings written
+// to the protocols and the register MEK, and the operator's stop.
 #include "import/loop/record_loop.h"
 
 #include "import/loop/record_header.h"

@@ -1,3 +1,5 @@
+// The record loop's step table: every call the loop makes for a record, in
+// order, with the conditions under which some checks run.
 #include "import/loop/record_steps.h"
 
 #include "import/checks/tariffs/additional_attributes.h"

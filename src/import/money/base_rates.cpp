@@ -1,3 +1,5 @@
+// Base rates of billing groups (FTARIFKSG2, PKSGTARIF) and tariffs of high-tech
+// methods (PHMPTARIF), looked up by their dated keys.
 #include "import/money/base_rates.h"
 
 #include "text/cp866.h"

@@ -1,3 +1,5 @@
+// PCHKPG_KSG: the billing group a hospital record states, against the group
+// table, its specialty's group and the grouper, with its cost coefficients.
 #include "import/money/billing_checks.h"
 
 #include <algorithm>

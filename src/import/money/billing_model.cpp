@@ -1,3 +1,5 @@
+// The payment model of a case year, the check of the stated MODEL_ID and the
+// multiple-trauma criterion.
 #include "import/money/billing_model.h"
 
 #include <array>

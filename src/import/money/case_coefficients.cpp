@@ -1,3 +1,5 @@
+// FCALKOEF: the payment coefficients a billing-group case meets, from the
+// coefficient rows of its period and their conditions.
 #include "import/money/case_coefficients.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The inputs of the payment coefficients: diagnoses, services, bed days and
+// criteria of a billing-group case (FCOD_MKB12) or of one record (FCODMKB12).
 #include "import/money/case_inputs.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Case totals after the sums pass: appeal totals of polyclinic files
+// (PSUMZAK2), case and hospitalisation totals of hospital files (PSUMZAK).
 #include "import/money/case_totals.h"
 
 #include <algorithm>

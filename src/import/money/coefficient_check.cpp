@@ -1,3 +1,5 @@
+// PCALKOEF2: the coefficients a billing-group record states, compared with
+// those its case meets; the ids of the applied rows written to KOEF_IDS.
 #include "import/money/coefficient_check.h"
 
 #include <algorithm>

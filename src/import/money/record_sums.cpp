@@ -1,3 +1,5 @@
+// PCALSUMSRC and the sums pass: the money of every record that is not rejected,
+// with the dialysis sums of its case, read and written back per record.
 #include "import/money/record_sums.h"
 
 #include "app/coefficients.h"

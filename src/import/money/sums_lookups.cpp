@@ -1,3 +1,5 @@
+// High-tech cases of a file (FVIDPOM32), the per-capita tariff of a date
+// (FSEEKTARPF) and the level of care of a record (PDEFLVL).
 #include "import/sums_lookups.h"
 
 #include "app/dated_lookup.h"

@@ -1,3 +1,5 @@
+// The tariff size of a hospital case (FDEFSIZETAR, DEFSIZETAR) and the
+// record's SIZETAR_ID derived from it.
 #include "import/money/tariff_size.h"
 
 #include <algorithm>

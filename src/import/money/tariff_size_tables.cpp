@@ -1,3 +1,5 @@
+// The tariff-size tables SIZECMB and SZTAR copied into memory once per import,
+// sorted for the lookups of the tariff size.
 #include "import/money/tariff_size_tables.h"
 
 #include <algorithm>

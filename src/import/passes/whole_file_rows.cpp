@@ -1,3 +1,5 @@
+// The one scan of the working copy that reads the fields the whole-file
+// duplicate passes compare.
 #include "import/passes/whole_file_rows.h"
 
 #include <array>

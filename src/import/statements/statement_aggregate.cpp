@@ -1,3 +1,5 @@
+// The import aggregate LDAT: created (PCRLDAT), summed from every accepted
+// record by its grouping key (PWRLDAT) and written out.
 #include "import/statements/statement_aggregate.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The column sets of the settlement statements, as data.
 #include "import/statements/statement_columns.h"
 
 #include "text/cp866.h"

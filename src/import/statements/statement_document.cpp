@@ -1,3 +1,5 @@
+// A settlement statement laid out as a document: header lines, tables from the
+// column sets, and rows grouped by financing insurer (FILLPRN633).
 #include "import/statements/statement_document.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The header lines of a settlement statement: title, МО and month, the counts
+// of the file, the accepted periods and the protocol lists.
 #include "import/statements/statement_header.h"
 
 #include <set>

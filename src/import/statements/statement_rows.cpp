@@ -1,3 +1,5 @@
+// The statement-row rules the import and the report forms share: OVER_MZ, the
+// volume count FCOUNT_VOL and the empty separator rows.
 #include "import/statement_rows.h"
 
 #include <algorithm>

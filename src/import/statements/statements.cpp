@@ -1,3 +1,5 @@
+// The statement builders IMPPOLSTAC, IMPPCLINIC and IMPSP over the rows of the
+// aggregate, with the total section they share.
 #include "import/statements/statements.h"
 
 #include <algorithm>

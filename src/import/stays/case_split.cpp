@@ -1,3 +1,5 @@
+// PKSG_SLUCH and PSLUCH_BED: the beds of a stay divided into payable cases, the
+// paying bed of each, and the case fields written back.
 #include "import/stays/case_split.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The cost of a billing group for one bed, by which the grouper ranks its
+// candidates and the case split orders the beds of a stay.
 #include "import/stays/group_cost.h"
 
 #include <algorithm>

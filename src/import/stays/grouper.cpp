@@ -1,3 +1,5 @@
+// The billing-group grouper (FKSG2020): candidates of a bed, their preferences
+// and ranking by cost; and FKSG_SPC2, the group against the specialty.
 #include "import/stays/grouper.h"
 
 #include <algorithm>

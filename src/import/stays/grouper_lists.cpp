@@ -1,3 +1,5 @@
+// The lists the grouper combines for one bed (diagnoses, services, criteria,
+// age, sex and length-of-stay codes), without repeats.
 #include "import/stays/grouper_lists.h"
 
 #include <algorithm>

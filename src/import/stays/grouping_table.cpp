@@ -1,3 +1,5 @@
+// The grouping table KSG_MAP read into memory and the lookup of the rows of one
+// combination of key parts.
 #include "import/stays/grouping_table.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The beds of a stay read once and cached per stay, the file's stay orders, and
+// the small stay lookups (FSLUCH_VIP, FBED_SLUCH).
 #include "app/lookup_guard.h"
 #include "import/stays/stay_history.h"
 

@@ -1,3 +1,5 @@
+// The stay and case orders of the working copy, each sorted once per file into
+// explicit record numbers and cut into runs.
 #include "import/stays/stay_orders.h"
 
 #include <algorithm>

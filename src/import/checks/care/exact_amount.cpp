@@ -1,3 +1,5 @@
+// Exact decimal amounts of the drug fragments: reading one, comparing two, and
+// the kopeck rounding of a product done on the exact digits.
 #include "import/checks/care/exact_amount.h"
 
 namespace lorgis::import {

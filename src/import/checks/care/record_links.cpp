@@ -1,3 +1,5 @@
+// The record identifiers and the links between records: GUID1 (PCHGUID1), the
+// case link GUID2 (PCHGUID2), the bed link GUID3 (PCHGUID3) and PDEFSPEC1.
 #include "import/checks/care/record_links.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// FVISIT_NXT: the planned next visit of a polyclinic record.
 #include "import/checks/care/visits.h"
 
 #include "app/lookup_guard.h"

@@ -1,3 +1,5 @@
+// The phone, mobile team and organised-form fields of dispensary and preventive
+// examination records (PCHTEL, PCHVBR, PCHDISP_ORG).
 #include "import/checks/dispensary/dispensary_attributes.h"
 
 #include <string>

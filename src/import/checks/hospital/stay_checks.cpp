@@ -1,3 +1,5 @@
+// PCHECKSTAC: a hospital record checked against the whole stay it belongs to
+// (dialysis, intensive-care beds, over-base beds, voice prosthesis).
 #include "import/checks/hospital/stay_checks.h"
 
 #include <algorithm>

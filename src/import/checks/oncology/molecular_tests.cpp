@@ -1,3 +1,5 @@
+// The molecular test rules of cancer drug therapy as data, and which of them
+// apply to a treatment month and a main diagnosis.
 #include "import/checks/oncology/molecular_tests.h"
 
 #include "xbase/strings.h"

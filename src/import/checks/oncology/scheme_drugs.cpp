@@ -1,3 +1,5 @@
+// The scheme-drug classifier N021 in memory: its rows read once and hashed by
+// drug, extra drug identifier and scheme for lookups on the day of the case.
 #include "import/checks/oncology/scheme_drugs.h"
 
 #include "xbase/strings.h"

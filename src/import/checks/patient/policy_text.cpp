@@ -1,3 +1,5 @@
+// FSNPOLIC: the policy series, number and kind as one text for messages and
+// record titles.
 #include "import/checks/patient/policy_text.h"
 
 #include "text/cp866.h"

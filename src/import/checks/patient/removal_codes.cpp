@@ -1,3 +1,5 @@
+// FPR_NOV, the kind of a resubmitted earlier-period record, and CHSTRNUM, the
+// test of act and history numbers.
 #include "import/checks/patient/removal_codes.h"
 
 #include <string>

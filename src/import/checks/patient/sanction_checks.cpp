@@ -1,3 +1,5 @@
+// Checks of removal codes, sanctions and their acts, and of records of an
+// earlier period submitted again (PCHPR_NOV, PCHDEL_PREV, PCHREV_ID).
 #include "import/checks/patient/sanction_checks.h"
 
 #include "import/intake/financing_insurer.h"

@@ -1,3 +1,5 @@
+// FCHECKSEX: the sex code of a patient or representative checked and turned
+// into its text.
 #include "import/checks/patient/sex_check.h"
 
 #include "import/check_kit.h"

@@ -1,3 +1,5 @@
+// The additional tariffs TAREX in memory: the row ranges of each key built
+// once, and the lookup of a key on a date.
 #include "import/checks/tariffs/additional_tariff_table.h"
 
 namespace lorgis::import {
