@@ -52,17 +52,17 @@ struct LoopState {
   int disp_role = 0;            // 0 none, 1 component, 2 final record
   int disp_kind = 1;            // 2 preventive examinations
   int exam_class = 1;
-  int fin_insurer = 0;          // financing insurer code of step 28
+  int fin_insurer = 0;          // financing insurer code (FCHCOD_SMO)
   bool fin_insurer_set = false;
   char repr_sign = ' ';         // "D" with a representative
   int interrupt_reason = 0, result = 0;  // for the tariff size
-  // Which branch of the service list the record took (step 15) and the
-  // mode of PCHVID_VME.
+  // Which branch of the service list the record took (derive_record_kind)
+  // and the mode of PCHVID_VME.
   enum class ServiceBranch { kNone, kHospital, kThrombolysis, kPlace7, kEvacuation, kDispensary, kOther };
   ServiceBranch service_branch = ServiceBranch::kNone;
   int vid_vme_mode = 0;
   bool transfer_bed = false;    // hospital-type record with ISHOD and RSLT empty
-  bool specialty_missing = false;  // step 34: DOC lacks COD_SPEC
+  bool specialty_missing = false;  // DOC lacks COD_SPEC (check_specialty)
   std::string head;             // first part of the record's header
 };
 

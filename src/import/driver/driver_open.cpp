@@ -1,4 +1,5 @@
-// Steps 1 to 12 of the driver: from the error file to the protocol lists.
+// The first stages of the driver (driver.h): from the error file to the
+// protocol lists.
 #include <algorithm>
 
 #include "app/lookup_fields.h"

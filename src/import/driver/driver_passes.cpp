@@ -1,4 +1,5 @@
-// Steps 13 to 23 of the driver: from the per-file tables to acceptance.
+// The later stages of the driver (driver.h): from the per-file tables to
+// acceptance.
 #if __has_include(<malloc.h>)
 #include <malloc.h>  // malloc_trim, where the C library has it (glibc)
 #endif

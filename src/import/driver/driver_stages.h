@@ -1,9 +1,7 @@
-// The steps of an import that other parts of the import provide, as the
+// The stages of an import that other parts of the import provide, as the
 // driver calls them. The driver holds them in one table so that each is
-// called through its interface, whether it is built yet or not, and so that
-// tests can stand in for one. built_stages() gives the table of the
-// program; a step that is not built yet does nothing there and says so in
-// its comment (see pending in driver_stages.cpp).
+// called through its interface and a test can stand in for any of them;
+// built_stages() gives the table of the program.
 #pragma once
 
 #include <functional>
@@ -59,7 +57,8 @@ struct DriverStages {
   std::function<bool(DriverRun&)> accept;
 };
 
-// The program's steps.
+// The program's table: every stage wired to the part of the import that
+// provides it.
 DriverStages built_stages();
 
 }  // namespace lorgis::import

@@ -120,7 +120,9 @@ void add_once(std::vector<std::string>& list, const std::string& p) {
   if (std::find(list.begin(), list.end(), p) == list.end()) list.push_back(p);
 }
 
-// Steps 1 and 2.
+// The received values brought to one form: a four-character diagnosis
+// loses its trailing dot (before 202210), the history number and the
+// document series are upper case, a blank newborn sign reads 0.
 Status normalise(Record& r, const ImportContext& ctx) {
   if (ctx.run.CYEARMONTH < "202210" && r.has("COD_MKB")) {
     TRY_GET(mkb, r.text("COD_MKB"));
@@ -143,7 +145,9 @@ Status normalise(Record& r, const ImportContext& ctx) {
   return ok_status();
 }
 
-// Step 4.
+// BED_STAT: the bed days of a hospital or day-hospital record, from its
+// dates and hospital kind (a round-the-clock stay of one day counts one); 0
+// on every other record.
 Status bed_days(Record& r, const ImportContext& ctx) {
   if (!r.has("BED_STAT")) return ok_status();
   LORGIS_TRY(r.put("BED_STAT", Value(0)));
@@ -159,7 +163,7 @@ Status bed_days(Record& r, const ImportContext& ctx) {
   return r.put("BED_STAT", Value(static_cast<long>(days)));
 }
 
-// The treatment date of steps 5 and 6: the discharge date, or the next
+// The treatment date of the resubmitted and the late periods: the discharge date, or the next
 // visit of an interrupted polyclinic visit.
 Result<Date> treatment_date(Record& r, const ImportContext& ctx) {
   TRY_GET(vipis, r.date("DATE_VIPIS"));
@@ -171,7 +175,8 @@ Result<Date> treatment_date(Record& r, const ImportContext& ctx) {
   return vipis;
 }
 
-// Step 5.
+// The earlier treatment periods the file resubmits (PR_NOV 1): APR_NOV2
+// with DEL_PREV 0, APR_NOV3 with DEL_PREV 9.
 Status resent_periods(Record& r, ImportContext& ctx, int month_of_work) {
   if (ctx.run.LMTR || month_of_work < 2) return ok_status();
   TRY_GET(rslt, r.num("RSLT"));
@@ -185,7 +190,7 @@ Status resent_periods(Record& r, ImportContext& ctx, int month_of_work) {
   return ok_status();
 }
 
-// Step 6: the window of late submissions starts with January of the year
+// The window of late submissions starts with January of the year
 // of work up to April, and three months back from May.
 std::string late_window_start(const ImportContext& ctx, int month_of_work) {
   const std::string year = ctx.run.CYEARMONTH.substr(0, 4);
@@ -228,7 +233,8 @@ Status late_periods(Record& r, ImportContext& ctx, int month_of_work, const Inta
   return ok_status();
 }
 
-// Step 7.
+// The two sanction pairs of a record completed from each other: the pair
+// left empty (SANK and S_TIP, or SANK2 and S_TIP2) takes the other's values.
 Status sanction_pairs(Record& r) {
   if (!r.has("SANK2")) return ok_status();
   TRY_GET(sank, r.num("SANK"));
@@ -245,7 +251,9 @@ Status sanction_pairs(Record& r) {
   return ok_status();
 }
 
-// Step 8.
+// The first sanction act of each financing insurer in the file, with its
+// number (ANUM_ACT1) and date (ADATE_ACT1), from the first record that
+// states both for a sanction with S_TIP 1.
 Status first_act(Record& r, ImportContext& ctx, std::uint32_t recno) {
   if (ctx.run.LMTR) return ok_status();
   TRY_GET(sank, r.num("SANK"));

@@ -32,7 +32,7 @@ void read_fields(RecordView& rec, LoopState& s) {
   s.cod_spec = rec.n("COD_SPEC");
 }
 
-// Step 9: the record belongs to the МО of the file.
+// The ownership test: the record belongs to the МО of the file.
 bool owned(const ImportContext& ctx, RecordView& rec) {
   const int mo = ctx.run.mo;
   if (ctx.run.packet_kind == 2) return rec.n("ATTACH") == mo && rec.n("COD_LPU") != mo;
@@ -56,7 +56,8 @@ class Writer {
     return true;
   }
 
-  // Step 61.
+  // The findings of a record of the МО: its errors to the error list and the
+  // register MEK, its warnings and corrections to their lists.
   Result<bool> findings(CheckArgs& a) {
     ImportRecord& r = ctx_.record;
     if (r.AERR.empty() && r.CERRVARNING.empty() && r.CERREDIT.empty()) return true;
@@ -74,7 +75,8 @@ class Writer {
     return true;
   }
 
-  // Step 62.
+  // A record of another МО: its rejection to the error list and the
+  // register MEK (none for a removed record in import mode "1").
   Result<bool> other_mo(CheckArgs& a) {
     RecordView& rec = a.rec;
     const int mo = ctx_.run.mo;
@@ -98,7 +100,7 @@ class Writer {
   RecordLoopFiles& f_;
 };
 
-// Step 63: Esc waiting in the keyboard, confirmed by the operator.
+// The operator's stop: Esc waiting in the keyboard, confirmed by the operator.
 bool cancelled(ImportContext& ctx, ImportEnv& env) {
   if (ctx.run.unattended() || !env.escape_typed()) return false;
   env.sound(200, 1);

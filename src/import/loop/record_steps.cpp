@@ -41,14 +41,14 @@ namespace lorgis::import {
 
 namespace {
 
-// Step 38: final dispensary records with a case end and a birth date.
+// PCHAGEDISP on final dispensary records with a case end and a birth date.
 Status age_of_examination(CheckArgs& a) {
   if (a.loop.specialty_missing || a.loop.disp_typ == 0 || a.loop.disp_role != 2 || a.ctx.record.DDATE_END0.empty() || a.rec.empty("DATE"))
     return ok_status();
   return PCHAGEDISP(a, a.loop.disp_kind, a.loop.period);
 }
 
-// Step 52: the base tariff of records not paid by billing group, on a
+// PTARIF: the base tariff of records not paid by billing group, on a
 // usable period and place.
 Status base_tariff(CheckArgs& a) {
   const ImportRecord& r = a.ctx.record;
@@ -57,7 +57,7 @@ Status base_tariff(CheckArgs& a) {
   return PTARIF(a);
 }
 
-// The checks of step 59 that hold only for some periods, and when they run:
+// The field checks that hold only for some periods, and when they run:
 // by the report period, by the treatment period of the record (CYM2), or
 // only when the record's period is one the file may bring.
 bool reported_before_2025(const CheckArgs& a) { return a.report_period() < "202501"; }
@@ -71,7 +71,7 @@ Status in_period(CheckArgs& a) {
 
 Status stimulzr(CheckArgs& a) { return PCHSTIMULZR(a, a.loop.period); }
 
-// Steps 1 to 8, every record.
+// Before the ownership test: every record.
 const RecordStep kBeforeOwnership[] = {
     {1, "UNONK_USL", assemble_onko_services},
     {1, "FDS_ONKO", derive_ds_onko},
@@ -84,7 +84,7 @@ const RecordStep kBeforeOwnership[] = {
     {8, "header: FSNPOLIC, FCHECKSEX", header_first_part},
 };
 
-// Steps 10 to 60, records of the MO of the file.
+// After it: the records of the МО of the file.
 const RecordStep kOwnRecord[] = {
     {10, "per-record locals", derive_locals},
     {11, "discharge date", derive_discharge},

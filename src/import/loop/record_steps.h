@@ -4,9 +4,11 @@
 // function, except a step that has nothing to do in this program, which
 // says why instead; the loop passes over it.
 //
-// Steps 1 to 8 run for every record; the ownership test follows (step 9),
-// and steps 10 to 60 run only for records of the МО of the file. Step 61
-// (the findings) and 62 (records of another МО) are the loop's own.
+// Each entry carries its step number; calls that share a number belong
+// together. Numbers 1 to 8 run for every record; the ownership test is 9,
+// and 10 to 60 run only for records of the МО of the file. The findings of
+// a record (61) and the entry of a record of another МО (62) are the loop's
+// own (record_loop.cpp).
 #pragma once
 
 #include <span>

@@ -95,7 +95,9 @@ struct Split {
   bool pathology_split = false;
 };
 
-// Step 3 and 4: the bed-group codes.
+// The bed-group codes (AGRPBED) of rehabilitation, intensive-care and
+// additional-payment beds, and of pregnancy pathology before a childbirth
+// when it lasted long enough to be a case of its own.
 Split bed_codes(CheckArgs& a, const std::vector<KsgBedRow>& rows, int model) {
   Split s;
   s.code.assign(rows.size(), 0);
@@ -177,7 +179,7 @@ bool staged_treatment(CheckArgs& a, const KsgBedRow& first, const KsgBedRow& sec
   return false;
 }
 
-// Step 5: consecutive ordinary beds, both oncological with one diagnosis
+// Consecutive ordinary beds, both oncological with one diagnosis
 // id, that form a pair of codes 5 and 5, 6 and 7, or 7 and 8.
 void oncological_pairs(CheckArgs& a, const std::vector<KsgBedRow>& rows, Split& s, Date d) {
   std::vector<std::size_t> ordinary;
@@ -203,7 +205,7 @@ void oncological_pairs(CheckArgs& a, const std::vector<KsgBedRow>& rows, Split& 
   }
 }
 
-// Step 8: the paying bed of each case and the case fields.
+// The paying bed of each case and the case fields.
 Status write_cases(CheckArgs& a, std::vector<KsgBedRow>& rows, std::vector<SplitCase>& cases, const Split& split,
                    Date d, int stac_id) {
   const bool by_cost = d >= kCostFrom;
@@ -229,7 +231,7 @@ Status write_cases(CheckArgs& a, std::vector<KsgBedRow>& rows, std::vector<Split
   return ok_status();
 }
 
-// Step 9: a case that shares its bed with another case's kind pays with 1.
+// A case that shares its bed with another case's kind pays with 1.
 Status second_kind(CheckArgs& a, std::vector<KsgBedRow>& rows, const std::vector<SplitCase>& cases,
                    const std::vector<int>& code) {
   auto case_of = [&](std::size_t bed) -> const SplitCase* {
@@ -281,7 +283,7 @@ Status second_kind(CheckArgs& a, std::vector<KsgBedRow>& rows, const std::vector
   return ok_status();
 }
 
-// Step 10: the dialysis services take the case of the bed they belong to.
+// The dialysis services take the case of the bed they belong to.
 Status dialysis_cases(CheckArgs& a, const std::vector<KsgBedRow>& rows) {
   for (DialysisRow& d : a.ctx.file.stay.dialysis) {
     const KsgBedRow* bed = nullptr;

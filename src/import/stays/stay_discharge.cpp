@@ -31,7 +31,7 @@ Result<bool> holds_kind(CheckArgs& a, std::string_view list, int kind) {
   return *v != 0;
 }
 
-// Step 3: gap and repeated bed between this bed and the next.
+// The gap and the repeated bed between this bed and the next.
 Status next_bed_checks(CheckArgs& a, const StayBeds& s, std::size_t me, std::size_t next,
                        const std::string& my_num) {
   const StayBed& b = s.beds[me];

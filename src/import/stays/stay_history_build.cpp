@@ -31,7 +31,7 @@ bool payable(CheckArgs& a, const StayBed& b) {
   return a.ctx.run.CYEARMONTH >= "202403" && (g == 8 || g == 4);
 }
 
-// Step 3: the additional-payment beds of a round-the-clock stay.
+// The additional-payment beds of a round-the-clock stay.
 Status find_extra_beds(CheckArgs& a, const StayBeds& s) {
   for (std::size_t i = 0; i < s.beds.size(); ++i) {
     if (s.beds[i].service || bed_dop_main(a.ctx, s.beds[i].recno) != 0) continue;
@@ -161,7 +161,7 @@ Result<KsgBedRow> ksg_row(CheckArgs& a, const StayBed& b, int bed_no, const KsgB
   return k;
 }
 
-// Step 4 and 5: the history of the stay.
+// The history of the stay.
 Result<StayHistory> build_history(CheckArgs& a, StayBeds& s) {
   StayHistory h;
   s.dialysis.clear();
@@ -223,7 +223,7 @@ Status write_idc(CheckArgs& a, const StayBeds& s) {
   return ok_status();
 }
 
-// Step 8: numbers the stay, writes its dialysis fields and splits it
+// Numbers the stay, writes its dialysis fields and splits it
 // into cases.
 Status settle_stay(CheckArgs& a, StayBeds& s, int stac_id) {
   ImportContext& ctx = a.ctx;

@@ -93,7 +93,7 @@ CallStamps call_times(CheckArgs& a) {
   return s;
 }
 
-// Step 3: the crew's arrival; returns its stamp when it was formed.
+// The crew's arrival; returns its stamp when it was formed.
 std::string arrival(CheckArgs& a, const CallStamps& call, int rslt, const std::string& r) {
   const xbase::Date date = a.rec.date("SP_DATE");
   const std::string time = a.rec.raw("SP_TIME");

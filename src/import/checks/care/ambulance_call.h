@@ -21,7 +21,7 @@ bool CHSP_DT(CheckArgs& a, std::string_view field);
 // SP_TRAG): 346-349, 935 empty; 350-353, 936 unknown; 352 forbidden team
 // codes; 862 origin of an evacuation team.
 void CHSPRAVSP(CheckArgs& a, std::string_view field);
-// PCHECKSP (step 43): the call fields of ambulance files (329-353, 862,
+// PCHECKSP: the call fields of ambulance files (329-353, 862,
 // 865, 930, 935-953) and their refusal elsewhere (358-366, 771, 930-934).
 Status PCHECKSP(CheckArgs& a);
 

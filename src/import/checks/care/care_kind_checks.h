@@ -12,11 +12,11 @@
 
 namespace lorgis::import {
 
-Status PCHUSL_OK(CheckArgs& a);   // step 59: 1497, 1498, 1372, 1589, 1493
-Status PCHIDSP(CheckArgs& a);     // step 59: 1411
-Status PCHVIDPOM(CheckArgs& a);   // step 54: 567, 327, 1477, 1543, 1592, 1476, 1475, 1480 ... 2071
-Status PCHFOR_POM(CheckArgs& a);  // step 57: 515, 1492, 1499, 1491, 560, 1911, 1490, 1563, 1912, 1635, 1500
-Status PCHP_CEL(CheckArgs& a);    // step 59: 1183, 2169, 1308
+Status PCHUSL_OK(CheckArgs& a);   // 1497, 1498, 1372, 1589, 1493
+Status PCHIDSP(CheckArgs& a);     // 1411
+Status PCHVIDPOM(CheckArgs& a);   // 567, 327, 1477, 1543, 1592, 1476, 1475, 1480 ... 2071
+Status PCHFOR_POM(CheckArgs& a);  // 515, 1492, 1499, 1491, 560, 1911, 1490, 1563, 1912, 1635, 1500
+Status PCHP_CEL(CheckArgs& a);    // 1183, 2169, 1308
 
 // What FDEFP_CEL reads of a visit.
 struct VisitPurpose {

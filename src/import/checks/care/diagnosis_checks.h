@@ -13,7 +13,7 @@ namespace lorgis::import {
 // FDS_ONKO: the main diagnosis is malignant (C*, D0*, D45 to D47).
 bool FDS_ONKO(std::string_view main_diagnosis);
 
-// Step 1: LDS_ONKO of the record from its main diagnosis.
+// The loop step: LDS_ONKO of the record from its main diagnosis.
 Status derive_ds_onko(CheckArgs& a);
 
 // CHSPECMKB: 0 when the specialty may have the diagnosis on the date (a
@@ -24,12 +24,12 @@ int CHSPECMKB(const ReferenceData& ref, int specialty, std::string_view diagnosi
 // CPARAM_EXMKB and tests the specialty pairing), 2 COD_MKB1, 3 COD_MKB2;
 // `purpose` is the record's effective purpose.
 Status CHECKMKB(CheckArgs& a, int mode, std::string_view field, std::string_view purpose);
-// Step 23: CHECKMKB for the four fields in order.
+// The loop step: CHECKMKB for the four fields in order.
 Status check_diagnoses(CheckArgs& a);
 
-Status CHCROSSMKB(CheckArgs& a);  // step 23: 739, 740, 1586
-Status PCHDS1_PR(CheckArgs& a);   // step 59: 1071, 989
-Status PCHDS_ONK(CheckArgs& a);   // step 59: 1507, 1508, 1237
-Status PCHC_ZAB(CheckArgs& a);    // step 59: 1345, 1374, 1787, 1786
+Status CHCROSSMKB(CheckArgs& a);  // 739, 740, 1586
+Status PCHDS1_PR(CheckArgs& a);   // 1071, 989
+Status PCHDS_ONK(CheckArgs& a);   // 1507, 1508, 1237
+Status PCHC_ZAB(CheckArgs& a);    // 1345, 1374, 1787, 1786
 
 }  // namespace lorgis::import

@@ -364,7 +364,8 @@ bool heading_exempt(const CheckArgs& a) {
   return false;
 }
 
-// Step 9 for one item.
+// One code of the field: its ICD-10 row on the case end date, the rules of
+// a main diagnosis, the patient rules, and a heading that has subcodes.
 void check_item(CheckArgs& a, int mode, const Item& it, std::string_view purpose, const FieldText& S, const ItemText& D) {
   RowRef row = a.ref.MKB10.find(xbase::padr(it.code, 7), a.ctx.record.DDATE_END);
   if (!row) {
@@ -413,7 +414,7 @@ bool pairing_holds(const CheckArgs& a, Pairing when) {
   return false;
 }
 
-// Step 11: the main diagnosis against the specialty, for the records whose
+// The main diagnosis against the specialty, for the records whose
 // pair is tested.
 void specialty_pairing(CheckArgs& a) {
   const int nvid = a.ctx.run.NVID;

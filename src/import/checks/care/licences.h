@@ -35,7 +35,7 @@ struct LicenceRow {
 };
 std::shared_ptr<LicenceCopy> licence_copy(std::vector<LicenceRow> rows);
 
-// CHLICENZ (step 53): the record's tariff code against the copy (1777,
+// CHLICENZ: the record's tariff code against the copy (1777,
 // 1778, 1779); an unpermitted code adds one entry to the licence findings
 // of the file (ImportFileStage::licence_findings), once per key.
 Status CHLICENZ(CheckArgs& a);

@@ -27,7 +27,7 @@ Status PCHGUID1(CheckArgs& a);
 Status PCHGUID2(CheckArgs& a);
 Status PCHGUID3(CheckArgs& a);
 Status PDEFSPEC1(CheckArgs& a);
-// Step 21: PDEFSPEC1 for a place 1 dialysis case and, before the report
+// The loop step: PDEFSPEC1 for a place 1 dialysis case and, before the report
 // period 202211, for the summary record of an appeal.
 Status case_specialty(CheckArgs& a);
 

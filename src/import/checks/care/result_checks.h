@@ -13,7 +13,7 @@ namespace lorgis::import {
 // "(Rslt=" + value + (" - \"" + name of V009 + "\"" when known) + ")".
 std::string FDEFRSLT(const CheckArgs& a);
 
-// PCHRSLT (step 44): 296, 297, 813, 893, 670, 1362, 1917, 1539, 1590, 772,
+// PCHRSLT: 296, 297, 813, 893, 670, 1362, 1917, 1539, 1590, 772,
 // 773, 863, the allowed results of RSLTVLD (921, 1040), the dispensary
 // results (421, 976, 2123, 586, 1179, 452, 574, 575, 477, 2121, 2122, 2132)
 // with the health group GZ they give, and 474, 1762.

@@ -37,7 +37,7 @@ std::string UNMEDUS_ID(const RecordView& rec);
 // A code with fewer than two dots names a section of the catalogue.
 bool section_code(std::string_view code);
 
-// Step 15: the list the checks read (CMEDUS_IDSRC), then the check of the
+// The list the checks read (CMEDUS_IDSRC), then the check of the
 // record's kind.
 Status derive_medus_src(CheckArgs& a);
 Status PMEDUS_ID1(CheckArgs& a);  // 680, 801, 1909, 802, 1616, 1659, 1957, 1877, 623, 230, 609, 1661, 681, 803, 804, 1403, 1550, 2098

@@ -32,7 +32,7 @@ Status PCHVISIT_NXT(CheckArgs& a);
 Status CHVISIT_DATE(CheckArgs& a);
 
 // Loop steps: PDEFVISOBR on the summary records of polyclinic outpatient
-// appeals (step 21); CHVISIT_DATE for report periods before 202308 (step 40).
+// appeals; CHVISIT_DATE for report periods before 202308.
 Status appeal_visits(CheckArgs& a);
 Status check_visit_date(CheckArgs& a);
 

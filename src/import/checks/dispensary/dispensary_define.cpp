@@ -1,4 +1,4 @@
-// The dispensary attributes of a record (PDEFDISP, step 14): a final
+// The dispensary attributes of a record (PDEFDISP): a final
 // record takes them from its own specialty, a component from the final
 // record its GUID2 names.
 #include <string>

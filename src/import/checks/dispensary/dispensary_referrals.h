@@ -7,7 +7,7 @@
 
 namespace lorgis::import {
 
-// PCHNAZ (step 59): 1896, 1209, 1210, 1510, 1511, 1512 on a filled NAZ,
+// PCHNAZ: 1896, 1209, 1210, 1510, 1511, 1512 on a filled NAZ,
 // 1897, 1898, 2131, 1708 on an empty one. Fills ANAZ_N_R with the number
 // and kind of every item whose number and kind are sound.
 Status PCHNAZ(CheckArgs& a);

@@ -20,8 +20,8 @@ Status PDEFUSLDIAL(CheckArgs& a);
 Status PCHBED_DAY(CheckArgs& a);
 Status PDOPTARIF(CheckArgs& a);
 
-// Loop steps: PDEFUSLDIAL on the case records of place-1 dialysis
-// (step 21); PDOPTARIF on the records whose period is usable (step 52).
+// Loop steps: PDEFUSLDIAL on the case records of place-1 dialysis, with
+// the stay history; PDOPTARIF on the records whose period is usable.
 Status dialysis_services(CheckArgs& a);
 Status dialysis_additional_tariff(CheckArgs& a);
 

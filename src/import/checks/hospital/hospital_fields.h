@@ -3,25 +3,26 @@
 // admission kind, incomplete volume, the high-tech ticket, rehabilitation,
 // newborn weights) and two attributes of polyclinic visits (disability
 // group, referral to medico-social examination). The stay checks read the
-// stay history (AHISTORY) the loop built for the record at step 21.
+// stay history (AHISTORY) the loop built for the record (FHISTORY).
 #pragma once
 
 #include "import/check_kit.h"
 
 namespace lorgis::import {
 
-// Step 25: newborn weight (520, 1623, 1682, 1624, 518) and the weights of
+// Newborn weight (520, 1623, 1682, 1624, 518) and the weights of
 // the newborns of a delivery (531, 528, 1619).
 Status PCHVNOV_D(CheckArgs& a);
 Status PCHVNOV_M(CheckArgs& a);
 
-// Step 47: intensive-care days (598, 607, 646, 678, 840, 599) and the
+// Intensive-care days (598, 607, 646, 678, 840, 599) and the
 // discharge type (597, 596, 702).
 Status CHBED_REAN(CheckArgs& a);
 Status CHTYP_VIPIS(CheckArgs& a);
 
-// Step 59. The treatment month is the loop's period, the purpose its
-// effective purpose.
+// Disability group, admission kind, incomplete volume, the high-tech
+// ticket, transfer within the МО and medico-social examination. The
+// treatment month is the loop's period, the purpose its effective purpose.
 Status PCHINV(CheckArgs& a);      // 1009, 1008, 1535, 1534
 Status PCHP_PER(CheckArgs& a);    // 2128, 1012, 1014, 1505, 1506, 2129, 1013
 Status PCHNPL(CheckArgs& a);      // 1363, 1016

@@ -15,7 +15,7 @@ namespace lorgis::import {
 // before it the record's own ONK_USL, ONK_USL1 and ONK_USL2.
 Result<std::string> UNONK_USL(CheckArgs& a);
 
-// The loop step (step 1).
+// The loop step: UNONK_USL into the record's CONK_USL.
 Status assemble_onko_services(CheckArgs& a);
 
 // Referrals given because cancer is suspected or confirmed (NAPR).

@@ -51,11 +51,11 @@ void _CHDOCORG(CheckArgs& a, std::string_view number, std::string_view issuer);
 std::string doc_type_key(std::string_view type);
 
 // The checks of the loop steps.
-Status check_names(CheckArgs& a);                    // step 26: PCHECKFIO2
-Status check_representative_sex(CheckArgs& a);       // step 26: FCHECKSEX of the representative (241)
-Status check_reliability(CheckArgs& a);              // step 26: PCHDOST
-Status check_newborn_code(CheckArgs& a);             // step 26: PCHECKNOVOR with a representative
-Status check_document(CheckArgs& a);                 // step 29: _CHECKCDOC and what follows it
-Status check_social_category(CheckArgs& a);          // step 59: PCHSOC from report period 202501
+Status check_names(CheckArgs& a);                    // PCHECKFIO2
+Status check_representative_sex(CheckArgs& a);       // FCHECKSEX of the representative (241)
+Status check_reliability(CheckArgs& a);              // PCHDOST
+Status check_newborn_code(CheckArgs& a);             // PCHECKNOVOR with a representative
+Status check_document(CheckArgs& a);                 // _CHECKCDOC and what follows it
+Status check_social_category(CheckArgs& a);          // PCHSOC from report period 202501
 
 }  // namespace lorgis::import

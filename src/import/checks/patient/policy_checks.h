@@ -25,10 +25,10 @@ void PUIPDECODE(CheckArgs& a, std::string_view number, int mode);
 bool FCHUIP_EXC(const CheckArgs& a, std::string_view number);
 
 // The checks of the loop steps.
-Status check_insurer(CheckArgs& a);      // step 28: FCHCOD_SMO
-Status CHOKATOG(CheckArgs& a);           // step 20: 1621
-Status PCHATTACH(CheckArgs& a);          // step 49: 113, 240, 116, 114, 115, 368
-Status PCHUIP(CheckArgs& a);             // step 59: 780, 1955
-Status CHFINANSPF(CheckArgs& a);         // step 60: 326, 411
+Status check_insurer(CheckArgs& a);      // FCHCOD_SMO
+Status CHOKATOG(CheckArgs& a);           // 1621
+Status PCHATTACH(CheckArgs& a);          // 113, 240, 116, 114, 115, 368
+Status PCHUIP(CheckArgs& a);             // 780, 1955
+Status CHFINANSPF(CheckArgs& a);         // 326, 411
 
 }  // namespace lorgis::import

@@ -16,7 +16,7 @@ Status check_discharge(CheckArgs& a);           // 1176, 157: the discharge bed 
 Status check_treatment_period(CheckArgs& a);    // 735, 295, 591, 2181, 716/717, 741/742 ...: the accepted periods
 Status check_service_list(CheckArgs& a);        // 2054, 1627, 1369, 1370, 1371: MEDUS_ID where no list is billed
 Status check_dispensary_kind(CheckArgs& a);     // 449, 1690, 2055, 1668, 1691: kinds of a non-fund-holder МО
-Status check_place_purpose(CheckArgs& a);       // 75 (with the place and purpose of step 22)
+Status check_place_purpose(CheckArgs& a);       // 75 (after FCHECKPLAC's place and purpose)
 Status check_billing_fields(CheckArgs& a);      // 1224, 1396 and the corrections of KPG, KSG, MODEL_ID, KZ, KOEF_UP
 Status check_representative(CheckArgs& a);      // 507, 3, 1859, 4, 5
 Status check_newborn_sign(CheckArgs& a);        // 248, after the names and reliability checks

@@ -21,7 +21,7 @@ struct TagValue {
 };
 TagValue single_tag(std::string_view text, std::string_view tag);
 
-// PCHNAT_ADD (step 20). Fills AMEDUS_MODE and ACRIT_MODE with the drug
+// PCHNAT_ADD. Fills AMEDUS_MODE and ACRIT_MODE with the drug
 // modes it accepts.
 Status PCHNAT_ADD(CheckArgs& a);
 
@@ -31,7 +31,7 @@ Status check_drug_modes(CheckArgs& a, const TagValue& tag);
 // are counted by a seek on GUID2.
 Status check_case_count(CheckArgs& a, const TagValue& tag);
 
-// PCHSTIMULZR (step 59, report periods before 202501), with its referral
+// PCHSTIMULZR (report periods before 202501), with its referral
 // elements (PSTIMULZRNAZ). `period` is the treatment month.
 Status PCHSTIMULZR(CheckArgs& a, std::string_view period);
 void PSTIMULZRNAZ(CheckArgs& a, std::string_view period);

@@ -20,7 +20,7 @@ struct Criterion {
 // case end (DDATE_END); none when the code is not there or not valid.
 Result<std::optional<Criterion>> find_criterion(CheckArgs& a, int usl_ok, std::string_view code);
 
-// PCHCRIT_EX (step 16): 1664, 1665, 1065, 1066 and the rules of the
+// PCHCRIT_EX: 1664, 1665, 1065, 1066 and the rules of the
 // criterion types (1068, 1607 ... 2214), then 2099, 2210, 2211.
 Status PCHCRIT_EX(CheckArgs& a);
 
