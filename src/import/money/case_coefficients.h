@@ -88,14 +88,25 @@ struct CoefficientResult {
   double product() const { return up_level * differentiation; }
 };
 
+// The coefficients of a billing-group case from the rows of its period; mode 1
+// also marks the rows it applied.
 CoefficientResult FCALKOEF(std::vector<app::KoefPeriod>& AKOEFF, const KoefConditions& cnd, const CoefficientQuery& q);
 
+// Whether a diagnosis of the case meets a condition row of kind 6 (code prefix
+// of its field, within the row's ages).
 bool FKSLP6(const KoefConditions& cnd, const std::vector<std::pair<std::string, std::string>>& diagnoses,
             xbase::Date date, int age);
+// How many pairs of different A16 services of one list share a combination of
+// kind 7, each service in one pair at most.
 int FKSLP7(const KoefConditions& cnd, const std::vector<std::vector<app::ServItem>>& lists, xbase::Date date);
+// How many services of kind 8 are listed twice in one list.
 int FKSLP8(const KoefConditions& cnd, const std::vector<std::vector<app::ServItem>>& lists, xbase::Date date);
+// How many pairs of services of one list share a combination of `kind` (18 to
+// 22); from February 2022 a code pairs once.
 int FKSLP18(const KoefConditions& cnd, int kind, const std::vector<std::vector<app::ServItem>>& lists,
             xbase::Date date);
+// Whether a criterion of the case is one the condition rows of `kind` exclude
+// (CRIT_EX).
 bool FKSLP25(const KoefConditions& cnd, const std::vector<std::string>& criteria, xbase::Date date, int kind);
 // Over-long stay: 1 + 0.25 x (B - N) / N rounded to 2 decimals when the
 // group's tags hold "{NKD=" N and the bed days B exceed it, else 1.

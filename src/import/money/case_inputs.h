@@ -25,7 +25,9 @@ namespace lorgis::import {
 // the case number; a record outside any stay is its own case.
 Result<std::vector<std::uint32_t>> case_records(CheckArgs& a, int id_sluch);
 
+// The inputs over the records of the current record's case.
 Result<CaseInputs> FCOD_MKB12(CheckArgs& a, int id_sluch, int usl_ok, xbase::Date date);
+// The inputs of one record.
 Result<CaseInputs> FCODMKB12(CheckArgs& a, int usl_ok, std::uint32_t recno);
 
 // The coefficient question of the record the view stands on, from what

@@ -47,7 +47,9 @@ struct TotalsRow {
 std::vector<std::size_t> case_order(const std::vector<TotalsRow>& rows);
 
 // `rows` are the records the run sees; each routine applies its own filter.
+// The appeal totals of a polyclinic file and each visit's share.
 void PSUMZAK2(std::vector<TotalsRow>& rows, bool has_tar1_t2);
+// The case and hospitalisation totals of a hospital file.
 void PSUMZAK(std::vector<TotalsRow>& rows, int nvid);
 
 // Both on the working copy of a polyclinic or hospital file (other kinds

@@ -61,6 +61,8 @@ struct TariffSizeResult {
   std::optional<Finding> finding;
 };
 
+// The size percent of a case and its SIZETAR_ID, or the finding when no size
+// code or more than one fits.
 TariffSizeResult DEFSIZETAR(const TariffSizeTables& t, const TariffSizeCase& c);
 // The codes of the rows from `first` on with the result and interruption.
 SizeChoice FDEFSIZETAR(const TariffSizeTables& t, const TariffSizeCase& c,

@@ -74,6 +74,7 @@ class StatementAggregate {
   // the file by its name. Closing the area writes them too.
   Status write_out();
 
+  // The aggregate table's work area.
   storage::WorkArea& LDAT() { return *area_; }
   std::size_t row_count() const { return rows_.size(); }
   int nvid() const { return nvid_; }

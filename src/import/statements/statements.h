@@ -54,8 +54,11 @@ Status total_section(StatementDocument& doc, std::vector<TotalEntry> totals, con
 // The rows of a class in the order of the rows.
 std::vector<StatementRow> rows_of_class(const std::vector<StatementRow>& rows, int statement_class);
 
+// The statement of a polyclinic or hospital file.
 Result<bool> IMPPOLSTAC(storage::WorkArea& ldat, const StatementInput& in);
+// The statement of a paraclinic file.
 Result<bool> IMPPCLINIC(storage::WorkArea& ldat, const StatementInput& in);
+// The statement of an ambulance file.
 Result<bool> IMPSP(storage::WorkArea& ldat, const StatementInput& in);
 
 // Per-kind parts of IMPPOLSTAC.

@@ -35,7 +35,9 @@ struct SplitCase {
 Result<double> FSUMKSG(CheckArgs& a, const KsgBedRow& row, xbase::Date d, int mode, int rslt, int cod_prer,
                        int stac_id, double bed_days, int ksg_oplat);
 
+// Splits one stay's billing-group beds into cases and writes the case fields.
 Status PKSG_SLUCH(CheckArgs& a, std::vector<KsgBedRow>& rows, xbase::Date stay_end, int stac_id);
+// Adds to `cases` the cases of the given ordinary or rehabilitation beds.
 Status PSLUCH_BED(CheckArgs& a, std::vector<SplitCase>& cases, std::vector<KsgBedRow>& rows,
                   const std::vector<std::size_t>& beds, int kind, xbase::Date stay_end, int stac_id);
 

@@ -40,14 +40,22 @@ void add_bed_dop(ImportContext& ctx, std::uint32_t extra, std::uint32_t main);
 
 // The routines. Each works on the current record of a.rec and leaves it
 // there.
+// The discharge summary of the current record's stay, with the bed-to-bed
+// checks.
 Result<DischargeSummary> FVIPISKA(CheckArgs& a);
+// The stay history of the current record, cached per stay.
 Result<StayHistory> FHISTORY(CheckArgs& a, int stac_id);
+// The case (ID_SLUCH) of the discharge bed among `rows`.
 int FSLUCH_VIP(const ImportContext& ctx, const std::vector<KsgBedRow>& rows);
+// The bed days and intensive-care days of case `id_sluch`.
 Result<std::pair<double, double>> FBED_SLUCH(CheckArgs& a, int id_sluch);
 
 // The additional-payment tests of the bed at `pos` of the stay.
+// An immunisation bed.
 Result<bool> FIMMUN(CheckArgs& a, const StayBeds& s, std::size_t pos);
+// An antimicrobial-therapy bed.
 Result<bool> FAMT(CheckArgs& a, const StayBeds& s, std::size_t pos);
+// A bed of an implant.
 Result<bool> FIMPLANT(CheckArgs& a, const StayBeds& s, std::size_t pos);
 // FIMMUN, else FAMT, else FIMPLANT.
 Result<bool> extra_payment_bed(CheckArgs& a, const StayBeds& s, std::size_t pos);

@@ -27,9 +27,16 @@ Status CHECKMKB(CheckArgs& a, int mode, std::string_view field, std::string_view
 // The loop step: CHECKMKB for the four fields in order.
 Status check_diagnoses(CheckArgs& a);
 
+// The main diagnosis repeated among the accompanying or the complication
+// diagnoses, and a code listed in both of those.
 Status CHCROSSMKB(CheckArgs& a);  // 739, 740, 1586
+// DS1_PR, the diagnosis found first: only 1, and only with a main diagnosis.
 Status PCHDS1_PR(CheckArgs& a);   // 1071, 989
+// DS_ONK, cancer suspected: 0 or 1, and not on a dialysis service nor on a
+// dispensary record with a refusal.
 Status PCHDS_ONK(CheckArgs& a);   // 1507, 1508, 1237
+// C_ZAB, the character of the disease: a code of V027 where the record's care
+// needs one, empty elsewhere.
 Status PCHC_ZAB(CheckArgs& a);    // 1345, 1374, 1787, 1786
 
 }  // namespace lorgis::import

@@ -23,9 +23,13 @@
 
 namespace lorgis::import {
 
+// The form of GUID1.
 Status PCHGUID1(CheckArgs& a);
+// The case link GUID2 against the record it names.
 Status PCHGUID2(CheckArgs& a);
+// The bed link GUID3 against the beds and dialysis services of the stay.
 Status PCHGUID3(CheckArgs& a);
+// The specialty of a case's summary record copied to the records of the case.
 Status PDEFSPEC1(CheckArgs& a);
 // The loop step: PDEFSPEC1 for a place 1 dialysis case and, before the report
 // period 202211, for the summary record of an appeal.

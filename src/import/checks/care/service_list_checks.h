@@ -40,10 +40,17 @@ bool section_code(std::string_view code);
 // The list the checks read (CMEDUS_IDSRC), then the check of the
 // record's kind.
 Status derive_medus_src(CheckArgs& a);
+// The service list of hospital and billing-group records other than high-tech
+// care.
 Status PMEDUS_ID1(CheckArgs& a);  // 680, 801, 1909, 802, 1616, 1659, 1957, 1877, 623, 230, 609, 1661, 681, 803, 804, 1403, 1550, 2098
+// The one service a thrombolysis team states (A11.12.003.002).
 Status PMEDUS_ID4(CheckArgs& a);  // 774
+// The service list of a dental visit (place 7).
 Status PMEDUS_ID5(CheckArgs& a);  // 846, 230, 858
+// The service list of evacuation and dispensary records against the services
+// allowed them.
 Status PMEDUS_ID6(CheckArgs& a);  // 230, 2051, 2052, 2053, 2072, 2073
+// The high-tech method a high-tech record states in MEDUS_ID.
 Status PMEDUS_ID7(CheckArgs& a);  // 1689, 1681
 
 }  // namespace lorgis::import

@@ -10,8 +10,14 @@
 
 namespace lorgis::import {
 
+// MR_USL_N, the medical workers of the care: present and well formed where the
+// record's services or dispensary role need it.
 Status PCHMR_USL_N(CheckArgs& a);
+// WEI, the body weight an adult COVID-19 patient in 24-hour care must have
+// stated in an "H" file.
 Status PCHWEI(CheckArgs& a);
+// MED_DEV, the implanted devices: present exactly when a service of the record
+// needs one, each element well formed.
 Status PCHMED_DEV(CheckArgs& a);
 
 // The type of the source XML file: the first letter of XFILE, upper-cased.

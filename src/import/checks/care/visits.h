@@ -25,6 +25,8 @@ Result<xbase::Date> FVISIT_NXT(RecordView& rec, int nvid, int guid_order);
 
 // The current record is an appeal's summary record (OBR_VIS 1).
 Status PDEFVISOBR(CheckArgs& a);
+// OBR_VIS, the record's part in an appeal: 0 to 2, an appeal only on an
+// outpatient record whose place and purpose allow one.
 Status PCHOBR_VIS(CheckArgs& a);
 // Reads the effective purpose and the telemedicine flag of the loop.
 Status PCHVISIT_NXT(CheckArgs& a);

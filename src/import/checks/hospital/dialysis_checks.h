@@ -16,8 +16,11 @@
 
 namespace lorgis::import {
 
+// The services of a place-1 dialysis case gathered and checked against it.
 Status PDEFUSLDIAL(CheckArgs& a);
+// The procedure count BED_DAY of dialysis and IVF records.
 Status PCHBED_DAY(CheckArgs& a);
+// The additional tariff TARIF_DOP of a dialysis service against DTAR.
 Status PDOPTARIF(CheckArgs& a);
 
 // Loop steps: PDEFUSLDIAL on the case records of place-1 dialysis, with

@@ -36,7 +36,9 @@ Result<std::string> FCHTAG1(CheckArgs& a, TagTest t, bool required = true);
 
 // The treatment month is the loop's period.
 Status PCHONK_SL(CheckArgs& a);
+// The diagnostic test elements (B_DIAG) of a cancer case's ONK_SL.
 Status PCHB_DIAG(CheckArgs& a, std::string_view onk_sl);
+// The contraindication and refusal elements (B_PROT) of ONK_SL.
 Status PCHB_PROT(CheckArgs& a, std::string_view onk_sl);
 
 // Rehabilitation by the rule of the period: the {REABIL= specialty in

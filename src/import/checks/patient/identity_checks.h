@@ -43,9 +43,13 @@ struct DocumentType {
 };
 DocumentType _CHECKCDOC(CheckArgs& a, std::string_view type, std::string_view series, std::string_view number,
                         xbase::Date date = {}, std::string_view issuer = "");
+// The document series against the series template of its type.
 void _CHECKSDOC(CheckArgs& a, const DocumentType& doc, std::string_view type, std::string_view series);
+// The document number against the number template of its type.
 void _CHECKNDOC(CheckArgs& a, const DocumentType& doc, std::string_view type, std::string_view number);
+// The issue date a document must state.
 void _CHDOCDATE(CheckArgs& a, std::string_view number, xbase::Date date);
+// The issuer a document must state.
 void _CHDOCORG(CheckArgs& a, std::string_view number, std::string_view issuer);
 // The key of a document type in DOCTYPE: trimmed, right-aligned in two.
 std::string doc_type_key(std::string_view type);

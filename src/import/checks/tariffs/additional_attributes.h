@@ -34,6 +34,7 @@ Status check_case_count(CheckArgs& a, const TagValue& tag);
 // PCHSTIMULZR (report periods before 202501), with its referral
 // elements (PSTIMULZRNAZ). `period` is the treatment month.
 Status PCHSTIMULZR(CheckArgs& a, std::string_view period);
+// The referral elements of STIMULZR.
 void PSTIMULZRNAZ(CheckArgs& a, std::string_view period);
 
 }  // namespace lorgis::import
