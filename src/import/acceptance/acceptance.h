@@ -70,8 +70,9 @@ struct AcceptPlan {
   AcceptResult sums;
 };
 
-// The choice of the rows (3 and 4 above): which rows of `year_table` (VED or PAR, open in the
-// workspace with its indexes) go and which rows of LDAT come.
+// The choice of the rows (3 and 4 above): which rows of `year_table` (VED
+// or PAR, open in the workspace with its indexes) go and which rows of LDAT
+// come.
 Result<AcceptPlan> plan_acceptance(ImportEnv& env, const ImportContext& ctx, storage::WorkArea& year_table,
                                    storage::WorkArea& ldat);
 

@@ -163,8 +163,8 @@ Status bed_days(Record& r, const ImportContext& ctx) {
   return r.put("BED_STAT", Value(static_cast<long>(days)));
 }
 
-// The treatment date of the resubmitted and the late periods: the discharge date, or the next
-// visit of an interrupted polyclinic visit.
+// The treatment date of the resubmitted and the late periods: the discharge
+// date, or the next visit of an interrupted polyclinic visit.
 Result<Date> treatment_date(Record& r, const ImportContext& ctx) {
   TRY_GET(vipis, r.date("DATE_VIPIS"));
   if (ctx.run.NVID != 1) return vipis;

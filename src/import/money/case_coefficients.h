@@ -101,8 +101,8 @@ bool FKSLP6(const KoefConditions& cnd, const std::vector<std::pair<std::string, 
 int FKSLP7(const KoefConditions& cnd, const std::vector<std::vector<app::ServItem>>& lists, xbase::Date date);
 // How many services of kind 8 are listed twice in one list.
 int FKSLP8(const KoefConditions& cnd, const std::vector<std::vector<app::ServItem>>& lists, xbase::Date date);
-// How many pairs of services of one list share a combination of `kind` (18 to
-// 22); from February 2022 a code pairs once.
+// How many pairs of services of one list share a combination of `kind`
+// (18 to 22); from February 2022 a code pairs once.
 int FKSLP18(const KoefConditions& cnd, int kind, const std::vector<std::vector<app::ServItem>>& lists,
             xbase::Date date);
 // Whether a criterion of the case is one the condition rows of `kind` exclude

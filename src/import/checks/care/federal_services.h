@@ -11,7 +11,8 @@
 
 namespace lorgis::import {
 
-// PCHVID_VME: the federal service codes of the record, with the kind of the record's service branch.
+// PCHVID_VME: the federal service codes of the record, with the kind of
+// the record's service branch.
 // 1885, 1961, 1952, 2127, 2062, 1542, 1573 ... 1579, 1687, 1688, 1398,
 // 1887, 1888, 1895, 1962, 1963, 1944, 2063, 2126.
 Status PCHVID_VME(CheckArgs& a);

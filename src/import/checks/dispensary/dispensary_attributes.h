@@ -28,15 +28,17 @@ Status PDEFDISP(CheckArgs& a, int main_spec, std::string_view main_tags);
 // and DETAIL.
 Status define_dispensary(CheckArgs& a);
 
-// PCHSG: SG, the group by birth year of an examination (1628, 1629, 1630,
-// 430).
+// PCHSG: SG, the group by birth year of an examination: 1628, 1629,
+// 1630, 430.
 Status PCHSG(CheckArgs& a);
 // PCHPR_D_N: 1653, 958, 959, 960, 961, 962, 1377, 1445, 1304,
 // 1521, 1910, 1781, 1782. `purpose` is the effective purpose.
 Status PCHPR_D_N(CheckArgs& a, std::string_view purpose, bool tele);
-// PCHP_OTK: P_OTK, the refusal of an examination: 967, 1458, 2056, 1459, 1431, 1789, 1112.
+// PCHP_OTK: P_OTK, the refusal of an examination: 967, 1458, 2056, 1459,
+// 1431, 1789, 1112.
 Status PCHP_OTK(CheckArgs& a);
-// PCHDISP_OUT: DISP_OUT, the component done outside the examination: 1788, 1432, 1433, 1435.
+// PCHDISP_OUT: DISP_OUT, the component done outside the examination:
+// 1788, 1432, 1433, 1435.
 Status PCHDISP_OUT(CheckArgs& a);
 // CHRES_DOSM: RES_DOSM, the result of observation of an ordinary visit:
 // 1305, 1406, 1306, 1307.

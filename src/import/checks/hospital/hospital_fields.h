@@ -10,8 +10,8 @@
 
 namespace lorgis::import {
 
-// VNOV_D, the weight of a newborn in 24-hour care (520, 1623, 1682, 1624,
-// 518).
+// VNOV_D, the weight of a newborn in 24-hour care: 520, 1623, 1682,
+// 1624, 518.
 Status PCHVNOV_D(CheckArgs& a);
 // VNOV_M, the weights of the newborns of a delivery (531, 528, 1619).
 Status PCHVNOV_M(CheckArgs& a);

@@ -28,13 +28,13 @@ bool FCHUIP_EXC(const CheckArgs& a, std::string_view number);
 Status check_insurer(CheckArgs& a);      // FCHCOD_SMO
 // OKATOG of an inter-territorial record: 11 digits found in OKATO.
 Status CHOKATOG(CheckArgs& a);           // 1621
-// ATTACH, the МО of attachment: cleared with a correction on an inter-
-// territorial record, checked against the МО register on the others.
+// ATTACH, the МО of attachment: cleared with a correction on an
+// inter-territorial record, checked against the МО register on the others.
 Status PCHATTACH(CheckArgs& a);          // 113, 240, 116, 114, 115, 368
 // An empty UIP on an inter-territorial record, unless its policy is exempt.
 Status PCHUIP(CheckArgs& a);             // 780, 1955
-// The financing key of the record's financing insurer, and for a packet of kind
-// 2 its insurer.
+// The financing key of the record's financing insurer, and for a packet
+// of kind 2 its insurer.
 Status CHFINANSPF(CheckArgs& a);         // 326, 411
 
 }  // namespace lorgis::import
