@@ -1,5 +1,5 @@
-// FPRIEMDATA: the accepted file's rows moved into the year table under its
-// acceptance lock and the journal; PWRHDR, the reception journal entry.
+// FPRIEMDATA: the file's rows into the year table with the HDR record, under
+// the acceptance lock and journal; PWRHDR's move of the working file.
 #include "import/acceptance/acceptance.h"
 
 
