@@ -41,7 +41,7 @@ const std::vector<storage::FieldSpec> kSumFields = {
 struct RowSeen {
   int place = 0, specialty_code = 0, over_mz = 0, visit = 0, bed_day = 0, bed_stat = 0, visit_stat = 0;
   double sum_k = 0;
-  std::string kval, lech, smofin, name;
+  std::string kval, lech, smofin, name, spec1_fld;
 };
 
 class AggregateTest : public ::testing::Test {
@@ -86,6 +86,7 @@ class AggregateTest : public ::testing::Test {
       row.lech = xbase::dtos(a.get("DATE_LECH")->date());
       row.smofin = a.get("SMOFIN")->str();
       row.name = a.get("SMO_NAME")->str();
+      row.spec1_fld = nvid == 3 ? "" : std::string(xbase::rtrim(a.get("SPEC1_FLD")->str()));
       rows.push_back(row);
     }
     return rows;
@@ -146,6 +147,28 @@ TEST_F(AggregateTest, StayWithReanimationDaysIsBookedTwice) {
     EXPECT_DOUBLE_EQ(rows[1].sum_k, 0.0);
     (void)ws.close_all();
   }
+}
+
+// The row tags a stay's beds were given ({PR=...} of a dialysis or high-tech
+// bed) split the hospital rows in the months the working copy has the field;
+// from November 2023 the field is gone and the rows carry no tags.
+TEST_F(AggregateTest, HospitalRowTagsSplitRowsOnlyBeforeNovember2023) {
+  auto tagged = [](const char* period, const char* tags) {
+    RecordBuilder r(2, 101, period);
+    r.set("USL_OK", Value(1)).set("BED_STAT", Value(5)).set("SUM_K", Value(500.0));
+    r.set("DATE_TAR", Value(xbase::stod("20230101"))).set("SPEC1_FLD", Value(std::string(tags)));
+    return r;
+  };
+  auto before = aggregate(2, {tagged("202310", "{PR=100}"), tagged("202310", "{PR=0}")}, "202310");
+  ASSERT_EQ(before.size(), 2u);
+  EXPECT_EQ(before[0].spec1_fld, "{PR=100}");
+  EXPECT_EQ(before[1].spec1_fld, "{PR=0}");
+  EXPECT_DOUBLE_EQ(before[0].sum_k + before[1].sum_k, 1000.0);
+  (void)ws.close_all();
+  auto after = aggregate(2, {tagged("202311", "{PR=100}"), tagged("202311", "{PR=0}")}, "202311");
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].spec1_fld, "");
+  EXPECT_DOUBLE_EQ(after[0].sum_k, 1000.0);
 }
 
 TEST_F(AggregateTest, LateRecordOfAnEarlierMonthKeepsItsOwnRow) {

@@ -195,9 +195,10 @@ Status StatementAggregate::PWRLDAT(storage::WorkArea& src, ImportContext& ctx, i
       v.sumv2 = v.obr_vis == 1 ? rec.num("SUMZAK") : rec.num("SUMV2");
     }
   }
-  // Hospital-type records carry their row tags from the period the working
-  // copy has the field; before that (and for other records) they are empty.
-  if (period >= "202311" && nvid_ <= 2 && (rec.n("USL_OK") == 1 || rec.n("USL_OK") == 2))
+  // Hospital-type records carry their row tags in the periods the working
+  // copy has the field (before November 2023); later, and for other
+  // records, they are empty.
+  if (period < "202311" && nvid_ <= 2 && (rec.n("USL_OK") == 1 || rec.n("USL_OK") == 2))
     v.spec1_fld = rec.trim("SPEC1_FLD");
   if (nvid_ == 1 && v.obr_vis == 2 && period < "202211")
     v.spec1_fld = "{PLACE=" + std::to_string(v.place % 10) + "}{PR=0}{KVAL=" + rec.raw("KVAL").substr(0, 1) + "}";
