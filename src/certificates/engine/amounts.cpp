@@ -1,3 +1,5 @@
+// Rounding, products and divisions of certificate figures done in integer
+// thousandths.
 #include "certificates/engine/amounts.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The slots of a certificate row, the opening of a side, executor
+// sub-rows and FILLISP.
 #include "certificates/engine/certificate_row.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The delivered МО rules of the certificates.
 #include "certificates/engine/certificate_rules.h"
 
 namespace lorgis::certificates {

@@ -1,3 +1,5 @@
+// FSPRAVKA: the passes over an МО's statement rows, what each slot adds,
+// and the settlement of the sides that follows.
 #include "certificates/engine/engine.h"
 
 #include <cstdlib>

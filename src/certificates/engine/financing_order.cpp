@@ -1,3 +1,5 @@
+// The sort of financing rows, the reference rows of a side and the
+// rounding of a column to roubles.
 #include "certificates/engine/financing_order.h"
 
 #include <algorithm>

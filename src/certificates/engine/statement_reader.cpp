@@ -1,3 +1,4 @@
+// Reads a statement row of VED (and its DOC) into StatementValues.
 #include "certificates/engine/statement_reader.h"
 
 #include "app/lookup_fields.h"

@@ -1,3 +1,5 @@
+// FSUM, the population sum of a slot by kind of tariff, and the speciality
+// list test.
 #include "certificates/engine/statement_values.h"
 
 #include "xbase/numbers.h"

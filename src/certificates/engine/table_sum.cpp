@@ -1,3 +1,4 @@
+// PWORK9_M: one certificate table added into an accumulating one.
 #include "certificates/engine/table_sum.h"
 
 #include <cstdlib>

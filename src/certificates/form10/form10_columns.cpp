@@ -1,3 +1,5 @@
+// The conditions of form 10's columns, the polyclinic and hospital layouts
+// of both programmes, and the choice of a layout by kind.
 #include "certificates/form10/form10_columns.h"
 
 #include "certificates/form10/form10_columns_build.h"

@@ -1,3 +1,5 @@
+// The money rules of form 10 on its printed parts: the fund-holder's debt
+// split, the final sums, the paraclinic debt and the carry of debts.
 #include "certificates/form10/form10_debts.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The rule tables that map engine rows onto form 10's columns, and the
+// functions that apply them (PFILLMASPOL, PFILLMASSTAC).
 #include "certificates/form10/form10_mappers.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The questions asked before form 10 runs and the title and caption texts
+// that follow from the answers.
 #include "certificates/form10/form10_questions.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The column sets of form 9's polyclinic and hospital certificates.
 #include "certificates/form9/form9_columns.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// SNQTOUET: the over-plan dental deduction and the row that takes the
+// other-financing sums.
 #include "certificates/settlement/dental_over_plan.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The settlement of a hospital certificate side by the layout of its rows:
+// totals, municipal order, lowered coefficient, rounding, payable sums, debts.
 #include "certificates/settlement/hospital_settlement.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// FMETODIKA: the methodology financing of an МО month, from the statements
+// of the month and the plans and norms of the index system.
 #include "certificates/settlement/methodology.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The settlement of a polyclinic certificate side: totals, rounding, other
+// financing, surcharge, dental deduction, payable sums and debts.
 #include "certificates/settlement/polyclinic_settlement.h"
 
 #include <algorithm>

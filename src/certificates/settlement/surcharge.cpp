@@ -1,3 +1,5 @@
+// PMETOD2013 and PDOPLISP2: the prophylactic-examination surcharge of the
+// polyclinic certificate and the cache of executors' answers.
 #include "certificates/settlement/surcharge.h"
 
 #include "certificates/engine/financing_order.h"

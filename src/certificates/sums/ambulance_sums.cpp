@@ -1,3 +1,4 @@
+// The ambulance rule table of the engine and the settlement PSPRSKPOM.
 #include "certificates/sums/ambulance_sums.h"
 
 #include "certificates/engine/slots.h"

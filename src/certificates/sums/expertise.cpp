@@ -1,3 +1,5 @@
+// FILLEXPERTIZ: the sums withheld after expert review, read from the
+// register's headers, cards and history lines onto side 2.
 #include "certificates/sums/expertise.h"
 
 #include <map>

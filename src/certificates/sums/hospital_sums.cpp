@@ -1,3 +1,5 @@
+// The hospital rule tables of the engine (groups A to D) and the figures a
+// population slot brings to them.
 #include "certificates/sums/hospital_sums.h"
 
 #include "certificates/engine/slots.h"

@@ -1,3 +1,5 @@
+// The identification table AIDENT: its rows (FADDIDENT), the figures the
+// polyclinic and hospital add to them and their settlement.
 #include "certificates/sums/identification.h"
 
 #include "certificates/settlement/hospital_settlement.h"

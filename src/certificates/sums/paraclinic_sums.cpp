@@ -1,3 +1,5 @@
+// PSPRAVPAR and PSPRPAR: the paraclinic rows read from PAR after each
+// attachment pass, and the settlement of the paraclinic certificate.
 #include "certificates/sums/paraclinic_sums.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// PFILLPD: the per-capita payment rows of an МО month, one per count record
+// of the attached population.
 #include "certificates/sums/per_capita.h"
 
 #include <cstdlib>

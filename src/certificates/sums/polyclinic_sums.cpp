@@ -1,3 +1,5 @@
+// The polyclinic rule table of the engine and the figures a population
+// slot brings to it.
 #include "certificates/sums/polyclinic_sums.h"
 
 #include "certificates/engine/slots.h"

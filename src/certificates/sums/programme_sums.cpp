@@ -1,3 +1,5 @@
+// The modernisation and single-channel programmes: what a population slot
+// adds, their withheld sums and their settlements.
 #include "certificates/sums/programme_sums.h"
 
 #include "app/lookup_fields.h"

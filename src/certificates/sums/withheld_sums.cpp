@@ -1,3 +1,5 @@
+// FILLSUMSMO: the insurers' withheld sums, advances and debts placed on the
+// financing rows of their keys.
 #include "certificates/sums/withheld_sums.h"
 
 #include "app/lookup_fields.h"
