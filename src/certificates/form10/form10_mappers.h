@@ -80,9 +80,11 @@ std::span<const MapRule> programme_rules(int kind, Programme programme, bool pm_
 // A printed row of a layout of width W with `hidden` hidden slots.
 std::vector<Fixed> printed_row(int width, int hidden);
 
-// PFILLMASPOL / PFILLMASSTAC for programme ТП: adds an engine row into a
-// printed row of width W (72 or 46).
+// PFILLMASPOL: adds a polyclinic engine row of programme ТП into a printed
+// row of width W; its over-base columns go only with a positive over-base sum.
 void PFILLMASPOL(std::vector<Fixed>& to, int width, const CertRow& engine, const MapContext& c);
+// PFILLMASSTAC: adds a hospital engine row of programme ТП into a printed
+// row of width W.
 void PFILLMASSTAC(std::vector<Fixed>& to, int width, const CertRow& engine, const MapContext& c);
 
 }  // namespace lorgis::certificates

@@ -74,6 +74,8 @@ struct Form9Views {
   std::vector<reports::Row> contract;
   MoView mo;
 };
+// PWORK9_3: closes the territory's block and makes the three views from
+// the territory table and the contract accumulator.
 void PWORK9_3(const ViewSetup& v, CertTable& territory, ContractAccumulator& acc, Form9Views& views);
 
 // The print rows of the finished МО view.
