@@ -115,7 +115,8 @@ struct Form10Views {
 // view, the contract view and the finished unit view.
 void PWORK10_3(Form10Parts& total, Form10Contracts& contracts, Form10Views& views, const Form10View& v);
 
-// SVOD10.
+// SVOD10: asks the questions of form 10, runs it for the report's months
+// and selection and writes its views.
 Status SVOD10(forms::ReportRun& run, const Form10Choices& c);
 
 // Registers SVOD10 with the form dispatcher.

@@ -51,7 +51,8 @@ struct Form11Choices {
   int quarter = 0, typ = 0, vidoth = 1;
 };
 
-// SVOD11.
+// SVOD11: runs form 11 for the report's months and selection and writes
+// its view.
 Status SVOD11(forms::ReportRun& run, const Form11Choices& c);
 
 // Registers SVOD11 with the form dispatcher.

@@ -28,7 +28,8 @@ std::string form8_heading(int vid, std::string_view title, std::string_view peri
 Result<std::string> certificate_title(forms::ReportRun& run, storage::WorkArea& lpu, int quarter, int typ, int form,
                                       const forms::TitleConditions& conditions = {});
 
-// SVOD8.
+// SVOD8: runs form 8 for the report's month and selection and writes its
+// view.
 Status SVOD8(forms::ReportRun& run, const Form8Choices& c);
 
 // Registers SVOD8 with the form dispatcher.

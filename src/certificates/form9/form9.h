@@ -39,7 +39,8 @@ void certificate_block_rows(int kind, const CertTable& table, std::vector<report
 // hospital's column 22 with three decimals).
 ViewColumns certificate_columns(int kind, int width);
 
-// SVOD9.
+// SVOD9: runs form 9 for the report's months and selection and writes its
+// views (one view per insurer chosen, four for several МО or territories).
 Status SVOD9(forms::ReportRun& run, const Form9Choices& c);
 
 // Registers SVOD9 with the form dispatcher.

@@ -38,6 +38,8 @@ Result<DentalQuarter> dental_quarter(storage::Workspace& ws, const app::AppSetti
 // round(round(Σ / a, 2) x (i - u)) with R decimals; 0 unless i > u.
 Fixed dental_deduction(const DentalQuarter& q, int decimals);
 
+// SNQTOUET: puts the over-plan dental deduction on the side's total row at
+// a quarter's end and, from 2010, opens the financing row that receives it.
 // Reads PLANM, VED (or the June 2006 table), OTHER; every table keeps its
 // order and position.
 Status SNQTOUET(storage::Workspace& ws, const app::AppSettings& settings, const DentalOverPlanCall& c,

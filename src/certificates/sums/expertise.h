@@ -35,7 +35,7 @@ struct ExpertiseCall {
   std::function<std::string(int mo)> mo_name_of;
 };
 
-// Places the register's headers of the МО on side 2. Does nothing when the
+// FILLEXPERTIZ: places the register's headers of the МО on side 2. Does nothing when the
 // register is not open; the tables keep their orders and positions.
 Status FILLEXPERTIZ(storage::Workspace& ws, const ExpertiseCall& c, CertTable& table, const CertRow& tmpl,
                     const FinancingNames& names);

@@ -39,7 +39,7 @@ struct PerCapitaTariffs {
 };
 PerCapitaTariffs per_capita_tariffs(const PerCapitaCall& c, const std::function<double(int type)>& tariff);
 
-// Appends a financing row "COD_SMO_2_COD_SMO" per PCNT record of the МО
+// PFILLPD: appends a financing row "COD_SMO_2_COD_SMO" per PCNT record of the МО
 // and period on side 1 (VIDATT 2) or 2 and fills its slots. PCNT keeps
 // its order and position; a missing PCNT or no tariff adds nothing.
 Status PFILLPD(storage::WorkArea* pcnt, const std::function<double(int type)>& tariff, const PerCapitaCall& c,

@@ -31,7 +31,7 @@ struct WithheldSumsCall {
 // The key of a SUMSMO record: STR(SMOFIN) + "_" + STR(POP) + "_" + STR(SMO).
 std::string withheld_key(storage::WorkArea& sumsmo);
 
-// Places the МО's records of the month on the table's sides. SUMSMO keeps
+// FILLSUMSMO: places the МО's records of the month on the table's sides. SUMSMO keeps
 // its order and position.
 Status FILLSUMSMO(storage::WorkArea& sumsmo, const WithheldSumsCall& c, CertTable& table, const CertRow& tmpl,
                   const FinancingNames& names);
