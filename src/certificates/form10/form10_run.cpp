@@ -12,6 +12,7 @@
 #include "certificates/form10/form10.h"
 #include "certificates/form10/form10_mappers.h"
 #include "certificates/form10/form10_questions.h"
+#include "certificates/form8/form8.h"
 #include "certificates/form9/form9.h"
 #include "certificates/sums/hospital_sums.h"
 #include "certificates/sums/identification.h"
@@ -425,6 +426,290 @@ reports::ColumnSet with_name_caption(reports::ColumnSet set, std::string_view ca
 
 using lorgis::text::str;
 
+// The tables the walk over the МО reads.
+forms::TreeTables form10_tree(ReportRun& run, storage::WorkArea& lpu) {
+  forms::TreeTables tree(lpu);
+  tree.year = run.settings.CSETYEAR;
+  tree.NBEG = run.report.NBEG;
+  tree.VED = run.ws.find("VED");
+  tree.OTHER = run.ws.find("OTHER");
+  tree.PAR = run.ws.find("PAR");
+  tree.TARPF = run.ws.find("TARPF");
+  tree.SUMSMO = run.ws.find("SUMSMO");
+  return tree;
+}
+
+Form10Ask ask_of(const Form10Run& r) {
+  Form10Ask ask;
+  ask.year = r.year;
+  ask.nbeg = r.run.report.NBEG;
+  ask.nend = r.run.report.NEND;
+  ask.typ = r.c.typ;
+  ask.vid = r.c.vid;
+  ask.vidatt = r.c.vidatt;
+  ask.vidtar = r.c.vidtar;
+  ask.vidmz = r.c.vidmz;
+  ask.vidstac = r.c.vidstac;
+  return ask;
+}
+
+// The questions before the run, whose answers go to the run's flags.
+// False when an attachment report is asked for outside its months: the
+// user is told and the report ends.
+bool ask_questions(Form10Run& r, forms::TreeTables& tree, const Form10Ask& ask) {
+  const Form10Choices& c = r.c;
+  const Form10DataProbe probe = [&](int form, int kind, int first, int last, const std::vector<int>& places) {
+    forms::DataQuestion q{form, kind, first, last, places, c.vidstac};
+    auto found = forms::FVIEWDLO17(tree, c.typ, q);
+    return found.ok() && *found;
+  };
+  r.flags = ask_form10(r.run.dialog, ask, probe);
+  const std::string refusal = attachment_refusal(ask, r.run.settings.CBEGATTACH, r.run.settings.CENDATTACH);
+  if (refusal.empty()) return true;
+  r.run.dialog.tell(refusal);
+  return false;
+}
+
+// The printed layout of the report; a combined report keeps its shape.
+Form10Layout prepare_layout(Form10Run& r) {
+  const Form10Choices& c = r.c;
+  r.setup.period = r.end_period;
+  r.setup.vidtar = c.vidtar;
+  r.setup.vidatt = c.vidatt;
+  r.setup.vidrazr = c.vidrazr;
+  r.setup.paraclinic = r.flags.paraclinic;
+  r.setup.doplnoiden = c.doplnoiden;
+  Form10Layout layout = form10_layout(c.vid, c.vidstac, r.setup);
+  if (c.vid == 10 || c.vid == 14)
+    r.combined = Shape{static_cast<int>(layout.columns.columns.size()), layout.hidden_slots, false, false};
+  return layout;
+}
+
+// The title: the tariff's words, the report's title and what the answers
+// added to it.
+Result<std::string> form10_title(Form10Run& r, storage::WorkArea& lpu) {
+  ReportRun& run = r.run;
+  const Form10Choices& c = r.c;
+  forms::TitleConditions tc;
+  tc.report_kind = c.vidoth;
+  tc.attach = c.vidatt;
+  tc.volumes = c.vidmz;
+  tc.mo_per_capita = c.vidmo;
+  tc.kind_mp = c.vidstac;
+  auto base_title = certificate_title(run, lpu, c.quarter, c.typ == 2 ? 1 : c.typ, c.typ == 2 ? 10 : 9, tc);
+  if (!base_title) return base_title.take_error();
+  std::string title = *base_title;
+  if (c.join_contracts) title += str("|(объединены договора по СМО)"_cp);
+  title = " " + forms::PTITLETAR(c.vidtar) + "|" + title;
+  if (r.flags.additional) {
+    if (r.year == 2015) {
+      title += str(" (включая доп.лек.обеспечению за счет средств НСЗ ФФОМС)"_cp);
+    } else {
+      title += str(" (включая доп.фин. из средств МБТ субъекта"_cp) +
+               ((r.year == 2023 || r.year == 2024) && run.report.NEND >= 11 ? "/" + str("ФФОМС"_cp) : "") + ")";
+    }
+  }
+  return title + r.flags.resubmitted_title;
+}
+
+using Territories = std::vector<std::pair<int, std::string>>;
+
+// The territories of the report: every territory under the root in the
+// report by territory, else the territory of the current МО.
+Result<Territories> form10_territories(storage::WorkArea& lpu, int typ) {
+  Territories territories;
+  auto code = app::read_int(lpu, "NPP");
+  if (!code) return code.take_error();
+  if (typ == 2) {
+    auto rows = forms::child_rows(lpu, 0);
+    if (!rows) return rows.take_error();
+    for (int t : *rows) {
+      auto name = app::SEEKLPU(lpu, t);
+      if (!name) return name.take_error();
+      territories.emplace_back(t, *name);
+    }
+  } else {
+    auto ter = app::SEEKTER(lpu, *code);
+    if (!ter) return ter.take_error();
+    territories.emplace_back(ter->second, ter->first);
+  }
+  return territories;
+}
+
+// The МО of a territory (of the selection in a report by МО) that have
+// data of the report, by name.
+Status form10_leaves(Form10Run& r, forms::TreeTables& tree, int ter_code, std::vector<forms::Leaf>& leaves) {
+  const Form10Choices& c = r.c;
+  forms::LeafDataTest test;
+  test.other = test.par = true;
+  test.tarpf = true;
+  test.sumsmo = true;
+  test.vid = c.vid;
+  test.type_filter = c.vidrazr;
+  if (c.typ == 0) {
+    app::PositionGuard keep(tree.LPU, 2);
+    LORGIS_TRY(forms::selection_leaves(tree, 0, leaves, test));
+  } else {
+    LORGIS_TRY(forms::GODOWN3(tree, ter_code, leaves, test));
+  }
+  std::stable_sort(leaves.begin(), leaves.end(), [](const forms::Leaf& a, const forms::Leaf& b) {
+    return text::upper(a.name) < text::upper(b.name);
+  });
+  return ok_status();
+}
+
+// What the walk over the territories gathers for the views.
+struct Form10Walk {
+  Form10Parts grand;
+  Form10Contracts contracts;
+  // One insurer over all territories: the МО rows of each contract too.
+  Form10Contracts mo_contracts;
+  Form10Views views;
+  int units = 0;
+};
+
+// One МО's parts into its territory, the views and the accumulators.
+void add_unit(Form10Run& r, const Form10View& v, const std::string& ter_name, bool several, Form10Parts& table,
+              Form10Parts& territory, Form10Walk& w) {
+  const Form10Choices& c = r.c;
+  ++w.units;
+  if (r.insurer == 0) {
+    if ((c.typ == 1 && several) || c.typ == 2) PWORK10_1(table, territory, ter_name, c.vidatt, r.year);
+    if (c.typ == 1 && several) PWORK10_2(ter_name, table, w.contracts, w.views.mo, v);
+    if (c.typ == 0 || c.typ == 1) PWORK10_4(table, w.views.unit_contract, v);
+  } else if (c.typ == 2) {
+    PWORK10_1(table, territory, ter_name, c.vidatt, r.year);
+    PWORK10_21(table, w.mo_contracts, r.year);
+  } else {
+    PWORK10_21(table, w.contracts, r.year);
+  }
+}
+
+// A territory's parts after its МО: into the region and the views in the
+// report by territory; the grand total of a report by МО of several МО.
+void close_territory(Form10Run& r, const Form10View& v, const std::string& region, bool several,
+                     Form10Parts& territory, Form10Walk& w) {
+  const Form10Choices& c = r.c;
+  if (c.typ == 2 && !territory[2].empty()) {
+    if (r.insurer == 0) {
+      PWORK10_1(territory, w.grand, region, c.vidatt, r.year);
+      PWORK10_2(region, territory, w.contracts, w.views.mo, v);
+      PWORK10_4(territory, w.views.unit_contract, v);
+    } else {
+      PWORK10_21(territory, w.contracts, r.year);
+    }
+  } else if (c.typ == 1 && several) {
+    w.grand = std::move(territory);
+  }
+}
+
+// The walk over the territories and their МО. False when the report ends
+// early: no insurer picked, or stopped by the user.
+Result<bool> walk_territories(Form10Run& r, forms::TreeTables& tree, const Territories& territories,
+                              const Form10View& v, Form10Walk& w) {
+  const std::string region = str("Заречная область"_cp);
+  app::PositionGuard by_code(tree.LPU, 1);
+  LORGIS_TRY(by_code.status());
+  bool first_territory = true;
+  for (const auto& [ter_code, ter_name] : territories) {
+    std::vector<forms::Leaf> leaves;
+    LORGIS_TRY(form10_leaves(r, tree, ter_code, leaves));
+    if (first_territory && leaves.size() > 1 && !ask_insurer(r)) return false;
+    first_territory = false;
+    const bool several = leaves.size() > 1;
+    Form10Parts territory;
+    for (const forms::Leaf& leaf : leaves) {
+      if (r.run.progress) r.run.progress(std::string_view(leaf.name).substr(0, 48));
+      auto table = mo_table(r, leaf, std::string(xbase::rtrim(ter_name)));
+      if (!table) return table.take_error();
+      if (!(*table)[2].empty()) add_unit(r, v, ter_name, several, *table, territory, w);
+      if (stop_asked(r)) return false;
+    }
+    close_territory(r, v, region, several, territory, w);
+  }
+  return true;
+}
+
+// Writes one view in the report's layout, column 1 captioned when asked.
+struct ViewWriter {
+  ReportRun& run;
+  const Form10Layout& layout;
+  reports::ColumnConditions conditions;
+  Status operator()(int n, const std::string& head, std::string_view caption, std::vector<reports::Row> rows,
+                    const std::string& menu_text) const {
+    return forms::write_table_view(run, n, head, with_name_caption(layout.columns, caption), std::move(rows),
+                                   menu_text, conditions);
+  }
+};
+
+// Every insurer, several units: the unit/contract, contract/unit, contract
+// and unit views.
+Status write_all_insurers(Form10Run& r, const ViewWriter& write, const std::string& heading,
+                          const std::string& menu_head, const Form10View& v, Form10Walk& w) {
+  PWORK10_3(w.grand, w.contracts, w.views, v);
+  const bool ter = r.c.typ == 2;
+  LORGIS_TRY(write(1, heading + str(ter ? "(в разрезе тер/СМО)"_cp : "(в разрезе МО/СМО)"_cp), {},
+                   std::move(w.views.unit_contract),
+                   menu_head + str(ter ? "(тер/догов.СМО)"_cp : "(МО/догов.СМО)"_cp)));
+  LORGIS_TRY(write(2, heading + str(ter ? "(в разрезе СМО/тер)"_cp : "(в разрезе СМО/МО)"_cp),
+                   ter ? "Наименование СМО,терр."_cp : "Наименование СМО,МО"_cp, std::move(w.views.contract_unit),
+                   menu_head + str(ter ? "(догов.СМО/тер)"_cp : "(догов.СМО/МО)"_cp)));
+  LORGIS_TRY(write(3, heading, "Наименование СМО"_cp, std::move(w.views.contract),
+                   menu_head + str("(догов.СМО)    "_cp)));
+  return write(4, heading, ter ? "Наименование территории"_cp : "Наименование МО"_cp, std::move(w.views.unit),
+               menu_head + str(ter ? "(тер)          "_cp : "(МО)          "_cp));
+}
+
+// One insurer: all its contracts or the one chosen from the menu, by
+// contract and unit, and in the report by territory by contract,
+// territory and МО too.
+Status write_one_insurer(Form10Run& r, const ViewWriter& write, const std::string& heading,
+                         const std::string& menu_head, const Form10View& v, Form10Walk& w) {
+  std::vector<std::string> menu{str("Все договора СМО "_cp) + r.env.insurer_name(r.insurer)};
+  int chosen = 1;
+  if (!r.c.join_contracts) {
+    PDOGOVOR(w.contracts, menu, r.year);
+    if (menu.size() > 2) chosen = std::max(1, r.run.sink.choose(menu));
+  }
+  const std::string suffix = str("(по "_cp) + (chosen == 1 ? str("СМО "_cp) + r.env.insurer_name(r.insurer)
+                                                : str("договору "_cp) + menu[static_cast<std::size_t>(chosen - 1)]) +
+                             ")";
+  std::vector<reports::Row> rows;
+  PWORK10_31(w.contracts, rows, v, chosen, menu);
+  const bool ter = r.c.typ == 2;
+  LORGIS_TRY(write(ter ? 2 : 0, heading + str(ter ? "(в разрезе СМО/тер)|"_cp : "(в разрезе СМО/МО)|"_cp) + suffix,
+                   ter ? "Наименование СМО,терр."_cp : "Наименование СМО,МО"_cp, std::move(rows),
+                   menu_head + str(ter ? "(догов.СМО/тер)"_cp : "(догов.СМО/МО)"_cp)));
+  if (!ter) return ok_status();
+  std::vector<reports::Row> by_mo;
+  PWORK10_32(w.mo_contracts, by_mo, v, chosen, menu);
+  return write(3, heading + str("(в разрезе СМО/тер/МО)|"_cp) + suffix, "Наименование СМО,терр.,МО"_cp,
+               std::move(by_mo), menu_head + str("(догов.СМО/тер/МО)"_cp));
+}
+
+// The views of the report written and shown; the per-capita payments the
+// engine met widen the layout's captions first.
+Status write_views(Form10Run& r, Form10Layout& layout, const std::string& title, const Form10View& v, Form10Walk& w) {
+  ReportRun& run = r.run;
+  const Form10Choices& c = r.c;
+  Form10ViewFlags vf{r.env.per_capita_views.pf8, r.env.per_capita_views.pf9, r.env.per_capita_views.pf10};
+  if (c.vidtar != 2) apply_header_changes(layout, vf);
+  const std::string heading = layout.heading(title);
+  const std::string menu_head = str("Сводная справка об оплате мед.услуг "_cp) + layout.label;
+  reports::ProgressScope window(run.table_progress);
+  const ViewWriter write{run, layout, form10_conditions(r.setup)};
+  const bool many = c.typ == 2 || (c.typ == 1 && !w.grand[2].empty());
+  if (r.insurer == 0 && many) {
+    LORGIS_TRY(write_all_insurers(r, write, heading, menu_head, v, w));
+  } else if (r.insurer != 0) {
+    LORGIS_TRY(write_one_insurer(r, write, heading, menu_head, v, w));
+  } else {
+    LORGIS_TRY(write(0, heading, {}, std::move(w.views.unit_contract), menu_head));
+  }
+  run.sink.show(layout.print_format);
+  return run.sink.delete_written();
+}
+
 }  // namespace
 
 Status SVOD10(ReportRun& run, const Form10Choices& c) {
@@ -440,222 +725,26 @@ Status SVOD10(ReportRun& run, const Form10Choices& c) {
   Form10Run r(run, c);
   r.year = run.year();
   r.end_period = run.settings.CSETYEAR + xbase::strzero(run.report.NEND, 2, 0);
-  forms::TreeTables tree(*lpu);
-  tree.year = run.settings.CSETYEAR;
-  tree.NBEG = run.report.NBEG;
-  tree.VED = run.ws.find("VED");
-  tree.OTHER = run.ws.find("OTHER");
-  tree.PAR = run.ws.find("PAR");
-  tree.TARPF = run.ws.find("TARPF");
-  tree.SUMSMO = run.ws.find("SUMSMO");
-
-  Form10Ask ask;
-  ask.year = r.year;
-  ask.nbeg = run.report.NBEG;
-  ask.nend = run.report.NEND;
-  ask.typ = c.typ;
-  ask.vid = c.vid;
-  ask.vidatt = c.vidatt;
-  ask.vidtar = c.vidtar;
-  ask.vidmz = c.vidmz;
-  ask.vidstac = c.vidstac;
-  const Form10DataProbe probe = [&](int form, int kind, int first, int last, const std::vector<int>& places) {
-    forms::DataQuestion q{form, kind, first, last, places, c.vidstac};
-    auto found = forms::FVIEWDLO17(tree, c.typ, q);
-    return found.ok() && *found;
-  };
-  r.flags = ask_form10(run.dialog, ask, probe);
-  if (const std::string refusal = attachment_refusal(ask, run.settings.CBEGATTACH, run.settings.CENDATTACH);
-      !refusal.empty()) {
-    run.dialog.tell(refusal);
-    return ok_status();
-  }
+  forms::TreeTables tree = form10_tree(run, *lpu);
+  const Form10Ask ask = ask_of(r);
+  if (!ask_questions(r, tree, ask)) return ok_status();
   const SideCaptions captions = side_captions(ask);
-
-  r.setup.period = r.end_period;
-  r.setup.vidtar = c.vidtar;
-  r.setup.vidatt = c.vidatt;
-  r.setup.vidrazr = c.vidrazr;
-  r.setup.paraclinic = r.flags.paraclinic;
-  r.setup.doplnoiden = c.doplnoiden;
-  Form10Layout layout = form10_layout(c.vid, c.vidstac, r.setup);
-  if (c.vid == 10 || c.vid == 14)
-    r.combined = Shape{static_cast<int>(layout.columns.columns.size()), layout.hidden_slots, false, false};
-
-  // The title.
-  storage::WorkArea* smo = run.ws.find("SMO");
-  std::optional<app::InsurerTables> insurers;
-  if (smo) insurers.emplace(app::InsurerTables{*smo});
-  forms::TitleSources ts{*lpu, insurers ? &*insurers : nullptr, run.settings, run.report};
-  forms::TitleConditions tc;
-  tc.report_kind = c.vidoth;
-  tc.attach = c.vidatt;
-  tc.volumes = c.vidmz;
-  tc.mo_per_capita = c.vidmo;
-  tc.kind_mp = c.vidstac;
-  auto base_title = forms::FTITLE2(ts, c.quarter, c.typ == 2 ? 1 : c.typ, c.typ == 2 ? 10 : 9, tc);
-  if (!base_title) return base_title.take_error();
-  std::string title = *base_title;
-  if (c.join_contracts) title += str("|(объединены договора по СМО)"_cp);
-  title = " " + forms::PTITLETAR(c.vidtar) + "|" + title;
-  if (r.flags.additional) {
-    if (r.year == 2015) {
-      title += str(" (включая доп.лек.обеспечению за счет средств НСЗ ФФОМС)"_cp);
-    } else {
-      title += str(" (включая доп.фин. из средств МБТ субъекта"_cp) +
-               ((r.year == 2023 || r.year == 2024) && run.report.NEND >= 11 ? "/" + str("ФФОМС"_cp) : "") + ")";
-    }
-  }
-  title += r.flags.resubmitted_title;
-
+  Form10Layout layout = prepare_layout(r);
+  auto title = form10_title(r, *lpu);
+  if (!title) return title.take_error();
   if (c.typ == 2 && !ask_insurer(r)) return ok_status();
-
-  // The territories and their МО.
-  std::vector<std::pair<int, std::string>> territories;
-  {
-    auto code = app::read_int(*lpu, "NPP");
-    if (!code) return code.take_error();
-    if (c.typ == 2) {
-      auto rows = forms::child_rows(*lpu, 0);
-      if (!rows) return rows.take_error();
-      for (int t : *rows) {
-        auto name = app::SEEKLPU(*lpu, t);
-        if (!name) return name.take_error();
-        territories.emplace_back(t, *name);
-      }
-    } else {
-      auto ter = app::SEEKTER(*lpu, *code);
-      if (!ter) return ter.take_error();
-      territories.emplace_back(ter->second, ter->first);
-    }
-  }
-  forms::LeafDataTest test;
-  test.other = test.par = true;
-  test.tarpf = true;
-  test.sumsmo = true;
-  test.vid = c.vid;
-  test.type_filter = c.vidrazr;
-  const std::string region = str("Заречная область"_cp);
-  const Form10View v = [&] {
-    Form10Layout shown = layout;
-    return view_of(shown, r, captions);
-  }();
-
-  Form10Parts grand;
-  Form10Contracts contracts;
-  // One insurer over all territories: the МО rows of each contract too.
-  Form10Contracts mo_contracts;
-  Form10Views views;
-  bool first_territory = true;
-  int units = 0;
-  {
-    app::PositionGuard by_code(*lpu, 1);
-    LORGIS_TRY(by_code.status());
-    for (const auto& [ter_code, ter_name] : territories) {
-      std::vector<forms::Leaf> leaves;
-      if (c.typ == 0) {
-        app::PositionGuard keep(*lpu, 2);
-        LORGIS_TRY(forms::selection_leaves(tree, 0, leaves, test));
-      } else {
-        LORGIS_TRY(forms::GODOWN3(tree, ter_code, leaves, test));
-      }
-      std::stable_sort(leaves.begin(), leaves.end(), [](const forms::Leaf& a, const forms::Leaf& b) {
-        return text::upper(a.name) < text::upper(b.name);
-      });
-      if (first_territory && leaves.size() > 1 && !ask_insurer(r)) return ok_status();
-      first_territory = false;
-      const bool several = leaves.size() > 1;
-      Form10Parts territory;
-      for (const forms::Leaf& leaf : leaves) {
-        if (run.progress) run.progress(std::string_view(leaf.name).substr(0, 48));
-        auto table = mo_table(r, leaf, std::string(xbase::rtrim(ter_name)));
-        if (!table) return table.take_error();
-        if (!(*table)[2].empty()) {
-          ++units;
-          if (r.insurer == 0) {
-            if ((c.typ == 1 && several) || c.typ == 2) PWORK10_1(*table, territory, ter_name, c.vidatt, r.year);
-            if (c.typ == 1 && several) PWORK10_2(ter_name, *table, contracts, views.mo, v);
-            if (c.typ == 0 || c.typ == 1) PWORK10_4(*table, views.unit_contract, v);
-          } else if (c.typ == 2) {
-            PWORK10_1(*table, territory, ter_name, c.vidatt, r.year);
-            PWORK10_21(*table, mo_contracts, r.year);
-          } else {
-            PWORK10_21(*table, contracts, r.year);
-          }
-        }
-        if (stop_asked(r)) return ok_status();
-      }
-      if (c.typ == 2 && !territory[2].empty()) {
-        if (r.insurer == 0) {
-          PWORK10_1(territory, grand, region, c.vidatt, r.year);
-          PWORK10_2(region, territory, contracts, views.mo, v);
-          PWORK10_4(territory, views.unit_contract, v);
-        } else {
-          PWORK10_21(territory, contracts, r.year);
-        }
-      } else if (c.typ == 1 && several) {
-        grand = std::move(territory);
-      }
-    }
-  }
-
-  if (units == 0) {
-    run.dialog.tell(str("Сообщение|"_cp) + layout.heading(title) + str("|Нет данных по выбранным критериям!"_cp));
+  auto territories = form10_territories(*lpu, c.typ);
+  if (!territories) return territories.take_error();
+  const Form10View v = view_of(layout, r, captions);
+  Form10Walk w;
+  auto walked = walk_territories(r, tree, *territories, v, w);
+  if (!walked) return walked.take_error();
+  if (!*walked) return ok_status();
+  if (w.units == 0) {
+    run.dialog.tell(str("Сообщение|"_cp) + layout.heading(*title) + str("|Нет данных по выбранным критериям!"_cp));
     return ok_status();
   }
-  Form10ViewFlags vf{r.env.per_capita_views.pf8, r.env.per_capita_views.pf9, r.env.per_capita_views.pf10};
-  if (c.vidtar != 2) apply_header_changes(layout, vf);
-  const std::string heading = layout.heading(title);
-  const std::string menu_head = str("Сводная справка об оплате мед.услуг "_cp) + layout.label;
-  const reports::ColumnConditions conditions = form10_conditions(r.setup);
-  reports::ProgressScope window(run.table_progress);
-  auto write = [&](int n, const std::string& head, std::string_view caption, std::vector<reports::Row> rows,
-                   const std::string& menu_text) {
-    return forms::write_table_view(run, n, head, with_name_caption(layout.columns, caption), std::move(rows),
-                                   menu_text, conditions);
-  };
-  const bool many = c.typ == 2 || (c.typ == 1 && !grand[2].empty());
-  if (r.insurer == 0 && many) {
-    PWORK10_3(grand, contracts, views, v);
-    const bool ter = c.typ == 2;
-    LORGIS_TRY(write(1, heading + str(ter ? "(в разрезе тер/СМО)"_cp : "(в разрезе МО/СМО)"_cp), {},
-                     std::move(views.unit_contract),
-                     menu_head + str(ter ? "(тер/догов.СМО)"_cp : "(МО/догов.СМО)"_cp)));
-    LORGIS_TRY(write(2, heading + str(ter ? "(в разрезе СМО/тер)"_cp : "(в разрезе СМО/МО)"_cp),
-                     ter ? "Наименование СМО,терр."_cp : "Наименование СМО,МО"_cp, std::move(views.contract_unit),
-                     menu_head + str(ter ? "(догов.СМО/тер)"_cp : "(догов.СМО/МО)"_cp)));
-    LORGIS_TRY(write(3, heading, "Наименование СМО"_cp, std::move(views.contract),
-                     menu_head + str("(догов.СМО)    "_cp)));
-    LORGIS_TRY(write(4, heading, ter ? "Наименование территории"_cp : "Наименование МО"_cp, std::move(views.unit),
-                     menu_head + str(ter ? "(тер)          "_cp : "(МО)          "_cp)));
-  } else if (r.insurer != 0) {
-    std::vector<std::string> menu{str("Все договора СМО "_cp) + r.env.insurer_name(r.insurer)};
-    int chosen = 1;
-    if (!c.join_contracts) {
-      PDOGOVOR(contracts, menu, r.year);
-      if (menu.size() > 2) chosen = std::max(1, run.sink.choose(menu));
-    }
-    const std::string suffix = str("(по "_cp) + (chosen == 1 ? str("СМО "_cp) + r.env.insurer_name(r.insurer)
-                                                  : str("договору "_cp) + menu[static_cast<std::size_t>(chosen - 1)]) +
-                               ")";
-    std::vector<reports::Row> rows;
-    PWORK10_31(contracts, rows, v, chosen, menu);
-    const bool ter = c.typ == 2;
-    LORGIS_TRY(write(ter ? 2 : 0,
-                     heading + str(ter ? "(в разрезе СМО/тер)|"_cp : "(в разрезе СМО/МО)|"_cp) + suffix,
-                     ter ? "Наименование СМО,терр."_cp : "Наименование СМО,МО"_cp, std::move(rows),
-                     menu_head + str(ter ? "(догов.СМО/тер)"_cp : "(догов.СМО/МО)"_cp)));
-    if (ter) {
-      std::vector<reports::Row> by_mo;
-      PWORK10_32(mo_contracts, by_mo, v, chosen, menu);
-      LORGIS_TRY(write(3, heading + str("(в разрезе СМО/тер/МО)|"_cp) + suffix, "Наименование СМО,терр.,МО"_cp,
-                       std::move(by_mo), menu_head + str("(догов.СМО/тер/МО)"_cp)));
-    }
-  } else {
-    LORGIS_TRY(write(0, heading, {}, std::move(views.unit_contract), menu_head));
-  }
-  run.sink.show(layout.print_format);
-  return run.sink.delete_written();
+  return write_views(r, layout, *title, v, w);
 }
 
 void register_form_10() {

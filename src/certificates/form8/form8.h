@@ -24,7 +24,7 @@ reports::ColumnSet form8_columns(int vid, bool branch);
 std::string form8_heading(int vid, std::string_view title, std::string_view period);
 
 // FTITLE2 over the run's LPU row (`lpu`) and insurer names (the title of
-// forms 8 and 11).
+// forms 8 to 11).
 Result<std::string> certificate_title(forms::ReportRun& run, storage::WorkArea& lpu, int quarter, int typ, int form,
                                       const forms::TitleConditions& conditions = {});
 

@@ -9,6 +9,7 @@
 #include "app/lookup_fields.h"
 #include "app/lookup_guard.h"
 #include "app/reference_lookups.h"
+#include "certificates/form8/form8.h"
 #include "certificates/form9/form9_columns.h"
 #include "certificates/form9/form9_views.h"
 #include "certificates/sums/identification.h"
@@ -182,6 +183,179 @@ Status write_views(ReportRun& run, const Form9Choices& c, const std::string& hea
   return run.sink.delete_written();
 }
 
+// The dates of the attachment reports bound the months they may show; a
+// report outside them is refused with a message.
+bool attachment_refused(ReportRun& run, const Form9Choices& c, const std::string& period) {
+  if (c.vidatt <= 1) return false;
+  const bool before = !run.settings.CBEGATTACH.empty() && period < run.settings.CBEGATTACH;
+  const bool after = !run.settings.CENDATTACH.empty() && period > run.settings.CENDATTACH;
+  if (!before && !after) return false;
+  run.dialog.tell(std::string("Сообщение| Извините, отчет по мед.услугам, оказанным|"_cp) + attachment_label(c.vidatt) +
+                  std::string("|можно посмотреть только с декабря 2009г. по декабрь 2010г."_cp));
+  return true;
+}
+
+// The heading of every view: the kind's words over the report's title.
+Result<std::string> form9_heading(ReportRun& run, storage::WorkArea& lpu, const Form9Choices& c) {
+  forms::TitleConditions tc;
+  tc.report_kind = c.vidoth;
+  tc.attach = c.vidatt;
+  auto title = certificate_title(run, lpu, c.quarter, c.typ == 2 ? 1 : c.typ, c.typ == 2 ? 10 : 9, tc);
+  if (!title) return title.take_error();
+  std::string full_title = *title;
+  if (c.join_contracts) full_title += std::string("|(объединены договора по СМО)"_cp);
+  return heading(c.vid, full_title, c.doplnoiden);
+}
+
+// What the walk over the territories gathers for the views.
+struct Form9Walk {
+  std::optional<int> insurer;  // none: all insurers
+  bool asked = false, several = false;
+  CertTable region_table, ter_table;
+  ContractAccumulator contracts;
+  Form9Views views;
+};
+
+// Asked once, at the first territory, when the report has several units:
+// every insurer, or the one the user picks. False when none was picked.
+bool choose_insurer(ReportRun& run, const Form9Choices& c, Form9Walk& w, std::size_t leaves) {
+  if (w.asked) return true;
+  w.asked = true;
+  w.several = leaves > 1;
+  if (!w.several && c.typ != 2) return true;
+  if (run.dialog.ask(std::string("Запрос|Посмотрим Справку по ВСЕМ СМО?"_cp), std::string("~Да|~Нет "_cp), 1, 1) != 2)
+    return true;
+  w.insurer = run.pick_insurer ? run.pick_insurer() : std::nullopt;
+  return w.insurer && *w.insurer != 0;
+}
+
+// One МО's settled table into the views and the accumulators of the walk.
+void add_mo(const ViewSetup& v, const Form9Choices& c, const Territory& ter, CertTable& table, Form9Walk& w) {
+  const bool by_territory = c.typ == 2;
+  if (!w.insurer) {
+    if ((c.typ == 1 && w.several) || by_territory) PWORK9_1(v, table, w.ter_table, ter.name);
+    if (c.typ == 1 && w.several) PWORK9_2(v, ter.name, table, w.contracts, w.views.mo);
+    if (!by_territory) certificate_block_rows(c.vid, table, w.views.mo_contract, v.width, c.vidatt, v.year);
+  } else if (by_territory) {
+    PWORK9_1(v, table, w.ter_table, ter.name);
+  } else if (c.typ == 1) {
+    PWORK9_21(c.vid, table, w.contracts);
+  }
+}
+
+// A territory's table, in the report by territory, into the region and
+// the views.
+void close_territory(const ViewSetup& v, const Form9Choices& c, const std::string& region, Form9Walk& w) {
+  if (!w.insurer) {
+    PWORK9_1(v, w.ter_table, w.region_table, region);
+    PWORK9_2(v, region, w.ter_table, w.contracts, w.views.mo);
+    certificate_block_rows(c.vid, w.ter_table, w.views.mo_contract, v.width, c.vidatt, v.year);
+  } else {
+    PWORK9_21(c.vid, w.ter_table, w.contracts);
+  }
+}
+
+// The МО of a territory in the order of the report: the selection as it
+// is, a territory's МО by name.
+Status territory_leaves(forms::TreeTables& tree, const Form9Choices& c, const Territory& ter,
+                        std::vector<forms::Leaf>& leaves) {
+  forms::LeafDataTest test;
+  test.other = test.par = true;
+  if (c.typ == 0) return forms::selection_leaves(tree, 0, leaves, test);
+  LORGIS_TRY(forms::territory_leaves(tree, ter.code, leaves, test));
+  std::stable_sort(leaves.begin(), leaves.end(), [](const forms::Leaf& a, const forms::Leaf& b) {
+    return xbase::upper(a.name) < xbase::upper(b.name);
+  });
+  return ok_status();
+}
+
+// The walk over the territories and their МО. False when the user picked
+// no insurer: the report ends without views.
+Result<bool> walk_territories(ReportRun& run, storage::WorkArea& lpu, EngineEnv& env, const Form9Choices& c,
+                              const ViewSetup& v, const std::vector<Territory>& territories, Form9Walk& w) {
+  const std::string period = run.settings.CSETYEAR + xbase::strzero(run.report.NBEG, 2, 0);
+  const std::string region(std::string_view("Заречная область"_cp));
+  forms::TreeTables tree(lpu);
+  tree.year = run.settings.CSETYEAR;
+  tree.NBEG = run.report.NBEG;
+  tree.VED = run.ws.find("VED");
+  tree.OTHER = run.ws.find("OTHER");
+  tree.PAR = run.ws.find("PAR");
+  for (const Territory& ter : territories) {
+    std::vector<forms::Leaf> leaves;
+    LORGIS_TRY(territory_leaves(tree, c, ter, leaves));
+    if (!choose_insurer(run, c, w, leaves.size())) return false;
+    w.ter_table = {};
+    // The executors' methodology is kept for the МО of one territory.
+    env.methodology_cache = {};
+    app::PositionGuard by_code(lpu, 1);
+    LORGIS_TRY(by_code.status());
+    for (const forms::Leaf& leaf : leaves) {
+      if (run.progress) run.progress(std::string_view(leaf.name).substr(0, 48));
+      auto table = mo_table(run, env, c, leaf, ter.name, v.tmpl);
+      if (!table) return table.take_error();
+      if (w.insurer) keep_insurer(c.vid, *table, *w.insurer);
+      if (table->empty()) continue;
+      if (c.vid == 2) clear_hospital_volumes(*table, period);
+      add_mo(v, c, ter, *table, w);
+    }
+    LORGIS_TRY(by_code.restore());
+    if (c.typ == 2 && !w.ter_table.empty()) close_territory(v, c, region, w);
+  }
+  return true;
+}
+
+// The views closed at the end of the walk: the territory's or the
+// region's block and the contract views.
+void finish_views(const ViewSetup& v, const Form9Choices& c, Form9Walk& w) {
+  const bool by_territory = c.typ == 2;
+  if (!w.insurer) {
+    if (((c.typ == 1 && w.several) || by_territory) && !w.views.mo_contract.empty())
+      PWORK9_3(v, by_territory ? w.region_table : w.ter_table, w.contracts, w.views);
+  } else if (c.typ >= 1) {
+    PWORK9_31(v, w.contracts, w.views.contract_mo);
+  }
+}
+
+// The views to write with their heading suffixes, column captions and
+// menu texts: one insurer's contract view, the four views by МО or by
+// territory, or the МО/contract view alone.
+std::vector<ViewOut> views_out(const ViewSetup& v, const Form9Choices& c, const EngineEnv& env, Form9Walk& w) {
+  const bool by_territory = c.typ == 2;
+  const std::string menu_head = std::string("Справка об оплате мед.услуг "_cp) +
+                                std::string(c.vid == 2 ? "по стац."_cp : "по пол-ке"_cp);
+  std::vector<ViewOut> out;
+  if (w.insurer) {
+    const std::string name = env.insurer_name ? env.insurer_name(*w.insurer) : std::to_string(*w.insurer);
+    out.push_back({std::move(w.views.contract_mo),
+                   std::string(by_territory ? "(в разрезе СМО/тер)|(СМО "_cp : "(в разрезе СМО/МО)|(СМО "_cp) + name +
+                       ")",
+                   std::string(by_territory ? "Наименование СМО,терр."_cp : "Наименование СМО,МО"_cp),
+                   std::string("Справка об оплате мед.услуг по СМО "_cp) + name});
+  } else if ((c.typ == 1 && w.several) || by_territory) {
+    struct Texts {
+      std::string_view suffix, caption, menu;
+    };
+    const Texts by_mo[] = {{"(в разрезе МО/СМО)"_cp, "", "(МО/догов.СМО)"_cp},
+                           {"(в разрезе СМО/МО)"_cp, "Наименование СМО,МО"_cp, "(догов.СМО/МО)"_cp},
+                           {"", "Наименование СМО"_cp, "(догов.СМО)    "_cp},
+                           {"", "Наименование МО"_cp, "(МО)          "_cp}};
+    const Texts by_ter[] = {{"(в разрезе тер/СМО)"_cp, "", "(тер/догов.СМО)"_cp},
+                            {"(в разрезе СМО/тер)"_cp, "Наименование СМО,терр."_cp, "(догов.СМО/тер)"_cp},
+                            {"", "Наименование СМО"_cp, "(догов.СМО)    "_cp},
+                            {"", "Наименование территории"_cp, "(тер)          "_cp}};
+    std::vector<reports::Row> rows[] = {std::move(w.views.mo_contract), std::move(w.views.contract_mo),
+                                        std::move(w.views.contract), print_rows(v, w.views.mo)};
+    for (int i = 0; i < 4; ++i) {
+      const Texts& t = (by_territory ? by_ter : by_mo)[i];
+      out.push_back({std::move(rows[i]), std::string(t.suffix), std::string(t.caption), menu_head + std::string(t.menu)});
+    }
+  } else {
+    out.push_back({std::move(w.views.mo_contract), {}, {}, std::string("Справка об оплате мед.услуг общ."_cp)});
+  }
+  return out;
+}
+
 }  // namespace
 
 Status SVOD9(ReportRun& run, const Form9Choices& c) {
@@ -195,34 +369,11 @@ Status SVOD9(ReportRun& run, const Form9Choices& c) {
   // list gets its scope back however the run ends.
   app::ScopeOff unscoped(*lpu);
   const std::string period = run.settings.CSETYEAR + xbase::strzero(run.report.NBEG, 2, 0);
-  if (c.vidatt > 1 && ((!run.settings.CBEGATTACH.empty() && period < run.settings.CBEGATTACH) ||
-                       (!run.settings.CENDATTACH.empty() && period > run.settings.CENDATTACH))) {
-    run.dialog.tell(std::string("Сообщение| Извините, отчет по мед.услугам, оказанным|"_cp) + attachment_label(c.vidatt) +
-                    std::string("|можно посмотреть только с декабря 2009г. по декабрь 2010г."_cp));
-    return ok_status();
-  }
-  storage::WorkArea* smo = run.ws.find("SMO");
-  std::optional<app::InsurerTables> insurers;
-  if (smo) insurers.emplace(app::InsurerTables{*smo});
-  forms::TitleSources ts{*lpu, insurers ? &*insurers : nullptr, run.settings, run.report};
-  forms::TitleConditions tc;
-  tc.report_kind = c.vidoth;
-  tc.attach = c.vidatt;
-  auto title = forms::FTITLE2(ts, c.quarter, c.typ == 2 ? 1 : c.typ, c.typ == 2 ? 10 : 9, tc);
-  if (!title) return title.take_error();
-  std::string full_title = *title;
-  if (c.join_contracts) full_title += std::string("|(объединены договора по СМО)"_cp);
-  const std::string head = heading(c.vid, full_title, c.doplnoiden);
+  if (attachment_refused(run, c, period)) return ok_status();
+  auto head = form9_heading(run, *lpu, c);
+  if (!head) return head.take_error();
   auto territories = territories_of(*lpu, c.typ);
   if (!territories) return territories.take_error();
-  forms::TreeTables tree(*lpu);
-  tree.year = run.settings.CSETYEAR;
-  tree.NBEG = run.report.NBEG;
-  tree.VED = run.ws.find("VED");
-  tree.OTHER = run.ws.find("OTHER");
-  tree.PAR = run.ws.find("PAR");
-  forms::LeafDataTest test;
-  test.other = test.par = true;
   EngineEnv env = make_engine_env(run);
   ViewSetup v;
   v.kind = c.vid;
@@ -230,112 +381,17 @@ Status SVOD9(ReportRun& run, const Form9Choices& c) {
   v.width = v.tmpl.data_columns();
   v.vidatt = c.vidatt;
   v.year = run.year();
-  const std::string region(std::string_view("Заречная область"_cp));
-  const bool by_territory = c.typ == 2;
-  std::optional<int> insurer;  // none: all insurers
-  bool asked = false, several = false;
-  CertTable region_table, ter_table;
-  ContractAccumulator contracts;
-  Form9Views views;
-  for (const Territory& ter : *territories) {
-    std::vector<forms::Leaf> leaves;
-    if (c.typ == 0) {
-      LORGIS_TRY(forms::selection_leaves(tree, 0, leaves, test));
-    } else {
-      LORGIS_TRY(forms::territory_leaves(tree, ter.code, leaves, test));
-      std::stable_sort(leaves.begin(), leaves.end(), [](const forms::Leaf& a, const forms::Leaf& b) {
-        return xbase::upper(a.name) < xbase::upper(b.name);
-      });
-    }
-    if (!asked) {
-      asked = true;
-      several = leaves.size() > 1;
-      if (several || by_territory) {
-        if (run.dialog.ask(std::string("Запрос|Посмотрим Справку по ВСЕМ СМО?"_cp), std::string("~Да|~Нет "_cp), 1, 1) ==
-            2) {
-          insurer = run.pick_insurer ? run.pick_insurer() : std::nullopt;
-          if (!insurer || *insurer == 0) return ok_status();
-        }
-      }
-    }
-    ter_table = {};
-    // The executors' methodology is kept for the МО of one territory.
-    env.methodology_cache = {};
-    app::PositionGuard by_code(*lpu, 1);
-    LORGIS_TRY(by_code.status());
-    for (const forms::Leaf& leaf : leaves) {
-      if (run.progress) run.progress(std::string_view(leaf.name).substr(0, 48));
-      auto table = mo_table(run, env, c, leaf, ter.name, v.tmpl);
-      if (!table) return table.take_error();
-      if (insurer) keep_insurer(c.vid, *table, *insurer);
-      if (table->empty()) continue;
-      if (c.vid == 2) clear_hospital_volumes(*table, period);
-      if (!insurer) {
-        if ((c.typ == 1 && several) || by_territory) PWORK9_1(v, *table, ter_table, ter.name);
-        if (c.typ == 1 && several)
-          PWORK9_2(v, ter.name, *table, contracts, views.mo);
-        if (!by_territory) certificate_block_rows(c.vid, *table, views.mo_contract, v.width, c.vidatt, v.year);
-      } else if (by_territory) {
-        PWORK9_1(v, *table, ter_table, ter.name);
-      } else if (c.typ == 1) {
-        PWORK9_21(c.vid, *table, contracts);
-      }
-    }
-    LORGIS_TRY(by_code.restore());
-    if (!by_territory || ter_table.empty()) continue;
-    if (!insurer) {
-      PWORK9_1(v, ter_table, region_table, region);
-      PWORK9_2(v, region, ter_table, contracts, views.mo);
-      certificate_block_rows(c.vid, ter_table, views.mo_contract, v.width, c.vidatt, v.year);
-    } else {
-      PWORK9_21(c.vid, ter_table, contracts);
-    }
-  }
-  if (!insurer) {
-    if (((c.typ == 1 && several) || by_territory) && !views.mo_contract.empty())
-      PWORK9_3(v, by_territory ? region_table : ter_table, contracts, views);
-  } else if (c.typ >= 1) {
-    PWORK9_31(v, contracts, views.contract_mo);
-  }
-  const bool shown = (!insurer && !views.mo_contract.empty()) || !views.contract_mo.empty();
+  Form9Walk w;
+  auto walked = walk_territories(run, *lpu, env, c, v, *territories, w);
+  if (!walked) return walked.take_error();
+  if (!*walked) return ok_status();
+  finish_views(v, c, w);
+  const bool shown = (!w.insurer && !w.views.mo_contract.empty()) || !w.views.contract_mo.empty();
   if (!shown) {
-    run.dialog.tell(std::string("Сообщение|"_cp) + head + std::string("|Нет данных по выбранным критериям!"_cp));
+    run.dialog.tell(std::string("Сообщение|"_cp) + *head + std::string("|Нет данных по выбранным критериям!"_cp));
     return ok_status();
   }
-  const std::string menu_head = std::string("Справка об оплате мед.услуг "_cp) +
-                                std::string(c.vid == 2 ? "по стац."_cp : "по пол-ке"_cp);
-  std::vector<ViewOut> out;
-  if (insurer) {
-    const std::string name = env.insurer_name ? env.insurer_name(*insurer) : std::to_string(*insurer);
-    out.push_back({std::move(views.contract_mo),
-                   std::string(by_territory ? "(в разрезе СМО/тер)|(СМО "_cp : "(в разрезе СМО/МО)|(СМО "_cp) + name +
-                       ")",
-                   std::string(by_territory ? "Наименование СМО,терр."_cp : "Наименование СМО,МО"_cp),
-                   std::string("Справка об оплате мед.услуг по СМО "_cp) + name});
-  } else if ((c.typ == 1 && several) || by_territory) {
-    // The four views by МО, or by territory: heading suffix, caption of
-    // column 1 and menu text of each.
-    struct Texts {
-      std::string_view suffix, caption, menu;
-    };
-    const Texts by_mo[] = {{"(в разрезе МО/СМО)"_cp, "", "(МО/догов.СМО)"_cp},
-                           {"(в разрезе СМО/МО)"_cp, "Наименование СМО,МО"_cp, "(догов.СМО/МО)"_cp},
-                           {"", "Наименование СМО"_cp, "(догов.СМО)    "_cp},
-                           {"", "Наименование МО"_cp, "(МО)          "_cp}};
-    const Texts by_ter[] = {{"(в разрезе тер/СМО)"_cp, "", "(тер/догов.СМО)"_cp},
-                            {"(в разрезе СМО/тер)"_cp, "Наименование СМО,терр."_cp, "(догов.СМО/тер)"_cp},
-                            {"", "Наименование СМО"_cp, "(догов.СМО)    "_cp},
-                            {"", "Наименование территории"_cp, "(тер)          "_cp}};
-    std::vector<reports::Row> rows[] = {std::move(views.mo_contract), std::move(views.contract_mo),
-                                        std::move(views.contract), print_rows(v, views.mo)};
-    for (int i = 0; i < 4; ++i) {
-      const Texts& t = (by_territory ? by_ter : by_mo)[i];
-      out.push_back({std::move(rows[i]), std::string(t.suffix), std::string(t.caption), menu_head + std::string(t.menu)});
-    }
-  } else {
-    out.push_back({std::move(views.mo_contract), {}, {}, std::string("Справка об оплате мед.услуг общ."_cp)});
-  }
-  return write_views(run, c, head, period, std::move(out));
+  return write_views(run, c, *head, period, views_out(v, c, env, w));
 }
 
 void register_form_9() {
