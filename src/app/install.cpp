@@ -85,7 +85,7 @@ Status demo_reference(storage::Workspace& ws, int year) {
       bool amb, round;
     };
     const Node nodes[] = {
-        {1, 0, "Приморская территория", 0, false, false, false},
+        {1, 0, "Приозерная территория", 0, false, false, false},
         {2, 0, "Северная территория", 0, false, false, false},
         {11, 1, "Центральный район", 0, false, false, false},
         {12, 1, "Заречный район", 0, false, false, false},

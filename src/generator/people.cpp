@@ -1,3 +1,5 @@
+// Made-up people: names, birth dates, policy and insurance numbers, and the
+// generator's insurers.
 #include "generator/people.h"
 
 #include "app/validators.h"
@@ -31,7 +33,7 @@ constexpr Patronymic kPatronymics[] = {
     {"Михайлович"_cp, "Михайловна"_cp},       {"Николаевич"_cp, "Николаевна"_cp},
     {"Владимирович"_cp, "Владимировна"_cp},   {"Петрович"_cp, "Петровна"_cp}};
 
-const Insurer kInsurers[2] = {{57, "57", "АО \"Страховая компания Приморье-Мед\""_cp},
+const Insurer kInsurers[2] = {{57, "57", "АО \"Страховая компания Приречье-Мед\""_cp},
                               {30, "30", "ООО \"Медицинская страховая компания Полис\""_cp}};
 
 std::string digits(Prng& rng, int n) {
@@ -44,7 +46,7 @@ std::string digits(Prng& rng, int n) {
 
 const Insurer (&insurers())[2] { return kInsurers; }
 
-std::string_view document_issuer() { return "Отделом УФМС России по Приморскому краю"_cp; }
+std::string_view document_issuer() { return "Паспортным столом Приозерной территории"_cp; }
 
 std::string make_snils(Prng& rng) {
   std::string d = digits(rng, 9);

@@ -13,7 +13,7 @@ constexpr int kRightColumn = 37;
 constexpr int kRuleWidth = 79;
 
 // The two credit lines.
-constexpr std::string_view kCredit1 = "Экранная библиотека программы учёта счетов ТФОМС"_cp;
+constexpr std::string_view kCredit1 = "Экранная библиотека программы учёта счетов ГЛАВФОНД"_cp;
 constexpr std::string_view kCredit2 = "Переключатели хранятся в файле lorgis.swt папки установки"_cp;
 
 std::string option(std::string_view switches, std::size_t pos, std::string_view text) {

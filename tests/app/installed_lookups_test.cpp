@@ -201,7 +201,7 @@ TEST_F(InstalledLookups, MoNamesTerritoriesAndDatedAttributes) {
   auto ter = SEEKTER(lpu, 103);
   ASSERT_TRUE(ter.ok());
   EXPECT_EQ(ter->second, 1);
-  EXPECT_EQ(ter->first, "Приморская территория"_cp);
+  EXPECT_EQ(ter->first, "Приозерная территория"_cp);
 
   MoTables t{lpu, &area("LPUHIST"), &area("LVL")};
   ASSERT_TRUE(lpu.set_order(1).ok());

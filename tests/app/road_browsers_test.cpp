@@ -177,7 +177,7 @@ class LpuTest : public RoadFixture {
     table("LPU", "LPU",
           {{"NPP", 'N', 4, 0}, {"NPPPREV", 'N', 4, 0}, {"NAME", 'C', 100, 0}, {"CATEGORY", 'N', 1, 0},
            {"FOMC", 'L', 1, 0}, {"VEDOMST", 'N', 2, 0}},
-          {{1, 0, cp("Приморская территория")},
+          {{1, 0, cp("Приозерная территория")},
            {2, 0, cp("Северная территория")},
            {10, 1, cp("Заречный район")},
            {11, 1, cp("Центральный район")},
@@ -275,7 +275,7 @@ TEST_F(LpuTest, SearchByNameInTheMoList) {
   screen::RecordingDialog d;
   Road r = road(d);
   watch(r);
-  // Territory "Приморская" -> district list -> "Центральный район" -> МО list.
+  // Territory "Приозерная" -> district list -> "Центральный район" -> МО list.
   keys({screen::K_ENTER, screen::K_DOWN, screen::K_ENTER});
   keys_text(cp("ЦЕН"));
   keys({screen::K_F8});
@@ -584,9 +584,9 @@ TEST_F(ViewsTest, FooterAndTitleWidthsGolden) {
     ASSERT_TRUE(a->commit().ok());
     ASSERT_TRUE(a->unlock_all().ok());
   };
-  set("LPU", {{"NAME", Value(cp("Краевая клиническая больница имени профессора С.И.Сергеева"))}});
+  set("LPU", {{"NAME", Value(cp("Краевая клиническая больница имени профессора А.П.Смирнова"))}});
   ASSERT_TRUE(ws.find("SMO")->go_top().ok());
-  set("SMO", {{"NAME", Value(cp("Страховая медицинская компания Дальневосточная"))}});
+  set("SMO", {{"NAME", Value(cp("Страховая медицинская компания Заречно-Озерная"))}});
   storage::WorkArea* plac = ws.find("PLAC");
   ASSERT_TRUE(plac->seek_key(" 5").ok());
   ASSERT_TRUE(plac->found());

@@ -17,7 +17,7 @@ tm new-session -d -s show -x 80 -y 25 \
 down() { local i; for ((i = 0; i < $1; i++)); do key Down; done; }
 
 first_login_previous_year
-# Приморская территория, Центральный район, the central hospital.
+# Приозерная территория, Центральный район, the central hospital.
 key Enter
 wait_for "Центральный район"
 key Down

@@ -58,10 +58,10 @@ wait_gone "Терапевт участковый"
 key F6
 wait_for "Справочник СМО"
 screen > "$work/smo.txt"
-# The fifth: АО "Страховая компания Приморье-Мед" (57), an insurer of the file.
+# The fifth: АО "Страховая компания Приречье-Мед" (57), an insurer of the file.
 for _ in 1 2 3 4; do key Down; done
 key Enter
-wait_for "Приморь"
+wait_for "Приречь"
 # The title changes before the rows are drawn.
 if ! wait_for_match "│ *[0-9]+│ +[0-9]+\.[0-9]{2}│ +[0-9]+\.[0-9]{2}│"; then
   echo "  no accepted rows shown for the insurer; the insurer list was:"
