@@ -1,3 +1,5 @@
+// The archived year of the default installation: its month plans, coefficients
+// and statement rows, written straight into the year tables.
 #include "demo/demo_archive.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// Fills the installation's error dictionary with a row for every import error
+// code it still lacks.
 #include "demo/demo_error_texts.h"
 
 #include <set>

@@ -1,3 +1,5 @@
+// The demo months: the plans of the files of every МО and month, and the
+// unattended runs that take them in and accept them into the statements.
 #include "demo/demo_statements.h"
 
 #include <ctime>

@@ -1,3 +1,4 @@
+// Makes an appeal (its summary record and visits) and spoils one for a fault.
 #include "generator/appeal_case.h"
 
 #include <algorithm>

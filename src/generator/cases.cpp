@@ -1,3 +1,5 @@
+// Cases of care before they become records: diagnoses by kind, identifiers,
+// newborns, and stays split or grown over several beds.
 #include "generator/cases.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The buffered front-to-back DBF writer: field formatting, blocks of records
+// and the header written last.
 #include "generator/dbf_stream.h"
 
 #include <algorithm>

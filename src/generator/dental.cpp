@@ -1,3 +1,5 @@
+// The dental services of the catalogue and the dental visits of adults and
+// children.
 #include "generator/dental.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Dialysis cases and dialysis beds with their service records, and how the
+// faults of each spoil them.
 #include "generator/dialysis_case.h"
 
 #include <algorithm>

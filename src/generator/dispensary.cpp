@@ -1,3 +1,5 @@
+// The first stage of the adults' dispensary examination: its specialties,
+// services and health results, the case, and the faults it carries.
 #include "generator/dispensary.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Puts an antimicrobial-therapy bed inside a stay, and links it wrongly for
+// a fault.
 #include "generator/extra_bed.h"
 
 #include <algorithm>

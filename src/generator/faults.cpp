@@ -1,3 +1,5 @@
+// The table of every fault with the answer the import must give, the field
+// values each fault spoils, and the fault words of the command line.
 #include "generator/faults.h"
 
 #include <charconv>

@@ -1,3 +1,5 @@
+// The kinds of file and their profiles, the kinds each fault acts in, the
+// check of a plan, and the names a plan's file and МО carry.
 #include "generator/file_plan.h"
 
 #include <algorithm>

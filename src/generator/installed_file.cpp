@@ -1,3 +1,5 @@
+// Generates a file into an installation after its reference rows, and the
+// sample plan of a month.
 #include "generator/installed_file.h"
 
 #include "app/install.h"

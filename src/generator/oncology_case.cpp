@@ -1,3 +1,4 @@
+// The XML fragments of the generated cancer case.
 #include "generator/oncology_case.h"
 
 namespace lorgis::generator {

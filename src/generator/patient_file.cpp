@@ -1,3 +1,5 @@
+// Writes a per-patient file and its X-file record by record, choosing the
+// cases each fault spoils and spoiling them.
 #include "generator/patient_file.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The hand-written uniform draws and the seed derivation of the generator's
+// random source.
 #include "generator/prng.h"
 
 namespace lorgis::generator {

@@ -1,3 +1,5 @@
+// Adds to an installation's reference tables the rows a generated file's clean
+// records need, each table's rows in a routine of its own.
 #include "generator/reference_rows.h"
 
 #include <initializer_list>

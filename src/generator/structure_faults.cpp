@@ -1,3 +1,5 @@
+// Changes a plan's structures for its structure faults (a field dropped,
+// retyped or lengthened, a companion missing) and words what the import must answer.
 #include "generator/structure_faults.h"
 
 #include <algorithm>

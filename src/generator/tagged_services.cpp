@@ -1,3 +1,5 @@
+// The tagged services of the catalogue and the stay specialties that name
+// them.
 #include "generator/tagged_services.h"
 
 #include "text/cp866.h"
