@@ -1,3 +1,5 @@
+// Forms 1 and 2, the average cost of a visit, case or bed-day: the rows per
+// territory, speciality or МО, their tables and the report text.
 #include "forms/average_cost/average_cost.h"
 
 #include <algorithm>

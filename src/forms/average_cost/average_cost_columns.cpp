@@ -1,3 +1,4 @@
+// The column sets of the average-cost tables (forms 1 and 2).
 #include "forms/average_cost/average_cost_columns.h"
 
 #include "text/cp866.h"

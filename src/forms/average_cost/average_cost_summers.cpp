@@ -1,3 +1,5 @@
+// The row summers of the average-cost reports: the statement rows of one МО
+// over the report months added into the tallies of a report row.
 #include "forms/average_cost/average_cost_summers.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The average-cost reports of the territory list shown in the text viewer.
 #include "forms/average_cost/average_cost_view.h"
 
 #include "forms/road/report_sink.h"

@@ -1,3 +1,5 @@
+// The speciality picker of form 2 over DOC, with its search by name, and the
+// line that shows the chosen speciality in the report dialog.
 #include "forms/average_cost/doctor_picker.h"
 
 #include "app/lookup_fields.h"

@@ -1,3 +1,4 @@
+// Column, ratio and group helpers the column sets of form 4's tables share.
 #include "forms/form4/form4_columns.h"
 
 #include "text/cp866.h"

@@ -1,3 +1,5 @@
+// Form 4's dispensarisation and medical examination tables (kinds 11 and
+// 12): the fixed rows, the counting of a slot and the printed tables.
 #include "forms/form4/form4_dispensary.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Form 4's paraclinic part: the filter and scan of the PAR rows of an МО
+// month and the paraclinic tables of kind 3.
 #include "forms/form4/form4_paraclinic.h"
 
 #include <algorithm>

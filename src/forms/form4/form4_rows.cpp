@@ -1,3 +1,5 @@
+// Row functions of form 4's in-patient tables: group totals over their
+// detail rows and one row's sums added into another.
 #include "forms/form4/form4_rows.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The rows of a form 4 section, kept by key in exact hundredths.
 #include "forms/form4/form4_sections.h"
 
 #include <cmath>

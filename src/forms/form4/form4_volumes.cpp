@@ -1,3 +1,5 @@
+// Form 4's volumes table (kind 13): the volumes of care in natural units in
+// fixed rows, the paraclinic examinations by purpose among them.
 #include "forms/form4/form4_volumes.h"
 
 #include "forms/form4/form4_columns.h"

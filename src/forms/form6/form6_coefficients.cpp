@@ -1,3 +1,5 @@
+// Form 6: the coefficient the run chose, per place (and purpose), looked up
+// once per МО month.
 #include "forms/form6/form6_coefficients.h"
 
 #include "text/cp866.h"

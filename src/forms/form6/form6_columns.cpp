@@ -1,3 +1,5 @@
+// Form 6's setup and rows, the column set builder, and one set per kind of
+// care with the titles above it.
 #include "forms/form6/form6_columns.h"
 
 #include "text/cp866.h"

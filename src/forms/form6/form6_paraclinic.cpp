@@ -1,3 +1,5 @@
+// Form 6 of paraclinic care: the values of a PAR slot, its own filters and
+// the settlements a territory serves.
 #include "forms/form6/form6_paraclinic.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Form 6: which runs include the per-capita financing of an МО month and the
+// sums it gives.
 #include "forms/form6/form6_per_capita.h"
 
 #include "xbase/dates.h"

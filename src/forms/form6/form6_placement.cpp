@@ -1,3 +1,5 @@
+// Form 6: the columns of a row that receive the values of one statement
+// slot, one small rule per kind of care.
 #include "forms/form6/form6_placement.h"
 
 #include "text/cp866.h"

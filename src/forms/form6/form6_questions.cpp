@@ -1,3 +1,5 @@
+// Form 6's questions before gathering: the attachment view, the extra
+// financing by year, the resubmitted volumes and the insurers shown.
 #include "forms/form6/form6_questions.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Form 6's breakdown tables: the views a run offers, their names, files and
+// builders, each laid out as a table and offered in the menu.
 #include "forms/form6/form6_report.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// Form 6 rows: their groups, the keys slots are found by, and the sort
+// orders of the gathered rows.
 #include "forms/form6/form6_rows.h"
 
 #include <algorithm>

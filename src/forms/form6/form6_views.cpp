@@ -1,3 +1,5 @@
+// Form 6's breakdown views: the builders that group the sorted rows into
+// sections of total and detail rows, per МО or per financing key.
 #include "forms/form6/form6_views.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// What forms 7 and 12 share: a table written as one view of the run, and
+// their registration with the form dispatcher.
 #include "forms/form7_12/forms_7_12.h"
 
 #include "forms/road/form_dispatch.h"

@@ -1,3 +1,5 @@
+// The МО month report's shared pieces: the kind of care of a place, the run's
+// state, title labels, the table of a sheet and the row filters and walk.
 #include "forms/month_report/month_report.h"
 
 #include <algorithm>

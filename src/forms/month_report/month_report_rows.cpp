@@ -1,3 +1,5 @@
+// The row machinery of the МО month report: the fund-holder row groups,
+// subtotals, and its own empty and total rows.
 #include "forms/month_report/month_report_rows.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The report dialog's fields as one table: labels, the forms and years they
+// show in, their values and what leaving a field does to the others.
 #include "forms/road/dialog_fields.h"
 
 #include <algorithm>

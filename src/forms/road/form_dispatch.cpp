@@ -1,3 +1,5 @@
+// The form dispatcher MAKEDOC: the run's state completed from the choices
+// and the form handed to its registered builder.
 #include "forms/road/form_dispatch.h"
 
 #include <map>

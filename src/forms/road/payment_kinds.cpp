@@ -1,3 +1,4 @@
+// The tariff-payment kinds of the report dialog: offered, shown and picked.
 #include "forms/road/payment_kinds.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The report dialog's choices and their keeping in the table REPORT, per
+// operator, form and year.
 #include "forms/road/report_choices.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The state of one report run: a new sheet of its text.
 #include "forms/road/report_context.h"
 
 namespace lorgis::forms {

@@ -1,3 +1,5 @@
+// GETTIME, the report dialog: the form's fields, the dispatcher on
+// "~Создание" and the choices written back.
 #include "forms/road/report_dialog.h"
 
 #include <algorithm>

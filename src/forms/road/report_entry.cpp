@@ -1,3 +1,5 @@
+// The report engine over the program's road: the dispatcher as the dialog
+// calls it, its sink and viewer, and the registration of the builders.
 #include "forms/road/report_entry.h"
 
 #include "app/insurer_picker.h"

@@ -1,3 +1,5 @@
+// Tables some old years' forms read beside the statements, opened for the
+// time of the report dialog.
 #include "forms/road/report_extra_tables.h"
 
 #include "app/lookup_fields.h"

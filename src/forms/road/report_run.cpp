@@ -1,3 +1,5 @@
+// What a form builder works with during a run, and the helpers every form
+// uses: notices, table file names and tables appended to a sheet.
 #include "forms/road/report_run.h"
 
 #include <algorithm>

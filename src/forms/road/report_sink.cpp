@@ -1,3 +1,5 @@
+// Where a report's output goes: files named by view, the menu of views, the
+// viewer, and the deletion of the files the run wrote.
 #include "forms/road/report_sink.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Titles of the report forms from the dialog's choices: where, when and
+// under which conditions.
 #include "forms/road/report_titles.h"
 
 #include <array>

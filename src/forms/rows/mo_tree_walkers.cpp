@@ -1,3 +1,5 @@
+// The walkers of the МО tree LPU: the row a report was asked on turned into
+// its leaf МО, and whether any of them has data of a kind.
 #include "forms/rows/mo_tree_walkers.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Names, types and payment percent of the rows of the statement reports.
 #include "forms/rows/row_naming.h"
 
 #include "app/lookup_fields.h"

@@ -1,3 +1,5 @@
+// The row filters and values the statement reports apply to a statement
+// row, written once for all of them.
 #include "forms/rows/statement_filters.h"
 
 #include "app/lookup_fields.h"

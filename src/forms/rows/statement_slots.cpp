@@ -1,3 +1,4 @@
+// The two population slots of a statement row and how their fields are read.
 #include "forms/rows/statement_slots.h"
 
 #include "app/lookup_fields.h"

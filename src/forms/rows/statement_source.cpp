@@ -1,3 +1,5 @@
+// The statement work area of a report: the year's statement table (POPENVED)
+// or the other-territory table of the year (POPENEXT), and the switch back.
 #include "forms/rows/statement_source.h"
 
 #include <string>

@@ -1,3 +1,5 @@
+// Title pieces the statement reports share: the programme prefix (PTITLETAR),
+// the no-data title (FMASTITLE) and a total row as text (CHANGEN_C).
 #include "forms/rows/tariff_titles.h"
 
 #include <algorithm>
