@@ -9,7 +9,7 @@
 // table (kind 13); dispensarisation and medical examinations (kinds 11,
 // 12); day hospitals of all types (kind 15); volumes and sums of
 // outpatient and dental care (kinds 17, 18); the modernisation programme's
-// tables and the high-tech care tables. The other kinds do nothing yet.
+// tables and the high-tech care tables.
 #include <algorithm>
 #include <map>
 
@@ -972,24 +972,170 @@ Status show(ReportRun& run, Form4Run& state, bool sheets) {
   return run.sink.delete_written();
 }
 
+// Form 4 is offered for these kinds of care only.
+bool form4_kind(int vid) { return one_of(vid, {1, 2, 3, 11, 12, 13, 15, 17, 18}); }
+
+// Whether the МО tree and the statement table (and PAR for the paraclinic
+// kind) are open; the user is told of the first that is not.
+bool tables_open(ReportRun& run, int vid, storage::WorkArea* lpu, storage::WorkArea* ved, storage::WorkArea* par) {
+  if (lpu == nullptr || ved == nullptr) {
+    tell_table_not_open(run, lpu == nullptr ? std::string("LPU") : statements_file(run));
+    return false;
+  }
+  if (vid == 3 && par == nullptr) {
+    tell_table_not_open(run, paraclinic_file(run));
+    return false;
+  }
+  return true;
+}
+
+// The run's state over the statement rows, every section empty.
+Loop new_loop(ReportRun& run, const ReportChoices& c, const Form4Answers& answers, storage::WorkArea& rows,
+              storage::WorkArea& lpu, int joined) {
+  Loop l{run,
+         c,
+         answers,
+         rows,
+         app::MoTables{lpu, run.ws.find("LPUHIST"), run.ws.find("LVL")},
+         NamingTables::of(run.ws, run.settings),
+         {},
+         {},
+         {},
+         {},
+         {},
+         0,
+         0,
+         {},
+         {},
+         {},
+         {},
+         {},
+         {},
+         {},
+         {},
+         {},
+         &lpu,
+         run.ws.find("SPIMNS"),
+         {},
+         joined,
+         {},
+         {},
+         {},
+         {},
+         {},
+         {},
+         HighTechTables::of(run.ws),
+         {}};
+  if (c.VID == 11 || c.VID == 12) l.dispensary.fixed = dispensary_fixed_rows(c.VID);
+  return l;
+}
+
+// Walks the leaf МО of the selection into the sections: the PAR rows for
+// the paraclinic kind, the statement rows otherwise (the volumes kind also
+// counts the paraclinic examinations in its cells).
+Status gather(Loop& l, storage::WorkArea& lpu, storage::WorkArea& rows, storage::WorkArea* par,
+              ParaclinicGroups& paraclinic) {
+  ReportRun& run = l.run;
+  const ReportChoices& c = l.c;
+  TreeTables tree(lpu);
+  tree.VED = &rows;
+  tree.year = run.settings.CSETYEAR;
+  tree.NBEG = run.report.NBEG;
+  LeafDataTest test;
+  test.table = c.VID == 3 ? par : &rows;
+  test.par = c.VID == 13;
+  std::vector<Leaf> leaves;
+  LORGIS_TRY(selection_leaves(tree, c.TYP, leaves, test));
+  ParaclinicScan volume_examinations{run, par != nullptr ? *par : rows, paraclinic_filter(l),
+                                     [&](const ParaclinicValues& v) {
+                                       add_paraclinic_volume(l.volumes, v.purpose, v.stacionar, run.year(), v.n);
+                                       return ok_status();
+                                     }};
+  return c.VID == 3 ? paraclinic_walk(l, leaves, *par, paraclinic)
+                    : walk(l, leaves, c.VID == 13 && par != nullptr ? &volume_examinations : nullptr);
+}
+
+// How the hospital tables are printed for the run's choices.
+HospitalPrint hospital_print(const ReportChoices& c, const Form4Answers& answers, const std::string& period) {
+  HospitalPrint p;
+  p.profil = c.PROFIL;
+  p.vidrazr = c.VIDRAZR;
+  p.caption = S(c.PROFIL == 4 ? "KПГ"_cp : c.PROFIL == 5 ? "KПГ/КСГ"_cp : "Профиль коек"_cp);
+  p.no_index = answers.no_index;
+  p.period = period;
+  return p;
+}
+
+// Prints the tables of the kind onto the first sheet (the round-the-clock
+// hospital onto its own sheets) and answers the width of the widest, 0
+// when nothing was printed.
+Result<int> print_tables(Loop& l, Form4Run& state, Sheet& sheet, const ParaclinicGroups& paraclinic,
+                         const std::string& period) {
+  ReportRun& run = l.run;
+  const ReportChoices& c = l.c;
+  HospitalPrint p = hospital_print(c, l.a, period);
+  if (c.VID == 2 && c.VIDTAR == 2)
+    return STACMDR(sheet, 0, l.standard_round_the_clock, l.standard_reanimation, c.VIEWSPEC, c.VIDRAZR, period);
+  if (c.VID == 1) return polyclinic_output(l, sheet, p);
+  if ((c.VID == 2 || c.VID == 15) && one_of(c.VIDSTAC, {2, 7, 8})) {
+    auto w = high_tech_output(l, sheet, period);
+    if (!w) return w.take_error();
+    if (*w > 0 && c.VID == 2) {
+      state.AFOOT = hospital_footer(l, run.year());
+      sheet.insert(sheet.end(), state.AFOOT.begin(), state.AFOOT.end());
+    }
+    return *w;
+  }
+  if (c.VID == 2) {
+    p.footer = state.AFOOT = hospital_footer(l, run.year());
+    Sheet day_stay;
+    auto d = STACDS(day_stay, l.day_stay, p, l.day_stay_dialysis);
+    if (!d) return d.take_error();
+    auto w = PSTACALL(state, sheet, l.round_the_clock, l.reanimation, l.hospital, p, day_stay);
+    if (!w) return w.take_error();
+    return std::max(*w, *d);
+  }
+  if (c.VID == 11 || c.VID == 12)
+    return PRINTDISP(sheet, 0, l.dispensary, c.VID, l.a.specialists, run.table_progress);
+  if (c.VID == 13) return VOLUMES(sheet, 0, l.volumes, run.year(), run.table_progress);
+  if (c.VID == 15) return DS_ALL(sheet, 0, l.all_day, p, l.all_day_dialysis);
+  if (c.VID == 17 || c.VID == 18) return VOLSUM(sheet, 0, c.VID, l.volume_sums, c.PROFIL, period, run.table_progress);
+  if (c.VID == 3) {
+    auto w = PCLINIC(sheet, 0, paraclinic, period, run.table_progress);
+    if (!w) return w.take_error();
+    if (*w > 0) {
+      sheet.push_back("  ");
+      sheet.push_back(S("----ВСЕГО по параклинике-----"_cp));
+      sheet.push_back(S("Сумма б/инд - "_cp) + money(l.sum1));
+      sheet.push_back(S("Сумма с/инд - "_cp) + money(l.sum2));
+    }
+    return *w;
+  }
+  return 0;
+}
+
+// Closes the run's text: the money totals, the no-data line when nothing
+// was printed, and every sheet's first line as wide as the widest table.
+void finish_sheets(const Loop& l, Form4Run& state, Sheet& sheet, bool sheets) {
+  state.NSUM1 = l.sum1 + l.hospital.sum1;
+  state.NSUM2 = l.sum2 + l.hospital.sum2;
+  if (state.NLENLINE == 0 && !sheets) sheet.push_back("  "), sheet.push_back(S(kNoData));
+  state.NLENLINE = std::max(state.NLENLINE, 80);
+  for (Sheet* s : {&sheet, &state.ATEXT11, &state.ATEXT12, &state.ATEXT13, &state.ATEXT2, &state.ATEXT3})
+    pad_first_line(*s, state.NLENLINE);
+}
+
 }  // namespace
 
 Status SVOD4(ReportRun& run, const ReportChoices& choices) {
-  // Kinds whose sections are not built yet do nothing, as a form without
-  // a builder does, rather than claim there is no data.
-  if (!one_of(choices.VID, {1, 2, 3, 11, 12, 13, 15, 17, 18})) return ok_status();
+  // Any other kind does nothing, as a form without a builder does, rather
+  // than claim there is no data.
+  if (!form4_kind(choices.VID)) return ok_status();
   ReportChoices c = choices;
   storage::WorkArea* lpu = run.ws.find("LPU");
   storage::WorkArea* ved = run.ws.find("VED");
-  if (lpu == nullptr || ved == nullptr) {
-    tell_table_not_open(run, lpu == nullptr ? std::string("LPU") : statements_file(run));
-    return ok_status();
-  }
   storage::WorkArea* par = run.ws.find("PAR");
-  if (c.VID == 3 && par == nullptr) {
-    tell_table_not_open(run, paraclinic_file(run));
-    return ok_status();
-  }
+  if (!tables_open(run, c.VID, lpu, ved, par)) return ok_status();
   const int parent = lpu->eof() ? 0 : app::field_num(*lpu, "NPPPREV");
   if (c.TYP == 0 && parent != 0 && parent != 27) c.VIDFMBA = c.VIDCATEG = 0;
   StatementSource source(run.ws, run.settings, run.dialog);
@@ -1009,59 +1155,9 @@ Status SVOD4(ReportRun& run, const ReportChoices& choices) {
                                                : statements_file(run));
     return source.restore();
   }
-  Loop l{run,
-         c,
-         answers,
-         *rows,
-         app::MoTables{*lpu, run.ws.find("LPUHIST"), run.ws.find("LVL")},
-         NamingTables::of(run.ws, run.settings),
-         {},
-         {},
-         {},
-         {},
-         {},
-         0,
-         0,
-         {},
-         {},
-         {},
-         {},
-         {},
-         {},
-         {},
-         {},
-         {},
-         lpu,
-         run.ws.find("SPIMNS"),
-         {},
-         *joined,
-         {},
-         {},
-         {},
-         {},
-         {},
-         {},
-         HighTechTables::of(run.ws),
-         {}};
-  if (c.VID == 11 || c.VID == 12) l.dispensary.fixed = dispensary_fixed_rows(c.VID);
-  TreeTables tree(*lpu);
-  tree.VED = rows;
-  tree.year = run.settings.CSETYEAR;
-  tree.NBEG = run.report.NBEG;
-  LeafDataTest test;
-  test.table = c.VID == 3 ? par : rows;
-  test.par = c.VID == 13;
-  std::vector<Leaf> leaves;
-  LORGIS_TRY(selection_leaves(tree, c.TYP, leaves, test));
+  Loop l = new_loop(run, c, answers, *rows, *lpu, *joined);
   ParaclinicGroups paraclinic;
-  // The volumes table counts the paraclinic examinations in their cells.
-  ParaclinicScan volume_examinations{run, par != nullptr ? *par : *rows, paraclinic_filter(l),
-                                     [&](const ParaclinicValues& v) {
-                                       add_paraclinic_volume(l.volumes, v.purpose, v.stacionar, run.year(), v.n);
-                                       return ok_status();
-                                     }};
-  LORGIS_TRY(c.VID == 3 ? paraclinic_walk(l, leaves, *par, paraclinic)
-                        : walk(l, leaves, c.VID == 13 && par != nullptr ? &volume_examinations : nullptr));
+  LORGIS_TRY(gather(l, *lpu, *rows, par, paraclinic));
 
   Sheet& sheet = run.report.ATEXT.front();
   if (c.VIDTAR != 1) sheet.push_back(PTITLETAR(c.VIDTAR, c.TARMES));
@@ -1069,71 +1165,12 @@ Status SVOD4(ReportRun& run, const ReportChoices& choices) {
   if (!heading.empty()) sheet.push_back("  "), sheet.push_back(heading);
   const std::string period = run.settings.CSETYEAR + xbase::strzero(std::max(run.report.NBEG, 1), 2, 0);
   Form4Run state;
-  bool sheets = false;
-  HospitalPrint p;
-  p.profil = c.PROFIL;
-  p.vidrazr = c.VIDRAZR;
-  p.caption = S(c.PROFIL == 4 ? "KПГ"_cp : c.PROFIL == 5 ? "KПГ/КСГ"_cp : "Профиль коек"_cp);
-  p.no_index = answers.no_index;
-  p.period = period;
-  if (c.VID == 2 && c.VIDTAR == 2) {
-    auto w = STACMDR(sheet, 0, l.standard_round_the_clock, l.standard_reanimation, c.VIEWSPEC, c.VIDRAZR, period);
-    if (!w) return w.take_error();
-    state.NLENLINE = *w;
-  } else if (c.VID == 1) {
-    auto w = polyclinic_output(l, sheet, p);
-    if (!w) return w.take_error();
-    state.NLENLINE = *w;
-  } else if ((c.VID == 2 || c.VID == 15) && one_of(c.VIDSTAC, {2, 7, 8})) {
-    auto w = high_tech_output(l, sheet, period);
-    if (!w) return w.take_error();
-    state.NLENLINE = *w;
-    if (*w > 0 && c.VID == 2) {
-      state.AFOOT = hospital_footer(l, run.year());
-      sheet.insert(sheet.end(), state.AFOOT.begin(), state.AFOOT.end());
-    }
-  } else if (c.VID == 2) {
-    p.footer = state.AFOOT = hospital_footer(l, run.year());
-    Sheet day_stay;
-    auto d = STACDS(day_stay, l.day_stay, p, l.day_stay_dialysis);
-    if (!d) return d.take_error();
-    auto w = PSTACALL(state, sheet, l.round_the_clock, l.reanimation, l.hospital, p, day_stay);
-    if (!w) return w.take_error();
-    state.NLENLINE = std::max(*w, *d);
-    sheets = !state.ATEXT11.empty();
-  } else if (c.VID == 11 || c.VID == 12) {
-    auto w = PRINTDISP(sheet, 0, l.dispensary, c.VID, answers.specialists, run.table_progress);
-    if (!w) return w.take_error();
-    state.NLENLINE = *w;
-  } else if (c.VID == 13) {
-    auto w = VOLUMES(sheet, 0, l.volumes, run.year(), run.table_progress);
-    if (!w) return w.take_error();
-    state.NLENLINE = *w;
-  } else if (c.VID == 15) {
-    auto w = DS_ALL(sheet, 0, l.all_day, p, l.all_day_dialysis);
-    if (!w) return w.take_error();
-    state.NLENLINE = *w;
-  } else if (c.VID == 17 || c.VID == 18) {
-    auto w = VOLSUM(sheet, 0, c.VID, l.volume_sums, c.PROFIL, period, run.table_progress);
-    if (!w) return w.take_error();
-    state.NLENLINE = *w;
-  } else if (c.VID == 3) {
-    auto w = PCLINIC(sheet, 0, paraclinic, period, run.table_progress);
-    if (!w) return w.take_error();
-    state.NLENLINE = *w;
-    if (*w > 0) {
-      sheet.push_back("  ");
-      sheet.push_back(S("----ВСЕГО по параклинике-----"_cp));
-      sheet.push_back(S("Сумма б/инд - "_cp) + money(l.sum1));
-      sheet.push_back(S("Сумма с/инд - "_cp) + money(l.sum2));
-    }
-  }
-  state.NSUM1 = l.sum1 + l.hospital.sum1;
-  state.NSUM2 = l.sum2 + l.hospital.sum2;
-  if (state.NLENLINE == 0 && !sheets) sheet.push_back("  "), sheet.push_back(S(kNoData));
-  state.NLENLINE = std::max(state.NLENLINE, 80);
-  for (Sheet* s : {&sheet, &state.ATEXT11, &state.ATEXT12, &state.ATEXT13, &state.ATEXT2, &state.ATEXT3})
-    pad_first_line(*s, state.NLENLINE);
+  auto width = print_tables(l, state, sheet, paraclinic, period);
+  if (!width) return width.take_error();
+  state.NLENLINE = *width;
+  // Only the round-the-clock hospital fills sheets of its own.
+  const bool sheets = !state.ATEXT11.empty();
+  finish_sheets(l, state, sheet, sheets);
   LORGIS_TRY(show(run, state, sheets));
   return source.restore();
 }
