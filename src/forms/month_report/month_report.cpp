@@ -119,18 +119,21 @@ std::string numbered(const std::string& key) {
   return xbase::val(key.substr(0, std::min<std::size_t>(2, key.size()))).value != 0 ? " " : "";
 }
 
-Status for_each_row(storage::WorkArea& ved, const MonthReport& m, int place, const std::function<Status()>& each) {
-  const std::string scope = xbase::str(m.mo, 4, 0) + xbase::str(m.month, 2, 0) + xbase::str(place, 2, 0);
-  LORGIS_TRY(ved.set_order(1));
-  LORGIS_TRY(ved.seek_key(scope, true));
-  for (bool first = true; !ved.eof(); first = false) {
-    if (!first) LORGIS_TRY(ved.skip(1));
-    if (ved.eof()) break;
-    auto key = ved.current_key();
+Status for_each_in_scope(storage::WorkArea& area, const std::string& scope, const std::function<Status()>& each) {
+  LORGIS_TRY(area.seek_key(scope, true));
+  for (bool first = true; !area.eof(); first = false) {
+    if (!first) LORGIS_TRY(area.skip(1));
+    if (area.eof()) break;
+    auto key = area.current_key();
     if (!key || key->compare(0, scope.size(), scope) != 0) break;
     LORGIS_TRY(each());
   }
   return ok_status();
+}
+
+Status for_each_row(storage::WorkArea& ved, const MonthReport& m, int place, const std::function<Status()>& each) {
+  LORGIS_TRY(ved.set_order(1));
+  return for_each_in_scope(ved, xbase::str(m.mo, 4, 0) + xbase::str(m.month, 2, 0) + xbase::str(place, 2, 0), each);
 }
 
 }  // namespace lorgis::forms::month_report

@@ -90,6 +90,10 @@ bool volume_admits(int vidmz, int over_mz);
 // group name as given.
 std::string numbered(const std::string& key);
 
+// Calls `each` on every row of the area whose key in the area's current
+// order begins with `scope` (one seek, one key range), until it fails.
+Status for_each_in_scope(storage::WorkArea& area, const std::string& scope, const std::function<Status()>& each);
+
 // Walks the statement rows of the МО, month and place (first order),
 // calling `each` on every one until it fails.
 Status for_each_row(storage::WorkArea& ved, const MonthReport& m, int place, const std::function<Status()>& each);

@@ -133,122 +133,131 @@ std::string period_text(const MonthReport& m) {
   return out + " ";
 }
 
-}  // namespace
+// What the scan of the PAR rows reads, and the rows it gathers by group.
+struct PeriodScan {
+  ReportRun& run;
+  const MonthReport& m;
+  int variant;
+  storage::WorkArea& par;
+  std::string purpose;  // MYPURPOSE as keyed in PAR (two characters)
+  std::string code;     // the same, trimmed
+  std::size_t cells;
+  bool by_key;  // rows are told apart by their financing key too
+  int first_slot;
+  storage::WorkArea* smo = nullptr;
+  storage::WorkArea* doc = nullptr;
+  storage::WorkArea* rsrch = nullptr;
+  storage::WorkArea* lpu = nullptr;
+  std::array<std::vector<TableRow>, 3> groups{};
+  bool fund_holder = false;  // of the МО scanned last
+};
 
-Result<std::optional<reports::REPDOC>> SVODMONTHP(ReportRun& run, const MonthReport& m, int variant) {
-  storage::WorkArea* par = run.ws.find("PAR");
-  if (par == nullptr || m.NBEG < 1 || m.NEND < m.NBEG) return std::optional<reports::REPDOC>();
-  const std::string purpose = xbase::padr(xbase::alltrim(run.settings.MYPURPOSE), 2);
-  const std::string code(xbase::alltrim(purpose));
-  const std::size_t cells = dialysis(code) ? 3 * kBlockCells + 2 : kBlockCells;
-  storage::WorkArea* smo = run.ws.find("SMO");
-  storage::WorkArea* doc = run.ws.find("DOC");
-  storage::WorkArea* rsrch = run.ws.find("RSRCH");
-  storage::WorkArea* lpu = run.ws.find("LPU");
-  const bool grouped = (m.c.VIDFIN == 1 && m.c.VIDDOG == 1) || m.c.VIDSMP == 1;
-  const bool by_key = !(m.c.VIDDOG == 2 && m.c.VIDSMP == 2);
-  const std::string first_month = m.CYEARMONTH.substr(0, 4) + xbase::strzero(m.NBEG, 2);
-  const std::string last_month = m.CYEARMONTH.substr(0, 4) + xbase::strzero(m.NEND, 2);
-  const int first_slot = last_month >= run.settings.CBEGSTATUS && first_month < "202010" ? kWorkingSlot : kPlainSlot;
+// Whether the МО holds the fund for its attached population in the month
+// of work.
+bool fund_holder_of(const PeriodScan& s, int mo) {
+  if (s.lpu == nullptr) return false;
+  ReportRun& run = s.run;
+  app::MoTables t{*s.lpu, run.ws.find("LPUHIST"), run.ws.find("LVL")};
+  const std::string work_month = s.m.CYEARMONTH;
+  auto master = app::DEFMASTER(t, run.settings, mo, work_month, 1);
+  return master.ok() && *master && run.settings.CBEGATTACH <= work_month && work_month <= run.settings.CENDATTACH;
+}
 
-  std::string line;
-  auto selected = selected_mo(run, m, *par, line);
-  if (!selected) return selected.take_error();
-  const std::vector<Leaf>& mos = *selected;
-  std::array<std::vector<TableRow>, 3> groups;
-  bool fund_holder = false;
-  SlotReader r(*par);
-  LORGIS_TRY(par->set_order(1));
-  for (const Leaf& mo : mos) {
-    fund_holder = false;
-    if (lpu != nullptr) {
-      app::MoTables t{*lpu, run.ws.find("LPUHIST"), run.ws.find("LVL")};
-      const std::string work_month = m.CYEARMONTH;
-      auto master = app::DEFMASTER(t, run.settings, mo.code, work_month, 1);
-      fund_holder = master.ok() && *master && run.settings.CBEGATTACH <= work_month &&
-                    work_month <= run.settings.CENDATTACH;
-    }
-    for (int month = m.NBEG; month <= m.NEND; ++month) {
-      const std::string scope = xbase::str(mo.code, 4, 0) + xbase::str(month, 2, 0) + purpose;
-      LORGIS_TRY(par->seek_key(scope, true));
-      for (bool first = true; !par->eof(); first = false) {
-        if (!first) LORGIS_TRY(par->skip(1));
-        if (par->eof()) break;
-        auto key = par->current_key();
-        if (!key || key->compare(0, scope.size(), scope) != 0) break;
-        if (!volume_admits(m.c.VIDMZ, field_num(*par, "OVER_MZ"))) continue;
-        int block = 0;
-        if (dialysis(code)) {
-          block = field_num(*par, "STACIONAR") - 1;
-          if (block < 0 || block > 2) continue;
-        }
-        const int insurer = field_num(*par, "NPPSMO");
-        const int group = row_group(fund_holder, field_num(*par, "ATTACH"), mo.code, insurer);
-        for (int slot = first_slot; slot <= kPlainSlot; ++slot) {
-          std::string slot_key = r.smofin(slot);
-          const std::int64_t exams = static_cast<std::int64_t>(r.num(SlotValue::kVisit, slot)) * 100;
-          if (!financing_admits(m.c.VIDFIN, slot_key) || exams == 0) continue;
-          auto [key, group_name] = slot_group(run, m, smo, insurer, std::move(slot_key));
-          slot_key = std::move(key);
-          const std::string exam = m.year >= 2020 ? xbase::str(field_num(*par, "NPPDOCTOR"))
-                                                  : field_text(*par, "RSRCH_ID") +
-                                                        xbase::str(field_num(*par, "COND_ID")) +
-                                                        xbase::str(field_num(*par, "TYPED"));
-          const int referrer = field_num(*par, "LPU_FROM");
-          std::vector<TableRow>& rows = groups[static_cast<std::size_t>(group - 1)];
-          auto it = std::find_if(rows.begin(), rows.end(), [&](const TableRow& t) {
-            return t.exam == exam && (!by_key || t.key == slot_key) && (variant != 2 || t.referrer_code == referrer);
-          });
-          if (it == rows.end()) {
-            TableRow t;
-            if (m.year >= 2020) {
-              if (doc != nullptr && doc->seek_key(xbase::str(field_num(*par, "NPPDOCTOR"), 4, 0)).ok() && doc->found())
-                t.name = std::string(xbase::alltrim(field_text(*doc, "NAME")));
-            } else if (rsrch != nullptr) {
-              auto n = app::SEEKRSRCH(*rsrch, run.ws.find("CNDPTAR"), field_text(*par, "RSRCH_ID"),
-                                      field_num(*par, "COND_ID"));
-              if (n) t.name = *n;
-            }
-            if (code == "18") t.type = std::string(field_num(*par, "TYPED") != 0 ? "дет"_cp : "взр"_cp);
-            t.group_name = group_name;
-            t.key = slot_key;
-            t.exam = exam;
-            t.referrer_code = referrer;
-            if (variant == 2 && lpu != nullptr) {
-              auto ter = app::SEEKTER(*lpu, referrer);
-              auto name = app::SEEKLPU(*lpu, referrer);
-              t.referrer = (ter ? ter->first : std::string()) + ", " + (name ? *name : std::string());
-            }
-            t.cells.assign(cells, 0);
-            rows.push_back(std::move(t));
-            it = rows.end() - 1;
-          }
-          std::int64_t sum = r.kopecks(SlotValue::kSumK, slot);
-          if (m.c.VIDTAR >= 4) sum += r.kopecks(SlotValue::kSumSngl, slot);
-          const std::array<std::int64_t, 4> values = {exams, r.kopecks(SlotValue::kUetAll, slot),
-                                                      static_cast<std::int64_t>(r.num(SlotValue::kBedDay, slot)) * 100,
-                                                      sum};
-          const std::size_t offset = slot == kWorkingSlot ? 0 : 1;
-          for (std::size_t v = 0; v < values.size(); ++v) {
-            const std::size_t base = kBlockCells * static_cast<std::size_t>(block) + 3 * v;
-            it->cells[base + offset] += values[v];
-            it->cells[base + 2] += values[v];
-          }
-          if (dialysis(code)) {
-            it->cells[3 * kBlockCells] += exams;
-            it->cells[3 * kBlockCells + 1] += sum;
-          }
-        }
-      }
-    }
+// A new table row for the current PAR row: the examination's name, the
+// age type (purpose 18) and, by referring МО, the referrer's territory and
+// name.
+TableRow new_row(const PeriodScan& s, std::string key, std::string group_name, std::string exam, int referrer) {
+  storage::WorkArea& par = s.par;
+  TableRow t;
+  if (s.m.year >= 2020) {
+    if (s.doc != nullptr && s.doc->seek_key(xbase::str(field_num(par, "NPPDOCTOR"), 4, 0)).ok() && s.doc->found())
+      t.name = std::string(xbase::alltrim(field_text(*s.doc, "NAME")));
+  } else if (s.rsrch != nullptr) {
+    auto n = app::SEEKRSRCH(*s.rsrch, s.run.ws.find("CNDPTAR"), field_text(par, "RSRCH_ID"), field_num(par, "COND_ID"));
+    if (n) t.name = *n;
   }
-  if (std::all_of(groups.begin(), groups.end(), [](const auto& g) { return g.empty(); }))
-    return std::optional<reports::REPDOC>();
+  if (s.code == "18") t.type = std::string(field_num(par, "TYPED") != 0 ? "дет"_cp : "взр"_cp);
+  t.group_name = std::move(group_name);
+  t.key = std::move(key);
+  t.exam = std::move(exam);
+  t.referrer_code = referrer;
+  if (s.variant == 2 && s.lpu != nullptr) {
+    auto ter = app::SEEKTER(*s.lpu, referrer);
+    auto name = app::SEEKLPU(*s.lpu, referrer);
+    t.referrer = (ter ? ter->first : std::string()) + ", " + (name ? *name : std::string());
+  }
+  t.cells.assign(s.cells, 0);
+  return t;
+}
 
-  const reports::ColumnSet set = paraclinic_columns(m, code, variant);
-  const reports::ResolvedColumns cols = reports::resolve_columns(set, {m.CYEARMONTH, {}});
-  const int n = static_cast<int>(2 + cells);  // printed columns
+// Adds the slot's examinations, units, days and sum into the block's
+// cells of the row (the slot's own cell and the block's total).
+void add_slot(TableRow& t, const PeriodScan& s, const SlotReader& r, int slot, int block, std::int64_t exams) {
+  std::int64_t sum = r.kopecks(SlotValue::kSumK, slot);
+  if (s.m.c.VIDTAR >= 4) sum += r.kopecks(SlotValue::kSumSngl, slot);
+  const std::array<std::int64_t, 4> values = {exams, r.kopecks(SlotValue::kUetAll, slot),
+                                              static_cast<std::int64_t>(r.num(SlotValue::kBedDay, slot)) * 100, sum};
+  const std::size_t offset = slot == kWorkingSlot ? 0 : 1;
+  for (std::size_t v = 0; v < values.size(); ++v) {
+    const std::size_t base = kBlockCells * static_cast<std::size_t>(block) + 3 * v;
+    t.cells[base + offset] += values[v];
+    t.cells[base + 2] += values[v];
+  }
+  if (dialysis(s.code)) {
+    t.cells[3 * kBlockCells] += exams;
+    t.cells[3 * kBlockCells + 1] += sum;
+  }
+}
+
+// Counts the current PAR row of the МО: each slot the filters admit goes
+// to the row of its examination (and key, and referrer) in its group.
+void count_row(PeriodScan& s, const SlotReader& r, int mo) {
+  storage::WorkArea& par = s.par;
+  if (!volume_admits(s.m.c.VIDMZ, field_num(par, "OVER_MZ"))) return;
+  int block = 0;
+  if (dialysis(s.code)) {
+    block = field_num(par, "STACIONAR") - 1;
+    if (block < 0 || block > 2) return;
+  }
+  const int insurer = field_num(par, "NPPSMO");
+  const int group = row_group(s.fund_holder, field_num(par, "ATTACH"), mo, insurer);
+  for (int slot = s.first_slot; slot <= kPlainSlot; ++slot) {
+    std::string slot_key = r.smofin(slot);
+    const std::int64_t exams = static_cast<std::int64_t>(r.num(SlotValue::kVisit, slot)) * 100;
+    if (!financing_admits(s.m.c.VIDFIN, slot_key) || exams == 0) continue;
+    auto [key, group_name] = slot_group(s.run, s.m, s.smo, insurer, std::move(slot_key));
+    slot_key = std::move(key);
+    const std::string exam = s.m.year >= 2020 ? xbase::str(field_num(par, "NPPDOCTOR"))
+                                              : field_text(par, "RSRCH_ID") + xbase::str(field_num(par, "COND_ID")) +
+                                                    xbase::str(field_num(par, "TYPED"));
+    const int referrer = field_num(par, "LPU_FROM");
+    std::vector<TableRow>& rows = s.groups[static_cast<std::size_t>(group - 1)];
+    auto it = std::find_if(rows.begin(), rows.end(), [&](const TableRow& t) {
+      return t.exam == exam && (!s.by_key || t.key == slot_key) && (s.variant != 2 || t.referrer_code == referrer);
+    });
+    if (it == rows.end()) {
+      rows.push_back(new_row(s, slot_key, group_name, exam, referrer));
+      it = rows.end() - 1;
+    }
+    add_slot(*it, s, r, slot, block, exams);
+  }
+}
+
+// Counts the PAR rows of the МО's month with the run's purpose (one seek,
+// one key range).
+Status scan_month(PeriodScan& s, const SlotReader& r, int mo, int month) {
+  return for_each_in_scope(s.par, xbase::str(mo, 4, 0) + xbase::str(month, 2, 0) + s.purpose, [&] {
+    count_row(s, r, mo);
+    return ok_status();
+  });
+}
+
+// The gathered rows as the table's rows: each group sorted, with the
+// subtotals of its grouping, under its group header.
+std::vector<reports::Row> table_rows(PeriodScan& s, const reports::ResolvedColumns& cols, bool grouped) {
+  const int n = static_cast<int>(2 + s.cells);  // printed columns
   const int name_slot = n + 2, referrer_slot = n + 5;
+  const int variant = s.variant;
   auto sort_key = [&](const TableRow& t) {
     std::string k;
     if (grouped) k = numbered(t.key) + xbase::padr(t.group_name, 30);
@@ -257,7 +266,7 @@ Result<std::optional<reports::REPDOC>> SVODMONTHP(ReportRun& run, const MonthRep
   };
   std::vector<reports::Row> out;
   for (int g = kAttachedGroup; g <= kUninsuredGroup; ++g) {
-    std::vector<TableRow>& rows = groups[static_cast<std::size_t>(g - 1)];
+    std::vector<TableRow>& rows = s.groups[static_cast<std::size_t>(g - 1)];
     if (rows.empty()) continue;
     std::stable_sort(rows.begin(), rows.end(), [&](const TableRow& a, const TableRow& b) { return sort_key(a) < sort_key(b); });
     std::vector<reports::Row> part;
@@ -276,8 +285,14 @@ Result<std::optional<reports::REPDOC>> SVODMONTHP(ReportRun& run, const MonthRep
       part = grouped ? FILLPRN2(part, cols.columns, name_slot, 0, referrer_slot) : FILLPRN2(part, cols.columns, referrer_slot);
     else if (grouped)
       part = FILLPRN2(part, cols.columns, name_slot);
-    ADDPRN(g, out, part, cols.columns, fund_holder, !(variant == 1 && grouped), 3);
+    ADDPRN(g, out, part, cols.columns, s.fund_holder, !(variant == 1 && grouped), 3);
   }
+  return out;
+}
+
+// The table's title: the selection, the period, the conditions of the run
+// and the name of the purpose.
+std::string report_title(ReportRun& run, const MonthReport& m, const std::string& line, const std::string& purpose) {
   std::string title = line + std::string("|Период времени: "_cp) + period_text(m) + run.settings.CSETYEAR +
                       std::string(" г."_cp) + std::string("|(параклиника, "_cp) + financing_label(m.c.VIDFIN);
   if (m.c.VIDSMP == 1) title += std::string(", в разрезе СМП"_cp);
@@ -290,8 +305,49 @@ Result<std::optional<reports::REPDOC>> SVODMONTHP(ReportRun& run, const MonthRep
   if (storage::WorkArea* purp = run.ws.find("PURP");
       purp != nullptr && purp->seek_key(xbase::str(10, 2, 0) + purpose).ok() && purp->found())
     purpose_name = field_text(*purp, "COMMENT");
-  title += ")| |" + std::string(xbase::alltrim(purpose_name));
-  return month_table(run, m, title, set, std::move(out));
+  return title + ")| |" + std::string(xbase::alltrim(purpose_name));
+}
+
+}  // namespace
+
+Result<std::optional<reports::REPDOC>> SVODMONTHP(ReportRun& run, const MonthReport& m, int variant) {
+  storage::WorkArea* par = run.ws.find("PAR");
+  if (par == nullptr || m.NBEG < 1 || m.NEND < m.NBEG) return std::optional<reports::REPDOC>();
+  const std::string purpose = xbase::padr(xbase::alltrim(run.settings.MYPURPOSE), 2);
+  const std::string code(xbase::alltrim(purpose));
+  const std::string first_month = m.CYEARMONTH.substr(0, 4) + xbase::strzero(m.NBEG, 2);
+  const std::string last_month = m.CYEARMONTH.substr(0, 4) + xbase::strzero(m.NEND, 2);
+  PeriodScan s{run,
+               m,
+               variant,
+               *par,
+               purpose,
+               code,
+               dialysis(code) ? 3 * kBlockCells + 2 : kBlockCells,
+               !(m.c.VIDDOG == 2 && m.c.VIDSMP == 2),
+               last_month >= run.settings.CBEGSTATUS && first_month < "202010" ? kWorkingSlot : kPlainSlot};
+  s.smo = run.ws.find("SMO");
+  s.doc = run.ws.find("DOC");
+  s.rsrch = run.ws.find("RSRCH");
+  s.lpu = run.ws.find("LPU");
+  const bool grouped = (m.c.VIDFIN == 1 && m.c.VIDDOG == 1) || m.c.VIDSMP == 1;
+
+  std::string line;
+  auto selected = selected_mo(run, m, *par, line);
+  if (!selected) return selected.take_error();
+  SlotReader r(*par);
+  LORGIS_TRY(par->set_order(1));
+  for (const Leaf& mo : *selected) {
+    s.fund_holder = fund_holder_of(s, mo.code);
+    for (int month = m.NBEG; month <= m.NEND; ++month) LORGIS_TRY(scan_month(s, r, mo.code, month));
+  }
+  if (std::all_of(s.groups.begin(), s.groups.end(), [](const auto& g) { return g.empty(); }))
+    return std::optional<reports::REPDOC>();
+
+  const reports::ColumnSet set = paraclinic_columns(m, code, variant);
+  const reports::ResolvedColumns cols = reports::resolve_columns(set, {m.CYEARMONTH, {}});
+  std::vector<reports::Row> out = table_rows(s, cols, grouped);
+  return month_table(run, m, report_title(run, m, line, purpose), set, std::move(out));
 }
 
 }  // namespace lorgis::forms::month_report
