@@ -15,6 +15,20 @@ reports::ColumnDef ratio(std::string_view caption, int width, int numerator, int
   return d;
 }
 
+reports::ColumnDef when(reports::ColumnDef d, std::string flag, std::string_view caption) {
+  d.caption_when.push_back({std::move(flag), reports::always(std::string(caption))});
+  return d;
+}
+
+reports::ColumnDef indexed(reports::ColumnDef d, std::string_view no_index_caption) {
+  return when(std::move(d), "noindex", no_index_caption);
+}
+
+reports::ColumnDef indexed_ratio(std::string_view caption, std::string_view no_index_caption, int width, int numerator,
+                                 int denominator) {
+  return indexed(ratio(caption, width, numerator, denominator), no_index_caption);
+}
+
 reports::GroupDef group(std::string_view caption, int first, int last, std::string when) {
   return reports::GroupDef{reports::always(std::string(caption)), first, last, std::move(when)};
 }

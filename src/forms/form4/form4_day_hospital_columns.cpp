@@ -14,22 +14,14 @@ namespace {
 
 using reports::ColumnDef;
 using reports::ColumnSet;
-using S = std::string;
 
 using form4_columns::col;
 using form4_columns::group;
+using form4_columns::indexed_ratio;
+using form4_columns::kAboveBase;
 using form4_columns::name_type_percent;
+using form4_columns::when;
 
-ColumnDef when(ColumnDef d, const char* flag, std::string_view caption) {
-  d.caption_when.push_back({flag, reports::always(S(caption))});
-  return d;
-}
-
-ColumnDef ratio(std::string_view caption, std::string_view no_index_caption, int width, int p, int q) {
-  return when(form4_columns::ratio(caption, width, p, q), "noindex", no_index_caption);
-}
-
-const std::string_view kAboveBase = "В т.ч.|из средств|МБТ субъекта|сверх БП ОМС"_cp;
 const std::string_view kDialysisPart = "В т.ч. за услуги|диализа"_cp;
 
 // Cases, days, the two sums, services and their sum of a part of the
@@ -57,10 +49,10 @@ ColumnSet make_polyclinic_day() {
   day_part(set);  // 10-15
   day_part(set);  // 16-21
   auto& c = set.columns;
-  c.push_back(ratio("Случ."_cp, "б/инд"_cp, 9, 18, 16));  // 22
-  c.push_back(ratio("Случ."_cp, "с/инд"_cp, 9, 19, 16));
-  c.push_back(ratio("Дня|лечен."_cp, "б/инд"_cp, 9, 18, 17));  // 24
-  c.push_back(ratio("Дня|лечен."_cp, "с/инд"_cp, 9, 19, 17));
+  c.push_back(indexed_ratio("Случ."_cp, "б/инд"_cp, 9, 18, 16));  // 22
+  c.push_back(indexed_ratio("Случ."_cp, "с/инд"_cp, 9, 19, 16));
+  c.push_back(indexed_ratio("Дня|лечен."_cp, "б/инд"_cp, 9, 18, 17));  // 24
+  c.push_back(indexed_ratio("Дня|лечен."_cp, "с/инд"_cp, 9, 19, 17));
   c.push_back(form4_columns::ratio("Услуги|диализа"_cp, 9, 21, 20));  // 26
   c.push_back(col("Случ."_cp, 7, 0));  // 27
   c.push_back(col("Дни|лечен."_cp, 7, 0));
@@ -81,10 +73,10 @@ ColumnSet make_hospital_day() {
   c.push_back(when(col("Сумма"_cp, 5, 2), "noindex", "с/инд"_cp));
   c.push_back(col("Кол-во"_cp, 7, 0));  // 8
   c.push_back(col("Сумма"_cp, 5, 2));
-  c.push_back(ratio("Ст-ть 1|пролеч."_cp, "б/инд"_cp, 9, 6, 4));  // 10
-  c.push_back(ratio("Ст-ть 1|пролеч."_cp, "с/инд"_cp, 9, 7, 4));
-  c.push_back(ratio("Ст-ть 1|к/дня"_cp, "б/инд"_cp, 9, 6, 5));  // 12
-  c.push_back(ratio("Ст-ть 1|к/дня"_cp, "с/инд"_cp, 9, 7, 5));
+  c.push_back(indexed_ratio("Ст-ть 1|пролеч."_cp, "б/инд"_cp, 9, 6, 4));  // 10
+  c.push_back(indexed_ratio("Ст-ть 1|пролеч."_cp, "с/инд"_cp, 9, 7, 4));
+  c.push_back(indexed_ratio("Ст-ть 1|к/дня"_cp, "б/инд"_cp, 9, 6, 5));  // 12
+  c.push_back(indexed_ratio("Ст-ть 1|к/дня"_cp, "с/инд"_cp, 9, 7, 5));
   c.push_back(form4_columns::ratio("Ст-ть 1|услуги|диализа"_cp, 8, 9, 8));  // 14
   c.push_back(col("Кол-во"_cp, 6, 0));  // 15
   c.push_back(col("К/дни|(стат)"_cp, 6, 0));
@@ -128,10 +120,10 @@ ColumnSet make_all_day() {
   c.push_back(col("Кол-во|случ."_cp, 6, 0));  // 20
   c.push_back(col("Кол-во|услуг"_cp, 6, 0));
   c.push_back(col("Сумма "_cp, 9, 2));
-  c.push_back(ratio("Случ."_cp, "б/инд"_cp, 9, 18, 16));  // 23
-  c.push_back(ratio("Случ."_cp, "с/инд"_cp, 9, 19, 16));
-  c.push_back(ratio("Дня|лечения"_cp, "б/инд"_cp, 9, 18, 17));  // 25
-  c.push_back(ratio("Дня|лечения"_cp, "с/инд"_cp, 9, 19, 17));
+  c.push_back(indexed_ratio("Случ."_cp, "б/инд"_cp, 9, 18, 16));  // 23
+  c.push_back(indexed_ratio("Случ."_cp, "с/инд"_cp, 9, 19, 16));
+  c.push_back(indexed_ratio("Дня|лечения"_cp, "б/инд"_cp, 9, 18, 17));  // 25
+  c.push_back(indexed_ratio("Дня|лечения"_cp, "с/инд"_cp, 9, 19, 17));
   c.push_back(form4_columns::ratio("Услуги|диализа"_cp, 9, 22, 21));  // 27
   c.push_back(col("Случ."_cp, 5, 0));  // 28
   c.push_back(col("Дни|лечения"_cp, 7, 0));
@@ -160,29 +152,14 @@ ColumnSet make_all_day_dialysis() {
 
 }  // namespace
 
-const reports::ColumnSet& all_day_columns() {
-  static const ColumnSet set = make_all_day();
-  return set;
-}
+const reports::ColumnSet& all_day_columns() { return form4_columns::built_once<make_all_day>(); }
 
-const reports::ColumnSet& all_day_dialysis_columns() {
-  static const ColumnSet set = make_all_day_dialysis();
-  return set;
-}
+const reports::ColumnSet& all_day_dialysis_columns() { return form4_columns::built_once<make_all_day_dialysis>(); }
 
-const reports::ColumnSet& polyclinic_day_columns() {
-  static const ColumnSet set = make_polyclinic_day();
-  return set;
-}
+const reports::ColumnSet& polyclinic_day_columns() { return form4_columns::built_once<make_polyclinic_day>(); }
 
-const reports::ColumnSet& hospital_day_columns() {
-  static const ColumnSet set = make_hospital_day();
-  return set;
-}
+const reports::ColumnSet& hospital_day_columns() { return form4_columns::built_once<make_hospital_day>(); }
 
-const reports::ColumnSet& dialysis_columns() {
-  static const ColumnSet set = make_dialysis();
-  return set;
-}
+const reports::ColumnSet& dialysis_columns() { return form4_columns::built_once<make_dialysis>(); }
 
 }  // namespace lorgis::forms

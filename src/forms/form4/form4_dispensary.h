@@ -41,9 +41,12 @@ struct DispTables {
   std::vector<DispRow> specialists;
 };
 
-// The fixed rows of dispensarisation and of the medical examinations.
+// PFILLVED11: the fixed rows of dispensarisation, each kind's total row
+// first.
 std::vector<DispRow> PFILLVED11();
+// PFILLVED12: the fixed rows of the medical examinations, the same way.
 std::vector<DispRow> PFILLVED12();
+// The fixed rows of the kind: medical examinations (12) or dispensarisation.
 std::vector<DispRow> dispensary_fixed_rows(int vid);
 
 // Whether a kind of examination (DISP_TYP) belongs to the table of the

@@ -107,7 +107,7 @@ const reports::ColumnSet& high_tech_columns() {
                  count(),
                  col("К/дни|(стат)"_cp, 6, 0, "ZT"),
                  col("Cумма"_cp, 8, 2, "ZT")};
-    s.top = {group("В т.ч.|из средств|МБТ субъекта|сверх БП ОМС"_cp, 13, 15)};
+    s.top = {group(form4_columns::kAboveBase, 13, 15)};
     return s;
   }();
   return set;

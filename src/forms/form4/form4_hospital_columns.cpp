@@ -15,17 +15,11 @@ using S = std::string;
 
 using form4_columns::col;
 using form4_columns::group;
+using form4_columns::indexed;
+using form4_columns::indexed_ratio;
+using form4_columns::kAboveBase;
 using form4_columns::name_type_percent;
 
-// A column whose caption is another while sums without indexation show.
-ColumnDef indexed(ColumnDef d, std::string_view no_index_caption) {
-  d.caption_when = {{"noindex", reports::always(S(no_index_caption))}};
-  return d;
-}
-
-ColumnDef ratio(std::string_view caption, std::string_view no_index_caption, int width, int p, int q) {
-  return indexed(form4_columns::ratio(caption, width, p, q), no_index_caption);
-}
 
 // Count, statistical bed-days, the two sums and the four prices of a
 // block of treated patients starting at column `first`.
@@ -40,10 +34,10 @@ void treated_block(ColumnSet& set, int first, bool with_dialysis) {
     c.push_back(indexed(col("Кол-во"_cp, 6, 0), "кол-во"_cp));
     c.push_back(col("сумма"_cp, 5, 2));
   }
-  c.push_back(ratio("Ст-ть 1|пролеч."_cp, "б/инд"_cp, 7, sums, first));
-  c.push_back(ratio("Ст-ть 1|пролеч."_cp, "с/инд"_cp, 7, sums + 1, first));
-  c.push_back(ratio("Ст-ть 1|к/дня|(стат)"_cp, "б/инд"_cp, 7, sums, first + 1));
-  c.push_back(ratio("Ст-ть 1|к/дня|(стат)"_cp, "с/инд"_cp, 7, sums + 1, first + 1));
+  c.push_back(indexed_ratio("Ст-ть 1|пролеч."_cp, "б/инд"_cp, 7, sums, first));
+  c.push_back(indexed_ratio("Ст-ть 1|пролеч."_cp, "с/инд"_cp, 7, sums + 1, first));
+  c.push_back(indexed_ratio("Ст-ть 1|к/дня|(стат)"_cp, "б/инд"_cp, 7, sums, first + 1));
+  c.push_back(indexed_ratio("Ст-ть 1|к/дня|(стат)"_cp, "с/инд"_cp, 7, sums + 1, first + 1));
   if (with_dialysis) {
     c.push_back(form4_columns::ratio("Ст-ть 1|услуги|диализа"_cp, 8, first + 5, first + 4));
   }
@@ -66,7 +60,6 @@ ColumnDef hospital_extra_financing() {
   return d;
 }
 
-const std::string_view kAboveBase = "В т.ч.|из средств|МБТ субъекта|сверх БП ОМС"_cp;
 
 ColumnSet make_round_the_clock() {
   ColumnSet set;
@@ -78,8 +71,8 @@ ColumnSet make_round_the_clock() {
   c.push_back(col("К/дни"_cp, 5, 0));  // 31
   c.push_back(indexed(col("Сумма"_cp, 5, 2), "б/инд"_cp));
   c.push_back(indexed(col("Сумма"_cp, 5, 2), "с/инд"_cp));
-  c.push_back(ratio("Ст-ть 1|к/дня"_cp, "б/инд"_cp, 7, 32, 31));
-  c.push_back(ratio("Ст-ть 1|к/дня"_cp, "с/инд"_cp, 7, 33, 31));
+  c.push_back(indexed_ratio("Ст-ть 1|к/дня"_cp, "б/инд"_cp, 7, 32, 31));
+  c.push_back(indexed_ratio("Ст-ть 1|к/дня"_cp, "с/инд"_cp, 7, 33, 31));
   c.push_back(indexed(col("Сумма"_cp, 6, 2), "б/инд"_cp));  // 36
   c.push_back(indexed(col("Сумма"_cp, 6, 2), "с/инд"_cp));
   c.push_back(hospital_extra_financing());  // 38
@@ -108,10 +101,10 @@ ColumnSet make_reanimation() {
   c.push_back(indexed(col("Сумма"_cp, 6, 2), "с/инд"_cp));
   c.push_back(col("кол-во"_cp, 6, 0));  // 8
   c.push_back(col("сумма"_cp, 5, 2));
-  c.push_back(ratio("Ст-ть 1|пролеч."_cp, "б/инд"_cp, 7, 6, 4));  // 10
-  c.push_back(ratio("Ст-ть 1|пролеч."_cp, "с/инд"_cp, 7, 7, 4));
-  c.push_back(ratio("Ст-ть 1|к/дня"_cp, "б/инд"_cp, 7, 6, 5));
-  c.push_back(ratio("Ст-ть 1|к/дня"_cp, "с/инд"_cp, 7, 7, 5));
+  c.push_back(indexed_ratio("Ст-ть 1|пролеч."_cp, "б/инд"_cp, 7, 6, 4));  // 10
+  c.push_back(indexed_ratio("Ст-ть 1|пролеч."_cp, "с/инд"_cp, 7, 7, 4));
+  c.push_back(indexed_ratio("Ст-ть 1|к/дня"_cp, "б/инд"_cp, 7, 6, 5));
+  c.push_back(indexed_ratio("Ст-ть 1|к/дня"_cp, "с/инд"_cp, 7, 7, 5));
   c.push_back(form4_columns::ratio("Ст-ть 1|услуги|диализа"_cp, 7, 9, 8));  // 14
   c.push_back(col("Кол-во|(стат)"_cp, 7, 0));  // 15
   c.push_back(col("К/дни|(стат)"_cp, 6, 0));
@@ -136,14 +129,8 @@ reports::ColumnConditions hospital_conditions(const std::string& period, int pro
   return c;
 }
 
-const reports::ColumnSet& round_the_clock_columns() {
-  static const ColumnSet set = make_round_the_clock();
-  return set;
-}
+const reports::ColumnSet& round_the_clock_columns() { return form4_columns::built_once<make_round_the_clock>(); }
 
-const reports::ColumnSet& reanimation_columns() {
-  static const ColumnSet set = make_reanimation();
-  return set;
-}
+const reports::ColumnSet& reanimation_columns() { return form4_columns::built_once<make_reanimation>(); }
 
 }  // namespace lorgis::forms

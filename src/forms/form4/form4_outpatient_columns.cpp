@@ -15,6 +15,7 @@ using S = std::string;
 
 using form4_columns::col;
 using form4_columns::group;
+using form4_columns::kAboveBase;
 using form4_columns::name_type_percent;
 using form4_columns::ratio;
 
@@ -87,7 +88,7 @@ ColumnSet make_outpatient_care() {
              group("в т.ч. диспансерное|наблюдение"_cp, 34, 36),
              group("в т.ч. школы для пациентов с сахарным диабетом"_cp, 37, 39),
              group("в т.ч. по дисп. по оценке рекродукт. здоровья"_cp, 40, 44),
-             group("В т.ч.|из средств|МБТ субъекта|сверх БП ОМС"_cp, 45, 47)};
+             group(kAboveBase, 45, 47)};
   set.second = {group("в т.ч. по|диспансеризации"_cp, 8, 10), group("в т.ч. по|мед.осмотрам"_cp, 11, 13)};
   return set;
 }
@@ -119,20 +120,14 @@ ColumnSet make_dental() {
   c.push_back(ratio("Cт-ть|1 обр."_cp, 8, 20, 19));
   c.push_back(col("В т.ч. сумма|по доп.тар.|из средств|МБТ ФФОМС|на индик."_cp, 10, 2, "ZTD"));  // 23
   set.top = {group("Стоимость 1"_cp, 13, 14), group("Обращения"_cp, 15, 17),
-             group("В т.ч.|из средств|МБТ субъекта|сверх БП ОМС"_cp, 18, 22)};
+             group(kAboveBase, 18, 22)};
   return set;
 }
 
 }  // namespace
 
-const reports::ColumnSet& outpatient_care_columns() {
-  static const ColumnSet set = make_outpatient_care();
-  return set;
-}
+const reports::ColumnSet& outpatient_care_columns() { return form4_columns::built_once<make_outpatient_care>(); }
 
-const reports::ColumnSet& dental_columns() {
-  static const ColumnSet set = make_dental();
-  return set;
-}
+const reports::ColumnSet& dental_columns() { return form4_columns::built_once<make_dental>(); }
 
 }  // namespace lorgis::forms

@@ -212,7 +212,7 @@ reports::ColumnSet paraclinic_columns(const std::string& purpose) {
              group("Круглосуточный стационар"_cp, 11, 14),
              group("Дневной стационар при КС"_cp, 15, 18),
              group("Итого"_cp, 19, 26),
-             group("В т.ч.|из средств|МБТ субъекта|сверх БП ОМС"_cp, 27, 28)};
+             group(form4_columns::kAboveBase, 27, 28)};
   for (int first = 5; first <= 21; first += 4) set.second.push_back(group("Сумма"_cp, first, first + 1));
   set.second.push_back(group(S("Cр.ст-ть|"_cp) + S(dialysis ? "сеанса|(обмена)"_cp : "обслед."_cp), 23, 24));
   set.second.push_back(group(S("Cр.ст-ть|"_cp) + S(dialysis ? "к/дня,|(п/дня)"_cp : "УЕ"_cp), 25, 26));

@@ -90,18 +90,17 @@ ColumnSet make_volume_sum() {
   c.push_back(col("Обращ"_cp, 5, 0));  // 58
   c.push_back(col("Cумма"_cp, 5, 2));
   c.push_back(ratio("Cт-ть|1 обращ."_cp, 8, 59, 58));
-  const std::string_view above_base = "В т.ч.|из средств|МБТ субъекта|сверх БП ОМС"_cp;
   set.top = {group("МП с проф.целью"_cp, 3, 13),
              group("Неотложная помощь"_cp, 14, 18),
              group("МП в связи с заболеванием|(л/д цель)"_cp, 19, 24),
              group("Итого"_cp, 25, 30),
-             group(above_base, 32, 36, "dental"),
+             group(form4_columns::kAboveBase, 32, 36, "dental"),
              group("В т.ч. по углубл. дисп. (БП ОМС)"_cp, 37, 41, "outpatient"),
              group("в т.ч. АПП обр. с МКБ-10:|U07.1,U07.2, РП РФ №109-р (БП ОМС)"_cp, 42, 46, "outpatient"),
              group("в т.ч. диспансерное|наблюдение"_cp, 47, 49, "outpatient"),
              group("в т.ч. школы для пациентов с сахарным диабетом"_cp, 50, 52, "outpatient"),
              group("В т.ч. по дисп. по оценке репродукт. здоровья"_cp, 53, 57, "outpatient"),
-             group(above_base, 58, 60, "outpatient")};
+             group(form4_columns::kAboveBase, 58, 60, "outpatient")};
   set.second = {group("Пос. с проф.целью"_cp, 3, 5),
                 reports::GroupDef{{{"", S("Однократ. пос.с л/д целью"_cp)},
                                    {"2023", S("Однократ. пос.с л/д целью/|компл.пос."_cp)}},
