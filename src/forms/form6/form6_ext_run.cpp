@@ -170,14 +170,7 @@ Status ext_place(Ext& e, const app::PlaceOfCare& place) {
 Result<S> ext_title(Ext& e) {
   const ReportChoices& c = e.s.c;
   TitleSources titles{e.lpu, e.insurers ? &*e.insurers : nullptr, e.run.settings, e.run.report};
-  TitleConditions t;
-  t.financing = c.VIDFIN;
-  t.population = c.VIDPOP;
-  t.smo = e.insurer;
-  t.reanim_stay = c.VIDLONG_R;
-  t.volumes = c.VIDMZ;
-  t.kind_mp = c.VIDSTAC;
-  auto title = FTITLE1(titles, c.KVART, c.TYP, t);
+  auto title = FTITLE1(titles, c.KVART, c.TYP, form6_title_conditions(c, e.insurer));
   if (!title) return title;
   S front = S(" (иногородние"_cp) + S(c.VIDREG == 1 ? ",б/з др.регионов и безадресных"_cp : "") + ") ";
   const S programme = PTITLETAR(c.VIDTAR, c.TARMES);
@@ -265,8 +258,7 @@ Status SVOD6EXT(ReportRun& run, const ReportChoices& choices) {
   LORGIS_TRY(ved->set_order(1));
   std::vector<Leaf> leaves;
   LORGIS_TRY(selection_leaves(tree, s.c.TYP, leaves, test));
-  std::stable_sort(leaves.begin(), leaves.end(),
-                   [](const Leaf& a, const Leaf& b) { return text::upper(a.name) < text::upper(b.name); });
+  sort_by_name(leaves);
   LORGIS_TRY(ved->set_order(3));
   storage::WorkArea* fns = run.ws.find("FNS");
   const auto& places = run.settings.APLACE1;
@@ -278,11 +270,9 @@ Status SVOD6EXT(ReportRun& run, const ReportChoices& choices) {
     e.mo_name = S(xbase::rtrim(leaf.name));
     e.territory = ter->first;
     for (int month = s.nbeg; month <= s.nend; ++month) {
-      if (s.c.VIDFIN == 1 && fns != nullptr) {
-        auto financed = app::FINLPU(*fns, s.year, leaf.code, month);
-        if (!financed) return financed.take_error();
-        if (!*financed) continue;
-      }
+      auto financed = month_financed(fns, s.c, s.year, leaf.code, month);
+      if (!financed) return financed.take_error();
+      if (!*financed) continue;
       e.month = month;
       if (places.size() >= 2)
         for (const app::PlaceOfCare& place : places[1]) LORGIS_TRY(ext_place(e, place));

@@ -656,11 +656,9 @@ Status month_of(Gather& g, int mo, int month) {
     g.fund_holder = defmaster(g, mo, month, group);
     if ((c.VIDMO == 1 && !g.fund_holder) || (c.VIDMO == 2 && g.fund_holder)) continue;
     LORGIS_TRY(per_capita(g, mo, month));
-    if (c.VIDFIN == 1 && g.fns != nullptr) {
-      auto financed = app::FINLPU(*g.fns, g.s.year, mo, month);
-      if (!financed) return financed.take_error();
-      if (!*financed) continue;
-    }
+    auto financed = month_financed(g.fns, c, g.s.year, mo, month);
+    if (!financed) return financed.take_error();
+    if (!*financed) continue;
     if (c.VIDATT == 2 && !g.fund_holder) continue;
     const auto& group_places = places[static_cast<std::size_t>(group - 1)];
     if (c.VID != kF6PolyclinicVolumes && c.VIDKOEF != 0) {
@@ -707,9 +705,7 @@ void finish_unit(Gather& g) {
 Status walk(Gather& g, std::vector<Leaf> leaves) {
   LORGIS_TRY(g.ved.set_order(g.s.c.VIDATT == 2 ? 4 : 1));
   if (g.par != nullptr) LORGIS_TRY(g.par->set_order(g.s.c.VIDATT == 2 ? 4 : 1));
-  if (!g.s.lter && leaves.size() > 1)
-    std::stable_sort(leaves.begin(), leaves.end(),
-                     [](const Leaf& a, const Leaf& b) { return text::upper(a.name) < text::upper(b.name); });
+  if (!g.s.lter) sort_by_name(leaves);
   bool open = false;
   for (const Leaf& leaf : leaves) {
     if (g.run.progress) g.run.progress(xbase::left(leaf.name, 48));
@@ -736,17 +732,11 @@ Status walk(Gather& g, std::vector<Leaf> leaves) {
 Result<S> title_of(Gather& g) {
   const ReportChoices& c = g.s.c;
   TitleSources titles{g.lpu, g.insurers ? &*g.insurers : nullptr, g.run.settings, g.run.report};
-  TitleConditions t;
+  TitleConditions t = form6_title_conditions(c, g.insurer);
   t.report_kind = c.VIDOTH;
-  t.financing = c.VIDFIN;
-  t.population = c.VIDPOP;
-  t.smo = g.insurer;
   t.attach = c.VIDATT;
-  t.reanim_stay = c.VIDLONG_R;
-  t.volumes = c.VIDMZ;
   t.mo_per_capita = c.VIDMO;
   t.tariff_kind = c.VIDPF;
-  t.kind_mp = c.VIDSTAC;
   t.vid = c.VID;
   auto title = FTITLE1(titles, c.KVART, c.TYP, t);
   if (!title) return title;
@@ -763,6 +753,27 @@ Result<S> title_of(Gather& g) {
 
 
 }  // namespace
+
+Result<bool> month_financed(storage::WorkArea* fns, const ReportChoices& c, int year, int mo, int month) {
+  if (c.VIDFIN != 1 || fns == nullptr) return true;
+  return app::FINLPU(*fns, year, mo, month);
+}
+
+TitleConditions form6_title_conditions(const ReportChoices& c, int insurer) {
+  TitleConditions t;
+  t.financing = c.VIDFIN;
+  t.population = c.VIDPOP;
+  t.smo = insurer;
+  t.reanim_stay = c.VIDLONG_R;
+  t.volumes = c.VIDMZ;
+  t.kind_mp = c.VIDSTAC;
+  return t;
+}
+
+void sort_by_name(std::vector<Leaf>& leaves) {
+  std::stable_sort(leaves.begin(), leaves.end(),
+                   [](const Leaf& a, const Leaf& b) { return text::upper(a.name) < text::upper(b.name); });
+}
 
 std::optional<SlotValues> hospital_slot_values(const SlotReader& r, int slot, const ReportChoices& c,
                                                const import::VolumeCount& flags, int year, bool extra, int sign) {
