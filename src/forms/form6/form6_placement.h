@@ -120,7 +120,7 @@ Placement GETMASPAR(int purpose, int vidtar, const ParaclinicSlot& p);
 // GETMASKTCOMPL: CT and MRI by complexity (the examination's COMPLEXITY,
 // or when 0 the ninth character of its code) into a table of two kinds of
 // eight complexity pairs, their totals and the totals of both kinds. No
-// report lays it out yet.
+// view of the form lays this table out.
 Placement GETMASKTCOMPL(int complexity, std::string_view code, Cents count, Cents sum);
 
 }  // namespace lorgis::forms

@@ -42,13 +42,24 @@ struct ViewSettings {
 };
 
 // The walkers: codes 622, 623, 632, 633 by МО; 611, 612, 614 by contract.
+// FILLPRNLPU: a section per МО with the detail of the code under it, and
+// the whole selection's total section after a line of dashes when asked.
 std::vector<ViewLine> FILLPRNLPU(int code, const ViewSettings& s, const std::vector<Form6Row>& rows);
+// FILLPRNSMO: the same per financing key, the total section named after
+// the territory (or the region).
 std::vector<ViewLine> FILLPRNSMO(int code, const ViewSettings& s, const std::vector<Form6Row>& rows);
 
 // Builders that walk all rows.
+// FILLPRN625: the insured rows under "-По СМП" and the uninsured under
+// their own name, each with a line per МО.
 std::vector<ViewLine> FILLPRN625(const ViewSettings& s, const std::vector<Form6Row>& rows);
+// FILLPRN626: a line per insurer, several insurers also summed in
+// "-По СМП", the pensioners' columns filled.
 std::vector<ViewLine> FILLPRN626(const ViewSettings& s, const std::vector<Form6Row>& rows);
+// FILLID614: a section per financing key with a line per month of
+// treatment under it.
 std::vector<ViewLine> FILLID614(const ViewSettings& s, const std::vector<Form6Row>& rows);
+// FILLID622: a line per month of treatment.
 std::vector<ViewLine> FILLID622(const ViewSettings& s, const std::vector<Form6Row>& rows);
 
 // The views by the patients' settlement group (paraclinic care, and the
@@ -64,9 +75,15 @@ std::vector<ViewLine> FILLPRN632(const ViewSettings& s, const std::vector<Form6R
 // The views of form 6 for patients of other territories: their own
 // builders, by МО, by contract or by the patients' settlement group.
 namespace form6_ext {
+// FILLPRN622: a line per МО.
 std::vector<ViewLine> FILLPRN622(const ViewSettings& s, const std::vector<Form6Row>& rows);
+// FILLPRN611: a line per financing key (or per settlement group).
 std::vector<ViewLine> FILLPRN611(const ViewSettings& s, const std::vector<Form6Row>& rows, bool by_settlement = false);
+// FILLPRN612: a section per financing key (or settlement group) with a
+// line per МО under it.
 std::vector<ViewLine> FILLPRN612(const ViewSettings& s, const std::vector<Form6Row>& rows, bool by_settlement = false);
+// FILLPRN614: a section per financing key with a line per settlement
+// group under it.
 std::vector<ViewLine> FILLPRN614(const ViewSettings& s, const std::vector<Form6Row>& rows);
 }  // namespace form6_ext
 

@@ -91,8 +91,12 @@ void sort_common_contracts(std::vector<ContractText>& texts);
 
 // The row layouts: with the territory headings when the report covers every
 // territory (`whole_list`, LTER).
+// FILLPRN71: a heading per МО with its contracts under it, named by the
+// financing insurer.
 std::vector<reports::Row> FILLPRN71(const std::vector<ContractText>& texts, const ContractWidths& w,
                                     bool whole_list);
+// FILLPRN72: a heading per financing insurer with its contracts under it,
+// named by the МО.
 std::vector<reports::Row> FILLPRN72(const std::vector<ContractText>& texts, const ContractWidths& w,
                                     bool whole_list);
 // One row per contract for every МО, its financing insurer named first.

@@ -110,7 +110,7 @@ Status MAKEDOC(ReportRun& run, int nForm, const ReportChoices& choices) {
   for (const FormDispatch& d : form_dispatch_table()) {
     if (d.form != nForm || (d.applies && !d.applies(run, choices))) continue;
     const FormBuilder* builder = form_builder(d.builder);
-    if (builder == nullptr) break;  // not built: the form does nothing
+    if (builder == nullptr) break;  // not registered: the form does nothing
     ReportChoices passed = choices;
     run.form = nForm;
     if (d.adjust) d.adjust(run, passed);

@@ -2,8 +2,8 @@
 // choices (the period of a quarter, the population slots, the financing
 // filter, whether all territories are selected) and hands the form to its
 // builder. The builders are found in a table by form number; a form whose
-// builder is not registered does nothing, so later forms plug in by
-// registering theirs. Whatever the builder does, LPU comes back to the
+// builder is not registered does nothing; each layer registers the
+// builders of the forms it holds. Whatever the builder does, LPU comes back to the
 // user's row in order 2 and VED and PAR to order 1.
 #pragma once
 
