@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "import/intake/file_copy.h"
@@ -138,6 +139,99 @@ TEST(WorkingCopy, XFileIsCopiedOrMoved) {
   make_table(u.imp("xn0122501a.dbf"), {{"GUID1", 'C', 32, 0}}, {});
   EXPECT_EQ(FCRNATX(u.env, u.ctx, u.imp("xn0122501a.dbf"), nullptr), u.imp("XN0122501.DBF"));
   EXPECT_EQ(folder_names(u.imp("")), (std::vector<std::string>{"XN0122501.DBF"}));
+}
+
+// A received file of the given fields (plus the second sanction pair) with
+// `rows`, taken in as a working copy unattended: rebuilt when its fields lack
+// the working ones, copied and then prepared in a pass of its own when it
+// has them all. Returns the working copy's records and the world.
+struct TakenIn {
+  IntakeWorld w;
+  std::string path;
+  std::vector<std::string> records;
+  TakenIn(bool with_working_fields, const std::vector<Row>& rows, const std::vector<bool>& deleted) {
+    w.unattended();
+    w.ctx.run.NVID = 2;
+    auto fields = base_fields();
+    fields.push_back({"SANK2", 'N', 3, 0});
+    fields.push_back({"S_TIP2", 'N', 2, 0});
+    if (with_working_fields) (void)ensure_working_fields(fields, {"2024", "202405", 2, false, 12}, {});
+    make_table(w.in("p.dbf"), fields, rows, deleted);
+    EXPECT_TRUE(w.open_src(w.in("p.dbf")));
+    path = FCRNATIVE(w.env, w.ctx, w.in("p.dbf"), nullptr);
+    if (path.empty()) return;
+    storage::WorkArea* src = w.ws.find("SRC");
+    for (std::uint32_t r = 1; r <= *src->last_rec(); ++r) {
+      EXPECT_TRUE(src->go_to(r).ok());
+      records.emplace_back(src->table().record());
+    }
+  }
+  // The console, the world's folder left out of the paths it names.
+  std::vector<std::string> console() const {
+    std::vector<std::string> out;
+    for (std::string line : w.console) {
+      for (std::size_t at; (at = line.find(w.dir.path())) != std::string::npos;) line.erase(at, w.dir.path().size());
+      out.push_back(line);
+    }
+    return out;
+  }
+  bool prepared_in_a_pass() const {
+    const auto& t = w.dialog.transcript();
+    return std::find(t.begin(), t.end(), S("progress Подготовка файла 3"_cp)) != t.end();
+  }
+};
+
+Row received(const char* docser, int sank, int sank2, const char* beg, const char* end, int del_prev) {
+  return {{"GUID1", Value("G")},          {"DOCSER", Value(docser)},   {"NHISTORY", Value("ist")},
+          {"NOVOR", Value("")},           {"PLACE", Value(5)},         {"PURPOSE", Value(S("К"_cp))},
+          {"DATE_BEG", Value(d(beg))},    {"DATE_END", Value(d(end))}, {"DATE_VIPIS", Value(d(end))},
+          {"RSLT", Value(1)},             {"PR_NOV", Value(1)},        {"DEL_PREV", Value(del_prev)},
+          {"SANK", Value(sank)},          {"S_TIP", Value(1)},         {"SANK2", Value(sank2)},
+          {"S_TIP2", Value(2)},           {"NUM_ACT", Value("A1")},    {"DATE_ACT", Value(d("20240415"))},
+          {"COD_SMO", Value("01")}};
+}
+
+TEST(WorkingCopy, RecordsPreparedWhileRebuiltAreThoseOfThePreparationPass) {
+  // Normalised fields, bed days, both sanction pairs, earlier periods and
+  // a first act; the deleted record stays as received.
+  const std::vector<Row> rows = {received(" ab ", 0, 5, "20240301", "20240310", 0),
+                                 received("cd", 7, 0, "20240201", "20240203", 9),
+                                 received("ef", 3, 0, "20240101", "20240105", 0)};
+  TakenIn rebuilt(false, rows, {false, false, true});
+  TakenIn passed(true, rows, {false, false, true});
+  ASSERT_FALSE(rebuilt.path.empty());
+  ASSERT_FALSE(passed.path.empty());
+  EXPECT_FALSE(rebuilt.prepared_in_a_pass());
+  EXPECT_TRUE(passed.prepared_in_a_pass());
+  ASSERT_EQ(rebuilt.records.size(), 3u);
+  EXPECT_EQ(rebuilt.records, passed.records);
+  EXPECT_EQ(rebuilt.w.ctx.file.APR_NOV2, (std::vector<std::string>{"202403"}));
+  EXPECT_EQ(rebuilt.w.ctx.file.APR_NOV3, (std::vector<std::string>{"202402"}));
+  EXPECT_EQ(rebuilt.w.ctx.file.ANUM_ACT1, passed.w.ctx.file.ANUM_ACT1);
+  EXPECT_EQ(rebuilt.w.ctx.file.ADATE_ACT1, passed.w.ctx.file.ADATE_ACT1);
+  EXPECT_EQ(rebuilt.w.ctx.file.ANUM_ACT1.size(), 1u);
+  storage::WorkArea* src = rebuilt.w.ws.find("SRC");
+  ASSERT_TRUE(src->go_to(1).ok());
+  EXPECT_EQ(S(xbase::rtrim(src->get("DOCSER")->str())), "AB");
+  EXPECT_EQ(src->get("BED_STAT")->num(), 9);
+  EXPECT_EQ(src->get("SANK")->num(), 5);
+  ASSERT_TRUE(src->go_to(3).ok());
+  EXPECT_EQ(S(xbase::rtrim(src->get("DOCSER")->str())), "ef");
+}
+
+TEST(WorkingCopy, ValueTheRebuiltCopyCannotTakeIsToldAsByThePreparationPass) {
+  // Bed days of a stay since 1990 do not fit their four digits: the second
+  // record stops both ways with the same words.
+  const std::vector<Row> rows = {received("ab", 0, 0, "20240301", "20240310", 0),
+                                 received("cd", 0, 0, "19900101", "20240301", 0),
+                                 received("ef", 0, 0, "20240101", "20240105", 0)};
+  TakenIn rebuilt(false, rows, {});
+  TakenIn passed(true, rows, {});
+  EXPECT_TRUE(rebuilt.path.empty());
+  EXPECT_TRUE(passed.path.empty());
+  ASSERT_FALSE(passed.w.console.empty());
+  EXPECT_NE(passed.w.console.back().find("BED_STAT"), std::string::npos);
+  EXPECT_EQ(rebuilt.console(), passed.console());
 }
 
 TEST(FileOrigin, XmlNameAndCorrectionFiles) {

@@ -29,7 +29,9 @@
 // have none).
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,5 +92,32 @@ std::string FCRNATX(const ImportEnv& env, ImportContext& ctx, const std::string&
 // the earlier periods of re-sent and late records, first sanction acts.
 Status prepare_working_copy(const ImportEnv& env, ImportContext& ctx, storage::WorkArea& src,
                             const IntakeOptions& options);
+
+// The same preparation made while a working copy is rebuilt: each record's
+// bytes (laid out as the records of `layout`, the copy being written) are
+// prepared before they are written, record by record in record order, so
+// the copy is written once instead of written, read and written again.
+// The run's lists fill as in prepare_working_copy. A record with a field
+// that does not take its value is left as received and ends it: every
+// record after it is left as received too, and the copy must then go
+// through prepare_working_copy (which tells the fault; the records
+// prepared already come through it unchanged).
+class RecordPreparation {
+ public:
+  RecordPreparation(const ImportEnv& env, ImportContext& ctx, const storage::DbfTable& layout,
+                    const IntakeOptions& options);
+  ~RecordPreparation();
+  RecordPreparation(const RecordPreparation&) = delete;
+  RecordPreparation& operator=(const RecordPreparation&) = delete;
+  // Prepares `record` (flag byte first) of number `recno`; false once the
+  // preparation has ended.
+  bool prepare(std::string& record, std::uint32_t recno);
+  // Every record given so far was prepared.
+  bool whole() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace lorgis::import

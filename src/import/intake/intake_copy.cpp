@@ -78,10 +78,11 @@ std::string changed_type(const std::vector<FieldSpec>& before, const std::vector
 }
 
 // Appends every record of `from` to `to` by position, deletion flags kept.
-// A value the new shape cannot hold stays blank. Each record is built aside
-// and appended whole: one write, not a blank record, its count and then its
-// fields.
-Status copy_by_position(DbfTable& from, DbfTable& to, const IntakeOptions& options, std::uint32_t* copied) {
+// A value the new shape cannot hold stays blank. Each record is built aside,
+// prepared there, and appended whole: one write, not a blank record, its
+// count and then its fields.
+Status copy_by_position(DbfTable& from, DbfTable& to, const IntakeOptions& options, RecordPreparation& prep,
+                        std::uint32_t* copied) {
   struct SlotCopy {
     const storage::DbfField* a;
     const storage::DbfField* b;
@@ -115,6 +116,7 @@ Status copy_by_position(DbfTable& from, DbfTable& to, const IntakeOptions& optio
         std::memcpy(out, staged.data(), room);
     }
     if (from.deleted()) rec[0] = '*';
+    (void)prep.prepare(rec, r);
     LORGIS_TRY(to.append_record(rec));
     *copied = r;
     if (options.on_point) point(options, "copied " + std::to_string(r));
@@ -128,10 +130,13 @@ Status sync_path(const std::string& path) {
   return (*f)->sync();
 }
 
-// Builds the working copy under a temporary name and renames it over the
-// working name once it is whole.
-Status rebuild(const ImportEnv& env, const std::string& source, const std::string& target,
-               const std::vector<FieldSpec>& structure, const IntakeOptions& options) {
+// Builds the working copy under a temporary name, its records prepared as
+// they are copied, and renames it over the working name once it is whole.
+// *prepared: every record was prepared (otherwise the copy needs the
+// preparation pass).
+Status rebuild(const ImportEnv& env, ImportContext& ctx, const std::string& source, const std::string& target,
+               const std::vector<FieldSpec>& structure, const IntakeOptions& options, bool* prepared) {
+  *prepared = false;
   const std::string temp = rebuild_temp_path(target);
   if (platform::entry_exists(temp)) LORGIS_TRY(platform::remove_file(temp));
   auto from = DbfTable::open(source, storage::ShareMode::kExclusive, env.opener);
@@ -143,8 +148,10 @@ Status rebuild(const ImportEnv& env, const std::string& source, const std::strin
   {
     auto to = DbfTable::create(temp, structure, env.opener);
     if (!to.ok()) return to.take_error();
+    RecordPreparation prep(env, ctx, **to, options);
     env.dialog.progress_start("Создание файла"_cp, static_cast<long>(*count));
-    s = copy_by_position(**from, **to, options, &copied);
+    s = copy_by_position(**from, **to, options, prep, &copied);
+    *prepared = prep.whole();
     env.dialog.progress_end();
     Status c = (*to)->close();
     if (s.ok()) s = c;
@@ -257,10 +264,11 @@ std::string FCRNATIVE(const ImportEnv& env, ImportContext& ctx, const std::strin
   const std::string target = working_target(env, ctx, incoming, false);
   if (target.empty()) return {};
 
+  bool prepared = false;
   if (same) {
     if (!place_unchanged(env, ctx, incoming, target, "Прием Native.dbf"_cp)) return {};
   } else {
-    if (Status s = rebuild(env, incoming, target, structure, options); !s.ok()) {
+    if (Status s = rebuild(env, ctx, incoming, target, structure, options, &prepared); !s.ok()) {
       tell(env, ctx, "  " + s.error().describe(), s.error().describe());
       tell_retry(env, ctx);
       return {};
@@ -274,9 +282,11 @@ std::string FCRNATIVE(const ImportEnv& env, ImportContext& ctx, const std::strin
   // itself (unattended, in the import folder under the working name).
   if (!open_as(env, ctx, target, "SRC")) return {};
   src = env.ws.find("SRC");
-  if (Status s = prepare_working_copy(env, ctx, *src, options); !s.ok()) {
-    tell(env, ctx, "  " + s.error().describe(), s.error().describe());
-    return {};
+  if (!prepared) {
+    if (Status s = prepare_working_copy(env, ctx, *src, options); !s.ok()) {
+      tell(env, ctx, "  " + s.error().describe(), s.error().describe());
+      return {};
+    }
   }
   if (Status s = src->go_top(); !s.ok()) return {};
   return target;

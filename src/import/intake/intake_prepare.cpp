@@ -10,12 +10,14 @@
 //   7 the two sets of sanction fields completed from each other
 //   8 the first sanction act per financing insurer -> ANUM_ACT1, ADATE_ACT1
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "import/intake/financing_insurer.h"
 #include "import/intake/hospital_kind.h"
 #include "import/intake/intake.h"
 #include "storage/dbf.h"
+#include "storage/dbf_value.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"
 #include "xbase/strings.h"
@@ -66,15 +68,20 @@ std::vector<Reset> reset_table() {
   return t;
 }
 
-// Field access by name on the current record; absent fields read as nil.
-// Names are literals of this file, so the slot cache may key on views.
+// Field access by name on the record being prepared: the current record of
+// a work area, or a record of the working copy laid out aside before it is
+// written (the fields of `layout`, its bytes in `bytes`). Absent fields read
+// as nil. Names are literals of this file, so the slot cache may key on
+// views.
 class Record {
  public:
-  explicit Record(WorkArea& a) : a_(a) {}
+  explicit Record(WorkArea& a) : area_(&a), layout_(a.table()) {}
+  explicit Record(const storage::DbfTable& layout) : layout_(layout) {}
+  void lay_out(std::string* bytes) { bytes_ = bytes; }
   int slot(std::string_view name) const {
     auto it = slots_.find(name);
     if (it != slots_.end()) return it->second;
-    const int s = a_.table().field_slot(name);
+    const int s = layout_.field_slot(name);
     slots_.emplace(name, s);
     return s;
   }
@@ -82,7 +89,11 @@ class Record {
   Result<Value> get(std::string_view name) {
     int s = slot(name);
     if (s < 0) return Value();
-    return a_.get(s);
+    if (area_) return area_->get(s);
+    const storage::DbfField& f = field(s);
+    if (f.type == 'M') return unwritable(f);
+    return storage::decode_field(f, std::string_view(*bytes_).substr(static_cast<std::size_t>(f.offset),
+                                                                    static_cast<std::size_t>(f.length)));
   }
   Result<double> num(std::string_view name) {
     auto v = get(name);
@@ -101,11 +112,31 @@ class Record {
   }
   Status put(std::string_view name, const Value& v) {
     int s = slot(name);
-    return s < 0 ? ok_status() : a_.put(s, v);
+    return s < 0 ? ok_status() : put(s, v);
+  }
+  Status put(int s, const Value& v) {
+    if (area_) return area_->put(s, v);
+    // Laid out aside, a value the field does not take is an error without
+    // the storage's wording: the caller prepares such a copy again in the
+    // work area, which tells it as the storage does.
+    const storage::DbfField& f = field(s);
+    if (f.type == 'M') return unwritable(f);
+    staged_.assign(static_cast<std::size_t>(f.length), ' ');
+    if (storage::encode_field(f, v, staged_.data()) != storage::FieldFit::kOk) return unwritable(f);
+    std::memcpy(bytes_->data() + f.offset, staged_.data(), staged_.size());
+    return ok_status();
   }
 
  private:
-  WorkArea& a_;
+  const storage::DbfField& field(int s) const { return layout_.fields()[static_cast<std::size_t>(s)]; }
+  static Error unwritable(const storage::DbfField& f) {
+    return make_error(ErrorKind::kArgument, "field " + f.name + " does not take the value", "", "prepare");
+  }
+
+  WorkArea* area_ = nullptr;
+  const storage::DbfTable& layout_;
+  std::string* bytes_ = nullptr;
+  std::string staged_;
   mutable std::unordered_map<std::string_view, int> slots_;
 };
 
@@ -275,16 +306,69 @@ Status first_act(Record& r, ImportContext& ctx, std::uint32_t recno) {
   return ok_status();
 }
 
-}  // namespace
-
-Status prepare_working_copy(const ImportEnv& env, ImportContext& ctx, WorkArea& src, const IntakeOptions& options) {
+// The working fields the pass resets in this run, with their slots in
+// `layout`.
+std::vector<Reset> resets_of(const ImportContext& ctx, const storage::DbfTable& layout) {
   std::vector<Reset> resets;
   for (Reset& z : reset_table()) {
     if (!z.before.empty() && !(ctx.run.CYEARMONTH < z.before)) continue;
     if (z.inter_territorial && !ctx.run.LMTR) continue;
-    z.slot = src.table().field_slot(z.field);
+    z.slot = layout.field_slot(z.field);
     if (z.slot >= 0) resets.push_back(std::move(z));
   }
+  return resets;
+}
+
+// Every step of the pass on record `recno` (not flagged deleted).
+Status prepare_record(Record& r, ImportContext& ctx, const std::vector<Reset>& resets, int month_of_work,
+                      const IntakeOptions& options, std::uint32_t recno) {
+  LORGIS_TRY(normalise(r, ctx));
+  for (const Reset& z : resets) LORGIS_TRY(r.put(z.slot, z.value));
+  LORGIS_TRY(bed_days(r, ctx));
+  LORGIS_TRY(resent_periods(r, ctx, month_of_work));
+  LORGIS_TRY(late_periods(r, ctx, month_of_work, options));
+  LORGIS_TRY(sanction_pairs(r));
+  return first_act(r, ctx, recno);
+}
+
+}  // namespace
+
+struct RecordPreparation::State {
+  ImportContext& ctx;
+  const IntakeOptions& options;
+  const int month_of_work;
+  std::vector<Reset> resets;
+  Record record;
+  std::string scratch;
+  bool whole = true;
+};
+
+RecordPreparation::RecordPreparation(const ImportEnv& env, ImportContext& ctx, const storage::DbfTable& layout,
+                                     const IntakeOptions& options)
+    : state_(new State{ctx, options, env.settings.NSETMONTH, resets_of(ctx, layout), Record(layout), {}, true}) {}
+
+RecordPreparation::~RecordPreparation() = default;
+
+bool RecordPreparation::prepare(std::string& record, std::uint32_t recno) {
+  State& st = *state_;
+  if (!st.whole) return false;
+  if (!record.empty() && record[0] == '*') return true;
+  // The steps change the record one field at a time: made on a copy, a
+  // step that fails leaves the record as it was received.
+  st.scratch = record;
+  st.record.lay_out(&st.scratch);
+  if (!prepare_record(st.record, st.ctx, st.resets, st.month_of_work, st.options, recno).ok()) {
+    st.whole = false;
+    return false;
+  }
+  record.swap(st.scratch);
+  return true;
+}
+
+bool RecordPreparation::whole() const { return state_->whole; }
+
+Status prepare_working_copy(const ImportEnv& env, ImportContext& ctx, WorkArea& src, const IntakeOptions& options) {
+  const std::vector<Reset> resets = resets_of(ctx, src.table());
   auto count = src.last_rec();
   if (!count.ok()) return count.take_error();
   const int month_of_work = env.settings.NSETMONTH;
@@ -299,13 +383,7 @@ Status prepare_working_copy(const ImportEnv& env, ImportContext& ctx, WorkArea& 
   for (std::uint32_t n = 1; n <= *count && s.ok(); ++n) {
     s = src.go_to(n);
     if (!s.ok() || src.deleted()) continue;
-    s = normalise(r, ctx);
-    for (std::size_t i = 0; i < resets.size() && s.ok(); ++i) s = src.put(resets[i].slot, resets[i].value);
-    if (s.ok()) s = bed_days(r, ctx);
-    if (s.ok()) s = resent_periods(r, ctx, month_of_work);
-    if (s.ok()) s = late_periods(r, ctx, month_of_work, options);
-    if (s.ok()) s = sanction_pairs(r);
-    if (s.ok()) s = first_act(r, ctx, n);
+    s = prepare_record(r, ctx, resets, month_of_work, options, n);
     if (s.ok()) s = src.commit();
     env.dialog.progress_step(static_cast<long>(n));
   }
