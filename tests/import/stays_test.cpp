@@ -246,7 +246,7 @@ TEST(Stays, InterleavedStaysAreEachNumberedAndSplitOnce) {
   EXPECT_EQ(got[3].ksg_oplat, 0);
   EXPECT_EQ(h.ctx.file.NID_GOSPIT, 2);
   EXPECT_EQ(h.ctx.record.AHISTORY.beds, 3) << "the last record's history is its whole stay";
-  EXPECT_EQ(h.ctx.file.stay_cache.stays.size(), 1u) << "the other stay is kept";
+  EXPECT_TRUE(h.ctx.file.stay_cache.stays.empty()) << "the other stay, whose records are all checked, is let go";
 }
 
 struct BedCheckCase {
@@ -349,6 +349,73 @@ TEST(CaseSplit, OneBillingGroupBedPaysWithOneOnlyBesideItsHighTechMainBed) {
   }
 }
 
+
+// The working copy's records, every field as stored.
+std::vector<std::string> stored_records(LoopHarness& h) {
+  std::vector<std::string> out;
+  auto last = h.src->last_rec();
+  RecordView rec(*h.src);
+  for (std::uint32_t r = 1; r <= *last; ++r) {
+    EXPECT_TRUE(h.src->go_to(r).ok());
+    std::string all;
+    for (const storage::DbfField& f : h.src->table().fields()) all += rec.stored(f.name) + "|";
+    out.push_back(all);
+  }
+  return out;
+}
+
+// A stay whose two records lie apart, other patients' stays between them:
+// when the loop comes to its second record, the stay is seen as when its
+// first record was checked, whether or not other stays were kept meanwhile.
+// The stay has one billing-group bed beside a high-tech bed, so its case
+// split leaves the bed's row paying with 1 while the record says 2: a stay
+// read again from the working copy would tell the two apart.
+TEST(Stays, AStayWhoseRecordsLieApartIsSeenAsWhenTheLoopFirstMetIt) {
+  struct Run {
+    std::vector<std::string> records;
+    std::vector<std::pair<int, int>> register_rows;
+    std::string list1;
+    std::vector<int> ksg_oplat;  // of the last record's billing-group rows
+    std::size_t kept = 0;        // stays kept when the loop ended
+  };
+  auto run = [](bool drop_passed) {
+    Run out;
+    LoopHarness h(2, 55, kMonth);
+    EXPECT_TRUE(install_groups(h).ok());
+    RecordBuilder first = bed(2, 5, 12, 27, "I21.0", false);
+    first.set("KSG", Value(7)).set("DATE_POST", Value(day(2)));
+    RecordBuilder last = bed(5, 12, 12, 49, "J18.9", true);
+    last.set("HMP_ID", Value(5)).set("DATE_POST", Value(day(2)));
+    std::vector<RecordBuilder> recs = {first};
+    for (int i = 0; i < 4; ++i) {
+      RecordBuilder other = bed(3 + i, 8 + i, 8 + i, 27, "I21.0", true);
+      other.set("NHISTORY", Value(std::to_string(10 + i) + "/24")).set("DATE_POST", Value(day(3 + i)));
+      recs.push_back(other);
+    }
+    recs.push_back(last);
+    h.before_loop = [&h, drop_passed](storage::WorkArea&) {
+      h.ctx.file.stay_cache.drop_passed = drop_passed;
+      return ok_status();
+    };
+    auto r = h.run(recs);
+    EXPECT_TRUE(r.ok()) << r.error().describe();
+    out.records = stored_records(h);
+    out.register_rows = h.mek_rows();
+    out.list1 = h.list(1);
+    for (const KsgBedRow& k : h.ctx.record.AHISTORY.ksg_rows) out.ksg_oplat.push_back(k.ksg_oplat);
+    out.kept = h.ctx.file.stay_cache.stays.size();
+    EXPECT_EQ(h.ctx.file.NID_GOSPIT, 5);
+    return out;
+  };
+  const Run every = run(false), dropping = run(true);
+  EXPECT_EQ(every.kept, 4u) << "the four stays between, each passed";
+  EXPECT_EQ(dropping.kept, 0u);
+  EXPECT_EQ(dropping.records, every.records);
+  EXPECT_EQ(dropping.register_rows, every.register_rows);
+  EXPECT_EQ(dropping.list1, every.list1);
+  EXPECT_EQ(dropping.ksg_oplat, every.ksg_oplat);
+  EXPECT_EQ(every.ksg_oplat, std::vector<int>{1}) << "the split's row, not the record read again";
+}
 
 // Billing-group rows of beds 1..n of a stay, on records 1..n.
 KsgBedRow ksg_bed(int n, int ksg, int specialty_code, const char* mkb, int idc, double kz, const char* tags = "") {

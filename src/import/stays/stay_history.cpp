@@ -123,30 +123,14 @@ void add_bed_dop(ImportContext& ctx, std::uint32_t extra, std::uint32_t main) {
   if (ctx.file.bed_dop_index.emplace(extra, main).second) ctx.file.ABED_DOP.emplace_back(extra, main);
 }
 
-std::size_t StayCache::footprint(const StayBeds& s) {
-  std::size_t n = sizeof(StayBeds) + s.beds.capacity() * sizeof(StayBed) +
-                  s.history.bed_rows.capacity() * sizeof(BedRow) + s.history.ksg_rows.capacity() * sizeof(KsgBedRow) +
-                  s.dialysis.capacity() * sizeof(DialysisRow) + s.idc_writes.capacity() * sizeof(s.idc_writes[0]);
-  for (const StayBed& b : s.beds) n += b.patient.capacity() * sizeof(SavedField);
-  return n;
-}
-
 namespace {
 
-// Keeps a stay read before for the records of it still to come.
-void park(StayCache& cache, StayBeds&& s) {
+// Keeps the stay the loop leaves for its records still to come (`next` is
+// the record the loop is on, of another stay).
+void park(StayCache& cache, StayBeds&& s, std::uint32_t next) {
   if (s.stay == StayOrders::kNone || s.beds.empty()) return;
-  const std::uint32_t id = s.stay;
-  cache.bytes += StayCache::footprint(s);
-  cache.stays[id] = std::move(s);
-  cache.parked.push_back(id);
-  while (cache.bytes > StayCache::kMaxBytes && !cache.parked.empty()) {
-    auto it = cache.stays.find(cache.parked.front());
-    cache.parked.pop_front();
-    if (it == cache.stays.end()) continue;
-    cache.bytes -= StayCache::footprint(it->second);
-    cache.stays.erase(it);
-  }
+  if (cache.drop_passed && s.last_recno < next) return;
+  cache.stays[s.stay] = std::move(s);
 }
 
 }  // namespace
@@ -156,8 +140,10 @@ Result<const StayBeds*> stay_beds(CheckArgs& a, std::uint32_t recno) {
   const StayOrders& o = a.ctx.file.stay_orders;
   const std::uint32_t stay = o.stay(recno);
   StayBeds& s = a.ctx.file.stay;
+  StayCache& cache = a.ctx.file.stay_cache;
   if (stay == StayOrders::kNone) {
     // A deleted record is a stay of its own that no walk reaches.
+    park(cache, std::move(s), recno);
     s = StayBeds{};
     app::PositionGuard back(a.rec.area());
     LORGIS_TRY(a.rec.area().go_to(recno));
@@ -165,11 +151,9 @@ Result<const StayBeds*> stay_beds(CheckArgs& a, std::uint32_t recno) {
     return &s;
   }
   if (s.stay == stay) return &s;
-  StayCache& cache = a.ctx.file.stay_cache;
-  park(cache, std::move(s));
+  park(cache, std::move(s), recno);
   if (auto it = cache.stays.find(stay); it != cache.stays.end()) {
     s = std::move(it->second);
-    cache.bytes -= StayCache::footprint(s);
     cache.stays.erase(it);
     return &s;
   }
@@ -180,6 +164,7 @@ Result<const StayBeds*> stay_beds(CheckArgs& a, std::uint32_t recno) {
   for (std::uint32_t p = span.begin; p < span.end; ++p) {
     LORGIS_TRY(a.rec.area().go_to(o.by_stay[p]));
     s.beds.push_back(read_bed(a));
+    s.last_recno = std::max(s.last_recno, o.by_stay[p]);
   }
   return &s;
 }

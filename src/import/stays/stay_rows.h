@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <unordered_map>
 #include <optional>
 #include <string>
@@ -143,6 +142,7 @@ struct StayHistory {
 // history built for it (per case end date of the record that asked).
 struct StayBeds {
   std::uint32_t stay = 0xFFFFFFFFu;
+  std::uint32_t last_recno = 0;  // the highest record number of the stay
   std::vector<StayBed> beds;
   std::size_t position(std::uint32_t recno) const;  // beds.size() when not there
   bool has_history = false;
@@ -153,16 +153,18 @@ struct StayBeds {
   std::vector<std::pair<std::uint32_t, int>> idc_writes;  // diagnosis ids to write, by record
 };
 
-// Stays read earlier in the file, kept so that a file whose stays
-// interleave still reads each stay once; bounded by the memory the kept
-// stays take (footprint: their rows, without the texts they point to; the
-// oldest stays go first). A bed with its saved patient fields and its
-// history rows takes a few kilobytes: some thousands of beds are kept.
+// Stays read earlier in the file whose records are not all checked yet,
+// kept so that a file whose stays interleave still reads each stay once:
+// a stay is seen as it was first read, with what its own stay step wrote.
+// A stay whose last record the loop has passed is never asked for again
+// and is let go when the loop leaves it, so a file whose stays come
+// together keeps none, and one whose stays interleave keeps only those
+// still open. None still open is ever let go: what a record's checks see
+// of its stay must not depend on how far apart the stay's records lie.
 struct StayCache {
-  static constexpr std::size_t kMaxBytes = std::size_t{16} << 20;
   std::unordered_map<std::uint32_t, StayBeds> stays;
-  std::deque<std::uint32_t> parked;  // stay numbers, oldest first
-  std::size_t bytes = 0;
-  static std::size_t footprint(const StayBeds& s);
+  // Whether stays the loop has passed are let go (a test keeps every
+  // stay, to show that letting them go changes nothing).
+  bool drop_passed = true;
 };
 }  // namespace lorgis::import
