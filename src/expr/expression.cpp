@@ -4,11 +4,12 @@
 
 #include "expr/node.h"
 #include "expr/parser.h"
+#include "expr/text_program.h"
 
 namespace lorgis::expr {
 
 Expression::Expression(std::string text, std::unique_ptr<detail::Node> root)
-    : text_(std::move(text)), root_(std::move(root)) {}
+    : text_(std::move(text)), root_(std::move(root)), program_(detail::TextProgram::of(*root_)) {}
 Expression::Expression(Expression&&) noexcept = default;
 Expression& Expression::operator=(Expression&&) noexcept = default;
 Expression::~Expression() = default;
@@ -21,6 +22,15 @@ Result<Expression> Expression::compile(std::string_view text, const Resolver& re
 
 const xbase::Value* Expression::evaluate_ref(const Env& env, Error* error) const {
   detail::EvalCtx ctx(env, text_);
+  if (program_) {
+    using Outcome = detail::TextProgram::Outcome;
+    const Outcome o = program_->run(ctx, detail::text_slot(text_out_));
+    if (o == Outcome::kDone) return &text_out_;
+    if (o == Outcome::kFailed) {
+      if (error != nullptr) *error = std::move(*ctx.error);
+      return nullptr;
+    }
+  }
   const xbase::Value& v = root_->eval(ctx);
   if (ctx.failed()) {
     if (error != nullptr) *error = std::move(*ctx.error);

@@ -33,6 +33,7 @@ namespace lorgis::expr {
 
 namespace detail {
 class Node;
+class TextProgram;
 }
 
 class Expression {
@@ -69,6 +70,9 @@ class Expression {
   Expression(std::string text, std::unique_ptr<detail::Node> root);
   std::string text_;
   std::unique_ptr<detail::Node> root_;
+  // A key built by concatenation runs as a flat list of steps into text_out_.
+  std::unique_ptr<detail::TextProgram> program_;
+  mutable xbase::Value text_out_;
 };
 
 }  // namespace lorgis::expr

@@ -47,14 +47,9 @@ void number_out(Value& out, double v, int decimals) { set_number(out, v, -1, dec
 
 // Length and decimals of STR()/STRZERO() as the runtime takes them.
 bool str_format(Call& c, std::optional<int>& len, std::optional<int>& dec) {
-  if (c.has(1)) {
-    long long l = count_arg(c, 1);
-    if (text_too_long(c, l)) return false;
-    if (l > 0) len = static_cast<int>(l);
-  }
-  if (c.has(2) && len) {
-    long long d = count_arg(c, 2);
-    dec = static_cast<int>(std::clamp<long long>(d, 0, *len));
+  if (!str_layout(c.has(1) ? &c.arg(1) : nullptr, c.has(2) ? &c.arg(2) : nullptr, len, dec)) {
+    c.fail(ErrorKind::kArgument, kGenStringOverflow, "String overflow");
+    return false;
   }
   return true;
 }
@@ -62,13 +57,7 @@ bool str_format(Call& c, std::optional<int>& len, std::optional<int>& dec) {
 bool append_str(Call& c, std::string& out) {
   std::optional<int> len, dec;
   if (!str_format(c, len, dec)) return false;
-  char buf[128];
-  int n = xbase::str_to(c.arg(0).number(), len, dec, buf, static_cast<int>(sizeof buf));
-  if (n >= 0) {
-    out.append(buf, static_cast<std::size_t>(n));
-  } else {
-    out += xbase::str(c.arg(0).number(), len, dec);
-  }
+  append_str_text(c.arg(0).number(), len, dec, out);
   return true;
 }
 
@@ -510,6 +499,26 @@ constexpr bool sorted_by_name() {
 static_assert(sorted_by_name(), "the function table must stay sorted by name");
 
 }  // namespace
+
+bool str_layout(const Value* len_arg, const Value* dec_arg, std::optional<int>& len, std::optional<int>& dec) {
+  if (len_arg != nullptr) {
+    const long long l = to_count(len_arg->num());
+    if (l > static_cast<long long>(kMaxText)) return false;
+    if (l > 0) len = static_cast<int>(l);
+  }
+  if (dec_arg != nullptr && len) dec = static_cast<int>(std::clamp<long long>(to_count(dec_arg->num()), 0, *len));
+  return true;
+}
+
+void append_str_text(const xbase::Number& n, std::optional<int> len, std::optional<int> dec, std::string& out) {
+  char buf[128];
+  const int size = xbase::str_to(n, len, dec, buf, static_cast<int>(sizeof buf));
+  if (size >= 0) {
+    out.append(buf, static_cast<std::size_t>(size));
+  } else {
+    out += xbase::str(n, len, dec);
+  }
+}
 
 const FunctionDef* find_function(std::string_view upper_name) {
   auto it = std::lower_bound(std::begin(kFunctions), std::end(kFunctions), upper_name,

@@ -6,6 +6,8 @@
 // implementation may take its arguments' types for granted.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "expr/node.h"
@@ -49,6 +51,14 @@ struct FunctionDef {
   bool is_volatile = false;      // a different value each call (DATE())
   FunctionAppend append = nullptr;  // the text straight into a buffer (optional)
 };
+
+// Length and decimals of STR() and STRZERO() from their second and third
+// arguments (null when not given): a length of 0 or less is none, the
+// decimals count only with a length. False when the length is longer than
+// a text may be.
+bool str_layout(const Value* len_arg, const Value* dec_arg, std::optional<int>& len, std::optional<int>& dec);
+// Appends STR() of n in that layout.
+void append_str_text(const xbase::Number& n, std::optional<int> len, std::optional<int> dec, std::string& out);
 
 // The entry of an upper-cased name, or null.
 const FunctionDef* find_function(std::string_view upper_name);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "expr/binding.h"
 #include "platform/result.h"
@@ -63,6 +64,8 @@ inline constexpr unsigned kAny = 0xFFu;
 // Name of a type for messages.
 const char* type_name(Type t);
 
+struct TextStep;  // text_program.h
+
 class Node {
  public:
   explicit Node(int col) : column(col) {}
@@ -82,6 +85,11 @@ class Node {
   // Whether evaluating the node can give different results for the same
   // record and variables (DATE()); such nodes are never folded.
   virtual bool volatile_value() const { return false; }
+  // Adds the steps that append this node's text to a flat program
+  // (text_program.h); by default one step that calls append_to.
+  virtual void add_text_steps(std::vector<TextStep>& steps) const;
+  // The binding of a node that reads a field, else null.
+  virtual const FieldBinding* bound_field() const { return nullptr; }
 
   // Static facts: the type (kNil when only evaluation can tell), the width
   // of a text or number and the decimals of a number (-1 when unknown).

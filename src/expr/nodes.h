@@ -13,6 +13,7 @@ class ConstNode final : public Node {
   ConstNode(int col, Value v);
   const Value& eval(EvalCtx&) const override { return value_; }
   const Value* constant() const override { return &value_; }
+  void add_text_steps(std::vector<TextStep>& steps) const override;
 
  private:
   Value value_;
@@ -22,6 +23,8 @@ class FieldNode final : public Node {
  public:
   FieldNode(int col, const FieldBinding& b);
   const Value& eval(EvalCtx& ctx) const override;
+  void add_text_steps(std::vector<TextStep>& steps) const override;
+  const FieldBinding* bound_field() const override { return &binding_; }
 
  private:
   FieldBinding binding_;
@@ -61,6 +64,7 @@ class BinaryNode final : public Node {
   BinaryNode(int col, BinaryOp op, NodePtr a, NodePtr b);
   const Value& eval(EvalCtx& ctx) const override;
   bool append_to(EvalCtx& ctx, std::string& out) const override;
+  void add_text_steps(std::vector<TextStep>& steps) const override;
   // The result type for known operand types: kNil when it cannot be told,
   // nullopt when the operand types are wrong for the operator.
   static std::optional<Type> result_type(BinaryOp op, Type a, Type b);
@@ -103,6 +107,7 @@ class CallNode final : public Node {
   const Value& eval(EvalCtx& ctx) const override;
   bool append_to(EvalCtx& ctx, std::string& out) const override;
   bool volatile_value() const override { return def_.is_volatile; }
+  void add_text_steps(std::vector<TextStep>& steps) const override;
 
  private:
   // Evaluates the arguments into vals and checks their types.
