@@ -128,6 +128,15 @@ xbase::Value decode_field(const DbfField& f, std::string_view raw) {
   }
 }
 
+void decode_field_into(const DbfField& f, std::string_view raw, xbase::Value& out) {
+  const bool text = f.type != 'N' && f.type != 'D' && f.type != 'L';
+  if (text && out.is_string()) {
+    out.str().assign(raw.data(), raw.size());
+    return;
+  }
+  out = decode_field(f, raw);
+}
+
 FieldFit encode_field(const DbfField& f, const xbase::Value& v, char* out) {
   const auto n = static_cast<std::size_t>(f.length);
   switch (f.type) {

@@ -49,7 +49,7 @@ Status RawRecordSource::read(const expr::FieldBinding& field, xbase::Value& out)
   const DbfField& f = fields[static_cast<std::size_t>(field.index)];
   if (static_cast<std::size_t>(f.offset + f.length) > record_.size())
     return make_error(ErrorKind::kCorrupt, "record shorter than its fields", table_.path(), "read");
-  out = decode_field(f, record_.substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.length)));
+  decode_field_into(f, record_.substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.length)), out);
   return ok_status();
 }
 

@@ -61,6 +61,8 @@ Result<std::string> WorkArea::key_of(const Order& o, std::string_view record) co
     err.file = o.ntx->path();
     return err;
   }
+  // A text key (nearly every key) is cut or padded straight from the text.
+  if (v->is_string()) return o.ntx->normalize_key(v->str());
   auto bytes = index_key_bytes(*v, o.ntx->key_size(), o.ntx->key_decimals());
   if (!bytes.ok()) return bytes;
   return o.ntx->normalize_key(*bytes);
@@ -117,6 +119,7 @@ Status WorkArea::create_index(const std::string& path, std::string_view key_expr
   entries.keys.reserve(static_cast<std::size_t>(*count) * desc.key_size);
   entries.recnos.reserve(*count);
   RecordScan scan(*table_);
+  std::string other_key;
   for (std::uint32_t r = 1; r <= *count; ++r) {
     auto rec = scan.record(r);
     if (!rec.ok()) return rec.take_error();
@@ -126,11 +129,20 @@ Status WorkArea::create_index(const std::string& path, std::string_view key_expr
     Error err;
     const xbase::Value* v = probe.key.evaluate_ref(env, &err);
     if (!v) return err;
-    auto bytes = index_key_bytes(*v, desc.key_size, desc.key_decimals);
-    if (!bytes.ok()) return bytes.take_error();
-    std::string k = std::move(*bytes);
-    k.resize(desc.key_size, ' ');
+    // A text key is taken as it is, without a copy; every key is cut or
+    // padded to the key length as it goes in.
+    std::string_view k;
+    if (v->is_string()) {
+      k = v->str();
+    } else {
+      auto bytes = index_key_bytes(*v, desc.key_size, desc.key_decimals);
+      if (!bytes.ok()) return bytes.take_error();
+      other_key = std::move(*bytes);
+      k = other_key;
+    }
+    k = k.substr(0, desc.key_size);
     entries.keys += k;
+    entries.keys.append(desc.key_size - k.size(), ' ');
     entries.recnos.push_back(r);
   }
   auto ntx = NtxIndex::create(path, desc, std::move(entries), opt);

@@ -143,7 +143,7 @@ Status Workspace::read(const expr::FieldBinding& field, xbase::Value& out) const
     out = std::move(*v);
     return ok_status();
   }
-  out = decode_field(f, t.field_raw(field.index));
+  decode_field_into(f, t.field_raw(field.index), out);
   return ok_status();
 }
 

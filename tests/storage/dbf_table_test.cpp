@@ -367,6 +367,46 @@ TEST(DbfValue, DatesAndLogicalsDecode) {
   for (const char* t : {"F", "f", "N", " ", "?"}) EXPECT_FALSE(decode_field(l, t).logical()) << t;
 }
 
+// Decoding into a value that held something else, of its type or not,
+// gives what decoding afresh gives: type, text, number with its width and
+// decimals.
+TEST(DbfValue, DecodingIntoAValueReplacesWhatItHeld) {
+  struct Case {
+    DbfField field;
+    const char* raw;
+  };
+  const Case cases[] = {
+      {{"C", 'C', 6, 0, 1}, "ab  c "},
+      {{"C", 'C', 1, 0, 1}, " "},
+      {{"M", 'M', 10, 0, 1}, "        12"},
+      {{"N", 'N', 8, 2, 1}, "  -12.50"},
+      {{"N", 'N', 4, 0, 1}, "    "},
+      {{"D", 'D', 8, 0, 1}, "20240229"},
+      {{"D", 'D', 8, 0, 1}, "20230229"},
+      {{"L", 'L', 1, 0, 1}, "T"},
+  };
+  const Value before[] = {Value(std::string(40, 'x')), Value(""), Value::number(7, 3, 1),
+                          Value(Date::from_ymd(2020, 1, 1)), Value(false), Value()};
+  for (const Case& c : cases) {
+    const Value fresh = decode_field(c.field, c.raw);
+    for (const Value& b : before) {
+      Value v = b;
+      decode_field_into(c.field, c.raw, v);
+      ASSERT_EQ(v.type(), fresh.type()) << c.raw;
+      switch (v.type()) {
+        case xbase::Type::kCharacter: EXPECT_EQ(v.str(), c.raw); break;
+        case xbase::Type::kNumeric:
+          EXPECT_EQ(v.num(), fresh.num()) << c.raw;
+          EXPECT_EQ(v.number().width, c.field.length) << c.raw;
+          EXPECT_EQ(v.number().decimals, c.field.decimals) << c.raw;
+          break;
+        case xbase::Type::kDate: EXPECT_EQ(v.date(), fresh.date()) << c.raw; break;
+        default: EXPECT_EQ(v.logical(), fresh.logical()) << c.raw; break;
+      }
+    }
+  }
+}
+
 TEST(DbfTable, AppendWritesCountDateAndEndMark) {
   TempDir dir;
   auto t = make(dir.file("t.dbf"), {{"A", 'C', 3, 0}});
