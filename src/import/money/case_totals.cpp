@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <deque>
 #include <optional>
 #include <numeric>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "import/kit/record_view.h"
@@ -88,39 +90,46 @@ class RowsOf : public TotalsAccess<RowsOf<Vector>> {
       r.*kAmounts[amount_slot(t)] = v;
   }
   void store_lvl(std::size_t i, std::string_view v) { rows_[i].LVL = std::string(v); }
+  // The callers' rows hold their texts.
+  Status load_texts(const std::vector<std::uint32_t>&, std::size_t, std::size_t) { return ok_status(); }
 
  private:
   Vector& rows_;
 };
 
 // The rows of a working copy: the numbers of each record in one small
-// struct, its texts (GUID1, GUID2, GUID3 of a high-tech dialysis service,
-// LVL) side by side in one block.
+// struct. Their GUID1, GUID2 and GUID3 (of a high-tech dialysis service)
+// are read again from the working copy only while the totals need them:
+// those of one case group at a time (load_texts), or all of them for the
+// appeals of a polyclinic file (load_all_texts). Their LVL values, few and
+// short, are kept once each.
 class PackedRows : public TotalsAccess<PackedRows> {
  public:
   struct Row {
     long id_gospit = 0, id_sluch = 0;
     std::int64_t sumv = 0, tar1_s = 0;
     std::int64_t amounts[kAmountFields.size()] = {};  // in the order of kAmountFields
-    std::string_view LVL;
-    TextSpan<4> texts;  // GUID1, GUID2, GUID3, LVL
     std::uint32_t recno = 0;
+    std::uint32_t lvl = 0, new_lvl = 0;  // LVL as read and as set: indexes of levels_
     int place = 0, disp_typ = 0, deleted = 0, obr_vis = 0, detail = 0, tar1_t = 0, tar1_t2 = 0;
     xbase::Date date_vipis;
     std::uint8_t set = 0;  // which totals were written (Total)
     bool hmp_dialysis = false, has_tarif = false;
   };
 
+  explicit PackedRows(storage::WorkArea& src) : src_(src) {}
   void reserve(std::size_t rows) { rows_.reserve(rows); }
-  void add(Row row, std::string_view guid1, std::string_view guid2, std::string_view guid3, std::string_view lvl) {
-    // The texts of the first row tell how much the others will take.
-    if (rows_.size() == 1) bytes_.reserve(bytes_.bytes() * rows_.capacity());
-    row.texts = bytes_.add(std::array{guid1, guid2, guid3, lvl});
+  void add(Row row, std::string_view lvl) {
+    row.lvl = level(lvl);
     rows_.push_back(row);
   }
   std::size_t size() const { return rows_.size(); }
   const Row& row(std::size_t i) const { return rows_[i]; }
-  std::string_view text(std::size_t i, int k) const { return bytes_.get(rows_[i].texts, static_cast<std::size_t>(k)); }
+  std::string_view text(std::size_t i, int k) const {
+    if (k == 3) return levels_[rows_[i].lvl];
+    return texts_.get(spans_[slot_[i]], static_cast<std::size_t>(k));
+  }
+  std::string_view new_lvl(std::size_t i) const { return levels_[rows_[i].new_lvl]; }
   void store(std::size_t i, Total t, std::int64_t v) {
     Row& r = rows_[i];
     r.set |= t;
@@ -130,13 +139,53 @@ class PackedRows : public TotalsAccess<PackedRows> {
       r.amounts[amount_slot(t)] = v;
   }
   void store_lvl(std::size_t i, std::string_view v) {
-    rows_[i].LVL = v;
+    rows_[i].new_lvl = level(v);
     rows_[i].set |= kLvl;
   }
 
+  // The texts of the rows order[b, e), those of the others let go.
+  Status load_texts(const std::vector<std::uint32_t>& order, std::size_t b, std::size_t e) {
+    if (all_loaded_) return ok_status();
+    texts_ = TextBlock();
+    spans_.clear();
+    if (slot_.size() != rows_.size()) slot_.assign(rows_.size(), 0);
+    RecordView v(src_);
+    for (std::size_t k = b; k < e; ++k) {
+      const Row& r = rows_[order[k]];
+      LORGIS_TRY(src_.go_to(r.recno));
+      slot_[order[k]] = static_cast<std::uint32_t>(spans_.size());
+      // GUID3 orders only the high-tech dialysis services.
+      spans_.push_back(texts_.add(std::array<std::string_view, 3>{v.raw("GUID1"), v.raw("GUID2"),
+                                                                  r.hmp_dialysis ? v.raw("GUID3") : std::string()}));
+    }
+    return ok_status();
+  }
+  Status load_all_texts() {
+    std::vector<std::uint32_t> all(rows_.size());
+    std::iota(all.begin(), all.end(), 0u);
+    LORGIS_TRY(load_texts(all, 0, all.size()));
+    all_loaded_ = true;
+    return ok_status();
+  }
+
  private:
+  // The index of an LVL value, kept once.
+  std::uint32_t level(std::string_view v) {
+    if (auto it = level_index_.find(v); it != level_index_.end()) return it->second;
+    levels_.emplace_back(v);
+    const auto n = static_cast<std::uint32_t>(levels_.size() - 1);
+    level_index_.emplace(levels_.back(), n);
+    return n;
+  }
+
+  storage::WorkArea& src_;
   std::vector<Row> rows_;
-  TextBlock bytes_;
+  std::deque<std::string> levels_;  // stays where it is as it grows: the index holds views of it
+  std::unordered_map<std::string_view, std::uint32_t> level_index_;
+  TextBlock texts_;
+  std::vector<TextSpan<3>> spans_;    // of the rows whose texts are loaded
+  std::vector<std::uint32_t> slot_;  // per row: its place in spans_ while loaded
+  bool all_loaded_ = false;
 };
 
 template <class Rows>
@@ -215,39 +264,64 @@ void appeal_totals(Rows& rows, bool has_tar1_t2) {
            });
 }
 
+// A case is a run of equal hospitalisation and case numbers; records of
+// case 0 stand alone. Records of hospitalisation 0 belong to no stay: each
+// is its own hospitalisation, like its own case. The rows are ordered by
+// their numbers first, and each group of equal numbers by its texts while
+// they are at hand: the same order as the whole key's.
 template <class Rows>
-void stay_totals(Rows& rows, int nvid) {
-  std::vector<std::uint32_t> order = order_of(rows);
+Status stay_totals(Rows& rows, int nvid) {
+  std::vector<std::uint32_t> order(rows.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return std::make_tuple(rows.id_gospit(a), rows.id_sluch(a), rows.recno(a)) <
+           std::make_tuple(rows.id_gospit(b), rows.id_sluch(b), rows.recno(b));
+  });
   if (nvid == 1) std::erase_if(order, [&](std::size_t i) { return rows.place(i) != 6; });
-  // A case is a run of equal hospitalisation and case numbers; records of
-  // case 0 stand alone. Records of hospitalisation 0 belong to no stay:
-  // each is its own hospitalisation, like its own case.
+  auto same_numbers = [&](std::size_t a, std::size_t b) {
+    return rows.id_gospit(a) == rows.id_gospit(b) && rows.id_sluch(a) == rows.id_sluch(b);
+  };
   auto same_case = [&](std::size_t a, std::size_t b) {
-    if (rows.id_gospit(a) != rows.id_gospit(b) || rows.id_sluch(a) != rows.id_sluch(b)) return false;
-    return rows.id_sluch(a) != 0 || rows.third(a) == rows.third(b);
+    return same_numbers(a, b) && (rows.id_sluch(a) != 0 || rows.third(a) == rows.third(b));
   };
-  auto same_stay = [&](std::size_t a, std::size_t b) {
-    return rows.id_gospit(a) == rows.id_gospit(b) && (rows.id_gospit(a) != 0 || same_case(a, b));
-  };
-  each_run(order, same_case, [&](std::size_t b, std::size_t e) {
-    std::int64_t total = 0;
-    std::string_view level = "   ";
-    for (std::size_t k = b; k < e; ++k) {
-      const std::size_t i = order[k];
-      total += rows.sumv(i);
-      if (rows.has_tarif(i) && rows.detail(i) == 0 && !discharged_in_2022h2(rows, i)) level = rows.lvl(i);
-    }
-    for (std::size_t k = b; k < e; ++k) {
-      const std::size_t i = order[k];
-      rows.set_sumzak(i, total);
-      if (!discharged_in_2022h2(rows, i) && (!rows.has_tarif(i) || rows.detail(i) != 0)) rows.set_lvl(i, level);
+  Status st = ok_status();
+  each_run(order, same_numbers, [&](std::size_t gb, std::size_t ge) {
+    if (!st.ok()) return;
+    st = rows.load_texts(order, gb, ge);
+    if (!st.ok()) return;
+    std::sort(order.begin() + static_cast<std::ptrdiff_t>(gb), order.begin() + static_cast<std::ptrdiff_t>(ge),
+              [&](std::uint32_t a, std::uint32_t b) {
+                return std::make_tuple(rows.guid2(a), rows.third(a), rows.guid1(a), rows.recno(a)) <
+                       std::make_tuple(rows.guid2(b), rows.third(b), rows.guid1(b), rows.recno(b));
+              });
+    for (std::size_t b = gb; b < ge;) {
+      std::size_t e = b + 1;
+      while (e < ge && same_case(order[b], order[e])) ++e;
+      std::int64_t total = 0;
+      std::string_view level = "   ";
+      for (std::size_t k = b; k < e; ++k) {
+        const std::size_t i = order[k];
+        total += rows.sumv(i);
+        if (rows.has_tarif(i) && rows.detail(i) == 0 && !discharged_in_2022h2(rows, i)) level = rows.lvl(i);
+      }
+      for (std::size_t k = b; k < e; ++k) {
+        const std::size_t i = order[k];
+        rows.set_sumzak(i, total);
+        if (!discharged_in_2022h2(rows, i) && (!rows.has_tarif(i) || rows.detail(i) != 0)) rows.set_lvl(i, level);
+        if (rows.id_gospit(i) == 0) rows.set_sumgosp(i, total);
+      }
+      b = e;
     }
   });
-  each_run(order, same_stay, [&](std::size_t b, std::size_t e) {
-    std::int64_t total = 0;
-    for (std::size_t k = b; k < e; ++k) total += rows.sumv(order[k]);
-    for (std::size_t k = b; k < e; ++k) rows.set_sumgosp(order[k], total);
-  });
+  LORGIS_TRY(st);
+  each_run(order, [&](std::size_t a, std::size_t b) { return rows.id_gospit(a) == rows.id_gospit(b); },
+           [&](std::size_t b, std::size_t e) {
+             if (rows.id_gospit(order[b]) == 0) return;  // totalled with its case
+             std::int64_t total = 0;
+             for (std::size_t k = b; k < e; ++k) total += rows.sumv(order[k]);
+             for (std::size_t k = b; k < e; ++k) rows.set_sumgosp(order[k], total);
+           });
+  return ok_status();
 }
 
 }  // namespace
@@ -264,7 +338,7 @@ void PSUMZAK2(std::vector<TotalsRow>& rows, bool has_tar1_t2) {
 
 void PSUMZAK(std::vector<TotalsRow>& rows, int nvid) {
   RowsOf view(rows);
-  stay_totals(view, nvid);
+  (void)stay_totals(view, nvid);  // the callers' rows hold their texts: nothing to read
 }
 
 namespace {
@@ -294,8 +368,7 @@ Status read_rows(storage::WorkArea& src, bool drop_expert_removed, PackedRows& r
     r.date_vipis = v.date("DATE_VIPIS");
     r.sumv = xbase::to_kopecks(v.num("SUMV"));
     r.tar1_s = xbase::to_kopecks(v.num("TAR1_S"));
-    // GUID3 orders only the high-tech dialysis services.
-    rows.add(r, v.raw("GUID1"), v.raw("GUID2"), r.hmp_dialysis ? v.raw("GUID3") : std::string(), v.raw("LVL"));
+    rows.add(r, v.raw("LVL"));
   }
   return ok_status();
 }
@@ -310,7 +383,7 @@ Status write_rows(storage::WorkArea& src, const PackedRows& rows) {
     for (std::size_t k = 0; k < kAmountFields.size(); ++k)
       if (r.set & (1u << k)) LORGIS_TRY(v.put(kAmountFields[k], Value(xbase::from_kopecks(r.amounts[k]))));
     if (r.set & kTar1T2) LORGIS_TRY(v.put("TAR1_T2", Value(r.tar1_t2)));
-    if (r.set & kLvl) LORGIS_TRY(v.put("LVL", Value(std::string(r.LVL))));
+    if (r.set & kLvl) LORGIS_TRY(v.put("LVL", Value(std::string(rows.new_lvl(i)))));
     LORGIS_TRY(src.commit());
   }
   return ok_status();
@@ -321,17 +394,19 @@ Status write_rows(storage::WorkArea& src, const PackedRows& rows) {
 Status case_totals(storage::WorkArea& src, int nvid, bool drop_expert_removed, screen::UserDialog& dialog) {
   if (nvid != 1 && nvid != 2) return ok_status();
   LORGIS_TRY(src.set_order(0));
-  PackedRows rows;
+  PackedRows rows(src);
   LORGIS_TRY(read_rows(src, drop_expert_removed, rows));
   const long n = static_cast<long>(rows.size());
   if (nvid == 1) {
+    // The appeals are runs of GUID2 over the whole file.
+    LORGIS_TRY(rows.load_all_texts());
     dialog.progress_start("Вычисление SumZak в обращениях"_cp, n);
     appeal_totals(rows, src.table().field_slot("TAR1_T2") >= 0);
     dialog.progress_end();
   }
   dialog.progress_start("Вычисление SumZak в госпитализациях"_cp, n);
-  stay_totals(rows, nvid);
-  Status st = write_rows(src, rows);
+  Status st = stay_totals(rows, nvid);
+  if (st.ok()) st = write_rows(src, rows);
   dialog.progress_end();
   LORGIS_TRY(st);
   return src.go_top();
