@@ -272,6 +272,19 @@ void give_back_freed_memory() {
 #endif
 }
 
+// Opens the working copy's GUID1 order again: the loop sought it from
+// every record, and an open index keeps every page it has read (some tens
+// of megabytes for a million records) until it is closed. Left alone when
+// the copy has other orders than the one the indexing stage made.
+Status reopen_guid1_order(DriverRun& run, storage::WorkArea& src) {
+  const std::string path = platform::path_in_folder(run.env.settings.CPATHTMP, "SRC1.NTX");
+  if (src.index_count() != 1 || !platform::file_exists(path)) return ok_status();
+  const int order = src.order();
+  LORGIS_TRY(src.clear_indexes());
+  LORGIS_TRY(src.add_index(path));
+  return src.set_order(order);
+}
+
 }  // namespace
 
 bool checks(DriverRun& run, const DriverStages& stages) {
@@ -292,6 +305,10 @@ bool checks(DriverRun& run, const DriverStages& stages) {
   file.stay = StayBeds{};
   file.stay_cache = StayCache{};
   file.by_guid2 = CaseSeek{};
+  if (Status reopened = reopen_guid1_order(run, *src); !reopened.ok()) {
+    tell_failure(run, reopened.error());
+    return false;
+  }
   give_back_freed_memory();
   if (stages.whole_file_passes(run) < 0) return false;
   give_back_freed_memory();  // the passes' rows
