@@ -44,6 +44,7 @@ TEST_F(KeyPieces, StrOfAFieldTakesEveryLayout) {
       {"STR(SUMMA,6,NLIMIT)+DTOS(DATEBEG)", "******20240115"},
       {"STR(NPP,NLIMIT)+DTOS(DATEBEG)", "   1720240115"},
       {"STR(NPP,200)+DTOS(DATEBEG)", std::string(198, ' ') + "1720240115"},
+      {"STR(NPP,250)+DTOS(DATEBEG)", std::string(248, ' ') + "1720240115"},
       {"'N'+STR(NPP,4)+'/'+DTOS(DATEBEG)+''", "N  17/20240115"},
       {"NAME+STR(NPP,4)", name + "  17"},
       {"UPPER(NAME)+STR(NPP,4)", "IVANOV                17"},
@@ -61,22 +62,24 @@ TEST_F(KeyPieces, StrOfAFieldTakesEveryLayout) {
   EXPECT_EQ(key("STR(NPP,4)+DTOS(DATEBEG)+'|'"), "  -3        |");
 }
 
-// A source that fails, or gives a number, for NAME only.
+// A source that breaks NAME only: the read fails, gives a number, or gives
+// a text longer than the field.
+enum class Break { kFail, kNumber, kLong };
 class NameBreaks : public RecordSource {
  public:
-  NameBreaks(const MemoryRecords& records, bool number) : records_(records), number_(number) {}
+  NameBreaks(const MemoryRecords& records, Break how) : records_(records), how_(how) {}
   Status read(const FieldBinding& f, Value& out) const override {
     if (f.area != 0 || f.index != 2) return records_.read(f, out);
-    if (number_) {
-      out = Value(5);
-      return ok_status();
+    switch (how_) {
+      case Break::kNumber: out = Value(5); return ok_status();
+      case Break::kLong: out = Value(std::string(30, 'n')); return ok_status();
+      default: return make_error(ErrorKind::kRead, "read failed", "VED.DBF", "read");
     }
-    return make_error(ErrorKind::kRead, "read failed", "VED.DBF", "read");
   }
 
  private:
   const MemoryRecords& records_;
-  bool number_;
+  Break how_;
 };
 
 TEST_F(KeyPieces, ErrorsKeepTheColumnOfThePieceThatFailed) {
@@ -84,7 +87,7 @@ TEST_F(KeyPieces, ErrorsKeepTheColumnOfThePieceThatFailed) {
   auto e = compile(key_text);
   ASSERT_TRUE(e.ok());
 
-  NameBreaks failing(records_, false);
+  NameBreaks failing(records_, Break::kFail);
   env_.records = &failing;
   auto v = e->evaluate(env_);
   ASSERT_FALSE(v.ok());
@@ -92,7 +95,7 @@ TEST_F(KeyPieces, ErrorsKeepTheColumnOfThePieceThatFailed) {
   EXPECT_EQ(v.error().file, "VED.DBF");
   EXPECT_EQ(v.error().message, "read failed at column 12 of expression '" + key_text + "'");
 
-  NameBreaks number(records_, true);
+  NameBreaks number(records_, Break::kNumber);
   env_.records = &number;
   v = e->evaluate(env_);
   ASSERT_FALSE(v.ok());
@@ -105,6 +108,13 @@ TEST_F(KeyPieces, ErrorsKeepTheColumnOfThePieceThatFailed) {
   EXPECT_EQ(v.error().kind, ErrorKind::kNotFound);
   EXPECT_EQ(v.error().message,
             "No record to read a field from at column 5 of expression '" + key_text + "'");
+
+  // A text longer than its field is taken whole, as the tree takes it.
+  NameBreaks longer(records_, Break::kLong);
+  env_.records = &longer;
+  v = e->evaluate(env_);
+  ASSERT_TRUE(v.ok()) << v.error().message;
+  EXPECT_EQ(v->str(), "  17" + std::string(30, 'n') + "20240115");
 
   // The same compiled key goes on working once the record is back.
   env_.records = &records_;
