@@ -75,7 +75,7 @@ Result<DischargeSummary> FVIPISKA(CheckArgs& a) {
   std::size_t pos = s.position(cur);
   std::size_t me = s.beds.size(), next = s.beds.size();
   KoefBed k24, k26;
-  std::vector<SavedField> fields;
+  const std::vector<SavedField>* fields = nullptr;  // the discharge bed's, in the stay's rows
   std::string guid1;
   for (std::size_t i = pos; i < s.beds.size(); ++i) {
     const StayBed& b = s.beds[i];
@@ -99,7 +99,7 @@ Result<DischargeSummary> FVIPISKA(CheckArgs& a) {
     if (b.discharge) {
       out = {b.date_end, b.cod_prer, b.ishod, b.rslt, b.deleted, b.bed_care, b.recno};
       guid1 = b.guid1;
-      fields = b.patient;
+      fields = &b.patient;
       break;
     }
   }
@@ -110,7 +110,7 @@ Result<DischargeSummary> FVIPISKA(CheckArgs& a) {
   }
   if (out.recno != 0) {
     const bool service = a.rec.n("DETAIL") == 3;
-    COMPAREFLD(a.ctx, a.rec, fields, 522,
+    COMPAREFLD(a.ctx, a.rec, *fields, 522,
                service ? "на записи по услуге диализа"_cp : "на переводной койке"_cp,
                std::string("на выписной койке #"_cp) + std::to_string(out.recno) + " " + guid1);
   }
