@@ -425,11 +425,30 @@ Status DbfTable::go_to(std::uint32_t recno) {
     // reads nothing: the walks over a stay or a case go back and forth
     // around the record in hand.
     const bool among_ahead = recno >= ahead_.first && recno - ahead_.first < ahead_.count;
-    if (mode_ == ShareMode::kExclusive && among_ahead && read_next_ahead(recno)) return ok_status();
-    if (recno != recno_ + 1 || eof_) {
-      ahead_.streak = 0;
-    } else if (read_next_ahead(recno)) {
-      return ok_status();
+    const bool next = recno == recno_ + 1 && !eof_;
+    if (!next) ahead_.streak = 0;
+    if (mode_ == ShareMode::kExclusive && among_ahead) {
+      // Moves to the next record in a row are a scan: at the end of the
+      // records read ahead the next run starts at the record itself.
+      if (next && ahead_.streak < kAheadAfter) ++ahead_.streak;
+      if (read_next_ahead(recno)) return ok_status();
+    }
+    if (next && read_next_ahead(recno)) return ok_status();
+    // Alone with the table, a walk that leaves them for a record near the
+    // one in hand, or steps back to such a record, reads a run of records
+    // around it: the record loop checks one record after another and walks
+    // over the beds of a stay or the records of a case on both sides of it,
+    // which one by one cost a read each. A jump far away, or a step forward
+    // from a record read alone (an index order meeting the records of a case
+    // one after another), reads the one record.
+    if (mode_ == ShareMode::kExclusive && !eof_) {
+      const std::uint32_t run = static_cast<std::uint32_t>(kAheadBytesAlone / header_.record_length);
+      const std::uint32_t behind = run / 4;  // the run starts this far before the record
+      const bool from_ahead = recno_ >= ahead_.first && recno_ - ahead_.first < ahead_.count;
+      const std::uint32_t distance = recno > recno_ ? recno - recno_ : recno_ - recno;
+      if (distance <= behind && (from_ahead || recno < recno_) && fill_ahead(recno > behind ? recno - behind : 1) &&
+          read_next_ahead(recno))
+        return ok_status();
     }
     LORGIS_TRY(read_record(recno));
     recno_ = recno;

@@ -284,6 +284,47 @@ TEST(DbfTable, TableHeldAloneWalksAmongItsRecordsReadAhead) {
   }
 }
 
+// The record loop's walk: each record in turn, and around it the records of
+// its stay on both sides, changed as it goes. Past the records read ahead
+// it reads the next run around the record in hand, not record by record;
+// the file ends up holding every change.
+TEST(DbfTable, TableHeldAloneReadsTheRunAroundAWalkThatLeavesItsRecordsReadAhead) {
+  TempDir dir;
+  const std::string path = dir.file("wide.dbf");
+  constexpr std::uint32_t kRecords = 1000;
+  {
+    // Records of some 2 KB: a run read ahead holds a few hundred of them.
+    std::vector<FieldSpec> fields{{"N", 'N', 6, 0}, {"T", 'C', 10, 0}};
+    for (int i = 0; i < 8; ++i) fields.push_back({"F" + std::to_string(i), 'C', 250, 0});
+    auto t = make(path, fields);
+    for (std::uint32_t i = 1; i <= kRecords; ++i) ASSERT_TRUE(t->append().ok() && t->put(0, Value(static_cast<int>(i))).ok());
+    ASSERT_TRUE(t->close().ok());
+  }
+  auto plan = std::make_shared<platform::FaultPlan>();
+  auto t = DbfTable::open(path, ShareMode::kExclusive, platform::faulty_opener(plan));
+  ASSERT_TRUE(t.ok());
+  ASSERT_TRUE((*t)->set_write_behind(true).ok());
+  const int reads_at_open = plan->reads;
+  for (std::uint32_t r = 1; r <= kRecords; ++r) {
+    for (std::uint32_t n : {r, r > 3 ? r - 3 : r, r + 2 <= kRecords ? r + 2 : r, r}) {
+      ASSERT_TRUE((*t)->go_to(n).ok());
+      EXPECT_EQ((*t)->get(0)->num(), static_cast<double>(n));
+    }
+    ASSERT_TRUE((*t)->put(1, Value("rec" + std::to_string(r))).ok());
+  }
+  ASSERT_TRUE((*t)->set_write_behind(false).ok());
+  // A few runs of some 190 new records each; record by record it would
+  // read some thousands of times.
+  EXPECT_LT(plan->reads - reads_at_open, 40);
+  ASSERT_TRUE((*t)->close().ok());
+  auto check = DbfTable::open(path, ShareMode::kReadOnly);
+  ASSERT_TRUE(check.ok());
+  for (std::uint32_t r = 1; r <= kRecords; ++r) {
+    ASSERT_TRUE((*check)->go_to(r).ok());
+    EXPECT_EQ(xbase::rtrim((*check)->get(1)->str()), "rec" + std::to_string(r)) << r;
+  }
+}
+
 // A pass holding back its writes: they reach the file a block of records at
 // a time, the pass and its jumps back see them at once, and after it the
 // file reads as if every write had gone straight there. A table others may
