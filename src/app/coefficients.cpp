@@ -253,18 +253,60 @@ void PPRINTKOEF(std::vector<std::string>& aLines, const std::vector<KoefPeriod>&
   }
 }
 
-Result<double> FDEFZ_SL(storage::WorkArea& KOEF, std::string_view cSlKoef, int nTyp2) {
+namespace {
+
+// The sum of the items of a packed list whose coefficient is of group
+// nTyp2; typ2_of answers the group of an id key, or nothing.
+template <class Typ2Of>
+Result<double> group_sum(std::string_view cSlKoef, int nTyp2, Typ2Of typ2_of) {
   double sum = 0;
-  LORGIS_TRY(KOEF.set_order(2));
   for (const auto& item : FSTR2MAS4(cSlKoef, 1)) {
-    LORGIS_TRY(KOEF.seek_key(str_n(xbase::val(item.code).value, 4)));
-    if (!KOEF.found()) continue;
+    Result<std::optional<int>> typ2 = typ2_of(str_n(xbase::val(item.code).value, 4));
+    if (!typ2) return typ2.take_error();
+    if (*typ2 && **typ2 == nTyp2) sum += xbase::val(item.quantity).value;
+  }
+  return sum;
+}
+
+}  // namespace
+
+Result<double> FDEFZ_SL(storage::WorkArea& KOEF, std::string_view cSlKoef, int nTyp2) {
+  LORGIS_TRY(KOEF.set_order(2));
+  auto sum = group_sum(cSlKoef, nTyp2, [&KOEF](const std::string& key) -> Result<std::optional<int>> {
+    LORGIS_TRY(KOEF.seek_key(key));
+    if (!KOEF.found()) return std::optional<int>();
     auto typ2 = read_int(KOEF, "TYP2");
     if (!typ2) return typ2.take_error();
-    if (*typ2 == nTyp2) sum += xbase::val(item.quantity).value;
-  }
+    return std::optional<int>(*typ2);
+  });
+  if (!sum) return sum;
   LORGIS_TRY(KOEF.set_order(1));
   return sum;
+}
+
+Result<KoefGroups> KoefGroups::build(storage::WorkArea& KOEF) {
+  KoefGroups g;
+  PositionGuard guard(KOEF, 2);
+  LORGIS_TRY(guard.status());
+  LORGIS_TRY(KOEF.go_top());
+  while (!KOEF.eof()) {
+    auto key = KOEF.current_key();
+    if (!key) return key.take_error();
+    auto typ2 = read_int(KOEF, "TYP2");
+    if (!typ2) return typ2.take_error();
+    g.typ2_.emplace(std::move(*key), *typ2);  // a seek finds the first of equal keys
+    LORGIS_TRY(KOEF.skip());
+  }
+  LORGIS_TRY(guard.restore());
+  return g;
+}
+
+double KoefGroups::sum(std::string_view cSlKoef, int nTyp2) const {
+  auto sum = group_sum(cSlKoef, nTyp2, [this](const std::string& key) -> Result<std::optional<int>> {
+    auto it = typ2_.find(key);
+    return it == typ2_.end() ? std::optional<int>() : std::optional<int>(it->second);
+  });
+  return sum ? *sum : 0;
 }
 
 }  // namespace lorgis::app

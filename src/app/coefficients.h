@@ -14,6 +14,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app/app_settings.h"
@@ -87,6 +88,19 @@ void PPRINTKOEF(std::vector<std::string>& aLines, const std::vector<KoefPeriod>&
 // Sum of a record's coefficients (id~value items) of one group; KOEF is
 // left on index 1.
 Result<double> FDEFZ_SL(storage::WorkArea& KOEF, std::string_view cSlKoef, int nTyp2);
+// The groups (TYP2) of every coefficient by its id, read from KOEF once:
+// FDEFZ_SL for every record of an import without a seek of the shared
+// table each. The import reads KOEF and does not write it, so the rows as
+// they stood when it began serve the whole run.
+class KoefGroups {
+ public:
+  static Result<KoefGroups> build(storage::WorkArea& KOEF);
+  // What FDEFZ_SL answers on the table as it was read.
+  double sum(std::string_view cSlKoef, int nTyp2) const;
+
+ private:
+  std::unordered_map<std::string, int> typ2_;  // STR(ID,4) of the first row in index 2 -> TYP2
+};
 
 // One slot of the expertise coefficient table.
 struct ExpertiseKoef {

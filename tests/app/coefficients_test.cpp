@@ -191,5 +191,27 @@ TEST_F(Indexation, SumOfARecordsCoefficientsOfOneGroup) {
   EXPECT_EQ(koef->order(), 1);
 }
 
+// The groups read once answer every list as the seeks of the table do, a
+// second row of an id included (the seek meets the first); the table's
+// position and order stay.
+TEST_F(Indexation, GroupsReadOnceAnswerAsTheTable) {
+  ASSERT_TRUE(koef->append().ok() && koef->put("ID", Value(3)).ok() && koef->put("TYP2", Value(7)).ok() &&
+              koef->commit().ok());
+  ASSERT_TRUE(koef->set_order(1).ok() && koef->go_to(2).ok());
+  auto groups = KoefGroups::build(*koef);
+  ASSERT_TRUE(groups.ok());
+  EXPECT_EQ(koef->order(), 1);
+  EXPECT_EQ(koef->recno(), 2u);
+  const std::pair<const char*, int> asks[] = {
+      {"3~1.4_4~1.5_1~1.32_4~0.5_9~2", 5}, {"3~2_1~1.32", 7}, {"1~1.1_2~1.2", 0}, {"", 5}, {"x~3_3", 5}, {"9~1", 5},
+  };
+  for (const auto& [list, typ2] : asks) {
+    auto seeks = FDEFZ_SL(*koef, list, typ2);
+    ASSERT_TRUE(seeks.ok());
+    EXPECT_DOUBLE_EQ(groups->sum(list, typ2), *seeks) << list << " " << typ2;
+  }
+  EXPECT_NEAR(groups->sum("3~1.4_4~1.5_1~1.32_4~0.5_9~2", 5), 1.4 + 1.5 + 0.5, 1e-9);
+}
+
 }  // namespace
 }  // namespace lorgis::app

@@ -293,7 +293,14 @@ bool record_sums(DriverRun& run) {
       }
       t.dialysis_specialties = std::move(*dial);
     }
-    t.KOEF = run.env.ws.find("KOEF");
+    if (storage::WorkArea* koef = run.env.ws.find("KOEF")) {
+      auto groups = app::KoefGroups::build(*koef);
+      if (!groups) {
+        tell(run, groups.error().describe());
+        return false;
+      }
+      t.KOEF = std::move(*groups);
+    }
     auto pass = SumsPass::build(*src, std::move(t), run.ctx.run.NVID, run.ctx.run.CYEARMONTH);
     if (!pass) {
       tell(run, pass.error().describe());

@@ -212,13 +212,9 @@ Result<MoneyInputs> money_inputs(const RecordView& r, const SumsPassTables& t, i
   in.date_vipis = r.date("DATE_VIPIS");
   if (in.model_id >= 11 && in.it_sl != 0 && t.KOEF && in.has_tarif && in.ksg != 0) {
     const std::string sl_koef = r.trim("SL_KOEF");
-    auto sp = app::FDEFZ_SL(*t.KOEF, sl_koef, 25);
-    if (!sp) return sp.take_error();
-    if (*sp == 0 && report_month >= "202411") {
-      sp = app::FDEFZ_SL(*t.KOEF, sl_koef, 27);
-      if (!sp) return sp.take_error();
-    }
-    in.drug_therapy = *sp;
+    double sp = t.KOEF->sum(sl_koef, 25);
+    if (sp == 0 && report_month >= "202411") sp = t.KOEF->sum(sl_koef, 27);
+    in.drug_therapy = sp;
   }
   return in;
 }

@@ -16,6 +16,7 @@
 #include <tuple>
 #include <unordered_set>
 
+#include "app/coefficients.h"
 #include "platform/result.h"
 #include "storage/workarea.h"
 #include "xbase/value.h"
@@ -89,7 +90,7 @@ class CaseDialysis {
 // hold "{DIAL", the coefficient table for the separately paid items.
 struct SumsPassTables {
   std::unordered_set<int> dialysis_specialties;
-  storage::WorkArea* KOEF = nullptr;
+  std::optional<app::KoefGroups> KOEF;  // the groups of the coefficients, when the installation has KOEF
 };
 
 // The inputs of the current record of the working copy.
