@@ -114,7 +114,7 @@ Status PCHVISIT_NXT(CheckArgs& a) {
     report(a, Finding::error(from_2308 ? 1993 : 1529, detail));
   else if (next < visit)
     report(a, Finding::error(from_2308 ? 1994 : 1886, detail));
-  else if (!a.ref.TAR.rows().size() == 0 && !appeal_tariff(a, a.loop.purpose))
+  else if (a.ref.TAR.rows().size() != 0 && !appeal_tariff(a, a.loop.purpose))
     report(a, Finding::error(1533, V));
   return ok_status();
 }
