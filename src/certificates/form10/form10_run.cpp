@@ -428,10 +428,7 @@ using lorgis::text::str;
 
 // The tables the walk over the МО reads.
 forms::TreeTables form10_tree(ReportRun& run, storage::WorkArea& lpu) {
-  forms::TreeTables tree(lpu);
-  tree.year = run.settings.CSETYEAR;
-  tree.NBEG = run.report.NBEG;
-  tree.VED = run.ws.find("VED");
+  forms::TreeTables tree(lpu, run.settings.CSETYEAR, run.report.NBEG, run.ws.find("VED"));
   tree.OTHER = run.ws.find("OTHER");
   tree.PAR = run.ws.find("PAR");
   tree.TARPF = run.ws.find("TARPF");

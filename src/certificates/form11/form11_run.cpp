@@ -98,10 +98,7 @@ Status SVOD11(ReportRun& run, const Form11Choices& c) {
   if (!territories) return territories.take_error();
   EngineEnv engine = make_engine_env(run);
   const DentalEnv env{run.ws, run.settings, engine.rules, engine.financed, engine.fund_holder};
-  forms::TreeTables tree(*lpu);
-  tree.year = run.settings.CSETYEAR;
-  tree.NBEG = run.report.NBEG;
-  tree.VED = run.ws.find("VED");
+  forms::TreeTables tree(*lpu, run.settings.CSETYEAR, run.report.NBEG, run.ws.find("VED"));
   const forms::LeafDataTest test;
   std::vector<DentalRow> mo_rows, territory_rows;
   bool several = false;

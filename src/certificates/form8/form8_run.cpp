@@ -95,10 +95,7 @@ struct TerritoryTotals {
 };
 
 Result<std::vector<forms::Leaf>> leaves_of(ReportRun& run, storage::WorkArea& lpu, int typ) {
-  forms::TreeTables tree(lpu);
-  tree.year = run.settings.CSETYEAR;
-  tree.NBEG = run.report.NBEG;
-  tree.VED = run.ws.find("VED");
+  forms::TreeTables tree(lpu, run.settings.CSETYEAR, run.report.NBEG, run.ws.find("VED"));
   forms::LeafDataTest test;
   std::vector<forms::Leaf> leaves;
   if (typ == 0) {

@@ -275,10 +275,7 @@ Result<bool> walk_territories(ReportRun& run, storage::WorkArea& lpu, EngineEnv&
                               const ViewSetup& v, const std::vector<Territory>& territories, Form9Walk& w) {
   const std::string period = run.settings.CSETYEAR + xbase::strzero(run.report.NBEG, 2, 0);
   const std::string region(std::string_view("Заречная область"_cp));
-  forms::TreeTables tree(lpu);
-  tree.year = run.settings.CSETYEAR;
-  tree.NBEG = run.report.NBEG;
-  tree.VED = run.ws.find("VED");
+  forms::TreeTables tree(lpu, run.settings.CSETYEAR, run.report.NBEG, run.ws.find("VED"));
   tree.OTHER = run.ws.find("OTHER");
   tree.PAR = run.ws.find("PAR");
   for (const Territory& ter : territories) {

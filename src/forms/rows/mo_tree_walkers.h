@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/result.h"
@@ -29,6 +30,10 @@ struct Leaf {
 // The tables the walkers read; a test whose table is missing is off.
 struct TreeTables {
   explicit TreeTables(storage::WorkArea& lpu) : LPU(lpu) {}
+  // The walk of a report run: the year of work, the report's first month
+  // and the year's statements.
+  TreeTables(storage::WorkArea& lpu, std::string year_of_work, int first_month, storage::WorkArea* statements)
+      : LPU(lpu), VED(statements), year(std::move(year_of_work)), NBEG(first_month) {}
   storage::WorkArea& LPU;
   storage::WorkArea* VED = nullptr;     // the year's statements, order 1 (МО, month, place, insurer)
   storage::WorkArea* PAR = nullptr;     // paraclinic statements, order 1 (МО, month, purpose, insurer)
