@@ -3,7 +3,10 @@
 // rows, and the dialysis services (AUSLDIAL). Built by stay_history.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <unordered_map>
 #include <optional>
 #include <string>
@@ -125,6 +128,53 @@ struct NewbornBed {
   std::string cod_mkb, vnov_m, tags;
 };
 
+// Rows of a stay history, shared by the stay that built them and the
+// records of the stay that read them: the loop hands every record of a
+// stay its history, and a copy of the rows per record would cost a long
+// stay once per bed. A change copies the rows first while others share
+// them, so no holder ever sees another's change.
+template <class T>
+class SharedRows {
+ public:
+  SharedRows() = default;
+  SharedRows(std::vector<T> rows) { *this = std::move(rows); }
+  SharedRows& operator=(std::vector<T> rows) {
+    rows_ = rows.empty() ? nullptr : std::make_shared<std::vector<T>>(std::move(rows));
+    return *this;
+  }
+  SharedRows& operator=(std::initializer_list<T> rows) { return *this = std::vector<T>(rows); }
+
+  const std::vector<T>& rows() const { return rows_ ? *rows_ : none(); }
+  operator const std::vector<T>&() const { return rows(); }
+  std::size_t size() const { return rows().size(); }
+  bool empty() const { return rows().empty(); }
+  typename std::vector<T>::const_iterator begin() const { return rows().begin(); }
+  typename std::vector<T>::const_iterator end() const { return rows().end(); }
+  const T& operator[](std::size_t i) const { return rows()[i]; }
+  const T& front() const { return rows().front(); }
+  const T& back() const { return rows().back(); }
+
+  // The rows to change, this holder's own from here on.
+  std::vector<T>& own() {
+    if (!rows_)
+      rows_ = std::make_shared<std::vector<T>>();
+    else if (rows_.use_count() > 1)
+      rows_ = std::make_shared<std::vector<T>>(*rows_);
+    return *rows_;
+  }
+  T& operator[](std::size_t i) { return own()[i]; }
+  void push_back(T row) { own().push_back(std::move(row)); }
+  void resize(std::size_t n) { own().resize(n); }
+  void clear() { rows_.reset(); }
+
+ private:
+  static const std::vector<T>& none() {
+    static const std::vector<T> empty;
+    return empty;
+  }
+  std::shared_ptr<std::vector<T>> rows_;
+};
+
 // AHISTORY.
 struct StayHistory {
   std::optional<BedSummary> summary;  // slot 2
@@ -133,9 +183,9 @@ struct StayHistory {
   int intensive = 0;                  // slot 11
   xbase::Date start;                  // slot 12
   std::optional<NewbornBed> newborn;  // slot 16
-  std::vector<KsgBedRow> ksg_rows;    // slot 17
+  SharedRows<KsgBedRow> ksg_rows;     // slot 17
   double bed_rean = 0;                // slot 18
-  std::vector<BedRow> bed_rows;       // slot 19
+  SharedRows<BedRow> bed_rows;        // slot 19
 };
 
 // The records of one stay in stay order, read once per stay, with the
