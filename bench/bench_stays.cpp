@@ -124,19 +124,24 @@ void run_stays(const std::string& path) {
   (void)ws.close_all();
 }
 
+// The files are made before the timing starts: whichever benchmark ran
+// first used to pay for making all three.
 void BM_Stays10Bed(benchmark::State& state) {
-  for (auto _ : state) run_stays(files().ten);
+  const std::string& path = files().ten;
+  for (auto _ : state) run_stays(path);
 }
 BENCHMARK(BM_Stays10Bed)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same stays with their beds all over the file.
 void BM_Stays10BedSpread(benchmark::State& state) {
-  for (auto _ : state) run_stays(files().ten_spread);
+  const std::string& path = files().ten_spread;
+  for (auto _ : state) run_stays(path);
 }
 BENCHMARK(BM_Stays10BedSpread)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Stays1Bed(benchmark::State& state) {
-  for (auto _ : state) run_stays(files().one);
+  const std::string& path = files().one;
+  for (auto _ : state) run_stays(path);
 }
 BENCHMARK(BM_Stays1Bed)->Unit(benchmark::kMillisecond)->Iterations(3);
 
