@@ -4,6 +4,7 @@
 #include "import/stays/stay_history.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "app/reference_lookups.h"
 #include "import/kit/compare_fields.h"
@@ -85,8 +86,13 @@ Status ensure_orders(CheckArgs& a) {
   if (!last) return last.take_error();
   if (o.built() && o.stay_of.size() == *last + 1) return ok_status();
   const ReferenceData& ref = a.ref;
-  auto built = build_stay_orders(a.rec.area(), [&ref](const RecordView& r) {
-    return has_tag(xbase::alltrim(ref.DOC.find(xbase::str(r.n("COD_SPEC"), 4, 0)).raw("PARAM_EX")), "{DETAIL=3}");
+  // A file has a few dozen specialties: each is looked up once.
+  std::unordered_map<int, bool> service_spec;
+  auto built = build_stay_orders(a.rec.area(), [&ref, &service_spec](const RecordView& r) {
+    const int spec = r.n("COD_SPEC");
+    auto [it, added] = service_spec.try_emplace(spec, false);
+    if (added) it->second = has_tag(xbase::alltrim(ref.DOC.find(xbase::str(spec, 4, 0)).raw("PARAM_EX")), "{DETAIL=3}");
+    return it->second;
   });
   if (!built) return built.take_error();
   o = std::move(*built);

@@ -3,11 +3,12 @@
 #include "import/stays/stay_orders.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <numeric>
 
 #include "app/lookup_guard.h"
-#include "xbase/strings.h"
+#include "text/cp866.h"
 
 namespace lorgis::import {
 
@@ -85,27 +86,89 @@ Status prefix_sort(const PrefixKeys& keys, KeyOf key_of, Emit emit) {
 
 }  // namespace
 
-std::string stay_identity(const RecordView& rec) {
-  std::string k = rec.stored("PR_NOV") + rec.stored("PURPOSE") + rec.stored("NUMBER") + xbase::upper(rec.stored("SPOLIC")) +
-                  rec.stored("VPOLIC");
-  const std::string novor = rec.stored("NOVOR");
-  if (novor.rfind("0 ", 0) == 0)
-    k += xbase::upper(rec.stored("FAMILY") + rec.stored("NAME") + rec.stored("FATHER")) + rec.stored("DATE");
-  else
-    k += xbase::upper(rec.stored("FAM_P") + rec.stored("IM_P") + rec.stored("OT_P")) + rec.stored("DATE_P");
-  return k + novor + rec.stored("NHISTORY") + rec.stored("OKATO_OMS");
-}
-
 namespace {
 
-// What the stay key adds to the identity.
-std::string stay_key_tail(const RecordView& rec) {
-  return rec.stored("ISHOD") + rec.stored("DATE_END") + rec.stored("DATE_BEG");
+// The fields of the stay key, in the order the key takes them.
+enum KeyPart : std::size_t {
+  kPrNov, kPurpose, kNumber, kSpolic, kVpolic, kNovor, kFamily, kName, kFather, kDate,
+  kFamP, kImP, kOtP, kDateP, kNhistory, kOkato, kIshod, kDateEnd, kDateBeg, kKeyParts
+};
+constexpr std::array<std::string_view, kKeyParts> kKeyFields = {
+    "PR_NOV", "PURPOSE", "NUMBER",  "SPOLIC", "VPOLIC", "NOVOR",    "FAMILY",    "NAME",     "FATHER",  "DATE",
+    "FAM_P",  "IM_P",    "OT_P",    "DATE_P", "NHISTORY", "OKATO_OMS", "ISHOD", "DATE_END", "DATE_BEG"};
+
+void append_upper(std::string& out, std::string_view s) {
+  for (const char c : s) out.push_back(static_cast<char>(text::upper(static_cast<unsigned char>(c))));
 }
+
+// Appends the stay identity of a record whose field bytes `at` gives ("" for
+// a field the structure lacks): the patient's names in capitals, the
+// newborn's when NOVOR names one.
+template <typename At>
+void append_identity(std::string& out, At at) {
+  out += at(kPrNov);
+  out += at(kPurpose);
+  out += at(kNumber);
+  append_upper(out, at(kSpolic));
+  out += at(kVpolic);
+  const std::string_view novor = at(kNovor);
+  const bool own = novor.substr(0, 2) == "0 ";
+  append_upper(out, at(own ? kFamily : kFamP));
+  append_upper(out, at(own ? kName : kImP));
+  append_upper(out, at(own ? kFather : kOtP));
+  out += at(own ? kDate : kDateP);
+  out += novor;
+  out += at(kNhistory);
+  out += at(kOkato);
+}
+
+// What the stay key adds to the identity.
+template <typename At>
+void append_key_tail(std::string& out, At at) {
+  out += at(kIshod);
+  out += at(kDateEnd);
+  out += at(kDateBeg);
+}
+
+// The key fields of one record read by name (a record met alone).
+struct NamedParts {
+  explicit NamedParts(const RecordView& rec) {
+    for (std::size_t p = 0; p < kKeyParts; ++p) bytes[p] = rec.stored(kKeyFields[p]);
+  }
+  std::string_view operator()(KeyPart p) const { return bytes[p]; }
+  std::array<std::string, kKeyParts> bytes;
+};
+
+// The key fields of a table, their slots looked up once: the orders read
+// the keys of every record, some twice.
+class KeySlots {
+ public:
+  explicit KeySlots(const storage::DbfTable& t) : table_(t) {
+    for (std::size_t p = 0; p < kKeyParts; ++p) slots_[p] = t.field_slot(kKeyFields[p]);
+  }
+  // The bytes of a key field in the table's current record.
+  std::string_view operator()(KeyPart p) const { return slots_[p] < 0 ? std::string_view() : table_.field_raw(slots_[p]); }
+
+ private:
+  const storage::DbfTable& table_;
+  std::array<int, kKeyParts> slots_{};
+};
 
 }  // namespace
 
-std::string stay_key(const RecordView& rec) { return stay_identity(rec) + stay_key_tail(rec); }
+std::string stay_identity(const RecordView& rec) {
+  std::string k;
+  append_identity(k, NamedParts(rec));
+  return k;
+}
+
+std::string stay_key(const RecordView& rec) {
+  const NamedParts parts(rec);
+  std::string k;
+  append_identity(k, parts);
+  append_key_tail(k, parts);
+  return k;
+}
 
 bool discharge_record(const RecordView& rec) { return !rec.empty("ISHOD") || !rec.empty("RSLT"); }
 
@@ -124,6 +187,14 @@ Result<StayOrders> build_stay_orders(storage::WorkArea& src, const ServiceTest& 
   auto last = src.last_rec();
   if (!last) return last.take_error();
   RecordView rec(src);
+  const KeySlots key_parts(src.table());
+  std::string key;
+  auto key_of = [&](RecordView&) {
+    key.clear();
+    append_identity(key, key_parts);
+    append_key_tail(key, key_parts);
+    return key;
+  };
   // Per position (the records not deleted, in record order): the record,
   // the length of its stay identity, whether it ends its stay, and the
   // prefixes of its two keys.
@@ -135,9 +206,11 @@ Result<StayOrders> build_stay_orders(storage::WorkArea& src, const ServiceTest& 
     LORGIS_TRY(src.go_to(r));
     if (src.deleted()) continue;
     recnos.push_back(r);
-    const std::string id = stay_identity(rec);
-    id_size.push_back(static_cast<std::uint16_t>(std::min<std::size_t>(id.size(), 0xFFFF)));
-    stay_keys.add(id + stay_key_tail(rec));
+    key.clear();
+    append_identity(key, key_parts);
+    id_size.push_back(static_cast<std::uint16_t>(std::min<std::size_t>(key.size(), 0xFFFF)));
+    append_key_tail(key, key_parts);
+    stay_keys.add(key);
     case_keys.add(case_key(rec));
     guid2_size.push_back(static_cast<std::uint16_t>(std::min<std::size_t>(rec.stored("GUID2").size(), 0xFFFF)));
     ends.push_back(discharge_record(rec) && !(service_record && service_record(rec)));
@@ -185,7 +258,7 @@ Result<StayOrders> build_stay_orders(storage::WorkArea& src, const ServiceTest& 
     return false;
   };
   LORGIS_TRY(prefix_sort(
-      stay_keys, [&](std::uint32_t i) { return read_again(i, stay_key); },
+      stay_keys, [&](std::uint32_t i) { return read_again(i, key_of); },
       [&](std::uint32_t i, const std::string* whole) -> Status {
         const bool opens = pos == 0 || !same_identity(i, whole) || ends[prev];
         if (opens) o.stays.push_back({pos, pos});
