@@ -43,6 +43,7 @@ class StatementAggregate;
 struct AggregateLookups;
 class SumsPass;
 class DatedCopy;
+class RecordView;
 
 // The state of one call of the driver.
 struct DriverRun {
@@ -72,6 +73,10 @@ struct DriverRun {
   std::shared_ptr<AggregateLookups> aggregate_lookups;     // what adding a record reads
   std::shared_ptr<SumsPass> sums;                          // the sums pass of the file
   std::shared_ptr<const DatedCopy> licences;               // the МО's licence rows (PCRTLIC)
+  // While a pass walks the working copy (SRC) record by record: its view of
+  // the current record, shared by the steps that read the record's fields
+  // by name, so that the names are looked up once for the pass.
+  RecordView* pass_view = nullptr;
 
   bool unattended() const { return ctx.run.unattended(); }
   const std::string& mode() const { return *ctx.run.import_mode; }

@@ -12,6 +12,7 @@
 #include "import/driver/driver_names.h"
 #include "import/driver/driver_steps.h"
 #include "import/driver_texts.h"
+#include "import/kit/record_view.h"
 #include "platform/file.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"
@@ -163,6 +164,12 @@ bool each_record(DriverRun& run, std::string_view title, Body body) {
   storage::WorkArea* src = run.env.ws.find("SRC");
   auto last = src->last_rec();
   const std::uint32_t n = last.ok() ? *last : 0;
+  RecordView view(*src);
+  struct PassView {
+    DriverRun& run;
+    ~PassView() { run.pass_view = nullptr; }
+  } pass{run};
+  run.pass_view = &view;
   run.env.dialog.progress_start(title, static_cast<long>(n));
   bool ok = true;
   for (std::uint32_t r = 1; r <= n && ok; ++r) {

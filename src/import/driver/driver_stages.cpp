@@ -182,14 +182,23 @@ std::string base_name(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+// body(view) on the current record of SRC: through the view of the pass
+// that walks SRC, else through one made for the call.
+template <class Body>
+auto on_src_record(DriverRun& run, Body body) {
+  if (run.pass_view) return body(*run.pass_view);
+  RecordView rec(*run.env.ws.find("SRC"));
+  return body(rec);
+}
+
 std::optional<xbase::Date> next_visit(DriverRun& run) {
-  storage::WorkArea* src = run.env.ws.find("SRC");
-  RecordView rec(*src);
-  // The GUID1 order of the working copy comes with its indexes; without
-  // them only a record's own next visit is known.
-  auto day = FVISIT_NXT(rec, run.ctx.run.NVID, src->index_count() > 0 ? 1 : 0);
-  if (!day.ok() || day->empty()) return std::nullopt;
-  return *day;
+  return on_src_record(run, [&run](RecordView& rec) -> std::optional<xbase::Date> {
+    // The GUID1 order of the working copy comes with its indexes; without
+    // them only a record's own next visit is known.
+    auto day = FVISIT_NXT(rec, run.ctx.run.NVID, rec.area().index_count() > 0 ? 1 : 0);
+    if (!day.ok() || day->empty()) return std::nullopt;
+    return *day;
+  });
 }
 
 // FPRIEMDATA, which also moves the working file to the export folder
@@ -203,8 +212,9 @@ bool accept(DriverRun& run) {
 }
 
 int resubmission_kind(DriverRun& run, std::string_view treatment_month) {
-  RecordView rec(*run.env.ws.find("SRC"));
-  return FPR_NOV(rec.n("PR_NOV"), rec.n("DEL_PREV"), treatment_month, run.ctx.run.CYEARMONTH);
+  return on_src_record(run, [&](RecordView& rec) {
+    return FPR_NOV(rec.n("PR_NOV"), rec.n("DEL_PREV"), treatment_month, run.ctx.run.CYEARMONTH);
+  });
 }
 
 // The year table's fields, in their order: the open table's, else the

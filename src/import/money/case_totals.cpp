@@ -101,7 +101,7 @@ class RowsOf : public TotalsAccess<RowsOf<Vector>> {
 // struct. Their GUID1, GUID2 and GUID3 (of a high-tech dialysis service)
 // are read again from the working copy only while the totals need them:
 // those of one case group at a time (load_texts), or all of them for the
-// appeals of a polyclinic file (load_all_texts). Their LVL values, few and
+// appeals of a polyclinic file (keep_texts as the rows are read). Their LVL values, few and
 // short, are kept once each.
 class PackedRows : public TotalsAccess<PackedRows> {
  public:
@@ -151,21 +151,21 @@ class PackedRows : public TotalsAccess<PackedRows> {
     if (slot_.size() != rows_.size()) slot_.assign(rows_.size(), 0);
     RecordView v(src_);
     for (std::size_t k = b; k < e; ++k) {
-      const Row& r = rows_[order[k]];
-      LORGIS_TRY(src_.go_to(r.recno));
-      slot_[order[k]] = static_cast<std::uint32_t>(spans_.size());
-      // GUID3 orders only the high-tech dialysis services.
-      spans_.push_back(texts_.add(std::array<std::string_view, 3>{v.raw("GUID1"), v.raw("GUID2"),
-                                                                  r.hmp_dialysis ? v.raw("GUID3") : std::string()}));
+      LORGIS_TRY(src_.go_to(rows_[order[k]].recno));
+      keep_texts(order[k], v);
     }
     return ok_status();
   }
-  Status load_all_texts() {
-    std::vector<std::uint32_t> all(rows_.size());
-    std::iota(all.begin(), all.end(), 0u);
-    LORGIS_TRY(load_texts(all, 0, all.size()));
-    all_loaded_ = true;
-    return ok_status();
+  // Every row keeps its texts from the start: they are taken from the
+  // current record as the row is added (keep_texts after each add).
+  void keep_all_texts() { all_loaded_ = true; }
+  // The texts of row i from the current record, which is the row's.
+  void keep_texts(std::size_t i, const RecordView& v) {
+    if (slot_.size() < rows_.size()) slot_.resize(rows_.size(), 0);
+    slot_[i] = static_cast<std::uint32_t>(spans_.size());
+    // GUID3 orders only the high-tech dialysis services.
+    spans_.push_back(texts_.add(std::array<std::string_view, 3>{v.raw("GUID1"), v.raw("GUID2"),
+                                                                rows_[i].hmp_dialysis ? v.raw("GUID3") : std::string()}));
   }
 
  private:
@@ -188,9 +188,18 @@ class PackedRows : public TotalsAccess<PackedRows> {
   bool all_loaded_ = false;
 };
 
+// The hospitalisation-and-case order, record order among equal keys. The
+// parts of the key are compared one at a time: most rows differ in their
+// numbers or GUID2, and the texts are not looked up past the part that
+// decides.
 template <class Rows>
-auto order_key(const Rows& rows, std::size_t i) {
-  return std::make_tuple(rows.id_gospit(i), rows.id_sluch(i), rows.guid2(i), rows.third(i), rows.guid1(i));
+bool case_less(const Rows& rows, std::uint32_t a, std::uint32_t b) {
+  if (rows.id_gospit(a) != rows.id_gospit(b)) return rows.id_gospit(a) < rows.id_gospit(b);
+  if (rows.id_sluch(a) != rows.id_sluch(b)) return rows.id_sluch(a) < rows.id_sluch(b);
+  if (const int c = rows.guid2(a).compare(rows.guid2(b)); c != 0) return c < 0;
+  if (const int c = rows.third(a).compare(rows.third(b)); c != 0) return c < 0;
+  if (const int c = rows.guid1(a).compare(rows.guid1(b)); c != 0) return c < 0;
+  return rows.recno(a) < rows.recno(b);
 }
 
 template <class Rows>
@@ -222,11 +231,7 @@ template <class Rows>
 std::vector<std::uint32_t> order_of(const Rows& rows) {
   std::vector<std::uint32_t> order(rows.size());
   std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const auto ka = order_key(rows, a), kb = order_key(rows, b);
-    if (ka != kb) return ka < kb;
-    return rows.recno(a) < rows.recno(b);
-  });
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return case_less(rows, a, b); });
   return order;
 }
 
@@ -343,8 +348,9 @@ void PSUMZAK(std::vector<TotalsRow>& rows, int nvid) {
 
 namespace {
 
-// The rows of the records the totals see, in record order.
-Status read_rows(storage::WorkArea& src, bool drop_expert_removed, PackedRows& rows) {
+// The rows of the records the totals see, in record order; `with_texts`:
+// with the texts of every row, read in the same walk.
+Status read_rows(storage::WorkArea& src, bool drop_expert_removed, bool with_texts, PackedRows& rows) {
   auto last = src.last_rec();
   if (!last) return last.take_error();
   rows.reserve(*last);
@@ -369,6 +375,7 @@ Status read_rows(storage::WorkArea& src, bool drop_expert_removed, PackedRows& r
     r.sumv = xbase::to_kopecks(v.num("SUMV"));
     r.tar1_s = xbase::to_kopecks(v.num("TAR1_S"));
     rows.add(r, v.raw("LVL"));
+    if (with_texts) rows.keep_texts(rows.size() - 1, v);
   }
   return ok_status();
 }
@@ -395,11 +402,12 @@ Status case_totals(storage::WorkArea& src, int nvid, bool drop_expert_removed, s
   if (nvid != 1 && nvid != 2) return ok_status();
   LORGIS_TRY(src.set_order(0));
   PackedRows rows(src);
-  LORGIS_TRY(read_rows(src, drop_expert_removed, rows));
+  // The appeals of a polyclinic file are runs of GUID2 over the whole
+  // file: every row's texts are needed at once.
+  if (nvid == 1) rows.keep_all_texts();
+  LORGIS_TRY(read_rows(src, drop_expert_removed, nvid == 1, rows));
   const long n = static_cast<long>(rows.size());
   if (nvid == 1) {
-    // The appeals are runs of GUID2 over the whole file.
-    LORGIS_TRY(rows.load_all_texts());
     dialog.progress_start("Вычисление SumZak в обращениях"_cp, n);
     appeal_totals(rows, src.table().field_slot("TAR1_T2") >= 0);
     dialog.progress_end();
