@@ -191,6 +191,12 @@ auto on_src_record(DriverRun& run, Body body) {
   return body(rec);
 }
 
+// SRC: the pass's own work area while a pass walks it (found once for the
+// pass, not per record).
+storage::WorkArea* src_area(DriverRun& run) {
+  return run.pass_view ? &run.pass_view->area() : run.env.ws.find("SRC");
+}
+
 std::optional<xbase::Date> next_visit(DriverRun& run) {
   return on_src_record(run, [&run](RecordView& rec) -> std::optional<xbase::Date> {
     // The GUID1 order of the working copy comes with its indexes; without
@@ -283,7 +289,7 @@ bool create_aggregate(DriverRun& run) {
 
 bool save_record(DriverRun& run) {
   if (!run.aggregate) return true;
-  Status st = run.aggregate->PWRLDAT(*run.env.ws.find("SRC"), run.ctx, run.env.settings.NSETMONTH,
+  Status st = run.aggregate->PWRLDAT(*src_area(run), run.ctx, run.env.settings.NSETMONTH,
                                      *run.aggregate_lookups);
   if (!st.ok()) tell(run, st.error().describe());
   return st.ok();
@@ -292,7 +298,7 @@ bool save_record(DriverRun& run) {
 // The sums of the current record; the sums pass of the file is made at its
 // first record.
 bool record_sums(DriverRun& run) {
-  storage::WorkArea* src = run.env.ws.find("SRC");
+  storage::WorkArea* src = src_area(run);
   if (!run.sums) {
     SumsPassTables t;
     if (storage::WorkArea* doc = run.env.ws.find("DOC")) {
