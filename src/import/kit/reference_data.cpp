@@ -309,12 +309,19 @@ std::size_t ReferenceData::KsgQuestionHash::operator()(const KsgQuestion& q) con
 
 Result<xbase::Value> ReferenceData::ksg_row(std::string_view purpose, int ksg, xbase::Date d, int mode, int zato,
                                             int mo, bool own_rules) {
-  KsgQuestion key{std::string(purpose), ksg, mode, zato, mo, d.julian(), own_rules};
+  KsgQuestion& key = ksg_probe;
+  key.purpose.assign(purpose);
+  key.ksg = ksg;
+  key.mode = mode;
+  key.zato = zato;
+  key.mo = mo;
+  key.day = d.julian();
+  key.own_rules = own_rules;
   if (auto it = ksg_answers.find(key); it != ksg_answers.end()) return it->second;
   static const app::KsgRules kNoRules;
   auto answer = app::FSEEKKSG2(*KSG, own_rules ? ksg_rules : kNoRules, purpose, ksg, d, mode, zato, mo);
   if (!answer) return answer.take_error();
-  ksg_answers.emplace(std::move(key), *answer);
+  ksg_answers.emplace(key, *answer);
   return answer;
 }
 

@@ -164,6 +164,9 @@ struct ReferenceData {
     std::size_t operator()(const KsgQuestion& q) const;
   };
   std::unordered_map<KsgQuestion, xbase::Value, KsgQuestionHash> ksg_answers;
+  // The question being looked up: its text keeps its room from one ask to
+  // the next, so a question asked before costs no allocation.
+  KsgQuestion ksg_probe;
   // FSEEKKSG over KSG, kept for the run the same way; with the tags
   // (PARAM_EX) and the second number (KSG_NUM2) of the row it found when
   // it found one (text not empty).

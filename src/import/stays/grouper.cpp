@@ -55,20 +55,27 @@ bool starts_any(std::string_view s, const std::string_view (&list)[N]) {
 }
 bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
+// A candidate points into what outlives the ranking (the bed's lists, the
+// grouping table's row, the figures read for the bed), so that the sorts
+// move a few words, not a dozen strings.
 struct Candidate {
-  std::array<std::string, kGroupingParts> part;
+  std::array<std::string_view, kGroupingParts> part;
   int id = 0, ksg = 0, flag = 0;
   double kz_up = 0, cost = 0;
-  GroupFigures group;
-  std::string num2;
+  const GroupFigures* figures = nullptr;
+  std::string_view num2;
   bool skip_klvl = false;
   bool ruled = false;  // flagged by the criterion rules of additional beds and short stays
 
-  const std::string& dx() const { return part[kDiagnosis]; }
-  const std::string& dx1() const { return part[kAccompanying]; }
-  const std::string& service() const { return part[kService]; }
-  const std::string& crit() const { return part[kCriterion]; }
+  const GroupFigures& group() const { return *figures; }
+  const std::string_view& dx() const { return part[kDiagnosis]; }
+  const std::string_view& dx1() const { return part[kAccompanying]; }
+  const std::string_view& service() const { return part[kService]; }
+  const std::string_view& crit() const { return part[kCriterion]; }
 };
+
+// The figures of each group met for the bed, by group code.
+using FiguresByGroup = std::map<int, GroupFigures>;
 
 // What the grouper reads of the record once.
 struct Bed {
@@ -125,9 +132,8 @@ GroupingLists lists_of(CheckArgs& a, const Bed& b) {
   return grouper_lists(g);
 }
 
-Result<std::vector<Candidate>> candidates(CheckArgs& a, const Bed& b, const GroupingLists& l) {
+Result<std::vector<Candidate>> candidates(CheckArgs& a, const Bed& b, const GroupingLists& l, FiguresByGroup& figures) {
   std::vector<Candidate> out;
-  std::map<int, GroupFigures> figures;
   for (const GroupingHit& h : a.ref.grouper.map.find(b.usl_ok, l, b.end)) {
     Candidate c;
     for (std::size_t p = 0; p < kGroupingParts; ++p) c.part[p] = l[p][h.at[p]];
@@ -140,9 +146,9 @@ Result<std::vector<Candidate>> candidates(CheckArgs& a, const Bed& b, const Grou
       if (!g) return g.take_error();
       it = figures.emplace(c.ksg, std::move(*g)).first;
     }
-    c.group = it->second;
-    c.kz_up = xbase::fround(c.group.kz * c.group.up, 5);
-    c.skip_klvl = has_tag(c.group.tags, "{SKIP_KLVL=1}");
+    c.figures = &it->second;
+    c.kz_up = xbase::fround(c.group().kz * c.group().up, 5);
+    c.skip_klvl = has_tag(c.group().tags, "{SKIP_KLVL=1}");
     out.push_back(std::move(c));
   }
   return out;
@@ -160,7 +166,7 @@ bool preferred(const Candidate& c, const Bed& b) {
 // the record's additional attributes give its service, else its criterion.
 int drug_mode(const Candidate& c, const Bed& b) {
   if (b.end < ymd(2024, 4)) return b.drug_mode;
-  if (!has_tag(c.group.tags, "{DRUG_MODE}")) return 0;
+  if (!has_tag(c.group().tags, "{DRUG_MODE}")) return 0;
   for (auto [modes, code] : {std::pair{b.service_modes, &c.service()}, std::pair{b.criterion_modes, &c.crit()}})
     for (const DrugMode& m : *modes)
       if (!code->empty() && m.code == *code) return m.mode;
@@ -201,7 +207,7 @@ void preferences(std::vector<Candidate>& cs, const Bed& b) {
     };
     c.ruled = criterion_rule(c, b, any_irs, any_amt);
     if (c.ruled) continue;
-    const bool port_excluded = !b.onco_specialty && has_tag(c.group.tags, "{HIR_PORT=1}") &&
+    const bool port_excluded = !b.onco_specialty && has_tag(c.group().tags, "{HIR_PORT=1}") &&
                                other([&](const Candidate& o) { return o.service() == c.service() && o.dx().empty(); });
     const bool oncology = starts_any(c.num2, kRules.oncology_prefix);
     if (b.end < ymd(2025, 1)) {
@@ -277,11 +283,11 @@ Result<bool> cost_top(CheckArgs& a, std::vector<Candidate>& cs, const Bed& b, in
         continue;
       }
     }
-    const int kpg = c.num2.size() >= 4 ? std::atoi(c.num2.substr(2, 2).c_str()) : 0;
+    const int kpg = c.num2.size() >= 4 ? std::atoi(std::string(c.num2.substr(2, 2)).c_str()) : 0;
     const BaseRate rate = FTARIFKSG2(a.ref.KSG_BS, stac_id, a.rec.n("COD_SPEC"), b.end);
-    auto q = bed_coefficient_query(a, b.end, kpg, c.ksg, c.group);
+    auto q = bed_coefficient_query(a, b.end, kpg, c.ksg, c.group());
     if (!q) return q.take_error();
-    c.cost = group_cost(b.model, rate, c.group, FCALKOEF(a.ctx.file.AKOEFF, a.ref.KOEFCND, *q), percent);
+    c.cost = group_cost(b.model, rate, c.group(), FCALKOEF(a.ctx.file.AKOEFF, a.ref.KOEFCND, *q), percent);
   }
   return sizes;
 }
@@ -298,7 +304,7 @@ Result<bool> rank(CheckArgs& a, std::vector<Candidate>& cs, const Bed& b, int st
   if (tops < 2) return true;
   bool same_skip = true;
   for (std::size_t i = 1; i < static_cast<std::size_t>(tops); ++i) same_skip = same_skip && cs[i].skip_klvl == cs[i - 1].skip_klvl;
-  if (b.model == 9 && cs.front().group.dzp == 0 && same_skip) {
+  if (b.model == 9 && cs.front().group().dzp == 0 && same_skip) {
     sort_by(cs, by_kz_up);
     return true;
   }
@@ -322,12 +328,12 @@ Result<bool> rank(CheckArgs& a, std::vector<Candidate>& cs, const Bed& b, int st
   std::stable_sort(cs.begin(), cs.end(), [](const Candidate& x, const Candidate& y) {
     if (x.flag != y.flag) return x.flag > y.flag;
     if (by_cost(x) != by_cost(y)) return by_cost(x) > by_cost(y);
-    return xbase::fround(x.group.kz, 3) > xbase::fround(y.group.kz, 3);
+    return xbase::fround(x.group().kz, 3) > xbase::fround(y.group().kz, 3);
   });
-  const double kz = xbase::fround(cs[0].group.kz, 3);
-  if (xbase::fround(cs[1].group.kz, 3) != kz || cs[1].flag != cs[0].flag) return true;
+  const double kz = xbase::fround(cs[0].group().kz, 3);
+  if (xbase::fround(cs[1].group().kz, 3) != kz || cs[1].flag != cs[0].flag) return true;
   for (Candidate& c : cs)
-    if (c.flag == top && xbase::fround(c.group.kz, 3) == kz && !c.service().empty()) {
+    if (c.flag == top && xbase::fround(c.group().kz, 3) == kz && !c.service().empty()) {
       c.flag = 2;
       break;
     }
@@ -357,7 +363,7 @@ Status reorder_fields(CheckArgs& a, const Candidate& w) {
   const std::string old = a.rec.trim("CRIT_EX");
   const std::vector<std::string> crits = app::FSTR2MAS2(old, 1);
   if (!w.crit().empty() && crits.size() > 1) {
-    std::vector<std::string> kept{w.crit()};
+    std::vector<std::string> kept{std::string(w.crit())};
     for (const std::string& c : crits)
       if (std::find(kept.begin(), kept.end(), c) == kept.end()) kept.push_back(c);
     std::string now;
@@ -383,7 +389,8 @@ Result<int> FKSG2020(CheckArgs& a, int stac_id) {
   if (!a.ref.grouper.present) return -1;
   const Bed b = read_bed(a);
   const GroupingLists lists = lists_of(a, b);
-  auto found = candidates(a, b, lists);
+  FiguresByGroup figures;
+  auto found = candidates(a, b, lists, figures);
   if (!found) return found.take_error();
   std::vector<Candidate>& cs = *found;
   if (cs.empty()) {
