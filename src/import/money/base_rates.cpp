@@ -30,14 +30,15 @@ Status PKSGTARIF(CheckArgs& a) {
   if (!(r.LKSG || r.LDIALKSG) || !a.loop.period_usable) return ok_status();
   const bool dialysis = r.LDIALKSG;
   const double tarif = a.rec.num("TARIF");
-  const std::string t = "(Tarif=" + sum_text(tarif);
+  // The stated tariff as the findings show it, made only for a finding.
+  const auto t = [tarif] { return "(Tarif=" + sum_text(tarif); };
   const int ksg_oplat = a.rec.n("KSG_OPLAT");
   if (a.rec.empty("TARIF")) {
-    if (a.ctx.run.NVID == 1 || ksg_oplat != 0 || dialysis) report(a, Finding::error(dialysis ? 1902 : 1793, t + ")"));
+    if (a.ctx.run.NVID == 1 || ksg_oplat != 0 || dialysis) report(a, Finding::error(dialysis ? 1902 : 1793, t() + ")"));
     return ok_status();
   }
   if (a.ctx.run.NVID == 2 && ksg_oplat == 0 && !dialysis) {
-    report(a, Finding::error(1647, t + ")"));
+    report(a, Finding::error(1647, t() + ")"));
     return ok_status();
   }
   RowRef row = a.ref.KSG_BS.find(rate_key(a.loop.stac_id, dialysis ? a.loop.cod_spec : 0), r.DDATE_END);
@@ -47,7 +48,7 @@ Status PKSGTARIF(CheckArgs& a) {
   }
   const double bs = row.num("BS");
   if (xbase::to_kopecks(tarif) != xbase::to_kopecks(bs)) {
-    report(a, Finding::error(dialysis ? 1903 : 1823, t + std::string(", д.б. "_cp) + sum_text(bs) + ")"));
+    report(a, Finding::error(dialysis ? 1903 : 1823, t() + std::string(", д.б. "_cp) + sum_text(bs) + ")"));
     return ok_status();
   }
   LORGIS_TRY(a.rec.put("DATE_TAR", xbase::Value(row.date("DATE_BEG"))));
@@ -65,18 +66,18 @@ Status PHMPTARIF(CheckArgs& a) {
   const bool valid = row && row.date("DATE_TAR") <= r.DDATE_END &&
                      (row.date("DATE_END").empty() || r.DDATE_END <= row.date("DATE_END"));
   const double tarif = a.rec.num("TARIF");
-  const std::string t = "(TARIF=" + sum_text(tarif);
+  const auto t = [tarif] { return "(TARIF=" + sum_text(tarif); };
   if (!valid) {
-    report(a, Finding::error(rp < "202401" ? 1645 : 2034, t + ")"));
+    report(a, Finding::error(rp < "202401" ? 1645 : 2034, t() + ")"));
     return ok_status();
   }
-  const std::string detail = t + std::string(", д.б. "_cp) + sum_text(row.num("TARIF")) + ")";
+  const auto detail = [&] { return t() + std::string(", д.б. "_cp) + sum_text(row.num("TARIF")) + ")"; };
   if (a.rec.empty("TARIF")) {
-    report(a, Finding::error(1640, detail));
+    report(a, Finding::error(1640, detail()));
     return ok_status();
   }
   if (xbase::to_kopecks(tarif) != xbase::to_kopecks(row.num("TARIF"))) {
-    report(a, Finding::error(542, detail));
+    report(a, Finding::error(542, detail()));
     return ok_status();
   }
   LORGIS_TRY(a.rec.put("DATE_TAR", xbase::Value(row.date("DATE_TAR"))));

@@ -75,22 +75,26 @@ TariffSizeResult DEFSIZETAR(const TariffSizeTables& t, const TariffSizeCase& c) 
   if (c.nvid == 2 && c.stac_id == 1 && c.ksg_bed && rslt == 9 && c.cod_prer == 0 && c.treatment_month >= "202211")
     rslt = 1;
   const int code = kErrorOfMode[std::clamp(c.mode, 1, 4)];
-  const std::string prefix =
-      c.mode >= 3 ? std::string("запись койки #"_cp) + num_trim(c.recno) + " " + c.guid1 + ", " : std::string();
+  // The texts of the findings, made only for a finding: most beds find
+  // their size.
+  const auto prefix = [&] {
+    return c.mode >= 3 ? std::string("запись койки #"_cp) + num_trim(c.recno) + " " + c.guid1 + ", " : std::string();
+  };
   int tried = c.ksg_bed ? c.ksg : 0;
   std::vector<const SizeCombination*> rows;
   if (c.ksg_bed) rows = t.valid_rows(c.over_base, c.stac_id, c.ksg, c.date_end);
-  std::string kind;
-  if (!rows.empty()) {
-    kind = ", Ksg=" + xbase::str(c.ksg, 3, 0);
-  } else {
+  const bool by_group = !rows.empty();
+  if (!by_group) {
     tried = 0;
     rows = t.valid_rows(c.over_base, c.stac_id, 0, c.date_end);
-    kind = c.ksg_bed ? " (Ksg=" + xbase::str(c.ksg, 3, 0) + ")" : ", Over_Base=" + s2(c.over_base);
   }
-  const std::string rslt_prer = "Rslt=" + s2(rslt) + ", Cod_Prer=" + s2(c.cod_prer);
+  const auto kind = [&] {
+    if (by_group) return ", Ksg=" + xbase::str(c.ksg, 3, 0);
+    return c.ksg_bed ? " (Ksg=" + xbase::str(c.ksg, 3, 0) + ")" : ", Over_Base=" + s2(c.over_base);
+  };
+  const auto rslt_prer = [&] { return "Rslt=" + s2(rslt) + ", Cod_Prer=" + s2(c.cod_prer); };
   if (rows.empty()) {
-    out.finding = Finding::error(code, prefix + rslt_prer + ", Stac_Id=" + xbase::str(c.stac_id, 1, 0) +
+    out.finding = Finding::error(code, prefix() + rslt_prer() + ", Stac_Id=" + xbase::str(c.stac_id, 1, 0) +
                                            ", Ksg=" + xbase::str(tried, 3, 0) + ", Over_Base=" + s2(c.over_base) +
                                            ", Date_End=" + dmy(c.date_end));
     return out;
@@ -98,18 +102,18 @@ TariffSizeResult DEFSIZETAR(const TariffSizeTables& t, const TariffSizeCase& c) 
   auto first = std::find_if(rows.begin(), rows.end(),
                             [&](const SizeCombination* r) { return r->rslt == rslt && r->cod_prer == c.cod_prer; });
   if (first == rows.end()) {
-    out.finding = Finding::error(code, prefix + rslt_prer + kind);
+    out.finding = Finding::error(code, prefix() + rslt_prer() + kind());
     return out;
   }
   SizeChoice choice = FDEFSIZETAR(t, c, rows, static_cast<std::size_t>(first - rows.begin()), rslt, c.cod_prer);
   if (choice.codes.size() > 1) {
-    out.finding = Finding::error(code, std::string("неоднозначный выбор кода размера тарифа ("_cp) + prefix +
-                                           std::string("SizeTar_Id м.б. "_cp) + choice.codes_text + ", " + rslt_prer + kind + ")");
+    out.finding = Finding::error(code, std::string("неоднозначный выбор кода размера тарифа ("_cp) + prefix() +
+                                           std::string("SizeTar_Id м.б. "_cp) + choice.codes_text + ", " + rslt_prer() + kind() + ")");
     return out;
   }
   if (choice.codes.empty()) {
     out.finding = Finding::error(
-        code, std::string("не удалось определить код размера тарифа ("_cp) + prefix + rslt_prer + kind +
+        code, std::string("не удалось определить код размера тарифа ("_cp) + prefix() + rslt_prer() + kind() +
                   ", Bed=" + xbase::str(c.bed_days, 6, 0) + ", Drug_Mode=" + xbase::str(choice.drug_mode, 1, 0) +
                   ", Ksg_Oplat=" + xbase::str(choice.payment_kind, 1, 0) + ", Crit_Ex=" + c.crit_ex +
                   ", Medus_Id=" + c.medus_id + ")");
