@@ -164,46 +164,92 @@ TEST(StayTotals, PolyclinicFilesTotalOnlyTheDayHospital) {
   EXPECT_EQ(rows[1].SUMZAK, 500);
 }
 
-TEST(CaseTotalsOnTheWorkingCopy, WritesSharesAndLeavesExpertRemovalsOut) {
+using Values = std::vector<std::pair<const char*, xbase::Value>>;
+
+// A working copy with the fields the totals read and write, of the given
+// records (`marked`: those with the deletion mark), and the totals of a
+// polyclinic file run on it in mode "1".
+struct TotalsCopy {
   testing::TempDir dir;
   storage::Workspace ws;
-  const std::string path = dir.file("SRC.DBF");
-  {
-    auto t = storage::DbfTable::create(path, {{"ID_GOSPIT", 'N', 6, 0}, {"ID_SLUCH", 'N', 3, 0}, {"GUID1", 'C', 32, 0},
-                                              {"GUID2", 'C', 32, 0}, {"GUID3", 'C', 32, 0}, {"PLACE", 'N', 2, 0},
-                                              {"OBR_VIS", 'N', 1, 0}, {"DELETED", 'N', 1, 0}, {"TARIF", 'N', 10, 2},
-                                              {"SUMV", 'N', 10, 2}, {"SUMZAK", 'N', 10, 2}, {"SUMGOSP", 'N', 11, 2},
-                                              {"SUMV2", 'N', 10, 2}, {"SUMP2", 'N', 10, 2}});
-    ASSERT_TRUE(t.ok());
-    struct Row { const char* g1; int obr; int del; double sumv; } rows[] = {
-        {"V1", 2, 0, 1000}, {"V2", 2, 0, 0}, {"V3", 2, 5, 0}, {"V4", 2, 0, 0}};
-    for (const Row& r : rows) {
-      ASSERT_TRUE((*t)->append().ok());
-      ASSERT_TRUE((*t)->put("GUID1", xbase::Value(r.g1)).ok());
-      ASSERT_TRUE((*t)->put("GUID2", xbase::Value("A")).ok());
-      ASSERT_TRUE((*t)->put("PLACE", xbase::Value(1)).ok());
-      ASSERT_TRUE((*t)->put("OBR_VIS", xbase::Value(r.obr)).ok());
-      ASSERT_TRUE((*t)->put("DELETED", xbase::Value(r.del)).ok());
-      ASSERT_TRUE((*t)->put("TARIF", xbase::Value(r.sumv)).ok());
-      ASSERT_TRUE((*t)->put("SUMV", xbase::Value(r.sumv)).ok());
-      ASSERT_TRUE((*t)->commit().ok());
-    }
-    ASSERT_TRUE((*t)->close().ok());
-  }
-  auto wa = ws.use(path, "SRC", storage::ShareMode::kExclusive);
-  ASSERT_TRUE(wa.ok());
   screen::RecordingDialog dialog;
-  ASSERT_TRUE(case_totals(**wa, 1, true, dialog).ok());
+  storage::WorkArea* wa = nullptr;
+
+  void run(const std::vector<Values>& records, const std::vector<bool>& marked = {}) {
+    const std::string path = dir.file("SRC.DBF");
+    {
+      auto t = storage::DbfTable::create(
+          path, {{"ID_GOSPIT", 'N', 6, 0}, {"ID_SLUCH", 'N', 3, 0}, {"GUID1", 'C', 32, 0}, {"GUID2", 'C', 32, 0},
+                 {"GUID3", 'C', 32, 0}, {"PLACE", 'N', 2, 0}, {"OBR_VIS", 'N', 1, 0}, {"DELETED", 'N', 1, 0},
+                 {"TARIF", 'N', 10, 2}, {"SUMV", 'N', 10, 2}, {"SUMZAK", 'N', 10, 2}, {"SUMGOSP", 'N', 11, 2},
+                 {"SUMV2", 'N', 10, 2}, {"SUMP2", 'N', 10, 2}});
+      ASSERT_TRUE(t.ok());
+      for (std::size_t i = 0; i < records.size(); ++i) {
+        ASSERT_TRUE((*t)->append().ok());
+        for (const auto& [name, v] : records[i]) ASSERT_TRUE((*t)->put(name, v).ok()) << name;
+        if (i < marked.size() && marked[i]) ASSERT_TRUE((*t)->remove().ok());
+        ASSERT_TRUE((*t)->commit().ok());
+      }
+      ASSERT_TRUE((*t)->close().ok());
+    }
+    auto opened = ws.use(path, "SRC", storage::ShareMode::kExclusive);
+    ASSERT_TRUE(opened.ok());
+    wa = *opened;
+    ASSERT_TRUE(case_totals(*wa, 1, true, dialog).ok());
+  }
+  double num(std::uint32_t recno, const char* field) {
+    EXPECT_TRUE(wa->go_to(recno).ok());
+    return wa->get(field)->num();
+  }
+};
+
+TEST(CaseTotalsOnTheWorkingCopy, WritesSharesAndLeavesExpertRemovalsOut) {
+  struct Row { const char* g1; int obr; int del; double sumv; } rows[] = {
+      {"V1", 2, 0, 1000}, {"V2", 2, 0, 0}, {"V3", 2, 5, 0}, {"V4", 2, 0, 0}};
+  std::vector<Values> records;
+  for (const Row& r : rows)
+    records.push_back({{"GUID1", xbase::Value(r.g1)}, {"GUID2", xbase::Value("A")}, {"PLACE", xbase::Value(1)},
+                       {"OBR_VIS", xbase::Value(r.obr)}, {"DELETED", xbase::Value(r.del)},
+                       {"TARIF", xbase::Value(r.sumv)}, {"SUMV", xbase::Value(r.sumv)}});
+  TotalsCopy c;
+  ASSERT_NO_FATAL_FAILURE(c.run(records));
   const double expected[] = {333.34, 333.33, 0, 333.33};
   for (std::uint32_t n = 1; n <= 4; ++n) {
-    ASSERT_TRUE((*wa)->go_to(n).ok());
-    EXPECT_DOUBLE_EQ((*wa)->get("SUMV2")->num(), expected[n - 1]) << n;
-    EXPECT_DOUBLE_EQ((*wa)->get("SUMZAK")->num(), n == 3 ? 0 : 1000) << n;
+    EXPECT_DOUBLE_EQ(c.num(n, "SUMV2"), expected[n - 1]) << n;
+    EXPECT_DOUBLE_EQ(c.num(n, "SUMZAK"), n == 3 ? 0 : 1000) << n;
   }
   std::vector<std::string> progress;
-  for (const std::string& line : dialog.transcript())
+  for (const std::string& line : c.dialog.transcript())
     if (line.rfind("progress ", 0) == 0 && line.rfind("progress end", 0) != 0) progress.push_back(line);
   EXPECT_EQ(progress.size(), 2u) << "appeals, then hospitalisations";
+}
+
+// Two appeals whose visits lie between each other, with a record the run
+// leaves out (DELETED 5 in mode "1") and one carrying the deletion mark
+// among them: each visit's share is that of its own appeal, so the GUIDs
+// the totals order by are those of the row's own record. The shares are
+// worked out by hand: 300.03 over two visits is 150.02 then 150.01 in
+// GUID1 order, 300.01 is 150.01 then 150.00.
+TEST(CaseTotalsOnTheWorkingCopy, InterleavedAppealsTakeTheirOwnRecordsTexts) {
+  struct Row { const char* g1; const char* g2; int del; double sumv; bool marked; } rows[] = {
+      {"V1", "B", 0, 100.03, false}, {"V2", "A", 5, 999, false}, {"V3", "A", 0, 300.01, false},
+      {"V9", "A", 0, 1000, true},    {"V4", "B", 0, 200, false},  {"V5", "A", 0, 0, false}};
+  std::vector<Values> records;
+  std::vector<bool> marked;
+  for (const Row& r : rows) {
+    records.push_back({{"GUID1", xbase::Value(r.g1)}, {"GUID2", xbase::Value(r.g2)}, {"PLACE", xbase::Value(1)},
+                       {"OBR_VIS", xbase::Value(2)}, {"DELETED", xbase::Value(r.del)}, {"SUMV", xbase::Value(r.sumv)}});
+    marked.push_back(r.marked);
+  }
+  TotalsCopy c;
+  ASSERT_NO_FATAL_FAILURE(c.run(records, marked));
+  struct Expected { double sumzak, sumv2; } expected[] = {
+      {300.03, 150.02}, {0, 0}, {300.01, 150.01}, {0, 0}, {300.03, 150.01}, {300.01, 150.00}};
+  for (std::uint32_t n = 1; n <= 6; ++n) {
+    EXPECT_DOUBLE_EQ(c.num(n, "SUMZAK"), expected[n - 1].sumzak) << n;
+    EXPECT_DOUBLE_EQ(c.num(n, "SUMV2"), expected[n - 1].sumv2) << n;
+    EXPECT_DOUBLE_EQ(c.num(n, "SUMP2"), expected[n - 1].sumv2) << n;
+  }
 }
 
 }  // namespace
