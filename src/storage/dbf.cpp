@@ -123,6 +123,7 @@ Result<std::unique_ptr<DbfTable>> DbfTable::create(const std::string& path, cons
     t->memo_ = std::move(*m);
   }
   t->buf_.assign(h.record_length, ' ');
+  t->record_in_buf();
   t->recno_ = 1;
   t->eof_ = true;
   return t;
@@ -181,6 +182,7 @@ Result<std::unique_ptr<DbfTable>> DbfTable::open_as(const std::string& path, Sha
     t->memo_ = std::move(*m);
   }
   t->buf_.assign(t->header_.record_length, ' ');
+  t->record_in_buf();
   auto count = t->record_count();  // clamps a header count ahead of the data
   if (!count.ok()) return count.take_error();
   t->count_settled_ = mode == ShareMode::kExclusive && !repair;
@@ -316,6 +318,7 @@ Status DbfTable::read_record(std::uint32_t recno) {
   LORGIS_TRY(flush_held());
   record_changed();
   buf_.resize(header_.record_length);
+  record_in_buf();
   return file_->read_exact(record_offset(recno), buf_.data(), buf_.size());
 }
 
@@ -339,6 +342,7 @@ bool DbfTable::fill_ahead(std::uint32_t recno) {
   std::size_t n = len ? bytes / len : 0;
   n = std::min<std::size_t>(n, header_.record_count - recno + 1);
   if (!flush_held().ok()) return false;  // the move reads the record itself and reports
+  own_record();  // the run is read over
   ahead_.count = 0;
   if (n < 2) return false;
   ahead_.bytes.resize(n * len);
@@ -354,36 +358,63 @@ void DbfTable::keep_ahead(std::uint64_t offset, const void* data, std::size_t n)
   const std::uint64_t begin = record_offset(ahead_.first);
   const std::uint64_t end = begin + ahead_.bytes.size();
   const std::uint64_t from = std::max(offset, begin), to = std::min<std::uint64_t>(offset + n, end);
-  if (from < to)
-    std::memcpy(ahead_.bytes.data() + (from - begin), static_cast<const char*>(data) + (from - offset), to - from);
+  if (from >= to) return;
+  // The record in hand stays as it was read, as when it is in buf_.
+  own_record();
+  std::memcpy(ahead_.bytes.data() + (from - begin), static_cast<const char*>(data) + (from - offset), to - from);
 }
+
+namespace {
+
+// Changed spans under write-behind this near one another are written as one:
+// a write of the bytes between costs less than another call. A pass that
+// changes a field or two of wide records writes those, not whole records,
+// and the sync that follows has fewer pages to write.
+constexpr std::size_t kHeldGap = 512;
+// More spans than this are written as one from the first to the last.
+constexpr std::size_t kHeldSpans = 4096;
+
+}  // namespace
 
 bool DbfTable::hold_in_ahead(std::uint64_t offset, const char* data, std::size_t n) {
   if (!write_behind_ || ahead_.count == 0) return false;
   const std::uint64_t begin = record_offset(ahead_.first);
   if (offset < begin || offset + n > begin + ahead_.bytes.size()) return false;
-  const std::size_t from = static_cast<std::size_t>(offset - begin);
+  own_record();
+  const std::size_t from = static_cast<std::size_t>(offset - begin), to = from + n;
   std::memcpy(ahead_.bytes.data() + from, data, n);
-  if (ahead_.held_from == ahead_.held_to) {
-    ahead_.held_from = from;
-    ahead_.held_to = from + n;
+  auto& held = ahead_.held;
+  if (!held.empty() && from <= held.back().second + kHeldGap && held.back().first <= to + kHeldGap) {
+    held.back().first = std::min(held.back().first, from);
+    held.back().second = std::max(held.back().second, to);
+  } else if (held.size() < kHeldSpans) {
+    held.emplace_back(from, to);
   } else {
-    ahead_.held_from = std::min(ahead_.held_from, from);
-    ahead_.held_to = std::max(ahead_.held_to, from + n);
+    std::size_t lo = from, hi = to;
+    for (const auto& h : held) {
+      lo = std::min(lo, h.first);
+      hi = std::max(hi, h.second);
+    }
+    held.assign(1, {lo, hi});
   }
   return true;
 }
 
 Status DbfTable::flush_held() {
-  if (ahead_.held_from == ahead_.held_to) return ok_status();
-  // Between the changed bytes lie the records as the file holds them.
-  const std::size_t from = ahead_.held_from, n = ahead_.held_to - from;
-  Status s = file_->write_at(record_offset(ahead_.first) + from, ahead_.bytes.data() + from, n);
-  if (!s.ok()) {
-    count_settled_ = false;
-    return s;
+  // Between the changed spans lie the records as the file holds them; the
+  // spans are written in order, and those not written stay held.
+  auto& held = ahead_.held;
+  std::size_t done = 0;
+  for (; done < held.size(); ++done) {
+    const std::size_t from = held[done].first, n = held[done].second - from;
+    Status s = file_->write_at(record_offset(ahead_.first) + from, ahead_.bytes.data() + from, n);
+    if (!s.ok()) {
+      held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(done));
+      count_settled_ = false;
+      return s;
+    }
   }
-  ahead_.held_from = ahead_.held_to = 0;
+  held.clear();
   return ok_status();
 }
 
@@ -402,7 +433,14 @@ bool DbfTable::read_next_ahead(std::uint32_t recno) {
     have = false;
   if (!have && (++ahead_.streak < kAheadAfter || !fill_ahead(recno))) return false;
   const std::size_t len = header_.record_length;
-  buf_.assign(ahead_.bytes.data() + (recno - ahead_.first) * len, len);
+  const std::string_view run(ahead_.bytes.data() + (recno - ahead_.first) * len, len);
+  if (mode_ == ShareMode::kExclusive) {
+    // Nobody else writes the file: the record is read where it lies.
+    rec_ = run;
+  } else {
+    buf_.assign(run);
+    record_in_buf();
+  }
   record_changed();
   recno_ = recno;
   eof_ = false;
@@ -414,7 +452,7 @@ Status DbfTable::go_to(std::uint32_t recno) {
   // Alone with the table, the record in hand is what the file holds: a
   // move back to it (a walk over a case's records ends there) reads
   // nothing, and what readers keep of it stands.
-  if (mode_ == ShareMode::kExclusive && !eof_ && recno == recno_ && buf_.size() == header_.record_length)
+  if (mode_ == ShareMode::kExclusive && !eof_ && recno == recno_ && rec_.size() == header_.record_length)
     return ok_status();
   // Records never go away while others may have the table open (pack and
   // zap need it exclusively), so a number below the last count seen needs
@@ -463,6 +501,7 @@ Status DbfTable::go_to(std::uint32_t recno) {
     eof_ = false;
   } else {
     buf_.assign(header_.record_length, ' ');
+    record_in_buf();
     record_changed();
     recno_ = *count + 1;
     eof_ = true;
@@ -522,11 +561,12 @@ Status DbfTable::put_raw(int slot, std::string_view bytes) {
   const DbfField& f = header_.fields[static_cast<std::size_t>(slot)];
   const std::size_t len = static_cast<std::size_t>(f.length);
   const std::size_t n = std::min(bytes.size(), len);
-  char* out = buf_.data() + f.offset;
+  const char* now = rec_.data() + f.offset;
   // The same bytes again change nothing (and copy no record).
-  if (std::memcmp(out, bytes.data(), n) == 0 && std::all_of(out + n, out + len, [](char c) { return c == ' '; }))
+  if (std::memcmp(now, bytes.data(), n) == 0 && std::all_of(now + n, now + len, [](char c) { return c == ' '; }))
     return ok_status();
   begin_change(f.offset, len);
+  char* out = buf_.data() + f.offset;
   field_written(slot);
   std::memcpy(out, bytes.data(), n);
   std::memset(out + n, ' ', len - n);
@@ -534,6 +574,7 @@ Status DbfTable::put_raw(int slot, std::string_view bytes) {
 }
 
 void DbfTable::begin_change(std::size_t offset, std::size_t n) {
+  own_record();
   // Bytes outside the span are still as read: a growing span takes them
   // from the record before they change.
   const char* b = buf_.data();
@@ -597,9 +638,9 @@ Status DbfTable::put(int slot, const xbase::Value& v) {
     case FieldFit::kOk:
       break;
   }
-  char* out = buf_.data() + f.offset;
-  if (std::memcmp(out, staged, len) == 0) return ok_status();
+  if (std::memcmp(rec_.data() + f.offset, staged, len) == 0) return ok_status();
   begin_change(f.offset, len);
+  char* out = buf_.data() + f.offset;
   field_written(slot);
   std::memcpy(out, staged, len);
   return ok_status();
@@ -640,7 +681,7 @@ Status DbfTable::commit() {
 
 Status DbfTable::remove() {
   LORGIS_TRY(check_may_change("delete"));
-  if (eof_ || buf_[0] == '*') return ok_status();
+  if (eof_ || rec_[0] == '*') return ok_status();
   begin_change(0, 1);
   buf_[0] = '*';
   return ok_status();
@@ -648,7 +689,7 @@ Status DbfTable::remove() {
 
 Status DbfTable::recall() {
   LORGIS_TRY(check_may_change("recall"));
-  if (eof_ || buf_[0] != '*') return ok_status();
+  if (eof_ || rec_[0] != '*') return ok_status();
   begin_change(0, 1);
   buf_[0] = ' ';
   return ok_status();
@@ -736,6 +777,7 @@ Status DbfTable::append_bytes(std::string record) {
     record.pop_back();
     LORGIS_TRY(write_header_count(recno));
     buf_ = std::move(record);
+    record_in_buf();
     record_changed();
     recno_ = recno;
     eof_ = false;

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/file.h"
@@ -99,12 +100,13 @@ class DbfTable {
   Status reread();  // reads the current record again from the file
 
   // Raw bytes of the current record (flag byte first) and of one field.
-  std::string_view record() const { return buf_; }
+  // They stay good until the table moves, reads or changes a record.
+  std::string_view record() const { return rec_; }
   std::string_view field_raw(int slot) const {
     const DbfField& f = header_.fields[static_cast<std::size_t>(slot)];
-    return std::string_view(buf_).substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.length));
+    return rec_.substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.length));
   }
-  bool deleted() const { return !buf_.empty() && buf_[0] == '*'; }
+  bool deleted() const { return !rec_.empty() && rec_[0] == '*'; }
   // Changes whenever the current record's bytes may have changed (another
   // record read, the same one read again, a field written): readers that
   // keep values decoded from the record know when to decode again. Unique
@@ -237,6 +239,19 @@ class DbfTable {
   std::uint32_t recno_ = 1;
   bool eof_ = true;
   std::string buf_;       // current record
+  // The bytes of the current record: buf_, or, in a table held alone, the
+  // record among those read ahead while it is not changed (a pass reading
+  // through wide records copies none of them); own_record() moves it into
+  // buf_ before any change.
+  std::string_view rec_;
+  void own_record() {
+    if (rec_.data() != buf_.data()) {
+      buf_.assign(rec_);
+      rec_ = buf_;
+    }
+  }
+  // After buf_ was assigned: the current record is there.
+  void record_in_buf() { rec_ = buf_; }
   std::string original_span_;  // the bytes of the changed span as read
   bool dirty_ = false;
   // The bytes of buf_ changed since the record was clean lie in this span.
@@ -266,9 +281,10 @@ class DbfTable {
     std::uint32_t first = 0, count = 0;  // records first .. first + count - 1
     std::int64_t read_at = 0;  // platform::coarse_milliseconds()
     unsigned streak = 0;  // moves to the next record in a row
-    // Under write-behind: bytes [held_from, held_to) of `bytes` are changed
-    // and not yet in the file.
-    std::size_t held_from = 0, held_to = 0;
+    // Under write-behind: the spans [first, second) of `bytes` that are
+    // changed and not yet in the file, in the order they were first held;
+    // spans near one another are joined.
+    std::vector<std::pair<std::size_t, std::size_t>> held;
   } ahead_;
   bool write_behind_ = false;
 };

@@ -397,6 +397,117 @@ TEST(DbfTable, WriteBehindFailureIsReportedAndKept) {
   }
 }
 
+// Wide records (some 2 KB), a few hundred to a run read ahead.
+void make_wide(const std::string& path, std::uint32_t records) {
+  std::vector<FieldSpec> fields{{"N", 'N', 6, 0}, {"T", 'C', 10, 0}};
+  for (int i = 0; i < 8; ++i) fields.push_back({"F" + std::to_string(i), 'C', 250, 0});
+  auto t = make(path, fields);
+  for (std::uint32_t i = 1; i <= records; ++i) {
+    ASSERT_TRUE(t->append().ok());
+    ASSERT_TRUE(t->put(0, Value(static_cast<int>(i))).ok());
+    ASSERT_TRUE(t->put(2, Value("f" + std::to_string(i))).ok());
+  }
+  ASSERT_TRUE(t->close().ok());
+}
+
+// A table held alone gives the records read ahead where they lie, and a
+// change makes the record its own copy: the record in hand shows the change
+// and keeps its other fields, the run keeps the record as the file holds it
+// until the change is written, and moves back over run ends see the
+// changes. With and without write-behind.
+TEST(DbfTable, RecordsReadWhereTheyLieAreChangedAsTheirOwnCopy) {
+  for (const bool behind : {false, true}) {
+    SCOPED_TRACE(behind ? "write-behind" : "written at once");
+    TempDir dir;
+    const std::string path = dir.file("wide.dbf");
+    constexpr std::uint32_t kRecords = 700;
+    make_wide(path, kRecords);
+    auto t = DbfTable::open(path, ShareMode::kExclusive);
+    ASSERT_TRUE(t.ok());
+    DbfTable& d = **t;
+    ASSERT_TRUE(d.set_write_behind(behind).ok());
+    const int slot_t = 1, slot_f = 2;
+    for (std::uint32_t r = 1; r <= kRecords; ++r) {
+      ASSERT_TRUE(d.go_to(r).ok());
+      const std::string as_read(d.record());
+      ASSERT_EQ(d.get(0)->num(), static_cast<double>(r));
+      if (r % 3 == 0) continue;
+      ASSERT_TRUE(d.put(slot_t, Value("rec" + std::to_string(r))).ok());
+      // Only the field changed, and the record in hand shows it at once.
+      std::string expected = as_read;
+      expected.replace(static_cast<std::size_t>(d.fields()[slot_t].offset), 10,
+                       ("rec" + std::to_string(r) + "          ").substr(0, 10));
+      ASSERT_EQ(d.record(), expected) << r;
+      EXPECT_EQ(xbase::rtrim(d.field_raw(slot_f)), "f" + std::to_string(r));
+      // A second field changed goes into the same copy.
+      if (r % 5 == 0) ASSERT_TRUE(d.put(slot_f, Value("g" + std::to_string(r))).ok());
+      EXPECT_EQ(d.get(0)->num(), static_cast<double>(r));
+      if (r % 50 == 0) {
+        // Back over the records just changed, whichever run they lie in.
+        for (std::uint32_t back : {r - 1, r - 2, r - 40}) {
+          ASSERT_TRUE(d.go_to(back).ok());
+          EXPECT_EQ(xbase::rtrim(d.get(slot_t)->str()), back % 3 == 0 ? "" : "rec" + std::to_string(back)) << back;
+        }
+        ASSERT_TRUE(d.go_to(r).ok());
+        EXPECT_EQ(xbase::rtrim(d.get(slot_t)->str()), "rec" + std::to_string(r));
+      }
+    }
+    ASSERT_TRUE(d.set_write_behind(false).ok());
+    ASSERT_TRUE(d.close().ok());
+    auto check = DbfTable::open(path, ShareMode::kReadOnly);
+    ASSERT_TRUE(check.ok());
+    for (std::uint32_t r = 1; r <= kRecords; ++r) {
+      ASSERT_TRUE((*check)->go_to(r).ok());
+      EXPECT_EQ((*check)->get(0)->num(), static_cast<double>(r));
+      EXPECT_EQ(xbase::rtrim((*check)->get(slot_t)->str()), r % 3 == 0 ? "" : "rec" + std::to_string(r)) << r;
+      const bool second = r % 3 != 0 && r % 5 == 0;
+      EXPECT_EQ(xbase::rtrim((*check)->get(slot_f)->str()), (second ? "g" : "f") + std::to_string(r)) << r;
+    }
+  }
+}
+
+// Writes held back reach the file as the changed spans only: the bytes
+// between them are not written again (a sync after the pass has only the
+// changed pages to write). Spans that fail to reach the file stay held and
+// are written later, whichever of them failed.
+TEST(DbfTable, WriteBehindWritesTheChangedSpansAndKeepsThoseThatFailed) {
+  TempDir dir;
+  const std::string path = dir.file("wide.dbf");
+  constexpr std::uint32_t kRecords = 60;
+  make_wide(path, kRecords);
+  auto plan = std::make_shared<platform::FaultPlan>();
+  auto t = DbfTable::open(path, ShareMode::kExclusive, platform::faulty_opener(plan));
+  ASSERT_TRUE(t.ok());
+  DbfTable& d = **t;
+  ASSERT_TRUE(d.set_write_behind(true).ok());
+  for (std::uint32_t r = 1; r <= 10; ++r) ASSERT_TRUE(d.go_to(r).ok());  // the run is read
+  // A field of record 5 that the pass does not change is changed in the
+  // file meanwhile: a flush writing whole records would write it back.
+  const std::uint64_t f7_of_5 =
+      d.header().header_length + 4ull * d.header().record_length + static_cast<std::uint64_t>(d.fields()[9].offset);
+  {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(f7_of_5));
+    f.write("outside", 7);
+  }
+  for (std::uint32_t r = 1; r <= kRecords; ++r)
+    ASSERT_TRUE(d.go_to(r).ok() && d.put(1, Value("rec" + std::to_string(r))).ok());
+  ASSERT_TRUE(d.commit().ok());
+  plan->writes_before_failure = 2;  // the third span fails
+  Status s = d.set_write_behind(false);
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error().kind, ErrorKind::kWrite);
+  plan->writes_before_failure = -1;
+  ASSERT_TRUE(d.close().ok());
+  auto check = DbfTable::open(path, ShareMode::kReadOnly);
+  ASSERT_TRUE(check.ok());
+  for (std::uint32_t r = 1; r <= kRecords; ++r) {
+    ASSERT_TRUE((*check)->go_to(r).ok());
+    EXPECT_EQ(xbase::rtrim((*check)->get(1)->str()), "rec" + std::to_string(r)) << r;
+    EXPECT_EQ(xbase::rtrim((*check)->get(9)->str()), r == 5 ? "outside" : "") << r;
+  }
+}
+
 TEST(DbfValue, DatesAndLogicalsDecode) {
   DbfField d{"D", 'D', 8, 0, 1};
   EXPECT_EQ(decode_field(d, "20250101").date(), Date::from_ymd(2025, 1, 1));
