@@ -116,6 +116,16 @@ Result<std::uint32_t> record_of_guid1(RecordView& rec, const std::string& guid1)
   return found;
 }
 
+namespace {
+
+// Every letter a digit or one of A..F. Asked of every record's GUID1: a
+// plain test per letter, not a search of the allowed set for each.
+bool upper_hex(std::string_view g) {
+  return std::all_of(g.begin(), g.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+}
+
+}  // namespace
+
 Status PCHGUID1(CheckArgs& a) {
   const S g = a.rec.text("GUID1");
   if (g.empty()) {
@@ -124,7 +134,7 @@ Status PCHGUID1(CheckArgs& a) {
   }
   if (g.size() != 32)
     report(a, Finding::error(734, S("GUID1 должен состоять из 32 символов"_cp) + " (GUID1=" + g + ")"));
-  else if (g.find_first_not_of("0123456789ABCDEF") != S::npos)
+  else if (!upper_hex(g))
     report(a, Finding::error(734, S("GUID1 должен состоять из следующих символов '0123456789ABCDEF'"_cp) +
                                       " (GUID1=" + g + ")"));
   return ok_status();
