@@ -397,7 +397,14 @@ Result<bool> ReferenceData::mo_register_valid(std::string_view reg, std::string_
   return flags.get(memo_key("FSEEKF003", reg, mcod, d), [&] { return app::FSEEKF003(*(*ws)->find(reg), mcod, d); });
 }
 
-RowRef ReferenceData::mo_row() const { return LPU.find(xbase::str(mo, 4, 0)); }
+RowRef ReferenceData::mo_row() const {
+  if (!mo_key_made_ || mo_key_for_ != mo) {
+    mo_key_ = xbase::str(mo, 4, 0);
+    mo_key_for_ = mo;
+    mo_key_made_ = true;
+  }
+  return LPU.find(mo_key_);
+}
 
 Result<ReferenceData> load_reference_data(const TableSource& tables, int mo) {
   ReferenceData r;

@@ -247,6 +247,13 @@ struct ReferenceData {
   // The МО of the file and its row of LPU.
   int mo = 0;
   RowRef mo_row() const;
+
+ private:
+  // The key of the МО's row (STR(mo,4)), kept for the МО it was made for:
+  // the checks ask for the row many times a record.
+  mutable std::string mo_key_;
+  mutable int mo_key_for_ = 0;
+  mutable bool mo_key_made_ = false;
 };
 
 // Builds the reference data for the МО `mo`. Rules come from the
