@@ -166,8 +166,10 @@ TEST(AcceptanceProcessTest, DISABLED_TwoProcessesAcceptingOneMonthNeverDoubleIt)
         auto a = w.ws.use(w.settings.CPATHTMP + ldat, "LDAT", storage::ShareMode::kShared);
         if (!a.ok()) _exit(3);
         AcceptRequest r = w.request();
-        // Half of the rounds wait long enough for the other, half give up soon.
-        r.wait.tries = round % 2 == 0 ? 2000 : 1;
+        // Half of the rounds wait long enough for the other, half give up
+        // soon. "Long enough" is generous: an instrumented build on a busy
+        // machine can take seconds over one acceptance.
+        r.wait.tries = round % 2 == 0 ? 60000 : 1;
         r.wait.pause = [](double) { ::usleep(1000); };
         _exit(FPRIEMDATA(*w.env, w.ctx, r).ok() ? 0 : 1);
       }
