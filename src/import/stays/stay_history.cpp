@@ -87,11 +87,11 @@ Status ensure_orders(CheckArgs& a) {
   if (o.built() && o.stay_of.size() == *last + 1) return ok_status();
   const ReferenceData& ref = a.ref;
   // A file has a few dozen specialties: each is looked up once.
-  std::unordered_map<int, bool> service_spec;
-  auto built = build_stay_orders(a.rec.area(), [&ref, &service_spec](const RecordView& r) {
-    const int spec = r.n("COD_SPEC");
-    auto [it, added] = service_spec.try_emplace(spec, false);
-    if (added) it->second = has_tag(xbase::alltrim(ref.DOC.find(xbase::str(spec, 4, 0)).raw("PARAM_EX")), "{DETAIL=3}");
+  std::unordered_map<int, bool> is_service;
+  auto built = build_stay_orders(a.rec.area(), [&ref, &is_service](const RecordView& r) {
+    const int specialty = r.n("COD_SPEC");
+    auto [it, added] = is_service.try_emplace(specialty, false);
+    if (added) it->second = has_tag(xbase::alltrim(ref.DOC.find(xbase::str(specialty, 4, 0)).raw("PARAM_EX")), "{DETAIL=3}");
     return it->second;
   });
   if (!built) return built.take_error();
