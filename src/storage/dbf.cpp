@@ -728,6 +728,41 @@ Status DbfTable::append_record(std::string_view record) {
   return append_bytes(std::move(bytes));
 }
 
+Status DbfTable::append_records(std::string_view records) {
+  const std::size_t len = header_.record_length;
+  if (len == 0 || records.size() % len != 0)
+    return table_error(ErrorKind::kArgument,
+                       std::to_string(records.size()) + " bytes are no whole records of " + std::to_string(len),
+                       "append", 0, 0);
+  if (records.empty()) return ok_status();
+  if (mode_ != ShareMode::kExclusive || !observers_.empty()) {
+    for (std::size_t at = 0; at < records.size(); at += len) LORGIS_TRY(append_record(records.substr(at, len)));
+    return ok_status();
+  }
+  LORGIS_TRY(check_writable("append"));
+  LORGIS_TRY(commit());
+  const bool settled = count_settled_;
+  auto count = record_count();
+  if (!count.ok()) return count.take_error();
+  if (!settled) LORGIS_TRY(refuse_uncounted("append", true));
+  const std::size_t n = records.size() / len;
+  if (n > 0xFFFFFFFFu - *count)
+    return table_error(ErrorKind::kArgument, "too many records", "append", 0, 0);
+  const std::uint32_t first = *count + 1, last = *count + static_cast<std::uint32_t>(n);
+  // Records, end mark, then the count, as one append does: a crash in
+  // between leaves a header behind the data, never ahead of it.
+  LORGIS_TRY(write_at(record_offset(first), records.data(), records.size()));
+  LORGIS_TRY(write_eof_mark(last));
+  LORGIS_TRY(write_header_count(last));
+  buf_.assign(records.substr(records.size() - len));
+  record_in_buf();
+  record_changed();
+  recno_ = last;
+  eof_ = false;
+  touched_ = true;
+  return ok_status();
+}
+
 Status DbfTable::append_bytes(std::string record) {
   LORGIS_TRY(check_writable("append"));
   LORGIS_TRY(commit());

@@ -132,6 +132,11 @@ class DbfTable {
   // The same with the record's bytes (flag byte first, the table's record
   // length) instead of blanks: observers meet the record once, as it is.
   Status append_record(std::string_view record);
+  // Whole records one after another (each the table's record length) in one
+  // write, the count after them: a table held exclusively takes a block of
+  // records as it would take them one by one, the header written once. Other
+  // tables, and tables with observers, take them one by one.
+  Status append_records(std::string_view records);
   Status remove();   // DELETE: marks the current record
   Status recall();   // RECALL
   Status commit();   // writes a changed buffer

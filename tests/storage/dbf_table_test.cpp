@@ -367,6 +367,54 @@ TEST(DbfTable, WriteBehindPassWritesABlockAtATime) {
   }
 }
 
+// Records appended as a block leave the file as appending them one by one
+// does (the date of the last change aside), in one write on a table held
+// exclusively; a shared table takes them one by one under its append lock.
+// Bytes that are no whole records are refused and change nothing.
+TEST(DbfTable, RecordsAppendedAsABlockAreTheRecordsAppendedOneByOne) {
+  TempDir dir;
+  const std::vector<FieldSpec> layout = {{"N", 'N', 6, 0}, {"T", 'C', 10, 0}};
+  auto rec = [](int n, const std::string& t, bool gone = false) {
+    char num[7];
+    format_numeric(n, 6, 0, num);
+    return std::string(gone ? "*" : " ") + std::string(num, 6) + (t + std::string(10, ' ')).substr(0, 10);
+  };
+  const std::string block = rec(1, "one") + rec(2, "two", true) + rec(3, "three");
+  const std::string path1 = dir.file("one.dbf");
+  {
+    auto t = make(path1, layout);
+    for (std::size_t at = 0; at < block.size(); at += 17) ASSERT_TRUE(t->append_record(block.substr(at, 17)).ok());
+    ASSERT_TRUE(t->append_record(rec(4, "four")).ok());
+    ASSERT_TRUE(t->close().ok());
+  }
+  for (ShareMode mode : {ShareMode::kExclusive, ShareMode::kShared}) {
+    SCOPED_TRACE(mode == ShareMode::kExclusive ? "exclusive" : "shared");
+    const std::string path2 = dir.file(mode == ShareMode::kExclusive ? "x.dbf" : "s.dbf");
+    { auto made = make(path2, layout); ASSERT_TRUE(made->close().ok()); }
+    auto plan = std::make_shared<platform::FaultPlan>();
+    constexpr int kWrites = 1000;
+    plan->writes_before_failure = kWrites;
+    auto t = DbfTable::open(path2, mode, platform::faulty_opener(plan));
+    ASSERT_TRUE(t.ok());
+    EXPECT_EQ((*t)->append_records(block.substr(1)).error().kind, ErrorKind::kArgument);
+    EXPECT_EQ(*(*t)->record_count(), 0u);
+    ASSERT_TRUE((*t)->append_records(block).ok());
+    if (mode == ShareMode::kExclusive) {
+      EXPECT_EQ(kWrites - plan->writes_before_failure, 3);  // the records, the end mark, the count
+    }
+    EXPECT_EQ((*t)->recno(), 3u);
+    EXPECT_EQ((*t)->get(1)->str(), "three     ");
+    ASSERT_TRUE((*t)->append_records(rec(4, "four")).ok());
+    ASSERT_TRUE((*t)->append_records("").ok());
+    EXPECT_EQ(*(*t)->record_count(), 4u);
+    ASSERT_TRUE((*t)->close().ok());
+    const std::string a = slurp(path1), b = slurp(path2);
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(a.substr(0, 1), b.substr(0, 1));
+    EXPECT_EQ(a.substr(4), b.substr(4));
+  }
+}
+
 // Writes held back that fail to reach the file are reported, and kept for
 // the next try: close writes them.
 TEST(DbfTable, WriteBehindFailureIsReportedAndKept) {
