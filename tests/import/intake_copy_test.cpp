@@ -234,6 +234,98 @@ TEST(WorkingCopy, ValueTheRebuiltCopyCannotTakeIsToldAsByThePreparationPass) {
   EXPECT_EQ(rebuilt.console(), passed.console());
 }
 
+// Three hundred records of every kind the preparation meets: sanction pairs
+// to complete, first acts of several insurers, earlier periods of both
+// kinds, deleted records; `unfit` (from 1) has bed days its field cannot
+// take.
+std::vector<Row> many_received(std::size_t unfit = 0) {
+  static const char* const kInsurers[] = {"36", "42", "43", "57"};
+  static const char* const kEnds[] = {"20240110", "20240215", "20240320", "20240425", "20240505"};
+  std::vector<Row> rows;
+  for (std::size_t i = 1; i <= 300; ++i) {
+    Row r = received(i % 3 ? " ab " : "Cd", static_cast<int>(i % 4), static_cast<int>(i % 5 == 0 ? 2 : 0),
+                     i == unfit ? "19900101" : "20240101", kEnds[i % 5], i % 2 ? 0 : 9);
+    r["COD_SMO"] = Value(kInsurers[(i / 7) % 4]);
+    r["GUID1"] = Value("G" + std::to_string(i));
+    rows.push_back(std::move(r));
+  }
+  return rows;
+}
+
+std::vector<bool> every_seventh_deleted() {
+  std::vector<bool> deleted(300);
+  for (std::size_t i = 0; i < deleted.size(); i += 7) deleted[i] = true;
+  return deleted;
+}
+
+TEST(WorkingCopy, ManyRecordsPreparedWhileRebuiltAreThoseOfThePreparationPass) {
+  const std::vector<Row> rows = many_received();
+  TakenIn rebuilt(false, rows, every_seventh_deleted());
+  TakenIn passed(true, rows, every_seventh_deleted());
+  ASSERT_EQ(rebuilt.records.size(), 300u);
+  EXPECT_FALSE(rebuilt.prepared_in_a_pass());
+  EXPECT_TRUE(rebuilt.records == passed.records);
+  EXPECT_EQ(rebuilt.w.ctx.file.APR_NOV2, passed.w.ctx.file.APR_NOV2);
+  EXPECT_EQ(rebuilt.w.ctx.file.APR_NOV3, passed.w.ctx.file.APR_NOV3);
+  EXPECT_EQ(rebuilt.w.ctx.file.ANUM_ACT1, passed.w.ctx.file.ANUM_ACT1);
+  EXPECT_EQ(rebuilt.w.ctx.file.ADATE_ACT1, passed.w.ctx.file.ADATE_ACT1);
+  // The lists are in record order, not merely the same sets.
+  EXPECT_EQ(rebuilt.w.ctx.file.APR_NOV2, (std::vector<std::string>{"202404", "202401", "202403", "202402"}));
+  EXPECT_EQ(rebuilt.w.ctx.file.APR_NOV3, (std::vector<std::string>{"202403", "202402", "202401", "202404"}));
+  // The first records with a sanction act of type 1 per financing insurer
+  // (42 and 43 finance as 58).
+  EXPECT_EQ(rebuilt.w.ctx.file.ANUM_ACT1, (std::vector<SanctionAct>{{36, "A1", {}, 2, "G2"},
+                                                                    {58, "A1", {}, 7, "G7"},
+                                                                    {57, "A1", {}, 21, "G21"}}));
+}
+
+// A block of records prepared at once comes out as the same records given
+// one by one: the same bytes, lists and end. A record with a value its field
+// cannot take ends the preparation there, and it and every record after it
+// stay as received, wherever it lies in the block.
+TEST(WorkingCopy, BlockOfRecordsIsPreparedAsRecordByRecord) {
+  for (std::size_t unfit : {std::size_t{0}, std::size_t{2}, std::size_t{150}, std::size_t{300}}) {
+    SCOPED_TRACE(unfit);
+    IntakeWorld at_once, by_one;
+    auto fields = base_fields();
+    fields.push_back({"SANK2", 'N', 3, 0});
+    fields.push_back({"S_TIP2", 'N', 2, 0});
+    (void)ensure_working_fields(fields, {"2024", "202405", 2, false, 12}, {});
+    make_table(at_once.in("w.dbf"), fields, many_received(unfit), every_seventh_deleted());
+    auto layout = storage::DbfTable::open(at_once.in("w.dbf"), storage::ShareMode::kReadOnly);
+    ASSERT_TRUE(layout.ok());
+    std::string received_bytes;
+    for (std::uint32_t r = 1; r <= 300; ++r) {
+      ASSERT_TRUE((*layout)->go_to(r).ok());
+      received_bytes += (*layout)->record();
+    }
+    const std::size_t len = received_bytes.size() / 300;
+    std::string block = received_bytes, single = received_bytes;
+    for (IntakeWorld* w : {&at_once, &by_one}) w->ctx.run.NVID = 2;
+    const IntakeOptions options;
+    RecordPreparation whole_block(at_once.env, at_once.ctx, **layout, options);
+    RecordPreparation one_by_one(by_one.env, by_one.ctx, **layout, options);
+    EXPECT_EQ(whole_block.prepare_block(block.data(), 300, 1), unfit == 0);
+    for (std::uint32_t r = 1; r <= 300; ++r) (void)one_by_one.prepare_block(single.data() + (r - 1) * len, 1, r);
+    EXPECT_EQ(whole_block.whole(), unfit == 0);
+    EXPECT_EQ(one_by_one.whole(), unfit == 0);
+    EXPECT_TRUE(block == single);
+    EXPECT_EQ(at_once.ctx.file.APR_NOV2, by_one.ctx.file.APR_NOV2);
+    EXPECT_EQ(at_once.ctx.file.APR_NOV3, by_one.ctx.file.APR_NOV3);
+    EXPECT_EQ(at_once.ctx.file.ANUM_ACT1, by_one.ctx.file.ANUM_ACT1);
+    EXPECT_EQ(at_once.ctx.file.ADATE_ACT1, by_one.ctx.file.ADATE_ACT1);
+    if (unfit > 0) {
+      EXPECT_TRUE(block.substr((unfit - 1) * len) == received_bytes.substr((unfit - 1) * len));
+      EXPECT_FALSE(whole_block.prepare_block(block.data(), 1, 301));
+    } else {
+      EXPECT_FALSE(block == received_bytes);
+    }
+    // The second record (the first is deleted) was prepared unless it is
+    // the unfit one: its document series is upper case.
+    EXPECT_EQ(std::string_view(block.data() + len, len).find("AB") != std::string_view::npos, unfit != 2);
+  }
+}
+
 TEST(FileOrigin, XmlNameAndCorrectionFiles) {
   const std::vector<storage::FieldSpec> with_x = {{"XFILE", 'C', 60, 0}, {"PR_NOV", 'N', 1, 0}};
   const std::vector<storage::FieldSpec> without_pr_nov = {{"XFILE", 'C', 60, 0}};

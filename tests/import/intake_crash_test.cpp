@@ -46,6 +46,7 @@ void run_and_die(const std::string& root, const std::string& incoming, const std
     w.unattended();
     if (!w.open_src(incoming)) _exit(3);
     IntakeOptions o;
+    o.copy_block = 16;  // the first points come with part of the records written
     o.on_point = [&](std::string_view p) {
       if (p == point) ::kill(::getpid(), SIGKILL);
     };

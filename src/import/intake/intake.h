@@ -56,9 +56,12 @@ struct LateExemption {
 struct IntakeOptions {
   IntakeRules rules;
   std::vector<LateExemption> late_exemptions;  // empty by default
-  // Called at the named points of a rebuild ("copied <n>", "synced",
-  // "renamed"); the crash test ends the process there.
+  // Called at the named points of a rebuild ("copied <n>" once record n is
+  // written, "synced", "renamed"); the crash test ends the process there.
   std::function<void(std::string_view point)> on_point;
+  // Records a rebuild converts, prepares and writes together; 0: some
+  // megabytes of them.
+  std::size_t copy_block = 0;
 };
 
 // Flags of the file's origin, from its first record and its fields:
@@ -109,9 +112,12 @@ class RecordPreparation {
   ~RecordPreparation();
   RecordPreparation(const RecordPreparation&) = delete;
   RecordPreparation& operator=(const RecordPreparation&) = delete;
-  // Prepares `record` (flag byte first) of number `recno`; false once the
-  // preparation has ended.
-  bool prepare(std::string& record, std::uint32_t recno);
+  // Prepares `count` records (flag byte first each) laid one after another
+  // at `records`, numbered from `first_recno`, as if one by one in record
+  // order; false once the preparation has ended. The records' own fields
+  // may be prepared on several threads; the lists fill on the caller's, in
+  // record order.
+  bool prepare_block(char* records, std::size_t count, std::uint32_t first_recno);
   // Every record given so far was prepared.
   bool whole() const;
 

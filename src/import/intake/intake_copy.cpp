@@ -77,49 +77,88 @@ std::string changed_type(const std::vector<FieldSpec>& before, const std::vector
   return {};
 }
 
-// Appends every record of `from` to `to` by position, deletion flags kept.
-// A value the new shape cannot hold stays blank. Each record is built aside,
-// prepared there, and appended whole: one write, not a blank record, its
-// count and then its fields.
-Status copy_by_position(DbfTable& from, DbfTable& to, const IntakeOptions& options, RecordPreparation& prep,
-                        std::uint32_t* copied) {
-  struct SlotCopy {
-    const storage::DbfField* a;
-    const storage::DbfField* b;
-    bool raw;  // text, or the same shape: the bytes move as they are
-  };
+// Records converted, prepared and written together: a few writes for the
+// whole copy instead of two a record, and enough records to share out the
+// preparation. The copy has a temporary name until it is whole, so records
+// held here before their block is written are never missed under the
+// working name.
+constexpr std::size_t kCopyBlockBytes = 4u << 20;
+
+// How a field of the received file reaches the copy: bytes moved as they
+// are (neighbours of the same shape in one move), text padded or cut, or a
+// value converted.
+struct SlotCopy {
+  const storage::DbfField* a;
+  const storage::DbfField* b;
+  bool by_value;
+  bool whole;  // a move of fields as long in both: the next such field may join it
+  std::size_t from, to, length;
+};
+
+std::vector<SlotCopy> copy_plan(const DbfTable& from, const DbfTable& to) {
   std::vector<SlotCopy> plan;
   for (int i = 0; i < from.field_count(); ++i) {
     const auto& a = from.fields()[static_cast<std::size_t>(i)];
     const auto& b = to.fields()[static_cast<std::size_t>(i)];
-    plan.push_back({&a, &b, b.type == 'C' || (a.type == b.type && a.length == b.length && a.decimals == b.decimals)});
-  }
-  const std::string blank(to.header().record_length, ' ');
-  std::string rec, staged;
-  auto count = from.record_count();
-  if (!count.ok()) return count.take_error();
-  for (std::uint32_t r = 1; r <= *count; ++r) {
-    LORGIS_TRY(from.go_to(r));
-    rec = blank;
-    for (const SlotCopy& p : plan) {
-      const std::string_view bytes =
-          from.record().substr(static_cast<std::size_t>(p.a->offset), static_cast<std::size_t>(p.a->length));
-      char* out = rec.data() + p.b->offset;
-      const auto room = static_cast<std::size_t>(p.b->length);
-      if (p.raw) {
-        // Padded with blanks or cut to the new length.
-        std::memcpy(out, bytes.data(), std::min(room, bytes.size()));
+    if (b.type != 'C' && !(a.type == b.type && a.length == b.length && a.decimals == b.decimals)) {
+      plan.push_back({&a, &b, true, false, 0, 0, 0});
+      continue;
+    }
+    // Text is padded with blanks (the record starts blank) or cut.
+    const auto n = static_cast<std::size_t>(std::min(a.length, b.length));
+    const auto at_a = static_cast<std::size_t>(a.offset), at_b = static_cast<std::size_t>(b.offset);
+    const bool whole = a.length == b.length;
+    if (whole && !plan.empty()) {
+      SlotCopy& last = plan.back();
+      if (last.whole && last.from + last.length == at_a && last.to + last.length == at_b) {
+        last.length += n;
         continue;
       }
-      staged.assign(room, ' ');
-      if (storage::encode_field(*p.b, storage::decode_field(*p.a, bytes), staged.data()) == storage::FieldFit::kOk)
-        std::memcpy(out, staged.data(), room);
     }
-    if (from.deleted()) rec[0] = '*';
-    (void)prep.prepare(rec, r);
-    LORGIS_TRY(to.append_record(rec));
-    *copied = r;
-    if (options.on_point) point(options, "copied " + std::to_string(r));
+    plan.push_back({&a, &b, false, whole, at_a, at_b, n});
+  }
+  return plan;
+}
+
+// Appends every record of `from` to `to` by position, deletion flags kept.
+// A value the new shape cannot hold stays blank. The records are built
+// aside a block at a time, prepared there, and appended as a block.
+Status copy_by_position(DbfTable& from, DbfTable& to, const IntakeOptions& options, RecordPreparation& prep,
+                        std::uint32_t* copied) {
+  const std::vector<SlotCopy> plan = copy_plan(from, to);
+  const std::size_t len = to.header().record_length;
+  const std::size_t per_block =
+      options.copy_block > 0 ? options.copy_block : std::max<std::size_t>(1, kCopyBlockBytes / len);
+  auto count = from.record_count();
+  if (!count.ok()) return count.take_error();
+  std::string block, staged;
+  for (std::uint32_t first = 1; first <= *count;) {
+    const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(per_block, *count - first + 1));
+    block.assign(n * len, ' ');
+    for (std::uint32_t i = 0; i < n; ++i) {
+      LORGIS_TRY(from.go_to(first + i));
+      const std::string_view in = from.record();
+      char* rec = block.data() + i * len;
+      for (const SlotCopy& p : plan) {
+        if (!p.by_value) {
+          std::memcpy(rec + p.to, in.data() + p.from, p.length);
+          continue;
+        }
+        const auto room = static_cast<std::size_t>(p.b->length);
+        staged.assign(room, ' ');
+        const xbase::Value v = storage::decode_field(
+            *p.a, in.substr(static_cast<std::size_t>(p.a->offset), static_cast<std::size_t>(p.a->length)));
+        if (storage::encode_field(*p.b, v, staged.data()) == storage::FieldFit::kOk)
+          std::memcpy(rec + p.b->offset, staged.data(), room);
+      }
+      if (from.deleted()) rec[0] = '*';
+    }
+    (void)prep.prepare_block(block.data(), n, first);
+    LORGIS_TRY(to.append_records(block));
+    first += n;
+    *copied = first - 1;
+    if (options.on_point)
+      for (std::uint32_t r = first - n; r < first; ++r) point(options, "copied " + std::to_string(r));
   }
   return ok_status();
 }

@@ -11,6 +11,7 @@
 //   8 the first sanction act per financing insurer -> ANUM_ACT1, ADATE_ACT1
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <unordered_map>
 
 #include "import/intake/financing_insurer.h"
@@ -70,14 +71,14 @@ std::vector<Reset> reset_table() {
 
 // Field access by name on the record being prepared: the current record of
 // a work area, or a record of the working copy laid out aside before it is
-// written (the fields of `layout`, its bytes in `bytes`). Absent fields read
+// written (the fields of `layout`, its bytes at `bytes`). Absent fields read
 // as nil. Names are literals of this file, so the slot cache may key on
-// views.
+// views. One Record serves one thread.
 class Record {
  public:
   explicit Record(WorkArea& a) : area_(&a), layout_(a.table()) {}
   explicit Record(const storage::DbfTable& layout) : layout_(layout) {}
-  void lay_out(std::string* bytes) { bytes_ = bytes; }
+  void lay_out(char* bytes) { bytes_ = bytes; }
   int slot(std::string_view name) const {
     auto it = slots_.find(name);
     if (it != slots_.end()) return it->second;
@@ -92,8 +93,7 @@ class Record {
     if (area_) return area_->get(s);
     const storage::DbfField& f = field(s);
     if (f.type == 'M') return unwritable(f);
-    return storage::decode_field(f, std::string_view(*bytes_).substr(static_cast<std::size_t>(f.offset),
-                                                                    static_cast<std::size_t>(f.length)));
+    return storage::decode_field(f, std::string_view(bytes_ + f.offset, static_cast<std::size_t>(f.length)));
   }
   Result<double> num(std::string_view name) {
     auto v = get(name);
@@ -123,7 +123,7 @@ class Record {
     if (f.type == 'M') return unwritable(f);
     staged_.assign(static_cast<std::size_t>(f.length), ' ');
     if (storage::encode_field(f, v, staged_.data()) != storage::FieldFit::kOk) return unwritable(f);
-    std::memcpy(bytes_->data() + f.offset, staged_.data(), staged_.size());
+    std::memcpy(bytes_ + f.offset, staged_.data(), staged_.size());
     return ok_status();
   }
 
@@ -135,7 +135,7 @@ class Record {
 
   WorkArea* area_ = nullptr;
   const storage::DbfTable& layout_;
-  std::string* bytes_ = nullptr;
+  char* bytes_ = nullptr;
   std::string staged_;
   mutable std::unordered_map<std::string_view, int> slots_;
 };
@@ -331,9 +331,41 @@ Status prepare_record(Record& r, ImportContext& ctx, const std::vector<Reset>& r
   return first_act(r, ctx, recno);
 }
 
+// The same steps in two parts. The steps that change the record alone read
+// nothing but the record and the run's settings, so records may go through
+// them side by side. The steps that fill the run's lists only read the
+// record, fields none of the others write (the periods read the result,
+// the kind of submission and the dates; the first act reads the sanction
+// pair after it was completed, as it does in the order above), and take
+// the records in order.
+Status record_steps(Record& r, const ImportContext& ctx, const std::vector<Reset>& resets) {
+  LORGIS_TRY(normalise(r, ctx));
+  for (const Reset& z : resets) LORGIS_TRY(r.put(z.slot, z.value));
+  LORGIS_TRY(bed_days(r, ctx));
+  return sanction_pairs(r);
+}
+
+Status list_steps(Record& r, ImportContext& ctx, int month_of_work, const IntakeOptions& options,
+                  std::uint32_t recno) {
+  LORGIS_TRY(resent_periods(r, ctx, month_of_work));
+  LORGIS_TRY(late_periods(r, ctx, month_of_work, options));
+  return first_act(r, ctx, recno);
+}
+
+// Threads besides the caller's that prepare a block of records; none on a
+// machine of one core.
+std::size_t helper_threads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores > 1 ? cores - 1 : 0;
+}
+
+// Fewer records than this to a thread are not worth starting one.
+constexpr std::size_t kRecordsPerThread = 16;
+
 }  // namespace
 
 struct RecordPreparation::State {
+  const storage::DbfTable& layout;
   ImportContext& ctx;
   const IntakeOptions& options;
   const int month_of_work;
@@ -341,27 +373,87 @@ struct RecordPreparation::State {
   Record record;
   std::string scratch;
   bool whole = true;
+  std::vector<std::unique_ptr<Record>> lanes;  // one per thread of a block
+  std::string received;                        // the block as it was given
+  std::vector<unsigned char> fit;              // by record of the block: its own steps went through
+
+  // Every step on the record at `bytes` in order; the record is left as it
+  // was received, and the preparation ends, when one fails.
+  bool prepare_one(char* bytes, std::uint32_t recno) {
+    // The steps change the record one field at a time: made on a copy, a
+    // step that fails leaves the record as it was received.
+    scratch.assign(bytes, layout.header().record_length);
+    record.lay_out(scratch.data());
+    if (!prepare_record(record, ctx, resets, month_of_work, options, recno).ok()) {
+      whole = false;
+      return false;
+    }
+    std::memcpy(bytes, scratch.data(), scratch.size());
+    return true;
+  }
 };
 
 RecordPreparation::RecordPreparation(const ImportEnv& env, ImportContext& ctx, const storage::DbfTable& layout,
                                      const IntakeOptions& options)
-    : state_(new State{ctx, options, env.settings.NSETMONTH, resets_of(ctx, layout), Record(layout), {}, true}) {}
+    : state_(new State{layout, ctx, options, env.settings.NSETMONTH, resets_of(ctx, layout), Record(layout), {},
+                       true, {}, {}, {}}) {}
 
 RecordPreparation::~RecordPreparation() = default;
 
-bool RecordPreparation::prepare(std::string& record, std::uint32_t recno) {
+bool RecordPreparation::prepare_block(char* records, std::size_t count, std::uint32_t first_recno) {
   State& st = *state_;
   if (!st.whole) return false;
-  if (!record.empty() && record[0] == '*') return true;
-  // The steps change the record one field at a time: made on a copy, a
-  // step that fails leaves the record as it was received.
-  st.scratch = record;
-  st.record.lay_out(&st.scratch);
-  if (!prepare_record(st.record, st.ctx, st.resets, st.month_of_work, st.options, recno).ok()) {
-    st.whole = false;
+  if (count == 0) return true;
+  const std::size_t len = st.layout.header().record_length;
+  st.received.assign(records, count * len);
+  st.fit.assign(count, 0);
+  const std::size_t lanes = std::max<std::size_t>(1, std::min(helper_threads() + 1, count / kRecordsPerThread));
+  while (st.lanes.size() < lanes) st.lanes.push_back(std::make_unique<Record>(st.layout));
+  // The record's own steps, slice by slice: each slice belongs to one
+  // thread, which writes only its records and their marks. A record whose
+  // step fails is put back as it came.
+  auto own_steps = [&st, records, len](std::size_t lane, std::size_t from, std::size_t to) {
+    Record& r = *st.lanes[lane];
+    for (std::size_t i = from; i < to; ++i) {
+      char* bytes = records + i * len;
+      if (bytes[0] == '*') continue;
+      r.lay_out(bytes);
+      if (record_steps(r, st.ctx, st.resets).ok())
+        st.fit[i] = 1;
+      else
+        std::memcpy(bytes, st.received.data() + i * len, len);
+    }
+  };
+  const std::size_t slice = (count + lanes - 1) / lanes;
+  std::vector<std::thread> helpers;
+  for (std::size_t lane = 1; lane < lanes && lane * slice < count; ++lane) {
+    const std::size_t from = lane * slice, to = std::min(count, from + slice);
+    try {
+      helpers.emplace_back(own_steps, lane, from, to);
+    } catch (const std::system_error&) {
+      own_steps(lane, from, to);  // no thread to be had: done here
+    }
+  }
+  own_steps(0, 0, std::min(count, slice));
+  for (std::thread& t : helpers) t.join();
+  // The lists, record by record in order. A record whose steps did not all
+  // go through takes every step again as it was received, in the order of
+  // the pass, so the lists and the end come as they would record by record
+  // (what a failed step had added to a list is added once).
+  for (std::size_t i = 0; i < count; ++i) {
+    char* bytes = records + i * len;
+    if (bytes[0] == '*') continue;
+    const auto recno = first_recno + static_cast<std::uint32_t>(i);
+    if (st.fit[i]) {
+      st.record.lay_out(bytes);
+      if (list_steps(st.record, st.ctx, st.month_of_work, st.options, recno).ok()) continue;
+      std::memcpy(bytes, st.received.data() + i * len, len);
+    }
+    if (st.prepare_one(bytes, recno)) continue;
+    // The preparation ends here: the records after it stay as received.
+    std::memcpy(bytes + len, st.received.data() + (i + 1) * len, (count - i - 1) * len);
     return false;
   }
-  record.swap(st.scratch);
   return true;
 }
 
