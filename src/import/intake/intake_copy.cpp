@@ -78,11 +78,12 @@ std::string changed_type(const std::vector<FieldSpec>& before, const std::vector
 }
 
 // Records converted, prepared and written together: a few writes for the
-// whole copy instead of two a record, and enough records to share out the
-// preparation. The copy has a temporary name until it is whole, so records
+// whole copy instead of two a record, and a block small enough to stay in
+// the cache from its building to its write (a block of narrow records is
+// enough to share out the preparation). The copy has a temporary name until it is whole, so records
 // held here before their block is written are never missed under the
 // working name.
-constexpr std::size_t kCopyBlockBytes = 4u << 20;
+constexpr std::size_t kCopyBlockBytes = 256u << 10;
 
 // How a field of the received file reaches the copy: bytes moved as they
 // are (neighbours of the same shape in one move), text padded or cut, or a

@@ -355,12 +355,13 @@ Status list_steps(Record& r, ImportContext& ctx, int month_of_work, const Intake
 // Threads besides the caller's that prepare a block of records; none on a
 // machine of one core.
 std::size_t helper_threads() {
-  const unsigned cores = std::thread::hardware_concurrency();
+  static const unsigned cores = std::thread::hardware_concurrency();  // asked once: it reads a file
   return cores > 1 ? cores - 1 : 0;
 }
 
-// Fewer records than this to a thread are not worth starting one.
-constexpr std::size_t kRecordsPerThread = 16;
+// Fewer records than this to a thread are not worth starting one (nor
+// worth taking a block of wide records out of the cache that built it).
+constexpr std::size_t kRecordsPerThread = 64;
 
 }  // namespace
 
