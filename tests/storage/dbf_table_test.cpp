@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <thread>
 #include <iterator>
 
@@ -517,18 +518,24 @@ TEST(DbfTable, RecordsReadWhereTheyLieAreChangedAsTheirOwnCopy) {
 // Writes held back reach the file as the changed spans only: the bytes
 // between them are not written again (a sync after the pass has only the
 // changed pages to write). Spans that fail to reach the file stay held and
-// are written later, whichever of them failed.
+// are written later, whichever of them failed. The same whether the run is
+// read or mapped.
 TEST(DbfTable, WriteBehindWritesTheChangedSpansAndKeepsThoseThatFailed) {
+  for (const bool maps : {false, true}) {
+  SCOPED_TRACE(maps ? "mapped" : "read");
   TempDir dir;
   const std::string path = dir.file("wide.dbf");
   constexpr std::uint32_t kRecords = 60;
   make_wide(path, kRecords);
   auto plan = std::make_shared<platform::FaultPlan>();
+  plan->maps = maps;
   auto t = DbfTable::open(path, ShareMode::kExclusive, platform::faulty_opener(plan));
   ASSERT_TRUE(t.ok());
   DbfTable& d = **t;
   ASSERT_TRUE(d.set_write_behind(true).ok());
+  const int reads_before = plan->reads;
   for (std::uint32_t r = 1; r <= 10; ++r) ASSERT_TRUE(d.go_to(r).ok());  // the run is read
+  EXPECT_EQ(plan->reads - reads_before, maps ? 7 : 8) << "reads";  // seven records one by one, then the run, mapped or read
   // A field of record 5 that the pass does not change is changed in the
   // file meanwhile: a flush writing whole records would write it back.
   const std::uint64_t f7_of_5 =
@@ -553,6 +560,113 @@ TEST(DbfTable, WriteBehindWritesTheChangedSpansAndKeepsThoseThatFailed) {
     ASSERT_TRUE((*check)->go_to(r).ok());
     EXPECT_EQ(xbase::rtrim((*check)->get(1)->str()), "rec" + std::to_string(r)) << r;
     EXPECT_EQ(xbase::rtrim((*check)->get(9)->str()), r == 5 ? "outside" : "") << r;
+  }
+  }
+}
+
+// A table held alone reads its runs from a window of the file mapped into
+// memory. A walk over a file larger than the window (records split by its
+// ends), with changes written at once or held, appends past the mapped end,
+// deletions packed away and a zap, must read at every step what a model of
+// the records holds, and leave the model's bytes in the file.
+TEST(DbfTable, MappedRunsReadWhatTheFileAndTheHeldChangesHold) {
+  struct Case {
+    const char* name;
+    bool wide;  // 8 KB records over more than one window, or narrow ones
+    bool behind;
+    std::uint32_t records, steps;
+  };
+  const Case cases[] = {
+      {"wide, written at once", true, false, 1300, 3000},
+      {"wide, write-behind", true, true, 1300, 3000},
+      {"narrow, write-behind", false, true, 2000, 4000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.file("m.dbf");
+    std::vector<FieldSpec> fields{{"N", 'N', 6, 0}, {"T", 'C', 10, 0}};
+    if (c.wide)
+      for (int i = 0; i < 32; ++i) fields.push_back({"F" + std::to_string(i), 'C', 250, 0});
+    std::vector<std::string> model;
+    std::mt19937 rng(50);
+    auto new_record = [&](std::uint32_t r) {
+      std::string rec(1, ' ');
+      for (const FieldSpec& f : fields) {
+        std::string v = std::to_string(r) + "/" + f.name + "/" + std::to_string(rng() % 1000);
+        v.resize(static_cast<std::size_t>(f.length), static_cast<char>('a' + rng() % 26));
+        rec += v.substr(0, static_cast<std::size_t>(f.length));
+      }
+      return rec;
+    };
+    {
+      auto t = make(path, fields);
+      for (std::uint32_t r = 1; r <= c.records; ++r) {
+        model.push_back(new_record(r));
+        ASSERT_TRUE(t->append_record(model.back()).ok());
+      }
+      ASSERT_TRUE(t->close().ok());
+    }
+    auto t = DbfTable::open(path, ShareMode::kExclusive);
+    ASSERT_TRUE(t.ok());
+    DbfTable& d = **t;
+    ASSERT_TRUE(d.set_write_behind(c.behind).ok());
+    std::uint32_t at = 1;
+    auto count = [&] { return static_cast<std::uint32_t>(model.size()); };
+    for (std::uint32_t step = 0; step < c.steps; ++step) {
+      const unsigned pick = static_cast<unsigned>(rng() % 100);
+      if (step == c.steps / 2) {
+        // Deletions packed away: the file shrinks under the window.
+        for (std::uint32_t r = 1; r <= count(); r += 7) {
+          ASSERT_TRUE(d.go_to(r).ok() && d.remove().ok());
+          model[r - 1][0] = '*';
+        }
+        ASSERT_TRUE(d.pack().ok());
+        std::erase_if(model, [](const std::string& r) { return r[0] == '*'; });
+        at = 1;
+      } else if (step == c.steps * 3 / 4 && !c.wide) {
+        ASSERT_TRUE(d.zap().ok());
+        model.clear();
+        for (std::uint32_t r = 1; r <= 1000; ++r) {
+          model.push_back(new_record(r));
+          ASSERT_TRUE(d.append_record(model.back()).ok());
+        }
+        at = 1;
+      } else if (pick < 55) {
+        at = at < count() ? at + 1 : 1;  // the scan
+      } else if (pick < 65) {
+        at = at > 30 ? at - 1 - static_cast<std::uint32_t>(rng() % 30) : 1;  // a step back
+      } else if (pick < 68) {
+        at = 1 + static_cast<std::uint32_t>(rng() % count());  // far away, and on from there
+      } else if (pick < 90) {
+        // A field of the record in hand: its neighbours' changes are held
+        // beside it, or joined with them.
+        const int slot = static_cast<int>(rng() % fields.size());
+        const std::string v = "c" + std::to_string(step);
+        ASSERT_TRUE(d.put_raw(slot, v).ok());
+        const DbfField& f = d.fields()[static_cast<std::size_t>(slot)];
+        std::string padded = v;
+        padded.resize(static_cast<std::size_t>(f.length), ' ');
+        model[at - 1].replace(static_cast<std::size_t>(f.offset), padded.size(), padded);
+        ASSERT_EQ(d.record(), model[at - 1]) << step;
+        continue;
+      } else if (pick < 93) {
+        // Past the mapped end of the file.
+        model.push_back(new_record(count() + 1));
+        ASSERT_TRUE(d.append_record(model.back()).ok());
+        at = count();
+      }
+      ASSERT_TRUE(d.go_to(at).ok());
+      ASSERT_EQ(d.recno(), at);
+      ASSERT_EQ(d.record(), model[at - 1]) << "step " << step << ", record " << at;
+    }
+    ASSERT_TRUE(d.close().ok());
+    const std::string file = slurp(path);
+    const std::size_t head = file.size() - model.size() * model[0].size() - 1;
+    std::string records;
+    for (const auto& r : model) records += r;
+    EXPECT_EQ(file.substr(head, records.size()) == records, true);
+    EXPECT_EQ(static_cast<unsigned char>(file.back()), 0x1A);
   }
 }
 
