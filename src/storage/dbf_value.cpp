@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -54,6 +55,52 @@ double parse_numeric(std::string_view s) {
   return neg ? -v : v;
 }
 
+namespace {
+
+// The value rounded to 15 significant digits, as the runtime keeps it: the
+// digits of "%.15g" read back.
+double fifteen_digits(double v) {
+  char text[64];
+  const double mag = std::fabs(v);
+  if (mag >= 1e-15 && mag < 1e15) {
+    const char* end = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 15).ptr;
+    double cleaned = v;
+    std::from_chars(text, end, cleaned);
+    return cleaned;
+  }
+  std::snprintf(text, sizeof text, "%.15g", v);
+  return std::strtod(text, nullptr);
+}
+
+// The text "%.*f" gives for whole / 10^decimals, where whole is a whole
+// number below 2^52: the quotient's double then lies nearer to the decimal
+// whole / 10^decimals than half a unit of its last place, so the digits are
+// whole's own with the point put in. Returns the length.
+int scaled_whole_text(double whole, int decimals, char* text) {
+  char digits[24];
+  const int nd = static_cast<int>(
+      std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(std::fabs(whole))).ptr - digits);
+  char* o = text;
+  if (std::signbit(whole)) *o++ = '-';  // -0.0 too, as printf writes it
+  const int int_digits = nd - decimals;
+  if (int_digits <= 0) {
+    *o++ = '0';
+  } else {
+    std::memcpy(o, digits, static_cast<std::size_t>(int_digits));
+    o += int_digits;
+  }
+  if (decimals > 0) {
+    *o++ = '.';
+    for (int i = nd; i < decimals; ++i) *o++ = '0';
+    const int from = int_digits > 0 ? int_digits : 0;
+    std::memcpy(o, digits + from, static_cast<std::size_t>(nd - from));
+    o += nd - from;
+  }
+  return static_cast<int>(o - text);
+}
+
+}  // namespace
+
 void format_numeric(double v, int width, int decimals, char* out) {
   std::memset(out, ' ', static_cast<std::size_t>(width));
   if (!std::isfinite(v)) {
@@ -80,16 +127,19 @@ void format_numeric(double v, int width, int decimals, char* out) {
   }
   // Round on the shortest decimal form of v, so that 2.675 stored with two
   // decimals is 2.68 as the user typed it, not 2.67 of its binary value.
-  char shortest[64];
-  std::snprintf(shortest, sizeof shortest, "%.15g", v);
-  double cleaned = std::strtod(shortest, nullptr);
-  double p = std::pow(10.0, decimals);
+  // A value that is the nearest double of a decimal with the field's
+  // decimals and at most 15 digits (every sum in kopecks) is its own
+  // shortest form already: that decimal is one whose double is v.
+  const double p = kPow10[decimals];
+  const double whole = std::round(v * p);
+  const double cleaned = std::fabs(whole) < 1e15 && whole / p == v ? v : fifteen_digits(v);
   double scaled = cleaned * p;
   // A nudge of a few units in the last place takes 267.49999999999997 (the
   // binary 2.675 * 100) to the half it stands for.
   double rounded = std::round(scaled + std::copysign(std::fabs(scaled) * 4 * DBL_EPSILON, scaled));
   char text[400];
-  int len = std::snprintf(text, sizeof text, "%.*f", decimals, rounded / p);
+  int len = std::fabs(rounded) < 0x1p52 ? scaled_whole_text(rounded, decimals, text)
+                                        : std::snprintf(text, sizeof text, "%.*f", decimals, rounded / p);
   if (len < 0 || len > width) {
     std::memset(out, '*', static_cast<std::size_t>(width));
     return;

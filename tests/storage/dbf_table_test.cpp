@@ -150,6 +150,12 @@ TEST(DbfValue, NumbersAreStoredRightAligned) {
       {0.125, 5, 2, " 0.13"},    {99999, 5, 0, "99999"},   {100000, 5, 0, "*****"},
       {1234.5, 6, 2, "******"},  {0.4, 3, 0, "  0"},       {-0.4, 3, 0, "  0"},
       {1e300, 19, 2, "*******************"},
+      // Sums in kopecks, whose double is the nearest one to their decimal.
+      {1234567.89, 12, 2, "  1234567.89"}, {-0.05, 6, 2, " -0.05"},  {0.07, 4, 2, "0.07"},
+      {-98765.43, 9, 2, "-98765.43"},      {98765.43, 7, 2, "*******"},
+      // A last binary digit off the decimal, more decimals than the field.
+      {0.1 + 0.2, 6, 2, "  0.30"},         {1.0000005, 10, 6, "  1.000001"}, {123.456789, 8, 3, " 123.457"},
+      {0.000123, 8, 5, " 0.00012"},
   };
   for (const auto& c : cases) {
     std::string out(static_cast<std::size_t>(c.width), '?');
