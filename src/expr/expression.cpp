@@ -15,9 +15,12 @@ Expression& Expression::operator=(Expression&&) noexcept = default;
 Expression::~Expression() = default;
 
 Result<Expression> Expression::compile(std::string_view text, const Resolver& resolver) {
-  auto root = detail::parse(text, resolver);
+  bool calls_volatile = false;
+  auto root = detail::parse(text, resolver, &calls_volatile);
   if (!root.ok()) return root.take_error();
-  return Expression(std::string(text), std::move(*root));
+  Expression e(std::string(text), std::move(*root));
+  e.volatile_ = calls_volatile;
+  return e;
 }
 
 const xbase::Value* Expression::evaluate_ref(const Env& env, Error* error) const {

@@ -64,6 +64,9 @@ class Expression {
   int decimals() const;
   // Whether the whole expression is a constant.
   bool is_constant() const;
+  // Whether it calls a function whose value differs between calls (DATE()):
+  // then it is not a function of the fields it reads alone.
+  bool is_volatile() const { return volatile_; }
   const std::string& text() const { return text_; }
 
  private:
@@ -73,6 +76,7 @@ class Expression {
   // A key built by concatenation runs as a flat list of steps into text_out_.
   std::unique_ptr<detail::TextProgram> program_;
   mutable xbase::Value text_out_;
+  bool volatile_ = false;
 };
 
 }  // namespace lorgis::expr

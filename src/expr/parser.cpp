@@ -36,6 +36,7 @@ class Parser {
     if (peek().kind != Tok::kEnd) return unexpected(peek());
     return root;
   }
+  bool saw_volatile() const { return saw_volatile_; }
 
  private:
   // ------------------------------------------------------------ helpers
@@ -300,6 +301,7 @@ class Parser {
         return type_error(a.column, std::string(def->name) + "() argument " + std::to_string(i + 1) +
                                         " is a " + type_name(a.type));
     }
+    saw_volatile_ = saw_volatile_ || def->is_volatile;
     return finish(std::make_unique<CallNode>(name.column, *def, std::move(args)), all_constant);
   }
 
@@ -346,16 +348,19 @@ class Parser {
   std::vector<Token> toks_;
   std::size_t pos_ = 0;
   int nesting_ = 0;
+  bool saw_volatile_ = false;
   const Resolver& resolver_;
 };
 
 }  // namespace
 
-Result<NodePtr> parse(std::string_view text, const Resolver& resolver) {
+Result<NodePtr> parse(std::string_view text, const Resolver& resolver, bool* calls_volatile) {
   auto tokens = tokenize(text);
   if (!tokens.ok()) return tokens.take_error();
   Parser p(text, std::move(*tokens), resolver);
-  return p.parse();
+  auto root = p.parse();
+  if (calls_volatile != nullptr) *calls_volatile = p.saw_volatile();
+  return root;
 }
 
 }  // namespace lorgis::expr::detail

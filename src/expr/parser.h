@@ -8,6 +8,8 @@
 
 namespace lorgis::expr::detail {
 
-Result<NodePtr> parse(std::string_view text, const Resolver& resolver);
+// *calls_volatile (when given) tells whether the text calls a function whose
+// value differs between calls (DATE()).
+Result<NodePtr> parse(std::string_view text, const Resolver& resolver, bool* calls_volatile = nullptr);
 
 }  // namespace lorgis::expr::detail

@@ -2,6 +2,8 @@
 // scopes, relations, and keeping the open indexes up to date.
 #include "storage/workarea.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "storage/dbf_value.h"
@@ -38,17 +40,62 @@ WorkArea::~WorkArea() {
 
 // --- Indexes ----------------------------------------------------------------
 
+namespace {
+
+// Resolves as the table's resolver does and notes the fields a key binds:
+// they are all the record a key can read.
+class KeyFieldsResolver : public expr::Resolver {
+ public:
+  KeyFieldsResolver(const DbfTable& table, std::string alias) : table_(table, std::move(alias)) {}
+  std::optional<expr::FieldBinding> field(std::string_view alias, std::string_view name) const override {
+    auto b = table_.field(alias, name);
+    if (b) slots_.push_back(b->index);
+    return b;
+  }
+  std::optional<expr::MemvarBinding> memvar(std::string_view name) const override { return table_.memvar(name); }
+  bool has_alias(std::string_view alias) const override { return table_.has_alias(alias); }
+  const std::vector<int>& slots() const { return slots_; }
+
+ private:
+  TableResolver table_;
+  mutable std::vector<int> slots_;
+};
+
+}  // namespace
+
+std::unique_ptr<WorkArea::Order> WorkArea::new_order(std::unique_ptr<NtxIndex> ntx, expr::Expression key,
+                                                     const std::vector<int>& key_slots) const {
+  auto o = std::make_unique<Order>(Order{std::move(ntx), nullptr, std::move(key), {}, false});
+  o->cursor = std::make_unique<NtxCursor>(*o->ntx);
+  o->volatile_key = o->key.is_volatile();
+  const auto& fields = table_->fields();
+  for (int slot : key_slots) {
+    const DbfField& f = fields[static_cast<std::size_t>(slot)];
+    o->key_spans.emplace_back(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.length));
+  }
+  std::sort(o->key_spans.begin(), o->key_spans.end());
+  o->key_spans.erase(std::unique(o->key_spans.begin(), o->key_spans.end()), o->key_spans.end());
+  return o;
+}
+
+bool WorkArea::key_may_differ(const Order& o, std::string_view a, std::string_view b) {
+  if (o.volatile_key || a.size() != b.size()) return true;
+  for (const auto& [offset, length] : o.key_spans) {
+    if (offset + length > a.size()) return true;
+    if (std::memcmp(a.data() + offset, b.data() + offset, length) != 0) return true;
+  }
+  return false;
+}
+
 Result<std::unique_ptr<WorkArea::Order>> WorkArea::make_order(std::unique_ptr<NtxIndex> ntx) {
-  TableResolver resolver(*table_, alias_);
+  KeyFieldsResolver resolver(*table_, alias_);
   auto key = expr::Expression::compile(ntx->key_expr(), resolver);
   if (!key.ok()) {
     Error e = key.take_error();
     e.file = ntx->path();
     return e;
   }
-  auto o = std::make_unique<Order>(Order{std::move(ntx), nullptr, std::move(*key)});
-  o->cursor = std::make_unique<NtxCursor>(*o->ntx);
-  return o;
+  return new_order(std::move(ntx), std::move(*key), resolver.slots());
 }
 
 Result<std::string> WorkArea::key_of(const Order& o, std::string_view record) const {
@@ -96,7 +143,7 @@ Status WorkArea::add_index(const std::string& path) {
 
 Status WorkArea::create_index(const std::string& path, std::string_view key_expr, bool unique) {
   LORGIS_TRY(commit());
-  TableResolver resolver(*table_, alias_);
+  KeyFieldsResolver resolver(*table_, alias_);
   auto key = expr::Expression::compile(key_expr, resolver);
   if (!key.ok()) return key.take_error();
   if (key->width() <= 0 || key->width() > 256)
@@ -114,7 +161,7 @@ Status WorkArea::create_index(const std::string& path, std::string_view key_expr
   auto count = table_->record_count();
   if (!count.ok()) return count.take_error();
   std::uint32_t keep = table_->eof() ? 0 : table_->recno();
-  Order probe{nullptr, nullptr, std::move(*key)};
+  expr::Expression& probe_key = *key;
   NtxEntries entries;
   entries.keys.reserve(static_cast<std::size_t>(*count) * desc.key_size);
   entries.recnos.reserve(*count);
@@ -127,7 +174,7 @@ Status WorkArea::create_index(const std::string& path, std::string_view key_expr
     expr::Env env;
     env.records = &src;
     Error err;
-    const xbase::Value* v = probe.key.evaluate_ref(env, &err);
+    const xbase::Value* v = probe_key.evaluate_ref(env, &err);
     if (!v) return err;
     // A text key is taken as it is, without a copy; every key is cut or
     // padded to the key length as it goes in.
@@ -147,9 +194,7 @@ Status WorkArea::create_index(const std::string& path, std::string_view key_expr
   }
   auto ntx = NtxIndex::create(path, desc, std::move(entries), opt);
   if (!ntx.ok()) return ntx.take_error();
-  auto o = std::make_unique<Order>(Order{std::move(*ntx), nullptr, std::move(probe.key)});
-  o->cursor = std::make_unique<NtxCursor>(*o->ntx);
-  orders_.push_back(std::move(o));
+  orders_.push_back(new_order(std::move(*ntx), std::move(*key), resolver.slots()));
   order_ = index_count();
   LORGIS_TRY(table_->go_to(keep ? keep : *count + 1));
   return sync_cursor();
@@ -231,6 +276,10 @@ Status WorkArea::on_replace(DbfTable&, std::uint32_t recno, std::string_view old
                             std::string_view new_record) {
   std::vector<std::pair<std::string, std::string>> done;
   for (std::size_t i = 0; i < orders_.size(); ++i) {
+    if (!key_may_differ(*orders_[i], old_record, new_record)) {
+      done.emplace_back();  // nothing to take back
+      continue;
+    }
     auto before = key_of(*orders_[i], old_record);
     auto after = before.ok() ? key_of(*orders_[i], new_record) : Result<std::string>(before.error());
     Status s = after.ok() ? Status() : Status(after.take_error());

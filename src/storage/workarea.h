@@ -148,6 +148,11 @@ class WorkArea : private DbfObserver {
     std::unique_ptr<NtxIndex> ntx;
     std::unique_ptr<NtxCursor> cursor;
     expr::Expression key;
+    // What the key is made of: the byte spans (offset, length) of the
+    // fields it reads, and whether it calls DATE() besides. A change that
+    // leaves those bytes as they were leaves the key as it was.
+    std::vector<std::pair<std::size_t, std::size_t>> key_spans;
+    bool volatile_key = false;
   };
 
   Status on_append(DbfTable& table, std::uint32_t recno, std::string_view record) override;
@@ -157,6 +162,10 @@ class WorkArea : private DbfObserver {
   bool wants_records() const override { return !orders_.empty(); }
 
   Result<std::unique_ptr<Order>> make_order(std::unique_ptr<NtxIndex> ntx);
+  std::unique_ptr<Order> new_order(std::unique_ptr<NtxIndex> ntx, expr::Expression key,
+                                   const std::vector<int>& key_slots) const;
+  // Whether the key of o may differ between the two records.
+  static bool key_may_differ(const Order& o, std::string_view a, std::string_view b);
   Status rebuild_orders();
   Result<std::string> key_of(const Order& o, std::string_view record) const;
   Order* controlling() { return order_ > 0 ? orders_[static_cast<std::size_t>(order_ - 1)].get() : nullptr; }

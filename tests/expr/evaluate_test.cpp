@@ -249,6 +249,20 @@ TEST_F(Evaluate, ConstantsAreFoldedAtCompileTime) {
   EXPECT_FALSE(d->is_constant());
 }
 
+// Only a call of DATE() makes a value that the record and variables do not
+// fix (an index key of it cannot be known from the fields it reads).
+TEST_F(Evaluate, VolatileOnlyWithDateCalledAnywhere) {
+  const std::pair<const char*, bool> cases[] = {
+      {"DATE()", true},          {"DTOS(DATE())+STR(NPP,4)", true}, {"IIF(NPP>1, DATE(), DATEBEG)", true},
+      {"DATEBEG", false},        {"STR(NPP,4)+DTOS(DATEBEG)", false}, {"DTOS(STOD('20240101'))", false},
+  };
+  for (const auto& [text, expected] : cases) {
+    auto e = compile(text);
+    ASSERT_TRUE(e.ok()) << text;
+    EXPECT_EQ(e->is_volatile(), expected) << text;
+  }
+}
+
 struct TypeCase {
   std::string expr;
   Type type;

@@ -12,6 +12,7 @@
 #include "expr/memvars.h"
 #include "storage/ntx_verify.h"
 #include "storage/workspace.h"
+#include "xbase/dates.h"
 #include "xbase/numbers.h"
 #include "xbase/strings.h"
 
@@ -412,6 +413,100 @@ TEST_F(WorkAreaTest, RandomChangesKeepEveryIndexRight) {
       auto rep = verify_ntx_file(a.index(n).path(), opt);
       ASSERT_TRUE(rep.ok());
       ASSERT_TRUE(rep->ok()) << "step " << step << " index " << n << ": " << rep->describe();
+    }
+  }
+}
+
+// A change is written to an index only when it touches a field the key
+// reads: single-field puts at random against four keys that read different
+// fields (one through a branch), every index checked key by key.
+TEST_F(WorkAreaTest, IndexesFollowTheFieldsTheirKeysRead) {
+  const std::string path = dir_.file("K.dbf");
+  {
+    auto t = DbfTable::create(path, {{"A", 'C', 5, 0},
+                                     {"B", 'N', 4, 0},
+                                     {"C", 'D', 8, 0},
+                                     {"E", 'C', 3, 0},
+                                     {"F", 'N', 6, 2},
+                                     {"G", 'C', 8, 0}});
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE((*t)->close().ok());
+  }
+  auto opened = ws_.use(path, "K", ShareMode::kExclusive);
+  ASSERT_TRUE(opened.ok());
+  WorkArea& a = **opened;
+  const char* keys[] = {"A", "STR(B,4)+A", "IIF(B>5,E,LEFT(A,3))", "DTOS(C)+STR(F,6,2)"};
+  for (int n = 0; n < 4; ++n)
+    ASSERT_TRUE(a.create_index(dir_.file("K" + std::to_string(n + 1) + ".ntx"), keys[n]).ok()) << keys[n];
+  struct Row {
+    std::string a = "     ", e = "   ";
+    int b = 0;
+    xbase::Date c;
+    double f = 0;
+  };
+  std::vector<Row> model;
+  auto expected = [&](int n, std::uint32_t r) -> std::string {
+    const Row& m = model[r - 1];
+    switch (n) {
+      case 1:
+        return m.a;
+      case 2:
+        return xbase::str(m.b, 4) + m.a;
+      case 3:
+        return m.b > 5 ? m.e : m.a.substr(0, 3);
+      default:
+        return (m.c.empty() ? std::string(8, ' ') : xbase::dtos(m.c)) + xbase::str(m.f, 6, 2);
+    }
+  };
+  std::mt19937 rng(2718);
+  auto text = [&](std::size_t len) {
+    std::string s(len, ' ');
+    for (auto& ch : s) ch = static_cast<char>('A' + rng() % 3);
+    return s;
+  };
+  for (int step = 0; step < 600; ++step) {
+    if (model.empty() || rng() % 10 == 0) {
+      ASSERT_TRUE(a.append().ok());
+      model.emplace_back();
+    } else {
+      const std::uint32_t r = 1 + rng() % model.size();
+      ASSERT_TRUE(a.go_to(r).ok());
+      Row& m = model[r - 1];
+      switch (rng() % 6) {
+        case 0:
+          m.a = text(5);
+          ASSERT_TRUE(a.put("A", Value(m.a)).ok());
+          break;
+        case 1:
+          m.b = static_cast<int>(rng() % 10);
+          ASSERT_TRUE(a.put("B", Value(m.b)).ok());
+          break;
+        case 2:
+          m.c = xbase::Date::from_ymd(2026, 1 + static_cast<int>(rng() % 12), 1 + static_cast<int>(rng() % 28));
+          ASSERT_TRUE(a.put("C", Value(m.c)).ok());
+          break;
+        case 3:
+          m.e = text(3);
+          ASSERT_TRUE(a.put("E", Value(m.e)).ok());
+          break;
+        case 4:
+          m.f = static_cast<double>(rng() % 10000) / 100;
+          ASSERT_TRUE(a.put("F", Value(m.f)).ok());
+          break;
+        default:  // a field no key reads
+          ASSERT_TRUE(a.put("G", Value(text(8))).ok());
+          break;
+      }
+    }
+    if (step % 20 != 19) continue;
+    ASSERT_TRUE(a.commit().ok());
+    for (int n = 1; n <= 4; ++n) {
+      NtxVerifyOptions opt;
+      opt.record_count = static_cast<std::uint32_t>(model.size());
+      opt.expected_key = [&, n](std::uint32_t r) -> Result<std::string> { return expected(n, r); };
+      auto rep = verify_ntx_file(a.index(n).path(), opt);
+      ASSERT_TRUE(rep.ok());
+      ASSERT_TRUE(rep->ok()) << "step " << step << " key " << keys[n - 1] << ": " << rep->describe();
     }
   }
 }
