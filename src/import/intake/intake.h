@@ -115,8 +115,7 @@ class RecordPreparation {
   // Prepares `count` records (flag byte first each) laid one after another
   // at `records`, numbered from `first_recno`, as if one by one in record
   // order; false once the preparation has ended. The records' own fields
-  // may be prepared on several threads; the lists fill on the caller's, in
-  // record order.
+  // are prepared first, then the run's lists fill in record order.
   bool prepare_block(char* records, std::size_t count, std::uint32_t first_recno);
   // Every record given so far was prepared.
   bool whole() const;

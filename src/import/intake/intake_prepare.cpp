@@ -11,7 +11,6 @@
 //   8 the first sanction act per financing insurer -> ANUM_ACT1, ADATE_ACT1
 #include <algorithm>
 #include <cstring>
-#include <thread>
 #include <unordered_map>
 
 #include "import/intake/financing_insurer.h"
@@ -73,7 +72,7 @@ std::vector<Reset> reset_table() {
 // a work area, or a record of the working copy laid out aside before it is
 // written (the fields of `layout`, its bytes at `bytes`). Absent fields read
 // as nil. Names are literals of this file, so the slot cache may key on
-// views. One Record serves one thread.
+// views.
 class Record {
  public:
   explicit Record(WorkArea& a) : area_(&a), layout_(a.table()) {}
@@ -352,17 +351,6 @@ Status list_steps(Record& r, ImportContext& ctx, int month_of_work, const Intake
   return first_act(r, ctx, recno);
 }
 
-// Threads besides the caller's that prepare a block of records; none on a
-// machine of one core.
-std::size_t helper_threads() {
-  static const unsigned cores = std::thread::hardware_concurrency();  // asked once: it reads a file
-  return cores > 1 ? cores - 1 : 0;
-}
-
-// Fewer records than this to a thread are not worth starting one (nor
-// worth taking a block of wide records out of the cache that built it).
-constexpr std::size_t kRecordsPerThread = 64;
-
 }  // namespace
 
 struct RecordPreparation::State {
@@ -374,7 +362,6 @@ struct RecordPreparation::State {
   Record record;
   std::string scratch;
   bool whole = true;
-  std::vector<std::unique_ptr<Record>> lanes;  // one per thread of a block
   std::string received;                        // the block as it was given
   std::vector<unsigned char> fit;              // by record of the block: its own steps went through
 
@@ -397,7 +384,7 @@ struct RecordPreparation::State {
 RecordPreparation::RecordPreparation(const ImportEnv& env, ImportContext& ctx, const storage::DbfTable& layout,
                                      const IntakeOptions& options)
     : state_(new State{layout, ctx, options, env.settings.NSETMONTH, resets_of(ctx, layout), Record(layout), {},
-                       true, {}, {}, {}}) {}
+                       true, {}, {}}) {}
 
 RecordPreparation::~RecordPreparation() = default;
 
@@ -408,35 +395,17 @@ bool RecordPreparation::prepare_block(char* records, std::size_t count, std::uin
   const std::size_t len = st.layout.header().record_length;
   st.received.assign(records, count * len);
   st.fit.assign(count, 0);
-  const std::size_t lanes = std::max<std::size_t>(1, std::min(helper_threads() + 1, count / kRecordsPerThread));
-  while (st.lanes.size() < lanes) st.lanes.push_back(std::make_unique<Record>(st.layout));
-  // The record's own steps, slice by slice: each slice belongs to one
-  // thread, which writes only its records and their marks. A record whose
+  // The record's own steps first, over the whole block. A record whose
   // step fails is put back as it came.
-  auto own_steps = [&st, records, len](std::size_t lane, std::size_t from, std::size_t to) {
-    Record& r = *st.lanes[lane];
-    for (std::size_t i = from; i < to; ++i) {
-      char* bytes = records + i * len;
-      if (bytes[0] == '*') continue;
-      r.lay_out(bytes);
-      if (record_steps(r, st.ctx, st.resets).ok())
-        st.fit[i] = 1;
-      else
-        std::memcpy(bytes, st.received.data() + i * len, len);
-    }
-  };
-  const std::size_t slice = (count + lanes - 1) / lanes;
-  std::vector<std::thread> helpers;
-  for (std::size_t lane = 1; lane < lanes && lane * slice < count; ++lane) {
-    const std::size_t from = lane * slice, to = std::min(count, from + slice);
-    try {
-      helpers.emplace_back(own_steps, lane, from, to);
-    } catch (const std::system_error&) {
-      own_steps(lane, from, to);  // no thread to be had: done here
-    }
+  for (std::size_t i = 0; i < count; ++i) {
+    char* bytes = records + i * len;
+    if (bytes[0] == '*') continue;
+    st.record.lay_out(bytes);
+    if (record_steps(st.record, st.ctx, st.resets).ok())
+      st.fit[i] = 1;
+    else
+      std::memcpy(bytes, st.received.data() + i * len, len);
   }
-  own_steps(0, 0, std::min(count, slice));
-  for (std::thread& t : helpers) t.join();
   // The lists, record by record in order. A record whose steps did not all
   // go through takes every step again as it was received, in the order of
   // the pass, so the lists and the end come as they would record by record
