@@ -9,7 +9,11 @@ namespace lorgis::import {
 struct SavedField {
   std::string name;
   std::string raw;    // as stored: compared exactly
-  std::string shown;  // as the entry shows it
+  // The field's type, width and decimals: what an entry shows follows from them
+  // and the bytes, so it is made only when a difference is reported.
+  char type = 0;
+  int length = 0, decimals = 0;
+  std::string memo;   // a memo's text (its bytes are only a block number)
 };
 
 }  // namespace lorgis::import

@@ -2,7 +2,9 @@
 // record's, one error entry for every field that differs.
 #include "import/kit/compare_fields.h"
 
+#include "storage/dbf_value.h"
 #include "text/cp866.h"
+#include "xbase/numbers.h"
 #include "xbase/strings.h"
 
 namespace lorgis::import {
@@ -23,19 +25,61 @@ std::string shown_value(const RecordView& rec, std::string_view field) {
   }
 }
 
+namespace {
+
+// What shown_value gives for the saved field, from its bytes.
+std::string shown_saved(const SavedField& f) {
+  storage::DbfField d;
+  d.name = f.name;
+  d.type = f.type;
+  d.length = f.length;
+  d.decimals = f.decimals;
+  switch (f.type) {
+    case 'N':
+    case 'F': {
+      const xbase::Value v = storage::decode_field(d, f.raw);
+      if (v.is_number()) return std::string(xbase::alltrim(xbase::str(v.num(), d.length, d.decimals)));
+      if (v.is_string()) return std::string(xbase::alltrim(v.str()));
+      return {};
+    }
+    case 'D':
+      return dmy(storage::decode_field(d, f.raw).date());
+    case 'L':
+      return !f.raw.empty() && (f.raw[0] == 'T' || f.raw[0] == 't' || f.raw[0] == 'Y' || f.raw[0] == 'y') ? ".T."
+                                                                                                          : ".F.";
+    case 'M':
+      return std::string(xbase::rtrim(f.memo));
+    default:
+      return std::string(xbase::rtrim(f.raw));
+  }
+}
+
+}  // namespace
+
 std::vector<SavedField> save_fields(const RecordView& rec, const std::vector<std::string>& names) {
   std::vector<SavedField> out;
-  for (const std::string& n : names)
-    if (rec.has(n)) out.push_back({n, rec.stored(n), shown_value(rec, n)});
+  out.reserve(names.size());
+  for (const std::string& n : names) {
+    const RecordView::Stored s = rec.stored_field(n);
+    if (!s.field) continue;
+    SavedField& f = out.emplace_back();
+    f.name = n;
+    f.raw = s.bytes;
+    f.type = s.field->type;
+    f.length = s.field->length;
+    f.decimals = s.field->decimals;
+    if (f.type == 'M') f.memo = rec.raw(n);
+  }
   return out;
 }
 
 void COMPAREFLD(ImportContext& ctx, const RecordView& rec, const std::vector<SavedField>& saved, int code,
                 std::string_view here, std::string_view there) {
   for (const SavedField& f : saved) {
-    if (!rec.has(f.name) || rec.stored(f.name) == f.raw) continue;
+    const RecordView::Stored now = rec.stored_field(f.name);
+    if (!now.field || now.bytes == f.raw) continue;
     std::string text = std::string("(поле "_cp) + f.name + ", " + std::string(here) + " - '" +
-                       shown_value(rec, f.name) + "', " + std::string(there) + " - '" + f.shown + "')";
+                       shown_value(rec, f.name) + "', " + std::string(there) + " - '" + shown_saved(f) + "')";
     report(ctx, Finding::error(code, std::move(text), f.name));
   }
 }

@@ -43,19 +43,19 @@ class RecordView {
   bool empty(std::string_view field) const;         // EMPTY(): blank, 0, empty date
   // Writes the field; skipped when the structure lacks it.
   Status put(std::string_view field, const xbase::Value& v);
-
- private:
-  int slot(std::string_view field) const;
-  xbase::Value get(std::string_view field) const;
-  // The field's type and bytes in the current record (type 0 when the
-  // structure lacks it): the checks read most fields this way, without
-  // building a value.
+  // The field's description and bytes in the current record (no
+  // description when the structure lacks it): the checks read most fields
+  // this way, without building a value.
   struct Stored {
     const storage::DbfField* field = nullptr;
     std::string_view bytes;
     char type() const { return field ? field->type : '\0'; }
   };
   Stored stored_field(std::string_view field) const;
+
+ private:
+  int slot(std::string_view field) const;
+  xbase::Value get(std::string_view field) const;
 
   // Numbers and dates decoded from the current record, by slot: the checks
   // ask for the same codes and dates many times a record. A value stands
