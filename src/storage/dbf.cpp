@@ -827,13 +827,17 @@ Status DbfTable::append_records(std::string_view records) {
   LORGIS_TRY(write_at(record_offset(first), records.data(), records.size()));
   LORGIS_TRY(write_eof_mark(last));
   LORGIS_TRY(write_header_count(last));
-  buf_.assign(records.substr(records.size() - len));
+  appended(std::string(records.substr(records.size() - len)), last);
+  return ok_status();
+}
+
+void DbfTable::appended(std::string record, std::uint32_t recno) {
+  buf_ = std::move(record);
   record_in_buf();
   record_changed();
-  recno_ = last;
+  recno_ = recno;
   eof_ = false;
   touched_ = true;
-  return ok_status();
 }
 
 Status DbfTable::append_bytes(std::string record) {
@@ -884,12 +888,7 @@ Status DbfTable::append_bytes(std::string record) {
     LORGIS_TRY(write_at(record_offset(recno), record.data(), record.size()));
     record.pop_back();
     LORGIS_TRY(write_header_count(recno));
-    buf_ = std::move(record);
-    record_in_buf();
-    record_changed();
-    recno_ = recno;
-    eof_ = false;
-    touched_ = true;
+    appended(std::move(record), recno);
     return ok_status();
   }();
   if (need_lock) (void)file_->unlock(kAppendLockRange);

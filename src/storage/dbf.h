@@ -280,6 +280,8 @@ class DbfTable {
   }
   // After buf_ was assigned: the current record is there.
   void record_in_buf() { rec_ = buf_; }
+  // After an append: the last record written is the current one.
+  void appended(std::string record, std::uint32_t recno);
   std::string original_span_;  // the bytes of the changed span as read
   bool dirty_ = false;
   // The bytes of buf_ changed since the record was clean lie in this span.
