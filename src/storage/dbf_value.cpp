@@ -17,6 +17,15 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8
 
 double parse_numeric(std::string_view s) {
   std::size_t i = 0, n = s.size();
+  // Numbers stand right-aligned in their width: blanks lead, eight at a
+  // time first.
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+  while (n - i >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    if (w != kBlanks) break;
+    i += 8;
+  }
   while (i < n && s[i] == ' ') ++i;
   while (n > i && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
   if (i == n) return 0;
@@ -27,26 +36,28 @@ double parse_numeric(std::string_view s) {
     while (i < n && s[i] == ' ') ++i;  // "-  5" from old writers
   }
   const std::size_t first = i;
+  // The digits before the point, then those after it; anything else in
+  // the text makes it no number. Past 19 digits the whole number wraps,
+  // but it is not used then.
+  const auto digit = [&s](std::size_t at) { return static_cast<unsigned>(s[at] - '0'); };
   std::uint64_t mantissa = 0;
-  int digits = 0, decimals = 0;
-  bool point = false;
-  for (; i < n; ++i) {
-    char c = s[i];
-    if (c >= '0' && c <= '9') {
-      if (++digits <= 19) mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-      if (point) ++decimals;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      return 0;
-    }
+  while (i < n && digit(i) <= 9) mantissa = mantissa * 10 + digit(i++);
+  std::size_t digits = i - first, decimals = 0;
+  if (i < n) {
+    if (s[i] != '.') return 0;
+    const std::size_t point = ++i;
+    while (i < n && digit(i) <= 9) mantissa = mantissa * 10 + digit(i++);
+    if (i < n) return 0;
+    decimals = i - point;
+    digits += decimals;
   }
   if (digits == 0) return 0;
   double v;
   if (digits <= 19 && mantissa <= (std::uint64_t{1} << 53) && decimals <= 22) {
     // Both exact in a double: one correctly rounded division gives what
-    // strtod gives for the text.
-    v = static_cast<double>(mantissa) / kPow10[decimals];
+    // strtod gives for the text (and a whole number needs none).
+    v = static_cast<double>(mantissa);
+    if (decimals != 0) v /= kPow10[decimals];
   } else {
     const std::string text(s.substr(first, n - first));
     v = std::strtod(text.c_str(), nullptr);

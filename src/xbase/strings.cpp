@@ -2,6 +2,7 @@
 // substrings.
 #include "xbase/strings.h"
 
+#include <bit>
 #include <cstring>
 
 #include "text/cp866.h"
@@ -60,13 +61,28 @@ std::string pad_source(const Value& v) {
 
 std::string_view rtrim(std::string_view s) {
   std::size_t n = s.size();
-  // Wide fields are mostly blank at the end: eight blanks at a time first.
+  // Wide fields are mostly blank at the end: thirty-two blanks at a time
+  // first, then eight; in the last word that is not all blanks the last
+  // other byte is found at once (the highest set bit of the bytes that
+  // differ from a blank, on a little-endian machine).
   constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+  while (n >= 32) {
+    std::uint64_t w[4];
+    std::memcpy(w, s.data() + n - 32, 32);
+    if (((w[0] ^ kBlanks) | (w[1] ^ kBlanks) | (w[2] ^ kBlanks) | (w[3] ^ kBlanks)) != 0) break;
+    n -= 32;
+  }
   while (n >= 8) {
     std::uint64_t w;
     std::memcpy(&w, s.data() + n - 8, 8);
-    if (w != kBlanks) break;
-    n -= 8;
+    const std::uint64_t other = w ^ kBlanks;
+    if (other == 0) {
+      n -= 8;
+      continue;
+    }
+    if constexpr (std::endian::native == std::endian::little)
+      return s.substr(0, n - 8 + static_cast<std::size_t>((63 - std::countl_zero(other)) / 8) + 1);
+    break;
   }
   while (n > 0 && s[n - 1] == ' ') --n;
   return s.substr(0, n);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -180,6 +183,93 @@ TEST(DbfValue, NumericFieldTextReadsToTheLastBit) {
   const char* texts[] = {"0.1", "12345.67", "-0.07", "99999999999999.99", "123456789012345678901",
                          "9007199254740993", "0.30000000000000004", "-123.456789012"};
   for (const char* t : texts) EXPECT_EQ(parse_numeric(t), std::strtod(t, nullptr)) << t;
+}
+
+// The reading of a numeric field's text, digit by digit, as it stood before
+// the fast reading: the fast one must give the same double, bit for bit.
+double numeric_by_digits(std::string_view s) {
+  std::size_t i = 0, n = s.size();
+  while (i < n && s[i] == ' ') ++i;
+  while (n > i && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
+  if (i == n) return 0;
+  bool neg = false;
+  if (s[i] == '-' || s[i] == '+') {
+    neg = s[i] == '-';
+    ++i;
+    while (i < n && s[i] == ' ') ++i;
+  }
+  const std::size_t first = i;
+  std::uint64_t mantissa = 0;
+  int digits = 0, decimals = 0;
+  bool point = false;
+  for (; i < n; ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9') {
+      if (++digits <= 19) mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+      if (point) ++decimals;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return 0;
+    }
+  }
+  if (digits == 0) return 0;
+  double v;
+  if (digits <= 19 && mantissa <= (std::uint64_t{1} << 53) && decimals <= 22) {
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    v = static_cast<double>(mantissa) / kPow10[decimals];
+  } else {
+    const std::string text(s.substr(first, n - first));
+    v = std::strtod(text.c_str(), nullptr);
+    if (!std::isfinite(v)) return 0;
+  }
+  return neg ? -v : v;
+}
+
+std::uint64_t bits_of(double v) {
+  std::uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// Every text of up to six bytes over blanks, digits, signs, points, NUL and
+// garbage, then numbers as writers leave them in widths to 30 (right- and
+// left-aligned, signs, decimals to 22, blanks inside, long digit runs past
+// 19 and 2^53, a bad byte anywhere): the same double as digit by digit,
+// -0 and all.
+TEST(DbfValue, NumericFieldFastReadingIsTheDigitByDigitOne) {
+  const char bytes[] = {' ', '0', '5', '9', '.', '-', '+', '\0', 'x'};
+  std::string text;
+  std::size_t checked = 0;
+  for (std::size_t len = 0; len <= 6; ++len) {
+    std::size_t combos = 1;
+    for (std::size_t k = 0; k < len; ++k) combos *= std::size(bytes);
+    text.assign(len, ' ');
+    for (std::size_t c = 0; c < combos; ++c) {
+      std::size_t rest = c;
+      for (std::size_t k = 0; k < len; ++k, rest /= std::size(bytes)) text[k] = bytes[rest % std::size(bytes)];
+      ASSERT_EQ(bits_of(parse_numeric(text)), bits_of(numeric_by_digits(text))) << "'" << text << "'";
+      ++checked;
+    }
+  }
+  std::mt19937_64 rng(50);
+  const auto below = [&rng](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  for (int k = 0; k < 300000; ++k) {
+    const std::size_t width = 1 + below(30);
+    std::string digits;
+    const std::size_t nd = below(width + 1);
+    for (std::size_t d = 0; d < nd; ++d) digits += static_cast<char>('0' + (below(4) == 0 ? 9 : below(10)));
+    if (!digits.empty() && below(3) != 0) digits.insert(below(digits.size() + 1), 1, '.');
+    if (below(4) == 0) digits.insert(0, below(3) == 0 ? "- " : (below(2) ? "-" : "+"));
+    if (below(20) == 0 && !digits.empty()) digits[below(digits.size())] = "x \0.-"[below(5)];
+    if (digits.size() > width) digits.resize(width);
+    text = below(5) == 0 ? digits + std::string(width - digits.size(), below(2) ? ' ' : '\0')
+                         : std::string(width - digits.size(), ' ') + digits;
+    ASSERT_EQ(bits_of(parse_numeric(text)), bits_of(numeric_by_digits(text))) << "'" << text << "'";
+    ++checked;
+  }
+  EXPECT_EQ(checked, 597871u + 300000u);
 }
 
 // A sequential scan reads records ahead; what this table writes, and what

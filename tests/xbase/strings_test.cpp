@@ -44,6 +44,28 @@ TEST(Trim, LongBlankTails) {
   EXPECT_EQ(rtrim(std::string(16, ' ') + "\t" + std::string(9, ' ')), std::string(16, ' ') + "\t");
 }
 
+// Blanks are skipped by whole words: one or two other bytes (bytes that
+// differ from a blank in one bit too) at every place of every length past
+// a few words, against a byte-by-byte trim.
+TEST(Trim, LastOtherByteAtEveryPlace) {
+  const auto by_bytes = [](std::string_view s) {
+    std::size_t n = s.size();
+    while (n > 0 && s[n - 1] == ' ') --n;
+    return s.substr(0, n);
+  };
+  const char others[] = {'x', '\0', '\x21', '\x30', '\xa0', '\xff', '\t'};
+  for (std::size_t len = 0; len <= 80; ++len)
+    for (std::size_t at = 0; at < len; ++at)
+      for (const char c : others)
+        for (std::size_t before = 0; before <= at; before += 7) {
+          std::string text(len, ' ');
+          text[at] = c;
+          text[before] = 'y';
+          ASSERT_EQ(rtrim(text), by_bytes(text)) << len << " " << at << " " << before << " " << int(c);
+          ASSERT_EQ(rtrim(text).data(), text.data());
+        }
+}
+
 TEST(Search, AtRatContains) {
   EXPECT_EQ(at("b", "abcb"), 2u);
   EXPECT_EQ(rat("b", "abcb"), 4u);
