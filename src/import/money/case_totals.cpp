@@ -226,12 +226,27 @@ void split_over(const std::vector<std::size_t>& visits, std::int64_t total, Put 
   for (std::size_t i = 0; i < visits.size(); ++i) put(visits[i], split.share(static_cast<std::int64_t>(i)));
 }
 
-// Row indexes in 32 bits: a table holds fewer than 2^32 records.
+// Row indexes in 32 bits: a table holds fewer than 2^32 records. The two
+// numbers that decide most comparisons are sorted beside the indexes, so a
+// comparison reads the rows only when they are equal.
 template <class Rows>
 std::vector<std::uint32_t> order_of(const Rows& rows) {
-  std::vector<std::uint32_t> order(rows.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return case_less(rows, a, b); });
+  struct Key {
+    long id_gospit, id_sluch;
+    std::uint32_t at;
+  };
+  std::vector<Key> keys(rows.size());
+  for (std::uint32_t i = 0; i < keys.size(); ++i) keys[i] = {rows.id_gospit(i), rows.id_sluch(i), i};
+  const auto less = [&](const Key& a, const Key& b) {
+    if (a.id_gospit != b.id_gospit) return a.id_gospit < b.id_gospit;
+    if (a.id_sluch != b.id_sluch) return a.id_sluch < b.id_sluch;
+    return case_less(rows, a.at, b.at);
+  };
+  // A stable sort leaves rows already in order as they are: a file written
+  // case by case is, and one walk finds that for far fewer comparisons.
+  if (!std::is_sorted(keys.begin(), keys.end(), less)) std::stable_sort(keys.begin(), keys.end(), less);
+  std::vector<std::uint32_t> order(keys.size());
+  for (std::size_t k = 0; k < keys.size(); ++k) order[k] = keys[k].at;
   return order;
 }
 

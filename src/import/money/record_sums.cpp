@@ -2,6 +2,8 @@
 // with the dialysis sums of its case, read and written back per record.
 #include "import/money/record_sums.h"
 
+#include <array>
+
 #include "app/coefficients.h"
 #include "app/lookup_fields.h"
 #include "app/lookup_guard.h"
@@ -219,16 +221,36 @@ Result<MoneyInputs> money_inputs(const RecordView& r, const SumsPassTables& t, i
   return in;
 }
 
-Status write_money(RecordView& r, const RecordMoney& m) {
-  const std::pair<const char*, std::int64_t> amounts[] = {
-      {"SUMMA", m.SUMMA},     {"SUM_K", m.SUM_K},     {"SUMD1_V", m.SUMD1_V}, {"SUMD1_P", m.SUMD1_P},
-      {"SUMD2_V", m.SUMD2_V}, {"SUMD2_P", m.SUMD2_P}, {"TAR1_S", m.TAR1_S},   {"TAR2_S", m.TAR2_S},
-      {"SUMV", m.SUMV},       {"SUMP", m.SUMP},
-  };
-  for (auto [field, k] : amounts) LORGIS_TRY(r.put(field, xbase::Value(xbase::from_kopecks(k))));
-  LORGIS_TRY(r.put("SUMD1_T", xbase::Value(m.SUMD1_T)));
-  LORGIS_TRY(r.put("SUMD2_T", xbase::Value(m.SUMD2_T)));
-  return r.area().commit();
+// The money fields in the order they are written: the amounts, then the
+// two types.
+constexpr std::array<const char*, 12> kMoneyFields = {"SUMMA",  "SUM_K",  "SUMD1_V", "SUMD1_P", "SUMD2_V", "SUMD2_P",
+                                                      "TAR1_S", "TAR2_S", "SUMV",    "SUMP",    "SUMD1_T", "SUMD2_T"};
+
+}  // namespace
+
+SumsPass::MoneySlots SumsPass::money_slots(const storage::DbfTable& t) {
+  MoneySlots slots;
+  for (std::size_t k = 0; k < kMoneyFields.size(); ++k) slots[k] = t.field_slot(kMoneyFields[k]);
+  return slots;
+}
+
+namespace {
+
+// Writes the money through the slots of the fields (-1: the copy lacks the
+// field, nothing is written).
+Status write_money(storage::WorkArea& src, const SumsPass::MoneySlots& slots, const RecordMoney& m) {
+  const std::int64_t amounts[] = {m.SUMMA,   m.SUM_K,  m.SUMD1_V, m.SUMD1_P, m.SUMD2_V,
+                                  m.SUMD2_P, m.TAR1_S, m.TAR2_S,  m.SUMV,    m.SUMP};
+  std::size_t k = 0;
+  for (std::int64_t amount : amounts) {
+    const int slot = slots[k++];
+    if (slot >= 0) LORGIS_TRY(src.put(slot, xbase::Value(xbase::from_kopecks(amount))));
+  }
+  for (int type : {m.SUMD1_T, m.SUMD2_T}) {
+    const int slot = slots[k++];
+    if (slot >= 0) LORGIS_TRY(src.put(slot, xbase::Value(type)));
+  }
+  return src.commit();
 }
 
 CaseDialysis::Key case_key_fields(const RecordView& r, bool& found) {
@@ -246,8 +268,7 @@ Result<MoneyInputs> money_inputs(storage::WorkArea& src, const SumsPassTables& t
 }
 
 Status write_money(storage::WorkArea& src, const RecordMoney& m) {
-  RecordView r(src);
-  return write_money(r, m);
+  return write_money(src, SumsPass::money_slots(src.table()), m);
 }
 
 Result<std::unordered_set<int>> dialysis_specialties(storage::WorkArea& doc) {
@@ -286,14 +307,17 @@ Result<SumsPass> SumsPass::build(storage::WorkArea& src, SumsPassTables t, int n
 Status SumsPass::PCALSUMSRC(storage::WorkArea& src) const {
   // One view for every record of the pass: the slots of the names are
   // found once, the decoded values stand by the generations of the fields.
-  if (!view_ || &view_->area() != &src) view_ = std::make_shared<RecordView>(src);
+  if (!view_ || &view_->area() != &src) {
+    view_ = std::make_shared<RecordView>(src);
+    money_slots_ = money_slots(src.table());
+  }
   RecordView& r = *view_;
   auto in = money_inputs(r, tables_, nvid_, report_month_);
   if (!in) return in.take_error();
   bool found = false;
   const CaseDialysis::Key key = case_key_fields(r, found);
   const DialysisSums* d = found ? dialysis_.find(key) : nullptr;
-  return write_money(r, import::PCALSUMSRC(*in, d));
+  return write_money(src, money_slots_, import::PCALSUMSRC(*in, d));
 }
 
 }  // namespace lorgis::import

@@ -8,6 +8,7 @@
 // on, so that a total is the exact sum of its parts on every run.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -110,6 +111,10 @@ class SumsPass {
   static Result<SumsPass> build(storage::WorkArea& src, SumsPassTables t, int nvid, std::string report_month);
   // Computes and writes the money of the current record of `src`.
   Status PCALSUMSRC(storage::WorkArea& src) const;
+  // The slots of the money fields of a table, -1 for a field it lacks:
+  // found once per pass, not by name at every record.
+  using MoneySlots = std::array<int, 12>;
+  static MoneySlots money_slots(const storage::DbfTable& t);
 
  private:
   SumsPassTables tables_;
@@ -117,6 +122,7 @@ class SumsPass {
   std::string report_month_;
   CaseDialysis dialysis_;
   mutable std::shared_ptr<RecordView> view_;  // over the working copy, made at the first record
+  mutable MoneySlots money_slots_{};            // of the table under view_
 };
 
 }  // namespace lorgis::import
