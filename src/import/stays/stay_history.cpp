@@ -4,10 +4,13 @@
 #include "import/stays/stay_history.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <unordered_map>
 
 #include "app/reference_lookups.h"
 #include "import/kit/compare_fields.h"
+#include "storage/dbf_value.h"
 #include "text/cp866.h"
 #include "xbase/numbers.h"
 #include "xbase/strings.h"
@@ -19,63 +22,140 @@ namespace {
 using xbase::Date;
 using xbase::Value;
 
-// Returns the working copy to the record under check when a walk is done.
+// The fields a bed is read from, in the order of their slots in
+// StayOrders::bed_slots.
+enum BedField : std::size_t {
+  kCodSpec, kPurpose, kPlace, kKsg, kKpg, kHmpId, kModelId, kPodr, kPPer, kIshod, kRslt, kCodPrer, kDeleted,
+  kIdSluch, kIddoct, kBedCare, kBedStat, kBedRean, kBedDay, kTarif, kTarifDop, kCodMkb, kCodMkb1, kCodMkb2,
+  kVnovM, kMetodHmp, kVidHmp, kGuid1, kGuid3, kSlKoef, kMedusId, kDateBeg, kDateEnd, kDateVipis, kDatePost,
+  kDateRul, kIdc, kKsgOplat, kBedFields
+};
+constexpr std::array<std::string_view, kBedFields> kBedFieldNames = {
+    "COD_SPEC",  "PURPOSE",  "PLACE",    "KSG",        "KPG",       "HMP_ID",   "MODEL_ID", "PODR",
+    "P_PER",     "ISHOD",    "RSLT",     "COD_PRER",   "DELETED",   "ID_SLUCH", "IDDOCT",   "BED_CARE",
+    "BED_STAT",  "BED_REAN", "BED_DAY",  "TARIF",      "TARIF_DOP", "COD_MKB",  "COD_MKB1", "COD_MKB2",
+    "VNOV_M",    "METOD_HMP", "VID_HMP", "GUID1",      "GUID3",     "SL_KOEF",  "MEDUS_ID", "DATE_BEG",
+    "DATE_END",  "DATE_VIPIS", "DATE_POST", "DATE_RUL", "IDC",      "KSG_OPLAT"};
 
-std::string trimmed(const RecordView& rec, std::string_view f) { return rec.trim(f); }
+std::vector<int> bed_slots(const storage::DbfTable& t) {
+  std::vector<int> slots(kBedFields);
+  for (std::size_t f = 0; f < kBedFields; ++f) slots[f] = t.field_slot(kBedFieldNames[f]);
+  return slots;
+}
+
+// A bed's fields read from the table's current record through slots looked
+// up once per file; each read answers as the record view's read of the same
+// name (a field the structure lacks reads blank, 0 or the empty date; a
+// memo or another field that is not its own text is left to the view).
+class BedFields {
+ public:
+  BedFields(const RecordView& r, const storage::DbfTable& t, const std::vector<int>& slots)
+      : rec_(r), table_(t), slots_(slots) {}
+
+  double num(BedField f) const {
+    const int s = slots_[f];
+    if (s < 0 || field(s).type != 'N') return 0.0;
+    const double v = storage::parse_numeric(table_.field_raw(s));
+    return std::isfinite(v) ? v : 0.0;
+  }
+  int n(BedField f) const {
+    const double d = num(f);
+    if (d > 2e9 || d < -2e9) return 0;
+    return static_cast<int>(d);
+  }
+  std::string raw(BedField f) const {
+    const int s = slots_[f];
+    if (s < 0) return {};
+    if (plain_text(s)) return std::string(table_.field_raw(s));
+    return rec_.raw(kBedFieldNames[f]);
+  }
+  std::string text(BedField f) const {
+    const int s = slots_[f];
+    if (s < 0) return {};
+    if (plain_text(s)) return std::string(xbase::rtrim(table_.field_raw(s)));
+    return rec_.text(kBedFieldNames[f]);
+  }
+  std::string trim(BedField f) const {
+    const int s = slots_[f];
+    if (s < 0) return {};
+    if (plain_text(s)) return std::string(xbase::alltrim(table_.field_raw(s)));
+    return rec_.trim(kBedFieldNames[f]);
+  }
+  Date date(BedField f) const {
+    const int s = slots_[f];
+    if (s < 0 || field(s).type != 'D') return Date();
+    return storage::decode_field(field(s), table_.field_raw(s)).date();
+  }
+
+ private:
+  const storage::DbfField& field(int s) const { return table_.fields()[static_cast<std::size_t>(s)]; }
+  // Types whose bytes are the value itself.
+  bool plain_text(int s) const {
+    const char t = field(s).type;
+    return t != 'N' && t != 'D' && t != 'L' && t != 'M';
+  }
+  const RecordView& rec_;
+  const storage::DbfTable& table_;
+  const std::vector<int>& slots_;
+};
 
 StayBed read_bed(CheckArgs& a) {
   RecordView& r = a.rec;
+  // The orders are built anew for each file, and their slots with them.
+  std::vector<int>& slots = a.ctx.file.stay_orders.bed_slots;
+  if (slots.size() != kBedFields) slots = bed_slots(r.area().table());
+  const BedFields f(r, r.area().table(), slots);
   StayBed b;
   b.recno = r.recno();
-  b.cod_spec = r.n("COD_SPEC");
+  b.cod_spec = f.n(kCodSpec);
   b.doc = a.ref.DOC.find(xbase::str(b.cod_spec, 4, 0));
   b.tags = std::string(xbase::alltrim(b.doc.raw("PARAM_EX")));
   b.service = has_tag(b.tags, "{DETAIL=3}");
-  b.purpose = r.raw("PURPOSE");
-  b.place = r.n("PLACE");
-  b.ksg = r.n("KSG");
-  b.kpg = r.n("KPG");
-  b.hmp_id = r.n("HMP_ID");
-  b.model_id = r.n("MODEL_ID");
-  b.podr = r.n("PODR");
-  b.p_per = r.n("P_PER");
-  b.ishod = r.n("ISHOD");
-  b.rslt = r.n("RSLT");
+  b.purpose = f.raw(kPurpose);
+  b.place = f.n(kPlace);
+  b.ksg = f.n(kKsg);
+  b.kpg = f.n(kKpg);
+  b.hmp_id = f.n(kHmpId);
+  b.model_id = f.n(kModelId);
+  b.podr = f.n(kPodr);
+  b.p_per = f.n(kPPer);
+  b.ishod = f.n(kIshod);
+  b.rslt = f.n(kRslt);
   b.discharge = !b.service && (b.ishod != 0 || b.rslt != 0);
-  b.cod_prer = r.n("COD_PRER");
-  b.deleted = r.n("DELETED");
-  b.id_sluch = r.n("ID_SLUCH");
-  b.iddoct = r.text("IDDOCT");
-  b.bed_care = r.num("BED_CARE") != 0;
-  b.bed_stat = r.num("BED_STAT");
-  b.bed_rean = r.num("BED_REAN");
-  b.bed_day = r.num("BED_DAY");
-  b.tarif = r.num("TARIF");
-  b.tarif_dop = r.num("TARIF_DOP");
-  b.cod_mkb = r.text("COD_MKB");
-  b.cod_mkb1 = trimmed(r, "COD_MKB1");
-  b.cod_mkb2 = trimmed(r, "COD_MKB2");
-  b.vnov_m = trimmed(r, "VNOV_M");
-  b.metod_hmp = trimmed(r, "METOD_HMP");
-  b.vid_hmp = trimmed(r, "VID_HMP");
-  b.guid1 = r.text("GUID1");
-  b.guid3 = r.text("GUID3");
-  b.sl_koef = trimmed(r, "SL_KOEF");
-  b.medus_id = trimmed(r, "MEDUS_ID");
+  b.cod_prer = f.n(kCodPrer);
+  b.deleted = f.n(kDeleted);
+  b.id_sluch = f.n(kIdSluch);
+  b.iddoct = f.text(kIddoct);
+  b.bed_care = f.num(kBedCare) != 0;
+  b.bed_stat = f.num(kBedStat);
+  b.bed_rean = f.num(kBedRean);
+  b.bed_day = f.num(kBedDay);
+  b.tarif = f.num(kTarif);
+  b.tarif_dop = f.num(kTarifDop);
+  b.cod_mkb = f.text(kCodMkb);
+  b.cod_mkb1 = f.trim(kCodMkb1);
+  b.cod_mkb2 = f.trim(kCodMkb2);
+  b.vnov_m = f.trim(kVnovM);
+  b.metod_hmp = f.trim(kMetodHmp);
+  b.vid_hmp = f.trim(kVidHmp);
+  b.guid1 = f.text(kGuid1);
+  b.guid3 = f.text(kGuid3);
+  b.sl_koef = f.trim(kSlKoef);
+  b.medus_id = f.trim(kMedusId);
   if (auto v = r.area().get("METOD_HMP"); v.ok()) b.metod_hmp_v = *v;
   if (auto v = r.area().get("VID_HMP"); v.ok()) b.vid_hmp_v = *v;
-  b.date_beg = r.date("DATE_BEG");
-  b.date_end = r.date("DATE_END");
-  b.date_vipis = r.date("DATE_VIPIS");
-  b.date_post = r.date("DATE_POST");
-  b.date_rul = r.date("DATE_RUL");
+  b.date_beg = f.date(kDateBeg);
+  b.date_end = f.date(kDateEnd);
+  b.date_vipis = f.date(kDateVipis);
+  b.date_post = f.date(kDatePost);
+  b.date_rul = f.date(kDateRul);
   std::string hmp_tags;
   if (b.hmp_id != 0) hmp_tags = std::string(xbase::alltrim(a.ref.HMP.find(xbase::str(b.hmp_id, 4, 0)).raw("PARAM_EX")));
   b.over_base = static_cast<int>(has_tag(hmp_tags, "OVER_BASE") ? tag_value(hmp_tags, "{OVER_BASE")
                                                                  : tag_value(b.tags, "{OVER_BASE"));
   b.dial = has_tag(b.tags, "{DIAL=1}") ? 1 : has_tag(b.tags, "{DIAL=") ? 2 : 0;
-  b.idc = r.n("IDC");
-  b.ksg_oplat = r.n("KSG_OPLAT");
+  b.idc = f.n(kIdc);
+  b.ksg_oplat = f.n(kKsgOplat);
   if (b.discharge) b.patient = save_fields(r, stay_patient_fields(a.ctx));
   return b;
 }

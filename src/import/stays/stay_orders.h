@@ -58,6 +58,10 @@ struct StayOrders {
   TextColumn case_guid2;               // GUID2 as stored, per position of by_case
   // The stays whose stay-level step has run (one flag per stay).
   std::vector<char> settled;
+  // The slots of the fields a bed of a stay is read from, looked up once
+  // per file by the stays' reader when it first reads a bed (-1 for a
+  // field the structure lacks).
+  std::vector<int> bed_slots;
 
   bool built() const { return !stay_of.empty(); }
   // The positions in by_case of the records whose GUID2 is `guid2` (as
