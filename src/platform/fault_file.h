@@ -16,9 +16,7 @@ struct FaultPlan {
   int write_errno = ENOSPC;
   int failed_writes = 0;  // counted for the test to inspect
   int reads = 0;          // reads that reached the file, counted likewise
-  // Whether the file may be mapped for reading (reads of mapped bytes are
-  // not counted); otherwise mapping is refused as where the system lacks it.
-  bool maps = false;
+  int writes = 0;         // writes that reached the file
 };
 
 class FaultyFile final : public File {
@@ -37,11 +35,8 @@ class FaultyFile final : public File {
       return os_error(ErrorKind::kWrite, plan_->write_errno, path(), "write");
     }
     if (plan_->writes_before_failure > 0) --plan_->writes_before_failure;
+    ++plan_->writes;
     return inner_->write_at(offset, buf, n);
-  }
-  Result<MappedBytes> map_read(std::uint64_t offset, std::size_t n) override {
-    if (!plan_->maps) return File::map_read(offset, n);
-    return inner_->map_read(offset, n);
   }
   Result<std::uint64_t> size() override { return inner_->size(); }
   Status truncate(std::uint64_t size) override { return inner_->truncate(size); }

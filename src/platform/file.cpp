@@ -4,7 +4,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,26 +71,6 @@ Status File::read_exact(std::uint64_t offset, void* buf, std::size_t n) {
   return ok_status();
 }
 
-MappedBytes& MappedBytes::operator=(MappedBytes&& o) noexcept {
-  if (this != &o) {
-    reset();
-    base_ = std::exchange(o.base_, nullptr);
-    length_ = std::exchange(o.length_, 0);
-    skip_ = std::exchange(o.skip_, 0);
-  }
-  return *this;
-}
-
-void MappedBytes::reset() {
-  if (base_) ::munmap(base_, length_);
-  base_ = nullptr;
-  length_ = skip_ = 0;
-}
-
-Result<MappedBytes> File::map_read(std::uint64_t, std::size_t) {
-  return make_error(ErrorKind::kUnsupported, "file cannot be mapped", path(), "map");
-}
-
 namespace {
 
 class PosixFile final : public File {
@@ -128,19 +107,6 @@ class PosixFile final : public File {
       done += static_cast<std::size_t>(r);
     }
     return ok_status();
-  }
-
-  Result<MappedBytes> map_read(std::uint64_t offset, std::size_t n) override {
-    auto end = size();
-    if (!end.ok()) return end.take_error();
-    if (offset >= *end || n == 0) return make_error(ErrorKind::kRead, "nothing to map there", path_, "map");
-    n = static_cast<std::size_t>(std::min<std::uint64_t>(n, *end - offset));
-    static const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    const std::uint64_t start = offset - offset % page;
-    const std::size_t skip = static_cast<std::size_t>(offset - start);
-    void* base = ::mmap(nullptr, skip + n, PROT_READ, MAP_SHARED, fd_, static_cast<off_t>(start));
-    if (base == MAP_FAILED) return os_error(ErrorKind::kRead, errno, path_, "map");
-    return MappedBytes(base, skip + n, skip);
   }
 
   Result<std::uint64_t> size() override {

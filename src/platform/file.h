@@ -33,29 +33,6 @@ enum class CreateMode : std::uint8_t {
   kTruncate,  // create, or empty an existing file
 };
 
-// A part of a file mapped into memory for reading (File::map_read); the
-// mapping goes with the object.
-class MappedBytes {
- public:
-  MappedBytes() = default;
-  MappedBytes(void* base, std::size_t length, std::size_t skip) : base_(base), length_(length), skip_(skip) {}
-  ~MappedBytes() { reset(); }
-  MappedBytes(MappedBytes&& o) noexcept { *this = std::move(o); }
-  MappedBytes& operator=(MappedBytes&& o) noexcept;
-  MappedBytes(const MappedBytes&) = delete;
-  MappedBytes& operator=(const MappedBytes&) = delete;
-
-  const char* data() const { return static_cast<const char*>(base_) + skip_; }
-  std::size_t size() const { return length_ - skip_; }
-  bool empty() const { return base_ == nullptr; }
-  void reset();  // unmaps
-
- private:
-  void* base_ = nullptr;
-  std::size_t length_ = 0;  // mapped from base_
-  std::size_t skip_ = 0;    // bytes before the offset asked for (the mapping starts at a page)
-};
-
 class File {
  public:
   virtual ~File() = default;
@@ -71,14 +48,6 @@ class File {
   virtual Result<std::size_t> read_at(std::uint64_t offset, void* buf, std::size_t n) = 0;
   // Writes all n bytes at offset, extending the file when needed.
   virtual Status write_at(std::uint64_t offset, const void* buf, std::size_t n) = 0;
-
-  // Maps up to n bytes from offset for reading, never past the file's end
-  // as it is now (fewer bytes when it ends sooner; an offset at or past the
-  // end is an Error). Writes to the file show in the mapping at once. The
-  // file must not shrink below the mapped bytes while they are read: the
-  // process would fault. ErrorKind::kUnsupported where files cannot be
-  // mapped: the caller reads instead.
-  virtual Result<MappedBytes> map_read(std::uint64_t offset, std::size_t n);
 
   virtual Result<std::uint64_t> size() = 0;
   virtual Status truncate(std::uint64_t size) = 0;

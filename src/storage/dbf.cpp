@@ -205,7 +205,6 @@ Status DbfTable::close() {
     Status d = write_at(1, b + 1, 3);
     if (s.ok() && !d.ok()) s = std::move(d);
   }
-  drop_window();
   memo_.reset();
   file_.reset();  // closing the file releases every lock it holds
   observers_.clear();
@@ -331,12 +330,6 @@ constexpr std::size_t kAheadBytes = 64 * 1024;  // one read of records ahead
 // longer run of them stays good as long as it is kept, and walks over the
 // neighbours of the record in hand find them there.
 constexpr std::size_t kAheadBytesAlone = 512 * 1024;
-// The window of the file mapped for a table held alone, and how much of it
-// lies before the run it was mapped for (walks step back too). Its pages
-// count in the process's memory while mapped: a bounded window moved along
-// keeps a pass over a file of gigabytes at this much.
-constexpr std::size_t kWindowBytes = 8 * 1024 * 1024;
-constexpr std::size_t kWindowBehind = 1024 * 1024;
 // How long records read ahead stand for the file when others may change it.
 // The coarse clock may lag by some milliseconds: this bound is approximate.
 constexpr std::int64_t kAheadFreshnessMs = 20;
@@ -351,45 +344,20 @@ bool DbfTable::fill_ahead(std::uint32_t recno) {
   if (!flush_held().ok()) return false;  // the move reads the record itself and reports
   ahead_.count = 0;
   if (n < 2) return false;
-  if (mode_ == ShareMode::kExclusive && map_run(record_offset(recno), n * len)) {
-    ahead_.mapped = true;
-  } else {
-    own_record();  // the run is read over
-    ahead_.mapped = false;
-    ahead_.bytes.resize(n * len);
-    ahead_.data = ahead_.bytes.data();
-    if (!file_->read_exact(record_offset(recno), ahead_.bytes.data(), ahead_.bytes.size()).ok()) return false;
-  }
+  // The run is read into memory of our own rather than mapped: moving a
+  // mapping along a file of gigabytes costs a page fault for every few
+  // pages touched, several times what one copy of the run costs.
+  own_record();  // the run is read over
+  ahead_.bytes.resize(n * len);
+  if (!file_->read_exact(record_offset(recno), ahead_.bytes.data(), ahead_.bytes.size()).ok()) return false;
   ahead_.first = recno;
   ahead_.count = static_cast<std::uint32_t>(n);
   ahead_.read_at = platform::coarse_milliseconds();
   return true;
 }
 
-bool DbfTable::map_run(std::uint64_t offset, std::size_t n) {
-  if (window_failed_) return false;
-  if (window_.empty() || offset < window_at_ || offset + n > window_at_ + window_.size()) {
-    drop_window();  // the record in hand may lie in it
-    const std::uint64_t at = offset > kWindowBehind ? offset - kWindowBehind : 0;
-    auto m = file_->map_read(at, std::max(kWindowBytes, static_cast<std::size_t>(offset - at) + n));
-    if (!m.ok()) {
-      // Not to be had here (no mapping on this system, no address space):
-      // the runs are read as before.
-      window_failed_ = true;
-      return false;
-    }
-    window_ = std::move(*m);
-    window_at_ = at;
-    // The file ends before the run (a count ahead of the data): read it.
-    if (offset + n > window_at_ + window_.size()) return false;
-  }
-  ahead_.data = window_.data() + (offset - window_at_);
-  return true;
-}
-
 void DbfTable::keep_ahead(std::uint64_t offset, const void* data, std::size_t n) {
-  // A mapped run shows the write by itself.
-  if (ahead_.count == 0 || ahead_.mapped) return;
+  if (ahead_.count == 0) return;
   const std::uint64_t begin = record_offset(ahead_.first);
   const std::uint64_t end = begin + run_size();
   const std::uint64_t from = std::max(offset, begin), to = std::min<std::uint64_t>(offset + n, end);
@@ -408,6 +376,8 @@ namespace {
 constexpr std::size_t kHeldGap = 512;
 // More spans than this are written as one from the first to the last.
 constexpr std::size_t kHeldSpans = 4096;
+// Held spans at most this far apart go out in one write at a flush.
+constexpr std::size_t kFlushGap = 16 * 1024;
 
 }  // namespace
 
@@ -417,71 +387,48 @@ bool DbfTable::hold_in_ahead(std::uint64_t offset, const char* data, std::size_t
   if (offset < begin || offset + n > begin + run_size()) return false;
   own_record();
   const std::size_t from = static_cast<std::size_t>(offset - begin), to = from + n;
-  if (!ahead_.mapped) std::memcpy(ahead_.bytes.data() + from, data, n);
+  std::memcpy(ahead_.bytes.data() + from, data, n);
   auto& held = ahead_.held;
-  auto& bytes = ahead_.held_bytes;
   if (!held.empty() && from <= held.back().to + kHeldGap && held.back().from <= to + kHeldGap) {
-    // Joined with the last span, whose bytes end held_bytes: the bytes
-    // between come as they stand now.
-    auto& last = held.back();
-    if (from < last.from) {
-      std::string before(last.from - from, '\0');
-      held_view(from, last.from, before.data());
-      bytes.insert(last.at, before);
-      last.from = from;
-    }
-    if (to > last.to) {
-      const std::size_t had = bytes.size();
-      bytes.resize(had + (to - last.to));
-      held_view(last.to, to, bytes.data() + had);
-      last.to = to;
-    }
-    std::memcpy(bytes.data() + last.at + (from - last.from), data, n);
+    held.back().from = std::min(held.back().from, from);
+    held.back().to = std::max(held.back().to, to);
   } else if (held.size() < kHeldSpans) {
-    held.push_back({from, to, bytes.size()});
-    bytes.append(data, n);
+    held.push_back({from, to});
   } else {
     std::size_t lo = from, hi = to;
     for (const auto& h : held) {
       lo = std::min(lo, h.from);
       hi = std::max(hi, h.to);
     }
-    std::string block(hi - lo, '\0');
-    held_view(lo, hi, block.data());
-    std::memcpy(block.data() + (from - lo), data, n);
-    held.assign(1, {lo, hi, 0});
-    bytes = std::move(block);
+    held.assign(1, {lo, hi});
   }
-  ahead_.held_from = held.size() == 1 ? held[0].from : std::min(ahead_.held_from, from);
-  ahead_.held_to = held.size() == 1 ? held[0].to : std::max(ahead_.held_to, held.back().to);
   return true;
 }
 
-void DbfTable::held_view(std::size_t from, std::size_t to, char* out) const {
-  std::memcpy(out, ahead_.data + from, to - from);
-  if (!held_within(from, to)) return;
-  for (const auto& h : ahead_.held) {
-    const std::size_t lo = std::max(from, h.from), hi = std::min(to, h.to);
-    if (lo < hi) std::memcpy(out + (lo - from), ahead_.held_bytes.data() + h.at + (lo - h.from), hi - lo);
-  }
-}
-
 Status DbfTable::flush_held() {
-  // Between the changed spans lie the records as the file holds them; the
-  // spans are written in order, and those not written stay held.
   auto& held = ahead_.held;
+  if (held.empty()) return ok_status();
+  // The run holds the records as the file does, with the held changes laid
+  // over them: spans this near one another go out as one write with the
+  // bytes between. A pass that changes a field or two of every record
+  // writes a run in a few calls instead of two for each record.
+  std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a.from < b.from; });
+  const std::uint64_t begin = record_offset(ahead_.first);
   std::size_t done = 0;
-  for (; done < held.size(); ++done) {
-    const auto& h = held[done];
-    Status s = file_->write_at(record_offset(ahead_.first) + h.from, ahead_.held_bytes.data() + h.at, h.to - h.from);
+  while (done < held.size()) {
+    std::size_t last = done, to = held[done].to;
+    while (last + 1 < held.size() && held[last + 1].from <= to + kFlushGap) to = std::max(to, held[++last].to);
+    const std::size_t from = held[done].from;
+    Status s = file_->write_at(begin + from, ahead_.bytes.data() + from, to - from);
     if (!s.ok()) {
+      // Those not written stay held.
       held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(done));
       count_settled_ = false;
       return s;
     }
+    done = last + 1;
   }
   held.clear();
-  ahead_.held_bytes.clear();
   return ok_status();
 }
 
@@ -500,14 +447,8 @@ bool DbfTable::read_next_ahead(std::uint32_t recno) {
     have = false;
   if (!have && (++ahead_.streak < kAheadAfter || !fill_ahead(recno))) return false;
   const std::size_t len = header_.record_length;
-  const std::size_t at = (recno - ahead_.first) * len;
-  const std::string_view run(ahead_.data + at, len);
-  if (ahead_.mapped && held_within(at, at + len)) {
-    // Changes held for the record are not in the file yet.
-    buf_.resize(len);
-    held_view(at, at + len, buf_.data());
-    record_in_buf();
-  } else if (mode_ == ShareMode::kExclusive) {
+  const std::string_view run(ahead_.bytes.data() + (recno - ahead_.first) * len, len);
+  if (mode_ == ShareMode::kExclusive) {
     // Nobody else writes the file: the record is read where it lies.
     rec_ = run;
   } else {

@@ -200,9 +200,6 @@ class DbfTable {
   // reads on from memory; a failed write drops them all.
   Status write_at(std::uint64_t offset, const void* data, std::size_t n) {
     LORGIS_TRY(flush_held());
-    // A write shows in the mapped window at once: the record in hand keeps
-    // its bytes as read.
-    if (!window_.empty()) own_record();
     Status s = file_->write_at(offset, data, n);
     if (s.ok()) {
       keep_ahead(offset, data, n);
@@ -213,31 +210,12 @@ class DbfTable {
     return s;
   }
   Status truncate_to(std::uint64_t size) {
-    // Mapped bytes past the new end would fault when read: the window goes
-    // first.
-    drop_window();
     Status s = file_->truncate(size);
     if (!s.ok()) count_settled_ = false;
     return s;
   }
   void keep_ahead(std::uint64_t offset, const void* data, std::size_t n);
-  // Points the run at [offset, offset + n) of the mapped window, mapping
-  // the part of the file around it when the window does not hold it; false
-  // when the file cannot be mapped there (the run is read instead).
-  bool map_run(std::uint64_t offset, std::size_t n);
-  void drop_window() {
-    own_record();
-    if (ahead_.mapped) ahead_.count = 0;
-    ahead_.mapped = false;
-    window_.reset();
-  }
   std::size_t run_size() const { return static_cast<std::size_t>(ahead_.count) * header_.record_length; }
-  // Whether held changes lie in [from, to) of the run, and the run's bytes
-  // there with them.
-  bool held_within(std::size_t from, std::size_t to) const {
-    return !ahead_.held.empty() && from < ahead_.held_to && ahead_.held_from < to;
-  }
-  void held_view(std::size_t from, std::size_t to, char* out) const;
   bool hold_in_ahead(std::uint64_t offset, const char* data, std::size_t n);
   Status take_open_lock();
   // Fills names_ from the fields of the header.
@@ -308,33 +286,17 @@ class DbfTable {
   // locked, and on any other move).
   struct ReadAhead {
     std::string bytes;
-    // The run's first byte: in `bytes`, or, in a table held alone, in the
-    // mapped window (`mapped`), where the file's pages are read without a
-    // copy. Writes to the file show in the window by themselves.
-    const char* data = nullptr;
-    bool mapped = false;
     std::uint32_t first = 0, count = 0;  // records first .. first + count - 1
     std::int64_t read_at = 0;  // platform::coarse_milliseconds()
     unsigned streak = 0;  // moves to the next record in a row
     // Under write-behind: the spans [from, to) of the run that are changed
-    // and not yet in the file, in the order they were first held; spans near
-    // one another are joined. Their bytes are at held_bytes[at...]: a later
-    // span wins where two overlap. A run read into `bytes` holds them too;
-    // a record of a mapped run that they touch is read with them applied.
+    // in `bytes` and not yet in the file, in the order they were first held;
+    // spans near one another are joined.
     struct Held {
-      std::size_t from, to, at;
+      std::size_t from, to;
     };
     std::vector<Held> held;
-    std::string held_bytes;
-    std::size_t held_from = 0, held_to = 0;  // every held span lies inside
   } ahead_;
-  // A table held alone maps a window of its file around the run (bounded:
-  // the pages read stay counted in the process's memory while mapped) and
-  // moves it along with the walk; runs outside it are read as before when
-  // the file cannot be mapped.
-  platform::MappedBytes window_;
-  std::uint64_t window_at_ = 0;  // the file offset of window_.data()
-  bool window_failed_ = false;
   bool write_behind_ = false;
 };
 

@@ -611,64 +611,58 @@ TEST(DbfTable, RecordsReadWhereTheyLieAreChangedAsTheirOwnCopy) {
   }
 }
 
-// Writes held back reach the file as the changed spans only: the bytes
-// between them are not written again (a sync after the pass has only the
-// changed pages to write). Spans that fail to reach the file stay held and
-// are written later, whichever of them failed. The same whether the run is
-// read or mapped.
-TEST(DbfTable, WriteBehindWritesTheChangedSpansAndKeepsThoseThatFailed) {
-  for (const bool maps : {false, true}) {
-  SCOPED_TRACE(maps ? "mapped" : "read");
+// Writes held back reach the file a few calls at a time: changed spans near
+// one another go out as one write with the bytes between, spans far apart
+// in writes of their own. Spans that fail to reach the file stay held and
+// are written later, and nothing between them is lost.
+TEST(DbfTable, WriteBehindJoinsNearSpansAndKeepsThoseThatFailed) {
   TempDir dir;
   const std::string path = dir.file("wide.dbf");
   constexpr std::uint32_t kRecords = 60;
-  make_wide(path, kRecords);
+  make_wide(path, kRecords);  // about 2 KB a record: all in one run
   auto plan = std::make_shared<platform::FaultPlan>();
-  plan->maps = maps;
   auto t = DbfTable::open(path, ShareMode::kExclusive, platform::faulty_opener(plan));
   ASSERT_TRUE(t.ok());
   DbfTable& d = **t;
   ASSERT_TRUE(d.set_write_behind(true).ok());
   const int reads_before = plan->reads;
-  for (std::uint32_t r = 1; r <= 10; ++r) ASSERT_TRUE(d.go_to(r).ok());  // the run is read
-  EXPECT_EQ(plan->reads - reads_before, maps ? 7 : 8) << "reads";  // seven records one by one, then the run, mapped or read
-  // A field of record 5 that the pass does not change is changed in the
-  // file meanwhile: a flush writing whole records would write it back.
-  const std::uint64_t f7_of_5 =
-      d.header().header_length + 4ull * d.header().record_length + static_cast<std::uint64_t>(d.fields()[9].offset);
-  {
-    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(static_cast<std::streamoff>(f7_of_5));
-    f.write("outside", 7);
-  }
+  for (std::uint32_t r = 1; r <= 10; ++r) ASSERT_TRUE(d.go_to(r).ok());
+  EXPECT_EQ(plan->reads - reads_before, 8) << "reads";  // seven records one by one, then the run
+  // Records 1-20 lie a record apart (one write); 40, 50 and 60 ten records
+  // apart, farther than a flush joins (a write each).
+  auto changed = [](std::uint32_t r) { return r <= 20 || r == 40 || r == 50 || r == 60; };
   for (std::uint32_t r = 1; r <= kRecords; ++r)
-    ASSERT_TRUE(d.go_to(r).ok() && d.put(1, Value("rec" + std::to_string(r))).ok());
+    if (changed(r)) ASSERT_TRUE(d.go_to(r).ok() && d.put(1, Value("rec" + std::to_string(r))).ok());
   ASSERT_TRUE(d.commit().ok());
-  plan->writes_before_failure = 2;  // the third span fails
+  const int writes_before = plan->writes;
+  plan->writes_before_failure = 2;  // the third write (record 50) fails
   Status s = d.set_write_behind(false);
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().kind, ErrorKind::kWrite);
+  EXPECT_EQ(plan->writes - writes_before, 2) << "writes that reached the file";
   plan->writes_before_failure = -1;
+  ASSERT_TRUE(d.set_write_behind(false).ok());
+  EXPECT_EQ(plan->writes - writes_before, 4) << "the two spans left held, a write each";
   ASSERT_TRUE(d.close().ok());
   auto check = DbfTable::open(path, ShareMode::kReadOnly);
   ASSERT_TRUE(check.ok());
   for (std::uint32_t r = 1; r <= kRecords; ++r) {
     ASSERT_TRUE((*check)->go_to(r).ok());
-    EXPECT_EQ(xbase::rtrim((*check)->get(1)->str()), "rec" + std::to_string(r)) << r;
-    EXPECT_EQ(xbase::rtrim((*check)->get(9)->str()), r == 5 ? "outside" : "") << r;
-  }
+    EXPECT_EQ((*check)->get(0)->num(), static_cast<double>(r)) << r;
+    EXPECT_EQ(xbase::rtrim((*check)->get(1)->str()), changed(r) ? "rec" + std::to_string(r) : "") << r;
+    EXPECT_EQ(xbase::rtrim((*check)->get(2)->str()), "f" + std::to_string(r)) << r;
   }
 }
 
-// A table held alone reads its runs from a window of the file mapped into
-// memory. A walk over a file larger than the window (records split by its
-// ends), with changes written at once or held, appends past the mapped end,
+// A table held alone reads runs of records ahead and serves moves from
+// them. A walk over a file many runs long (wide records split by the runs'
+// ends), with changes written at once or held, appends past the end,
 // deletions packed away and a zap, must read at every step what a model of
 // the records holds, and leave the model's bytes in the file.
-TEST(DbfTable, MappedRunsReadWhatTheFileAndTheHeldChangesHold) {
+TEST(DbfTable, RunsReadAheadReadWhatTheFileAndTheHeldChangesHold) {
   struct Case {
     const char* name;
-    bool wide;  // 8 KB records over more than one window, or narrow ones
+    bool wide;  // 8 KB records over many runs, or narrow ones
     bool behind;
     std::uint32_t records, steps;
   };
@@ -712,7 +706,7 @@ TEST(DbfTable, MappedRunsReadWhatTheFileAndTheHeldChangesHold) {
     for (std::uint32_t step = 0; step < c.steps; ++step) {
       const unsigned pick = static_cast<unsigned>(rng() % 100);
       if (step == c.steps / 2) {
-        // Deletions packed away: the file shrinks under the window.
+        // Deletions packed away: the file shrinks under the runs.
         for (std::uint32_t r = 1; r <= count(); r += 7) {
           ASSERT_TRUE(d.go_to(r).ok() && d.remove().ok());
           model[r - 1][0] = '*';
@@ -747,7 +741,7 @@ TEST(DbfTable, MappedRunsReadWhatTheFileAndTheHeldChangesHold) {
         ASSERT_EQ(d.record(), model[at - 1]) << step;
         continue;
       } else if (pick < 93) {
-        // Past the mapped end of the file.
+        // Past the end of the file.
         model.push_back(new_record(count() + 1));
         ASSERT_TRUE(d.append_record(model.back()).ok());
         at = count();
