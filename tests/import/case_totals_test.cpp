@@ -1,7 +1,11 @@
 // Case totals: appeals split to the kopeck, cases and hospitalisations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
 #include <random>
+#include <string_view>
+#include <tuple>
 
 #include "common/temp_dir.h"
 #include "import/money/case_totals.h"
@@ -105,6 +109,38 @@ TEST(AppealTotals, RandomSplitsAddUpAndDifferByAKopeckAtMost) {
     if (total == 0) continue;
     ASSERT_EQ(sum, total) << "round " << round;
     ASSERT_LE(hi - lo, 1) << "round " << round;
+  }
+}
+
+// The case order is the order of the whole key, record order among equal
+// keys, whatever the texts share: long common beginnings, a text that is
+// the beginning of another, blanks, bytes above 127.
+TEST(CaseOrder, IsTheOrderOfTheWholeKey) {
+  std::mt19937_64 rng(20261217);
+  const std::vector<std::string> pieces = {"", " ", "A", "AAAAAAAA", "AAAAAAAAB", "AAAAAAAA\xC0", "\x8F", "B",
+                                           "                                "};
+  auto text = [&] { return pieces[rng() % pieces.size()] + pieces[rng() % pieces.size()]; };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<TotalsRow> rows(1 + rng() % 60);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      TotalsRow& r = rows[i];
+      r.recno = static_cast<std::uint32_t>(rng() % 5);  // equal numbers too: record order decides then
+      r.id_gospit = static_cast<long>(rng() % 3) - 1;
+      r.id_sluch = static_cast<long>(rng() % 2);
+      r.guid1 = text();
+      r.guid2 = text();
+      r.guid3 = text();
+      r.hmp_dialysis = rng() % 2 == 0;
+    }
+    std::vector<std::size_t> expected(rows.size());
+    std::iota(expected.begin(), expected.end(), std::size_t{0});
+    auto key = [&](std::size_t i) {
+      const TotalsRow& r = rows[i];
+      return std::make_tuple(r.id_gospit, r.id_sluch, std::string_view(r.guid2),
+                             std::string_view(r.hmp_dialysis ? r.guid3 : r.guid1), std::string_view(r.guid1), r.recno);
+    };
+    std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+    ASSERT_EQ(case_order(rows), expected) << "round " << round;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <numeric>
 #include <string_view>
@@ -15,6 +16,7 @@
 
 #include "import/kit/record_view.h"
 #include "import/kit/text_block.h"
+#include "storage/dbf.h"
 #include "text/cp866.h"
 #include "xbase/numbers.h"
 #include "xbase/strings.h"
@@ -118,7 +120,21 @@ class PackedRows : public TotalsAccess<PackedRows> {
   };
 
   explicit PackedRows(storage::WorkArea& src) : src_(src) {}
-  void reserve(std::size_t rows) { rows_.reserve(rows); }
+  void reserve(std::size_t rows) {
+    rows_.reserve(rows);
+    if (!all_loaded_) return;
+    // Every row's texts are kept: their room is taken at once, not grown
+    // (and copied) again and again as they come.
+    slot_.reserve(rows);
+    spans_.reserve(rows);
+    std::size_t width = 0;
+    const storage::DbfTable& t = src_.table();
+    for (const char* name : {"GUID1", "GUID2"}) {
+      const int slot = t.field_slot(name);
+      if (slot >= 0) width += static_cast<std::size_t>(t.fields()[static_cast<std::size_t>(slot)].length);
+    }
+    texts_.reserve(rows * width);
+  }
   void add(Row row, std::string_view lvl) {
     row.lvl = level(lvl);
     rows_.push_back(row);
@@ -164,11 +180,30 @@ class PackedRows : public TotalsAccess<PackedRows> {
     if (slot_.size() < rows_.size()) slot_.resize(rows_.size(), 0);
     slot_[i] = static_cast<std::uint32_t>(spans_.size());
     // GUID3 orders only the high-tech dialysis services.
-    spans_.push_back(texts_.add(std::array<std::string_view, 3>{v.raw("GUID1"), v.raw("GUID2"),
-                                                                rows_[i].hmp_dialysis ? v.raw("GUID3") : std::string()}));
+    const std::string_view guid3 = rows_[i].hmp_dialysis ? guid(2, v) : std::string_view();
+    spans_.push_back(texts_.add(std::array<std::string_view, 3>{guid(0, v), guid(1, v), guid3}));
   }
 
  private:
+  static constexpr std::array<const char*, 3> kGuidFields = {"GUID1", "GUID2", "GUID3"};
+
+  // GUID k of the current record as the view reads it. A character field
+  // is its bytes in the record, taken in place through its slot (found
+  // once); any other kind is read by the view.
+  std::string_view guid(std::size_t k, const RecordView& v) {
+    if (!guid_slots_found_) {
+      const storage::DbfTable& t = src_.table();
+      for (std::size_t j = 0; j < kGuidFields.size(); ++j) {
+        const int slot = t.field_slot(kGuidFields[j]);
+        guid_slots_[j] = slot >= 0 && t.fields()[static_cast<std::size_t>(slot)].type == 'C' ? slot : -1;
+      }
+      guid_slots_found_ = true;
+    }
+    if (guid_slots_[k] >= 0) return src_.table().field_raw(guid_slots_[k]);
+    guid_read_[k] = v.raw(kGuidFields[k]);
+    return guid_read_[k];
+  }
+
   // The index of an LVL value, kept once.
   std::uint32_t level(std::string_view v) {
     if (auto it = level_index_.find(v); it != level_index_.end()) return it->second;
@@ -186,6 +221,9 @@ class PackedRows : public TotalsAccess<PackedRows> {
   std::vector<TextSpan<3>> spans_;    // of the rows whose texts are loaded
   std::vector<std::uint32_t> slot_;  // per row: its place in spans_ while loaded
   bool all_loaded_ = false;
+  std::array<int, 3> guid_slots_{};  // of the character fields GUID1..3, else -1
+  bool guid_slots_found_ = false;
+  std::array<std::string, 3> guid_read_;  // the texts the view read, until they are kept
 };
 
 // The hospitalisation-and-case order, record order among equal keys. The
@@ -226,20 +264,70 @@ void split_over(const std::vector<std::size_t>& visits, std::int64_t total, Put 
   for (std::size_t i = 0; i < visits.size(); ++i) put(visits[i], split.share(static_cast<std::int64_t>(i)));
 }
 
-// Row indexes in 32 bits: a table holds fewer than 2^32 records. The two
-// numbers that decide most comparisons are sorted beside the indexes, so a
-// comparison reads the rows only when they are equal.
+// The first eight bytes of a text as one number that orders as the texts
+// do: the first byte highest, a shorter text filled with zero bytes. Texts
+// whose heads differ compare as their heads; equal heads decide nothing.
+std::uint64_t head_of(std::string_view s) {
+  std::uint64_t head = 0;
+  for (std::size_t k = 0; k < sizeof head; ++k)
+    head = head << 8 | (k < s.size() ? static_cast<unsigned char>(s[k]) : 0u);
+  return head;
+}
+
+// Each row's GUID2 as its place among the distinct GUID2 of the rows:
+// equal texts get equal numbers, and the numbers order as the texts do.
+// Each text is looked at once, in an open hash table of the first row of
+// every distinct text, and only the distinct texts are sorted: a file has
+// few, most rows share a blank one or that of their appeal.
+template <class Rows>
+std::vector<std::uint32_t> guid2_places(const Rows& rows) {
+  constexpr std::uint32_t kFree = UINT32_MAX;
+  const std::size_t n = rows.size();
+  const std::size_t mask = std::bit_ceil(2 * n + 2) - 1;
+  std::vector<std::uint32_t> table(mask + 1, kFree);  // by hash: the number of a distinct text
+  std::vector<std::uint32_t> first;                    // by number: the first row of the text
+  std::vector<std::uint32_t> places(n);
+  const std::hash<std::string_view> hash;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const std::string_view g = rows.guid2(i);
+    std::size_t at = hash(g) & mask;
+    while (table[at] != kFree && rows.guid2(first[table[at]]) != g) at = (at + 1) & mask;
+    if (table[at] == kFree) {
+      table[at] = static_cast<std::uint32_t>(first.size());
+      first.push_back(i);
+    }
+    places[i] = table[at];
+  }
+  std::vector<std::uint32_t> by_text(first.size());
+  std::iota(by_text.begin(), by_text.end(), 0u);
+  std::sort(by_text.begin(), by_text.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return rows.guid2(first[a]) < rows.guid2(first[b]); });
+  std::vector<std::uint32_t> place_of(first.size());
+  for (std::uint32_t k = 0; k < by_text.size(); ++k) place_of[by_text[k]] = k;
+  for (std::uint32_t& p : places) p = place_of[p];
+  return places;
+}
+
+// Row indexes in 32 bits: a table holds fewer than 2^32 records. What
+// decides most comparisons is sorted beside the indexes: the two numbers,
+// the place of GUID2 among the file's GUID2 and the head of the text after
+// it, so that a comparison reads the rows' texts only when all are equal.
 template <class Rows>
 std::vector<std::uint32_t> order_of(const Rows& rows) {
   struct Key {
     long id_gospit, id_sluch;
-    std::uint32_t at;
+    std::uint32_t guid2, at;
+    std::uint64_t third_head;
   };
+  const std::vector<std::uint32_t> guid2 = guid2_places(rows);
   std::vector<Key> keys(rows.size());
-  for (std::uint32_t i = 0; i < keys.size(); ++i) keys[i] = {rows.id_gospit(i), rows.id_sluch(i), i};
+  for (std::uint32_t i = 0; i < keys.size(); ++i)
+    keys[i] = {rows.id_gospit(i), rows.id_sluch(i), guid2[i], i, head_of(rows.third(i))};
   const auto less = [&](const Key& a, const Key& b) {
     if (a.id_gospit != b.id_gospit) return a.id_gospit < b.id_gospit;
     if (a.id_sluch != b.id_sluch) return a.id_sluch < b.id_sluch;
+    if (a.guid2 != b.guid2) return a.guid2 < b.guid2;
+    if (a.third_head != b.third_head) return a.third_head < b.third_head;
     return case_less(rows, a.at, b.at);
   };
   // A stable sort leaves rows already in order as they are: a file written
@@ -258,11 +346,12 @@ void appeal_totals(Rows& rows, bool has_tar1_t2) {
     if (std::make_tuple(rows.id_gospit(i), rows.id_sluch(i)) < std::tuple(0L, 0L)) return true;
     return rows.id_gospit(i) == 0 && rows.id_sluch(i) == 0 && rows.guid2(i) < "0";
   });
+  std::vector<std::size_t> visits;  // of the appeal at hand; the room serves them all
   each_run(order, [&](std::size_t a, std::size_t b) { return rows.guid2(a) == rows.guid2(b); },
            [&](std::size_t b, std::size_t e) {
              std::int64_t total = 0, extra = 0;
              int extra_type = 0;
-             std::vector<std::size_t> visits;
+             visits.clear();
              for (std::size_t k = b; k < e; ++k) {
                const std::size_t i = order[k];
                total += rows.sumv(i);
@@ -307,7 +396,9 @@ Status stay_totals(Rows& rows, int nvid) {
   Status st = ok_status();
   each_run(order, same_numbers, [&](std::size_t gb, std::size_t ge) {
     if (!st.ok()) return;
-    st = rows.load_texts(order, gb, ge);
+    // A record alone in its numbers is a case of its own: its texts are
+    // neither ordered nor compared, and it is not read again for them.
+    if (ge - gb > 1) st = rows.load_texts(order, gb, ge);
     if (!st.ok()) return;
     std::sort(order.begin() + static_cast<std::ptrdiff_t>(gb), order.begin() + static_cast<std::ptrdiff_t>(ge),
               [&](std::uint32_t a, std::uint32_t b) {

@@ -254,8 +254,13 @@ Status write_money(storage::WorkArea& src, const SumsPass::MoneySlots& slots, co
 }
 
 CaseDialysis::Key case_key_fields(const RecordView& r, bool& found) {
+  // A character GUID2 is read in place; the key copies it only for a case
+  // without a hospitalisation.
+  const RecordView::Stored guid2 = r.stored_field("GUID2");
+  std::string read;
+  if (guid2.type() != 'C') read = r.raw("GUID2");
   auto k = CaseDialysis::key_of(static_cast<long>(r.num("ID_GOSPIT")), static_cast<long>(r.num("ID_SLUCH")),
-                                r.raw("GUID2"));
+                                guid2.type() == 'C' ? guid2.bytes : std::string_view(read));
   found = k.has_value();
   return k.value_or(CaseDialysis::Key{});
 }
@@ -314,9 +319,13 @@ Status SumsPass::PCALSUMSRC(storage::WorkArea& src) const {
   RecordView& r = *view_;
   auto in = money_inputs(r, tables_, nvid_, report_month_);
   if (!in) return in.take_error();
-  bool found = false;
-  const CaseDialysis::Key key = case_key_fields(r, found);
-  const DialysisSums* d = found ? dialysis_.find(key) : nullptr;
+  // Most files have no dialysis services: no case key is made for them.
+  const DialysisSums* d = nullptr;
+  if (!dialysis_.empty()) {
+    bool found = false;
+    const CaseDialysis::Key key = case_key_fields(r, found);
+    if (found) d = dialysis_.find(key);
+  }
   return write_money(src, money_slots_, import::PCALSUMSRC(*in, d));
 }
 

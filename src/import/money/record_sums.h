@@ -82,6 +82,8 @@ class CaseDialysis {
   void add(const Key& k, const DialysisSums& s);
   // PSUMUSLDIAL's sums for a case; null when it has no services.
   const DialysisSums* find(const Key& k) const;
+  // No case of the file has dialysis services.
+  bool empty() const { return sums_.empty(); }
 
  private:
   std::map<Key, DialysisSums> sums_;

@@ -40,7 +40,7 @@ struct StatementAggregate::Values {
   bool sumv2_set = false;
   bool dispensary = false;
   long bed_days = 0;
-  SpecialtyInfo doc;
+  const SpecialtyInfo* doc = nullptr;  // held by the aggregate, not copied a record
 };
 
 // One booking of a record: its own, or the reanimation row of a stay.
@@ -209,10 +209,10 @@ Status StatementAggregate::PWRLDAT(storage::WorkArea& src, ImportContext& ctx, i
     v.purp7 = " ";
   }
   v.stacionar = rec.n("USL_OK") == 1 ? 1 : 0;
-  v.doc = specialty(v.specialty_code, lookups);
+  v.doc = &specialty(v.specialty_code, lookups);
   const bool stay = nvid_ == 2 && rec.n("BED_REAN") != 0 && v.place == 5 && starts(v.purpose, "К"_cp);
   if (nvid_ != 4) {
-    if (has_tag(v.doc.tags, "{DIAL=") || has_tag(v.doc.tags, "{EKO=1")) {
+    if (has_tag(v.doc->tags, "{DIAL=") || has_tag(v.doc->tags, "{EKO=1")) {
       v.bed_days = rec.n("BED_DAY");
     } else {
       v.bed_days = rec.n("BED_STAT");
@@ -232,7 +232,7 @@ Status StatementAggregate::PWRLDAT(storage::WorkArea& src, ImportContext& ctx, i
   if (stay) {
     Booking rean;
     rean.place = 14;
-    rean.specialty_code = reanimation_specialty(v.doc, rec);
+    rean.specialty_code = reanimation_specialty(*v.doc, rec);
     rean.bed_days = rec.n("BED_REAN");
     rean.reanimation = true;
     LORGIS_TRY(add_booking(v, rean, false, bookings, ctx, rec, month, lookups));
@@ -242,9 +242,9 @@ Status StatementAggregate::PWRLDAT(storage::WorkArea& src, ImportContext& ctx, i
 
 namespace {
 
-GroupKey group_key(std::initializer_list<KeyPart> parts) {
-  GroupKey k;
-  k.reserve(256);
+// Builds the key in `k`, whose room stays from one record to the next.
+const GroupKey& group_key(GroupKey& k, std::initializer_list<KeyPart> parts) {
+  k.clear();
   for (const KeyPart& p : parts) {
     if (const long long* x = std::get_if<long long>(&p)) {
       k.append(reinterpret_cast<const char*>(x), sizeof *x);
@@ -260,34 +260,37 @@ GroupKey group_key(std::initializer_list<KeyPart> parts) {
 
 }  // namespace
 
-GroupKey StatementAggregate::key_of(const Values& v, const Booking& b) const {
+const GroupKey& StatementAggregate::key_of(const Values& v, const Booking& b) {
   const std::string lech = xbase::dtos(v.date_lech), tar = xbase::dtos(b.date_tar);
-  const std::string spec1_fld = xbase::padr(b.spec1_fld, 50);
+  // SPEC1_FLD padded to its 50 characters, in a room kept between records.
+  std::string& spec1_fld = spec1_padded_;
+  spec1_fld.assign(std::string_view(b.spec1_fld).substr(0, 50));
+  spec1_fld.resize(50, ' ');
   auto n = [](long long x) { return KeyPart(x); };
   switch (nvid_) {
     case 3:
-      return group_key({n(1), n(v.over_base), v.purpose, n(v.insurer), n(b.specialty_code), n(v.stacionar), n(v.lpu_from), v.pens,
+      return group_key(key_, {n(1), n(v.over_base), v.purpose, n(v.insurer), n(b.specialty_code), n(v.stacionar), n(v.lpu_from), v.pens,
               n(v.attach), n(v.over_mz), lech, n(v.pr_nov)});
     case 2:
       if (v.ksg != 0)
-        return group_key({n(1), n(b.place), n(v.insurer), n(b.specialty_code), v.purpose, n(v.pr), v.pens, tar, n(v.over_mz),
+        return group_key(key_, {n(1), n(b.place), n(v.insurer), n(b.specialty_code), v.purpose, n(v.pr), v.pens, tar, n(v.over_mz),
                 n(v.kpg), n(v.ksg), n(v.kpg_sluch), n(v.ksg_sluch), lech, n(v.pr_nov),
                 n(b.spec1_v), n(v.model_id), spec1_fld});
-      return group_key({n(2), n(b.place), n(v.insurer), n(b.specialty_code), v.purpose, n(v.pr), v.pens, tar, n(v.over_mz),
+      return group_key(key_, {n(2), n(b.place), n(v.insurer), n(b.specialty_code), v.purpose, n(v.pr), v.pens, tar, n(v.over_mz),
               n(v.hmp_id), n(v.over_base), lech, n(v.pr_nov), n(b.spec1_v), spec1_fld});
     case 4:
-      return group_key({n(1), n(v.insurer), n(b.specialty_code), n(v.pr), n(v.sp_spec), v.kval, v.pens, tar, n(v.over_mz),
+      return group_key(key_, {n(1), n(v.insurer), n(b.specialty_code), n(v.pr), n(v.sp_spec), v.kval, v.pens, tar, n(v.over_mz),
               n(v.lpu_from), lech, n(v.lpu_to), n(v.pr_nov)});
     default:
       break;
   }
   if (b.place == 6)
-    return group_key({n(2), n(v.cod_lpu), n(b.place), n(v.insurer), n(b.specialty_code), v.purpose, n(v.pr), v.pens, tar, n(v.over_mz),
+    return group_key(key_, {n(2), n(v.cod_lpu), n(b.place), n(v.insurer), n(b.specialty_code), v.purpose, n(v.pr), v.pens, tar, n(v.over_mz),
             n(v.kpg), n(v.ksg), lech, n(v.pr_nov), n(b.spec1_v), n(v.model_id), spec1_fld});
   if (v.dispensary)
-    return group_key({n(3), n(v.insurer), n(b.specialty_code), n(v.pr), v.kval, v.pens, tar, n(v.over_mz), n(v.disp_typ),
+    return group_key(key_, {n(3), n(v.insurer), n(b.specialty_code), n(v.pr), v.kval, v.pens, tar, n(v.over_mz), n(v.disp_typ),
             n(v.disp_level), n(v.detail), lech, n(v.disp_oplat), n(v.disp_pre), n(v.pr_nov), n(v.p_otk)});
-  return group_key({n(1), n(v.cod_lpu), n(b.place), n(v.insurer), n(b.specialty_code), v.purpose, n(v.pr), n(v.prizn_zs), v.pens, tar,
+  return group_key(key_, {n(1), n(v.cod_lpu), n(b.place), n(v.insurer), n(b.specialty_code), v.purpose, n(v.pr), n(v.prizn_zs), v.pens, tar,
           n(v.over_mz), n(v.mut_fd), n(v.attach), lech, n(v.pr_nov), n(v.obr_vis), n(v.cnt_vis), n(b.spec1_v),
           v.kval, v.purp7, spec1_fld});
 }
@@ -300,27 +303,42 @@ Status set(storage::WorkArea& a, std::string_view field, const xbase::Value& val
   return a.put(field, value);
 }
 
-// Adds to a numeric field, money to the kopeck.
-Status add(storage::WorkArea& a, std::string_view field, double amount) {
-  if (amount == 0 || a.table().field_slot(field) < 0) return ok_status();
-  auto old = a.get(field);
+// Adds to a numeric field by its slot (-1: the year table lacks the field,
+// nothing is added), money to the kopeck.
+Status add(storage::WorkArea& a, int slot, double amount) {
+  if (amount == 0 || slot < 0) return ok_status();
+  auto old = a.get(slot);
   if (!old.ok()) return old.take_error();
   const double was = old->is_number() ? old->num() : 0;
   const long long kopecks = std::llround(was * 100) + std::llround(amount * 100);
-  return a.put(field, xbase::Value(static_cast<double>(kopecks) / 100));
+  return a.put(slot, xbase::Value(static_cast<double>(kopecks) / 100));
 }
 
+// The fields a record adds to, in the order of SumField.
+constexpr std::array<const char*, StatementAggregate::kSumFields> kSumFieldNames = {
+    "SUMMA", "SUM_K",    "SUMD1_V", "SUMD2_V", "SUMD1_T", "SUMD2_T",    "BED_DAY",  "SUM_DOP",
+    "VISIT", "TAR1_S",   "TAR2_S",  "UET_ALL", "SUMV2",   "BED_CARE", "VISIT_STAT", "BED_STAT"};
+
 }  // namespace
+
+const StatementAggregate::SumSlots& StatementAggregate::sum_slots() {
+  if (sum_slots_table_ != &area_->table()) {
+    for (std::size_t k = 0; k < kSumFieldNames.size(); ++k)
+      sum_slots_[k] = area_->table().field_slot(kSumFieldNames[k]);
+    sum_slots_table_ = &area_->table();
+  }
+  return sum_slots_;
+}
 
 Status StatementAggregate::add_booking(const Values& v, const Booking& b, bool first, int bookings,
                                        ImportContext& ctx, RecordView& rec, int month,
                                        const AggregateLookups& lookups) {
-  GroupKey key = key_of(v, b);
+  const GroupKey& key = key_of(v, b);
   auto it = rows_.find(key);
   if (it == rows_.end()) {
     LORGIS_TRY(create_row(v, b, rec, month, lookups));
     if (ctx.run.mo != 0 && nvid_ == 3) LORGIS_TRY(set(*area_, "NPPLPU", xbase::Value(ctx.run.mo)));
-    it = rows_.emplace(std::move(key), area_->recno()).first;
+    it = rows_.emplace(key, area_->recno()).first;
   } else {
     LORGIS_TRY(area_->go_to(it->second));
   }
@@ -399,80 +417,87 @@ Status StatementAggregate::accumulate(const Values& v, const Booking& b, bool fi
                                       ImportContext& ctx, RecordView& rec) {
   storage::WorkArea& a = *area_;
   ImportCounters& c = ctx.counts;
+  const SumSlots& slot = sum_slots();
+  auto add = [&](SumField f, double amount) { return import::add(a, slot[f], amount); };
   auto sums = [&]() -> Status {
-    LORGIS_TRY(add(a, "SUMMA", rec.num("SUMMA")));
-    return add(a, "SUM_K", rec.num("SUM_K"));
+    LORGIS_TRY(add(kSumma, rec.num("SUMMA")));
+    return add(kSumK, rec.num("SUM_K"));
   };
   auto extra = [&]() -> Status {
-    for (const char* t : {"SUMD1", "SUMD2"}) {
-      const std::string value = std::string(t) + "_V";
-      if (rec.num(value) == 0) continue;
-      LORGIS_TRY(set(a, std::string(t) + "_T", xbase::Value(rec.n(std::string(t) + "_T"))));
-      LORGIS_TRY(add(a, value, rec.num(value)));
+    struct Extra {
+      const char* value;
+      const char* type;
+      SumField value_field, type_field;
+    };
+    for (const Extra& e :
+         {Extra{"SUMD1_V", "SUMD1_T", kSumd1V, kSumd1T}, Extra{"SUMD2_V", "SUMD2_T", kSumd2V, kSumd2T}}) {
+      if (rec.num(e.value) == 0) continue;
+      if (slot[e.type_field] >= 0) LORGIS_TRY(a.put(slot[e.type_field], xbase::Value(rec.n(e.type))));
+      LORGIS_TRY(add(e.value_field, rec.num(e.value)));
     }
     return ok_status();
   };
   if (v.detail == 3) {
-    LORGIS_TRY(add(a, "BED_DAY", rec.num("BED_DAY")));
+    LORGIS_TRY(add(kBedDay, rec.num("BED_DAY")));
     LORGIS_TRY(sums());
     if (!rec.empty("DATE_TAR_D")) {
-      LORGIS_TRY(add(a, "SUM_DOP", rec.num("SUMD2_V")));
+      LORGIS_TRY(add(kSumDop, rec.num("SUMD2_V")));
       c.LSUM_DOP = true;
     }
     return ok_status();
   }
   switch (nvid_) {
     case 1:
-      LORGIS_TRY(add(a, "VISIT", 1));
+      LORGIS_TRY(add(kVisit, 1));
       LORGIS_TRY(sums());
       if (b.place == 6) {
-        LORGIS_TRY(add(a, "BED_DAY", static_cast<double>(b.bed_days)));
+        LORGIS_TRY(add(kBedDay, static_cast<double>(b.bed_days)));
         if (!rec.empty("TAR1_D")) {
-          LORGIS_TRY(add(a, "TAR1_S", rec.num("TAR1_V")));
+          LORGIS_TRY(add(kTar1S, rec.num("TAR1_V")));
           c.LTAR1_S = true;
         }
       } else {
-        if (b.place == 7) LORGIS_TRY(add(a, "UET_ALL", rec.num("UET")));
-        if (v.sumv2_set) LORGIS_TRY(add(a, "SUMV2", v.sumv2));
+        if (b.place == 7) LORGIS_TRY(add(kUetAll, rec.num("UET")));
+        if (v.sumv2_set) LORGIS_TRY(add(kSumv2, v.sumv2));
         if (!rec.empty("TAR1_D")) {
-          LORGIS_TRY(add(a, "TAR1_S", rec.num("TAR1_S")));
+          LORGIS_TRY(add(kTar1S, rec.num("TAR1_S")));
           c.LTAR1_S = true;
         }
-        if (rec.has("TAR1_T2") && !rec.empty("TAR1_T2")) LORGIS_TRY(add(a, "TAR1_S", rec.num("TAR1_S2")));
+        if (rec.has("TAR1_T2") && !rec.empty("TAR1_T2")) LORGIS_TRY(add(kTar1S, rec.num("TAR1_S2")));
       }
       return extra();
     case 2: {
-      const bool counted = b.has_tariff() || (has_tag(v.doc.tags, "{DIAL=") && has_tag(v.doc.tags, "{KPG=0}"));
+      const bool counted = b.has_tariff() || (has_tag(v.doc->tags, "{DIAL=") && has_tag(v.doc->tags, "{KPG=0}"));
       if (counted) {
         if (b.place == 14 || v.purpose == std::string("Д "_cp)) {
-          LORGIS_TRY(add(a, "VISIT", static_cast<double>(b.bed_days)));
-          LORGIS_TRY(add(a, "BED_DAY", 1));
+          LORGIS_TRY(add(kVisit, static_cast<double>(b.bed_days)));
+          LORGIS_TRY(add(kBedDay, 1));
         } else {
-          LORGIS_TRY(add(a, "VISIT", 1));
-          LORGIS_TRY(add(a, "BED_DAY", static_cast<double>(b.bed_days)));
+          LORGIS_TRY(add(kVisit, 1));
+          LORGIS_TRY(add(kBedDay, static_cast<double>(b.bed_days)));
         }
         if (b.has_tariff()) LORGIS_TRY(sums());
         if (!rec.empty("TAR1_D")) {
-          LORGIS_TRY(add(a, "TAR1_S", rec.num("TAR1_V")));
+          LORGIS_TRY(add(kTar1S, rec.num("TAR1_V")));
           c.LTAR1_S = true;
         }
         if (!rec.empty("TAR2_D")) {
-          LORGIS_TRY(add(a, "TAR2_S", rec.num("TAR2_V")));
+          LORGIS_TRY(add(kTar2S, rec.num("TAR2_V")));
           c.LTAR2_S = true;
         }
-        if (b.place == 5) LORGIS_TRY(add(a, "BED_CARE", rec.num("BED_CARE")));
+        if (b.place == 5) LORGIS_TRY(add(kBedCare, rec.num("BED_CARE")));
       }
       if (first) LORGIS_TRY(extra());
       const int typ = rec.n("TYP_VIPIS");
       const bool discharge = bookings == 1 || (first && typ == 0) || (b.reanimation && typ == 1);
-      if ((!rec.empty("ISHOD") || !rec.empty("RSLT")) && discharge) LORGIS_TRY(add(a, "VISIT_STAT", 1));
-      return add(a, "BED_STAT", static_cast<double>(b.bed_days));
+      if ((!rec.empty("ISHOD") || !rec.empty("RSLT")) && discharge) LORGIS_TRY(add(kVisitStat, 1));
+      return add(kBedStat, static_cast<double>(b.bed_days));
     }
     case 3:
-      LORGIS_TRY(add(a, "VISIT", 1));
+      LORGIS_TRY(add(kVisit, 1));
       return sums();
     default:
-      LORGIS_TRY(add(a, "VISIT", 1));
+      LORGIS_TRY(add(kVisit, 1));
       if (b.has_tariff()) LORGIS_TRY(sums());
       return ok_status();
   }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -81,6 +82,11 @@ class StatementAggregate {
 
   struct Booking;
   struct Values;
+  // The fields a record adds to.
+  enum SumField : std::uint8_t {
+    kSumma, kSumK, kSumd1V, kSumd2V, kSumd1T, kSumd2T, kBedDay, kSumDop,
+    kVisit, kTar1S, kTar2S, kUetAll, kSumv2, kBedCare, kVisitStat, kBedStat, kSumFields
+  };
 
  private:
   StatementAggregate(storage::WorkArea& area, int nvid) : area_(&area), nvid_(nvid) {}
@@ -88,7 +94,8 @@ class StatementAggregate {
                      RecordView& rec, int month, const AggregateLookups& lookups);
   Status create_row(const Values& v, const Booking& b, RecordView& rec, int month, const AggregateLookups& lookups);
   Status accumulate(const Values& v, const Booking& b, bool first, int bookings, ImportContext& ctx, RecordView& rec);
-  GroupKey key_of(const Values& v, const Booking& b) const;
+  // The key of a booking, built in key_ (valid until the next one).
+  const GroupKey& key_of(const Values& v, const Booking& b);
   const SpecialtyInfo& specialty(int code, const AggregateLookups& lookups);
 
   storage::WorkArea* area_;
@@ -97,6 +104,9 @@ class StatementAggregate {
   std::shared_ptr<std::vector<platform::HeldFile*>> held_;
   int nvid_;
   std::unordered_map<GroupKey, std::uint32_t> rows_;
+  // Rooms the key of a booking is built in, kept from one record to the next.
+  GroupKey key_;
+  std::string spec1_padded_;
   std::map<int, SpecialtyInfo> specialties_;
   // Appeal summaries by GUID1: {CNT_VISIT, RSLT}, read once when a visit
   // of an appeal first needs them.
@@ -107,6 +117,12 @@ class StatementAggregate {
   std::unique_ptr<RecordView> view_;
   const storage::DbfTable* view_table_ = nullptr;
   RecordView& view_of(storage::WorkArea& src);
+  // The slots of the fields a record adds to in the aggregate's table, -1
+  // for a field it lacks: found once, not by name at every record.
+  using SumSlots = std::array<int, kSumFields>;
+  SumSlots sum_slots_{};
+  const storage::DbfTable* sum_slots_table_ = nullptr;
+  const SumSlots& sum_slots();
 };
 
 }  // namespace lorgis::import
