@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace lorgis::import {
@@ -12,26 +13,42 @@ namespace {
 
 std::string_view guid2_of(const CaseSeek& seek, const CaseSeek::Entry& e) { return seek.texts.get(e.guid2, 0); }
 
+// The first eight bytes of a text as one number that orders as they do
+// (zeros past a short text, so that equal heads leave it to the texts):
+// the sort compares these and reads the texts only when they tie.
+std::uint64_t head_of(std::string_view s) {
+  std::uint64_t h = 0;
+  for (std::size_t i = 0; i < 8; ++i) h = (h << 8) | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
+  return h;
+}
+
 Status index_cases(CheckArgs& a) {
   CaseSeek& seek = a.ctx.file.by_guid2;
   storage::WorkArea& src = a.rec.area();
   const std::uint32_t here = src.recno();
   auto last = src.last_rec();
   if (!last) return last.take_error();
-  // Room for every record is address space until written; the texts take
-  // about what the first record's took, record after record.
-  seek.entries.reserve(*last);
+  struct Keyed {
+    std::uint64_t head;
+    CaseSeek::Entry entry;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(*last);
   for (std::uint32_t r = 1; r <= *last; ++r) {
     LORGIS_TRY(src.go_to(r));
-    const std::string guid2 = a.rec.stored("GUID2");
-    seek.entries.push_back({seek.texts.add(std::array<std::string_view, 1>{guid2}), r});
+    const std::string_view guid2 = a.rec.stored_field("GUID2").bytes;
+    keyed.push_back({head_of(guid2), {seek.texts.add(std::array<std::string_view, 1>{guid2}), r}});
+    // The texts take about what the first record's took, record after record.
     if (r == 1) seek.texts.reserve(seek.texts.bytes() * (std::size_t{*last} + 1));
   }
   LORGIS_TRY(src.go_to(here));
-  std::sort(seek.entries.begin(), seek.entries.end(), [&](const CaseSeek::Entry& x, const CaseSeek::Entry& y) {
-    const std::string_view gx = guid2_of(seek, x), gy = guid2_of(seek, y);
-    return gx != gy ? gx < gy : x.recno < y.recno;
+  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& x, const Keyed& y) {
+    if (x.head != y.head) return x.head < y.head;
+    const std::string_view gx = guid2_of(seek, x.entry), gy = guid2_of(seek, y.entry);
+    return gx != gy ? gx < gy : x.entry.recno < y.entry.recno;
   });
+  seek.entries.reserve(keyed.size());
+  for (const Keyed& k : keyed) seek.entries.push_back(k.entry);
   seek.built = true;
   return ok_status();
 }
@@ -40,11 +57,15 @@ Status index_cases(CheckArgs& a) {
 
 Result<std::vector<std::uint32_t>> case_records(CheckArgs& a, std::string_view guid2) {
   if (!a.ctx.file.by_guid2.built) LORGIS_TRY(index_cases(a));
-  const CaseSeek& seek = a.ctx.file.by_guid2;
+  CaseSeek& seek = a.ctx.file.by_guid2;
+  if (seek.has_last && seek.last_guid2 == guid2) return seek.last_records;
   std::vector<std::uint32_t> out;
   auto it = std::lower_bound(seek.entries.begin(), seek.entries.end(), guid2,
                              [&](const CaseSeek::Entry& e, std::string_view g) { return guid2_of(seek, e) < g; });
   for (; it != seek.entries.end() && guid2_of(seek, *it) == guid2; ++it) out.push_back(it->recno);
+  seek.last_guid2.assign(guid2);
+  seek.last_records = out;
+  seek.has_last = true;
   return out;
 }
 

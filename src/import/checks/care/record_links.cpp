@@ -44,13 +44,27 @@ struct Target {
 Result<std::optional<Target>> target_of(CheckArgs& a, const std::string& guid2) {
   storage::WorkArea& src = a.rec.area();
   if (kGuid1Order > src.index_count()) return std::optional<Target>();
-  app::PositionGuard back(src, kGuid1Order);
-  LORGIS_TRY(back.status());
-  LORGIS_TRY(src.seek_key(guid2));
-  std::optional<Target> t;
-  if (src.found() && !src.eof()) t = Target{a.rec.n("PLACE"), a.rec.n("OBR_VIS"), tags_of(a, a.rec.n("COD_SPEC"))};
-  LORGIS_TRY(back.restore());
-  return t;
+  // The records of a case come one after another and name the same record:
+  // its answer is kept for the next one (see CaseSeek).
+  CaseSeek& seek = a.ctx.file.by_guid2;
+  if (!seek.has_target || seek.target_guid2 != guid2) {
+    app::PositionGuard back(src, kGuid1Order);
+    LORGIS_TRY(back.status());
+    LORGIS_TRY(src.seek_key(guid2));
+    CaseSeek::LinkTarget t;
+    t.found = src.found() && !src.eof();
+    if (t.found) {
+      t.place = a.rec.n("PLACE");
+      t.obr_vis = a.rec.n("OBR_VIS");
+      t.tags = tags_of(a, a.rec.n("COD_SPEC"));
+    }
+    LORGIS_TRY(back.restore());
+    seek.target_guid2 = guid2;
+    seek.target = std::move(t);
+    seek.has_target = true;
+  }
+  if (!seek.target.found) return std::optional<Target>();
+  return std::optional<Target>(Target{seek.target.place, seek.target.obr_vis, seek.target.tags});
 }
 
 int bed_group(const ImportContext& ctx, std::uint32_t recno) {

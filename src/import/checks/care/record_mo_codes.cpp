@@ -203,19 +203,28 @@ Result<bool> case_with_cancer(CheckArgs& a) {
   if ((nvid != 1 && nvid != 2) || a.loop.disp_typ != 0) return false;
   if (a.rec.n("DS_ONK") == 1 || a.ctx.record.LDS_ONKO) return true;
   if (xbase::alltrim(a.rec.raw("GUID2")).empty()) return false;
-  auto records = case_records(a, a.rec.stored("GUID2"));
-  if (!records) return records.take_error();
   storage::WorkArea& src = a.rec.area();
   const std::uint32_t here = src.recno();
-  bool cancer = false;
-  for (std::uint32_t r : *records) {
-    if (r == here) continue;
-    LORGIS_TRY(src.go_to(r));
-    cancer = a.rec.n("DS_ONK") == 1 || FDS_ONKO(a.rec.raw("COD_MKB"));
-    if (cancer) break;
+  const std::string guid2 = a.rec.stored("GUID2");
+  CaseSeek& seek = a.ctx.file.by_guid2;
+  if (!seek.has_cancer || seek.cancer_guid2 != guid2) {
+    auto records = case_records(a, guid2);
+    if (!records) return records.take_error();
+    std::vector<std::pair<std::uint32_t, bool>> marks;
+    marks.reserve(records->size());
+    // Every record of the case is marked, the one under check too: the
+    // next record of the case asks about it.
+    for (std::uint32_t r : *records) {
+      LORGIS_TRY(src.go_to(r));
+      marks.emplace_back(r, a.rec.n("DS_ONK") == 1 || FDS_ONKO(a.rec.raw("COD_MKB")));
+    }
+    LORGIS_TRY(src.go_to(here));
+    seek.cancer_guid2 = guid2;
+    seek.cancer = std::move(marks);
+    seek.has_cancer = true;
   }
-  LORGIS_TRY(src.go_to(here));
-  return cancer;
+  return std::any_of(seek.cancer.begin(), seek.cancer.end(),
+                     [here](const std::pair<std::uint32_t, bool>& m) { return m.first != here && m.second; });
 }
 
 // What the referral rules need to know of the record.

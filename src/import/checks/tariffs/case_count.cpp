@@ -9,21 +9,25 @@ namespace lorgis::import {
 
 namespace {
 
-struct CaseCount {
-  int records = 0;
-  bool high_tech = false;   // some record of VIDPOM 32 (FVIDPOM32)
-  bool other = false;       // some record that is not
-};
+// records: the case's records; high_tech: some record of VIDPOM 32
+// (FVIDPOM32); other: some record that is not.
+using CaseCount = CaseSeek::Makeup;
 
 // The case's records (same GUID2), those marked deleted left out; a record
-// without GUID2 is a case of its own.
+// without GUID2 is a case of its own. The loop neither deletes records nor
+// writes VIDPOM, so the count of a case is kept for its next record.
 Result<CaseCount> count_case(CheckArgs& a) {
   CaseCount c;
   storage::WorkArea& src = a.rec.area();
   const std::uint32_t here = src.recno();
   std::vector<std::uint32_t> records{here};
-  if (!xbase::alltrim(a.rec.raw("GUID2")).empty()) {
-    auto found = case_records(a, a.rec.stored("GUID2"));
+  const bool in_case = !xbase::alltrim(a.rec.raw("GUID2")).empty();
+  std::string guid2;
+  if (in_case) {
+    guid2 = a.rec.stored("GUID2");
+    CaseSeek& seek = a.ctx.file.by_guid2;
+    if (seek.has_makeup && seek.makeup_guid2 == guid2) return seek.makeup;
+    auto found = case_records(a, guid2);
     if (!found) return found.take_error();
     records = std::move(*found);
   }
@@ -34,6 +38,12 @@ Result<CaseCount> count_case(CheckArgs& a) {
     (a.rec.n("VIDPOM") == 32 ? c.high_tech : c.other) = true;
   }
   LORGIS_TRY(src.go_to(here));
+  if (in_case) {
+    CaseSeek& seek = a.ctx.file.by_guid2;
+    seek.makeup_guid2 = std::move(guid2);
+    seek.makeup = c;
+    seek.has_makeup = true;
+  }
   return c;
 }
 
