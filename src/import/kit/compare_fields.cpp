@@ -56,37 +56,19 @@ std::string shown_saved(const SavedField& f) {
 
 }  // namespace
 
-namespace {
-
-void save_field(std::vector<SavedField>& out, const RecordView& rec, const std::string& name,
-                const RecordView::Stored& s) {
-  if (!s.field) return;
-  SavedField& f = out.emplace_back();
-  f.name = name;
-  f.raw = s.bytes;
-  f.type = s.field->type;
-  f.length = s.field->length;
-  f.decimals = s.field->decimals;
-  if (f.type == 'M') f.memo = rec.raw(name);
-}
-
-}  // namespace
-
 std::vector<SavedField> save_fields(const RecordView& rec, const std::vector<std::string>& names) {
   std::vector<SavedField> out;
   out.reserve(names.size());
-  for (const std::string& n : names) save_field(out, rec, n, rec.stored_field(n));
-  return out;
-}
-
-std::vector<SavedField> save_fields(const RecordView& rec, const storage::DbfTable& t,
-                                    const std::vector<std::string>& names, const std::vector<int>& slots) {
-  std::vector<SavedField> out;
-  out.reserve(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    RecordView::Stored s;
-    if (slots[i] >= 0) s = {&t.fields()[static_cast<std::size_t>(slots[i])], t.field_raw(slots[i])};
-    save_field(out, rec, names[i], s);
+  for (const std::string& n : names) {
+    const RecordView::Stored s = rec.stored_field(n);
+    if (!s.field) continue;
+    SavedField& f = out.emplace_back();
+    f.name = n;
+    f.raw = s.bytes;
+    f.type = s.field->type;
+    f.length = s.field->length;
+    f.decimals = s.field->decimals;
+    if (f.type == 'M') f.memo = rec.raw(n);
   }
   return out;
 }

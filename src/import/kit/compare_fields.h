@@ -16,10 +16,6 @@ namespace lorgis::import {
 // The values of the named fields of the current record (fields the
 // structure lacks are left out).
 std::vector<SavedField> save_fields(const RecordView& rec, const std::vector<std::string>& names);
-// The same through the fields' slots in the record's table `t`, found once
-// by the caller (-1 for a field the structure lacks).
-std::vector<SavedField> save_fields(const RecordView& rec, const storage::DbfTable& t,
-                                    const std::vector<std::string>& names, const std::vector<int>& slots);
 // The value as an entry shows it: text right-trimmed, a number trimmed, a
 // date dd.mm.yyyy, a logical .T. or .F.
 std::string shown_value(const RecordView& rec, std::string_view field);

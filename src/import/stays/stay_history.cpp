@@ -101,17 +101,10 @@ class BedFields {
 
 StayBed read_bed(CheckArgs& a) {
   RecordView& r = a.rec;
-  const storage::DbfTable& table = r.area().table();
   // The orders are built anew for each file, and their slots with them.
-  StayOrders& o = a.ctx.file.stay_orders;
-  std::vector<int>& slots = o.bed_slots;
-  if (slots.size() != kBedFields) {
-    slots = bed_slots(table);
-    o.patient_fields = stay_patient_fields(a.ctx);
-    o.patient_slots.clear();
-    for (const std::string& name : o.patient_fields) o.patient_slots.push_back(table.field_slot(name));
-  }
-  const BedFields f(r, table, slots);
+  std::vector<int>& slots = a.ctx.file.stay_orders.bed_slots;
+  if (slots.size() != kBedFields) slots = bed_slots(r.area().table());
+  const BedFields f(r, r.area().table(), slots);
   StayBed b;
   b.recno = r.recno();
   b.cod_spec = f.n(kCodSpec);
@@ -149,10 +142,8 @@ StayBed read_bed(CheckArgs& a) {
   b.guid3 = f.text(kGuid3);
   b.sl_koef = f.trim(kSlKoef);
   b.medus_id = f.trim(kMedusId);
-  if (slots[kMetodHmp] >= 0)
-    if (auto v = r.area().get(slots[kMetodHmp]); v.ok()) b.metod_hmp_v = *v;
-  if (slots[kVidHmp] >= 0)
-    if (auto v = r.area().get(slots[kVidHmp]); v.ok()) b.vid_hmp_v = *v;
+  if (auto v = r.area().get("METOD_HMP"); v.ok()) b.metod_hmp_v = *v;
+  if (auto v = r.area().get("VID_HMP"); v.ok()) b.vid_hmp_v = *v;
   b.date_beg = f.date(kDateBeg);
   b.date_end = f.date(kDateEnd);
   b.date_vipis = f.date(kDateVipis);
@@ -165,7 +156,7 @@ StayBed read_bed(CheckArgs& a) {
   b.dial = has_tag(b.tags, "{DIAL=1}") ? 1 : has_tag(b.tags, "{DIAL=") ? 2 : 0;
   b.idc = f.n(kIdc);
   b.ksg_oplat = f.n(kKsgOplat);
-  if (b.discharge) b.patient = save_fields(r, table, o.patient_fields, o.patient_slots);
+  if (b.discharge) b.patient = save_fields(r, stay_patient_fields(a.ctx));
   return b;
 }
 
@@ -256,7 +247,6 @@ Result<const StayBeds*> stay_beds(CheckArgs& a, std::uint32_t recno) {
   s.stay = stay;
   app::PositionGuard back(a.rec.area());
   const StayOrders::Span span = o.stays[stay];
-  s.beds.reserve(span.end - span.begin);
   for (std::uint32_t p = span.begin; p < span.end; ++p) {
     LORGIS_TRY(a.rec.area().go_to(o.by_stay[p]));
     s.beds.push_back(read_bed(a));

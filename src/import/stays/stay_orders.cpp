@@ -14,12 +14,9 @@ namespace lorgis::import {
 
 namespace {
 
-// The keys of one sort, compared by their first kPrefix bytes held side by
-// side: the sort moves and compares a few dozen bytes a record, whatever
-// the key's width. What a key has beyond its prefix is kept beside in one
-// block, so that keys whose prefixes tie are ordered whole (prefix_sort)
-// without reading their records again: the beds of one stay all tie, and
-// a read of each of them in key order is a jump through the file.
+// The keys of one sort, held by their first kPrefix bytes: a file of a
+// million records sorts in a few dozen bytes a record, whatever the key's
+// width. Keys whose prefixes tie are read again whole (prefix_sort).
 class PrefixKeys {
  public:
   static constexpr std::size_t kPrefix = 40;
@@ -28,20 +25,13 @@ class PrefixKeys {
     const std::size_t n = std::min(key.size(), kPrefix);
     bytes_.append(key.data(), n);
     bytes_.append(kPrefix - n, '\0');
-    // kPrefix + 1: longer than the prefix, the rest in tails_.
+    // kPrefix + 1: longer than the prefix, the rest unknown here.
     len_.push_back(static_cast<std::uint8_t>(key.size() > kPrefix ? kPrefix + 1 : n));
-    tails_.add(key.substr(n));
   }
   std::uint32_t size() const { return static_cast<std::uint32_t>(len_.size()); }
   // The known bytes of key i.
   std::string_view prefix(std::uint32_t i) const {
     return {bytes_.data() + std::size_t{i} * kPrefix, std::min<std::size_t>(len_[i], kPrefix)};
-  }
-  // Key i whole.
-  std::string whole(std::uint32_t i) const {
-    std::string k(prefix(i));
-    k += tails_[i];
-    return k;
   }
   // Key i is longer than its prefix.
   bool cut(std::uint32_t i) const { return len_[i] > kPrefix; }
@@ -59,16 +49,15 @@ class PrefixKeys {
  private:
   std::string bytes_;
   std::vector<std::uint8_t> len_;
-  TextColumn tails_;
 };
 
 // The positions 0 .. n-1 in key order, ties in position order, as with a
 // stable sort of the whole keys: emit(i, whole) is called for each position
-// in that order, `whole` the key made whole for a position whose prefix
-// ties with a neighbour's, else null. The first failure of emit ends the
-// walk.
-template <typename Emit>
-Status prefix_sort(const PrefixKeys& keys, Emit emit) {
+// in that order, `whole` the key read again through key_of(i) for a
+// position whose prefix ties with a neighbour's, else null. The first
+// failure of key_of or emit ends the walk.
+template <typename KeyOf, typename Emit>
+Status prefix_sort(const PrefixKeys& keys, KeyOf key_of, Emit emit) {
   std::vector<std::uint32_t> idx(keys.size());
   std::iota(idx.begin(), idx.end(), 0u);
   std::stable_sort(idx.begin(), idx.end(),
@@ -81,7 +70,11 @@ Status prefix_sort(const PrefixKeys& keys, Emit emit) {
       LORGIS_TRY(emit(idx[b], static_cast<const std::string*>(nullptr)));
     } else {
       run.clear();
-      for (std::size_t k = b; k < e; ++k) run.emplace_back(keys.whole(idx[k]), idx[k]);
+      for (std::size_t k = b; k < e; ++k) {
+        auto whole = key_of(idx[k]);
+        if (!whole) return whole.take_error();
+        run.emplace_back(std::move(*whole), idx[k]);
+      }
       // Positions ascend inside a run: ties keep their order.
       std::stable_sort(run.begin(), run.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
       for (const auto& [whole, i] : run) LORGIS_TRY(emit(i, &whole));
@@ -181,12 +174,9 @@ bool discharge_record(const RecordView& rec) { return !rec.empty("ISHOD") || !re
 
 namespace {
 
-// The case key of a record's GUID1 and GUID2 as stored: GUID2, then the
-// head record (GUID1 = GUID2) before the others, then GUID1.
-void append_case_key(std::string& out, std::string_view g1, std::string_view g2) {
-  out += g2;
-  out += g1 == g2 ? '1' : '2';
-  out += g1;
+std::string case_key(const RecordView& rec) {
+  const std::string g1 = rec.stored("GUID1"), g2 = rec.stored("GUID2");
+  return g2 + (g1 == g2 ? "1" : "2") + g1;
 }
 
 }  // namespace
@@ -198,13 +188,16 @@ Result<StayOrders> build_stay_orders(storage::WorkArea& src, const ServiceTest& 
   if (!last) return last.take_error();
   RecordView rec(src);
   const KeySlots key_parts(src.table());
-  const storage::DbfTable& table = src.table();
-  const int guid1_slot = table.field_slot("GUID1"), guid2_slot = table.field_slot("GUID2");
-  auto bytes_at = [&table](int slot) { return slot < 0 ? std::string_view() : table.field_raw(slot); };
   std::string key;
+  auto key_of = [&](RecordView&) {
+    key.clear();
+    append_identity(key, key_parts);
+    append_key_tail(key, key_parts);
+    return key;
+  };
   // Per position (the records not deleted, in record order): the record,
-  // the length of its stay identity, whether it ends its stay, and its two
-  // keys.
+  // the length of its stay identity, whether it ends its stay, and the
+  // prefixes of its two keys.
   std::vector<std::uint32_t> recnos;
   std::vector<std::uint16_t> id_size, guid2_size;
   std::vector<char> ends;
@@ -218,28 +211,34 @@ Result<StayOrders> build_stay_orders(storage::WorkArea& src, const ServiceTest& 
     id_size.push_back(static_cast<std::uint16_t>(std::min<std::size_t>(key.size(), 0xFFFF)));
     append_key_tail(key, key_parts);
     stay_keys.add(key);
-    const std::string_view guid2 = bytes_at(guid2_slot);
-    key.clear();
-    append_case_key(key, bytes_at(guid1_slot), guid2);
-    case_keys.add(key);
-    guid2_size.push_back(static_cast<std::uint16_t>(std::min<std::size_t>(guid2.size(), 0xFFFF)));
+    case_keys.add(case_key(rec));
+    guid2_size.push_back(static_cast<std::uint16_t>(std::min<std::size_t>(rec.stored("GUID2").size(), 0xFFFF)));
     ends.push_back(discharge_record(rec) && !(service_record && service_record(rec)));
   }
+  auto read_again = [&](std::uint32_t i, auto key) -> Result<std::string> {
+    LORGIS_TRY(src.go_to(recnos[i]));
+    return key(rec);
+  };
+
   StayOrders o;
   o.stay_of.assign(*last + 1, StayOrders::kNone);
   o.by_case.reserve(recnos.size());
   // The case key starts with GUID2.
-  LORGIS_TRY(prefix_sort(case_keys, [&](std::uint32_t i, const std::string* whole) -> Status {
-    o.by_case.push_back(recnos[i]);
-    const std::size_t n = guid2_size[i];
-    if (whole)
-      o.case_guid2.add(std::string_view(*whole).substr(0, n));
-    else if (n <= case_keys.prefix(i).size())
-      o.case_guid2.add(case_keys.prefix(i).substr(0, n));
-    else
-      o.case_guid2.add(std::string_view(case_keys.whole(i)).substr(0, n));
-    return ok_status();
-  }));
+  LORGIS_TRY(prefix_sort(
+      case_keys, [&](std::uint32_t i) { return read_again(i, case_key); },
+      [&](std::uint32_t i, const std::string* whole) -> Status {
+        o.by_case.push_back(recnos[i]);
+        const std::size_t n = guid2_size[i];
+        if (whole) {
+          o.case_guid2.add(std::string_view(*whole).substr(0, n));
+        } else if (n <= case_keys.prefix(i).size()) {
+          o.case_guid2.add(case_keys.prefix(i).substr(0, n));
+        } else {
+          LORGIS_TRY(src.go_to(recnos[i]));
+          o.case_guid2.add(rec.stored("GUID2"));
+        }
+        return ok_status();
+      }));
   case_keys = PrefixKeys();
 
   // The stay order, cut into stays: a position opens a stay when the one
@@ -258,18 +257,20 @@ Result<StayOrders> build_stay_orders(storage::WorkArea& src, const ServiceTest& 
     if (n <= a.size() && n <= b.size()) return a.substr(0, n) == b.substr(0, n);
     return false;
   };
-  LORGIS_TRY(prefix_sort(stay_keys, [&](std::uint32_t i, const std::string* whole) -> Status {
-    const bool opens = pos == 0 || !same_identity(i, whole) || ends[prev];
-    if (opens) o.stays.push_back({pos, pos});
-    o.by_stay.push_back(recnos[i]);
-    o.stays.back().end = pos + 1;
-    o.stay_of[recnos[i]] = static_cast<std::uint32_t>(o.stays.size() - 1);
-    prev = i;
-    prev_has_whole = whole != nullptr;
-    if (whole) prev_whole = *whole;
-    ++pos;
-    return ok_status();
-  }));
+  LORGIS_TRY(prefix_sort(
+      stay_keys, [&](std::uint32_t i) { return read_again(i, key_of); },
+      [&](std::uint32_t i, const std::string* whole) -> Status {
+        const bool opens = pos == 0 || !same_identity(i, whole) || ends[prev];
+        if (opens) o.stays.push_back({pos, pos});
+        o.by_stay.push_back(recnos[i]);
+        o.stays.back().end = pos + 1;
+        o.stay_of[recnos[i]] = static_cast<std::uint32_t>(o.stays.size() - 1);
+        prev = i;
+        prev_has_whole = whole != nullptr;
+        if (whole) prev_whole = *whole;
+        ++pos;
+        return ok_status();
+      }));
   o.settled.assign(o.stays.size(), 0);
   LORGIS_TRY(keep.restore());
   return o;

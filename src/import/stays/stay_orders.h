@@ -62,10 +62,6 @@ struct StayOrders {
   // per file by the stays' reader when it first reads a bed (-1 for a
   // field the structure lacks).
   std::vector<int> bed_slots;
-  // The fields a discharge bed's patient fields are saved from, with their
-  // slots, found the same way.
-  std::vector<std::string> patient_fields;
-  std::vector<int> patient_slots;
 
   bool built() const { return !stay_of.empty(); }
   // The positions in by_case of the records whose GUID2 is `guid2` (as
