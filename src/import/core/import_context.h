@@ -97,10 +97,6 @@ struct CaseSeek {
   };
   TextBlock texts;
   std::vector<Entry> entries;
-  // The first eight bytes of each entry's GUID2 as one number that orders
-  // as the texts do, beside the entries: a seek halves these, in one block,
-  // and reads the texts only among the equal ones.
-  std::vector<std::uint64_t> heads;
   bool built = false;
   // The last case asked for and its records: the checks of one record,
   // and the records of one case one after another, ask for the same case.

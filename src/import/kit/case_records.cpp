@@ -48,11 +48,7 @@ Status index_cases(CheckArgs& a) {
     return gx != gy ? gx < gy : x.entry.recno < y.entry.recno;
   });
   seek.entries.reserve(keyed.size());
-  seek.heads.reserve(keyed.size());
-  for (const Keyed& k : keyed) {
-    seek.entries.push_back(k.entry);
-    seek.heads.push_back(k.head);
-  }
+  for (const Keyed& k : keyed) seek.entries.push_back(k.entry);
   seek.built = true;
   return ok_status();
 }
@@ -64,11 +60,7 @@ Result<std::vector<std::uint32_t>> case_records(CheckArgs& a, std::string_view g
   CaseSeek& seek = a.ctx.file.by_guid2;
   if (seek.has_last && seek.last_guid2 == guid2) return seek.last_records;
   std::vector<std::uint32_t> out;
-  const std::uint64_t head = head_of(guid2);
-  const auto first = std::lower_bound(seek.heads.begin(), seek.heads.end(), head);
-  const auto past = std::upper_bound(first, seek.heads.end(), head);
-  auto it = std::lower_bound(seek.entries.begin() + (first - seek.heads.begin()),
-                             seek.entries.begin() + (past - seek.heads.begin()), guid2,
+  auto it = std::lower_bound(seek.entries.begin(), seek.entries.end(), guid2,
                              [&](const CaseSeek::Entry& e, std::string_view g) { return guid2_of(seek, e) < g; });
   for (; it != seek.entries.end() && guid2_of(seek, *it) == guid2; ++it) out.push_back(it->recno);
   seek.last_guid2.assign(guid2);
