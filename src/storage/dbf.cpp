@@ -369,10 +369,9 @@ void DbfTable::keep_ahead(std::uint64_t offset, const void* data, std::size_t n)
 
 namespace {
 
-// Changed spans under write-behind this near one another are written as one:
-// a write of the bytes between costs less than another call. A pass that
-// changes a field or two of wide records writes those, not whole records,
-// and the sync that follows has fewer pages to write.
+// Changed spans under write-behind this near one another are kept as one,
+// so that a record's several changed fields make one entry to sort and join
+// at the flush.
 constexpr std::size_t kHeldGap = 512;
 // More spans than this are written as one from the first to the last.
 constexpr std::size_t kHeldSpans = 4096;
