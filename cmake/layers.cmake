@@ -3,6 +3,7 @@
 # "layer/file.h" from the src/ root.
 
 include(${CMAKE_CURRENT_LIST_DIR}/pch.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/unity.cmake)
 
 function(lorgis_layer name)
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
@@ -14,6 +15,7 @@ function(lorgis_layer name)
       target_compile_options(lorgis_${name} PRIVATE -O0)
     endif()
     lorgis_precompile(lorgis_${name})
+    lorgis_unity(lorgis_${name})
     foreach(dep IN LISTS ARGN)
       target_link_libraries(lorgis_${name} PUBLIC lorgis_${dep})
     endforeach()
@@ -38,6 +40,7 @@ function(lorgis_test_folder name)
       target_compile_options(test_${name} PRIVATE -O0)
     endif()
     lorgis_precompile(test_${name})
+    lorgis_unity(test_${name})
     target_compile_definitions(test_${name} PRIVATE
       LORGIS_SOURCE_DIR="${PROJECT_SOURCE_DIR}" LORGIS_BINARY_DIR="${PROJECT_BINARY_DIR}")
     gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)

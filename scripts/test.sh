@@ -25,9 +25,13 @@ echo "== sanitizer build"
 # and lookups); the test programs' own files, the screens and the report
 # layouts need no optimising. No debug information: the sanitizers' reports
 # name the functions, and the undefined-behaviour checks their source lines.
+# Compiling in batches (LORGIS_UNITY) takes some 40% off the build. The
+# programs are linked at fixed addresses (-no-pie): a test run starts some
+# thousands of them, and a position-independent one of this size spends a
+# tenth of a second relocating itself at every start.
 CC=clang CXX=clang++ cmake -S . -B build-ci "${generator[@]}" -DCMAKE_BUILD_TYPE=None \
-  -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld" \
-  -DLORGIS_SANITIZE=ON -DLORGIS_FUZZ=ON -DLORGIS_PCH=ON \
+  -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld -no-pie" \
+  -DLORGIS_SANITIZE=ON -DLORGIS_FUZZ=ON -DLORGIS_PCH=ON -DLORGIS_UNITY=ON \
   -DLORGIS_NO_OPT="tests;reports;editors;forms;certificates;demo" >/dev/null
 cmake --build build-ci -j"$jobs"
 built=$SECONDS
