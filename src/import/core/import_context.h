@@ -88,6 +88,22 @@ struct LicenceFinding {
   std::string key, text, group;
 };
 
+// An answer kept for the last GUID2 asked: the records of one case come
+// one after another and ask the same questions about it.
+template <typename T>
+struct LastAnswer {
+  std::string guid2;
+  T value{};
+  bool kept = false;
+  const T* find(std::string_view key) const { return kept && guid2 == key ? &value : nullptr; }
+  const T& keep(std::string_view key, T answer) {
+    guid2.assign(key);
+    value = std::move(answer);
+    kept = true;
+    return value;
+  }
+};
+
 // The records of the file by GUID2: each record's GUID2 as stored (in one
 // block of texts) and its number, sorted by the two.
 struct CaseSeek {
@@ -98,40 +114,28 @@ struct CaseSeek {
   TextBlock texts;
   std::vector<Entry> entries;
   bool built = false;
-  // The last case asked for and its records: the checks of one record,
-  // and the records of one case one after another, ask for the same case.
-  // The list does not change once built, so neither does the answer.
-  std::string last_guid2;
-  std::vector<std::uint32_t> last_records;
-  bool has_last = false;
-  // What the record a GUID2 names holds for the links (found or not),
-  // kept for the last GUID2 asked: the records of a case, one after
-  // another, name the same record, and the loop writes none of the fields
-  // the answer reads (GUID1, PLACE, OBR_VIS, COD_SPEC) nor deletes records.
+  // The records of the last case asked for. The list does not change once
+  // built, so neither does the answer.
+  LastAnswer<std::vector<std::uint32_t>> records;
+  // What the record a GUID2 names holds for the links (found or not): the
+  // loop writes none of the fields the answer reads (GUID1, PLACE,
+  // OBR_VIS, COD_SPEC) nor deletes records.
   struct LinkTarget {
     bool found = false;
     int place = 0, obr_vis = 0;
     std::string tags;
   };
-  std::string target_guid2;
-  LinkTarget target;
-  bool has_target = false;
-  // The records of the last case counted (those marked deleted left out)
-  // and whether some of them are high-tech care and some are not: kept
-  // for the next record of the case the same way.
+  LastAnswer<LinkTarget> target;
+  // The records of the case counted (those marked deleted left out) and
+  // whether some of them are high-tech care and some are not.
   struct Makeup {
     int records = 0;
     bool high_tech = false, other = false;
   };
-  std::string makeup_guid2;
-  Makeup makeup;
-  bool has_makeup = false;
-  // The records of the last case asked about cancer, each with whether it
-  // states a suspicion of cancer or a cancer diagnosis (neither field is
-  // written by the loop).
-  std::string cancer_guid2;
-  std::vector<std::pair<std::uint32_t, bool>> cancer;
-  bool has_cancer = false;
+  LastAnswer<Makeup> makeup;
+  // The records of the case, each with whether it states a suspicion of
+  // cancer or a cancer diagnosis (neither field is written by the loop).
+  LastAnswer<std::vector<std::pair<std::uint32_t, bool>>> cancer;
 };
 
 // Accepted periods and МО attributes of the file.

@@ -58,15 +58,12 @@ Status index_cases(CheckArgs& a) {
 Result<std::vector<std::uint32_t>> case_records(CheckArgs& a, std::string_view guid2) {
   if (!a.ctx.file.by_guid2.built) LORGIS_TRY(index_cases(a));
   CaseSeek& seek = a.ctx.file.by_guid2;
-  if (seek.has_last && seek.last_guid2 == guid2) return seek.last_records;
+  if (const auto* kept = seek.records.find(guid2)) return *kept;
   std::vector<std::uint32_t> out;
   auto it = std::lower_bound(seek.entries.begin(), seek.entries.end(), guid2,
                              [&](const CaseSeek::Entry& e, std::string_view g) { return guid2_of(seek, e) < g; });
   for (; it != seek.entries.end() && guid2_of(seek, *it) == guid2; ++it) out.push_back(it->recno);
-  seek.last_guid2.assign(guid2);
-  seek.last_records = out;
-  seek.has_last = true;
-  return out;
+  return seek.records.keep(guid2, std::move(out));
 }
 
 }  // namespace lorgis::import

@@ -47,7 +47,8 @@ Result<std::optional<Target>> target_of(CheckArgs& a, const std::string& guid2) 
   // The records of a case come one after another and name the same record:
   // its answer is kept for the next one (see CaseSeek).
   CaseSeek& seek = a.ctx.file.by_guid2;
-  if (!seek.has_target || seek.target_guid2 != guid2) {
+  const CaseSeek::LinkTarget* kept = seek.target.find(guid2);
+  if (!kept) {
     app::PositionGuard back(src, kGuid1Order);
     LORGIS_TRY(back.status());
     LORGIS_TRY(src.seek_key(guid2));
@@ -59,12 +60,10 @@ Result<std::optional<Target>> target_of(CheckArgs& a, const std::string& guid2) 
       t.tags = tags_of(a, a.rec.n("COD_SPEC"));
     }
     LORGIS_TRY(back.restore());
-    seek.target_guid2 = guid2;
-    seek.target = std::move(t);
-    seek.has_target = true;
+    kept = &seek.target.keep(guid2, std::move(t));
   }
-  if (!seek.target.found) return std::optional<Target>();
-  return std::optional<Target>(Target{seek.target.place, seek.target.obr_vis, seek.target.tags});
+  if (!kept->found) return std::optional<Target>();
+  return std::optional<Target>(Target{kept->place, kept->obr_vis, kept->tags});
 }
 
 int bed_group(const ImportContext& ctx, std::uint32_t recno) {

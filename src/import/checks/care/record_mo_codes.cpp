@@ -207,7 +207,8 @@ Result<bool> case_with_cancer(CheckArgs& a) {
   const std::uint32_t here = src.recno();
   const std::string guid2 = a.rec.stored("GUID2");
   CaseSeek& seek = a.ctx.file.by_guid2;
-  if (!seek.has_cancer || seek.cancer_guid2 != guid2) {
+  const auto* marked = seek.cancer.find(guid2);
+  if (!marked) {
     auto records = case_records(a, guid2);
     if (!records) return records.take_error();
     std::vector<std::pair<std::uint32_t, bool>> marks;
@@ -219,11 +220,9 @@ Result<bool> case_with_cancer(CheckArgs& a) {
       marks.emplace_back(r, a.rec.n("DS_ONK") == 1 || FDS_ONKO(a.rec.raw("COD_MKB")));
     }
     LORGIS_TRY(src.go_to(here));
-    seek.cancer_guid2 = guid2;
-    seek.cancer = std::move(marks);
-    seek.has_cancer = true;
+    marked = &seek.cancer.keep(guid2, std::move(marks));
   }
-  return std::any_of(seek.cancer.begin(), seek.cancer.end(),
+  return std::any_of(marked->begin(), marked->end(),
                      [here](const std::pair<std::uint32_t, bool>& m) { return m.first != here && m.second; });
 }
 

@@ -26,7 +26,7 @@ Result<CaseCount> count_case(CheckArgs& a) {
   if (in_case) {
     guid2 = a.rec.stored("GUID2");
     CaseSeek& seek = a.ctx.file.by_guid2;
-    if (seek.has_makeup && seek.makeup_guid2 == guid2) return seek.makeup;
+    if (const CaseSeek::Makeup* kept = seek.makeup.find(guid2)) return *kept;
     auto found = case_records(a, guid2);
     if (!found) return found.take_error();
     records = std::move(*found);
@@ -39,10 +39,7 @@ Result<CaseCount> count_case(CheckArgs& a) {
   }
   LORGIS_TRY(src.go_to(here));
   if (in_case) {
-    CaseSeek& seek = a.ctx.file.by_guid2;
-    seek.makeup_guid2 = std::move(guid2);
-    seek.makeup = c;
-    seek.has_makeup = true;
+    a.ctx.file.by_guid2.makeup.keep(guid2, c);
   }
   return c;
 }
