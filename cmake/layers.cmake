@@ -43,6 +43,37 @@ function(lorgis_test_folder name)
     lorgis_unity(test_${name})
     target_compile_definitions(test_${name} PRIVATE
       LORGIS_SOURCE_DIR="${PROJECT_SOURCE_DIR}" LORGIS_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    if(LORGIS_TEST_SHARDS)
+      lorgis_test_shards(test_${name} "${_tsrcs}")
+    else()
+      gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    endif()
   endif()
+endfunction()
+
+# LORGIS_TEST_SHARDS: a test program runs as a few processes, each taking
+# its share of the tests (GoogleTest's own sharding), instead of one
+# process a test. A process of the sanitizer build costs more to start and
+# end than most tests cost to run. Each share holds about eight tests, as
+# counted in the sources (a parameterised test counts once), and it takes
+# the name of the program and its number: `ctest -R import` still finds it,
+# and a failing share names its failed tests at the end of its output.
+function(lorgis_test_shards target sources)
+  set(_count 0)
+  foreach(src IN LISTS sources)
+    file(STRINGS ${src} _tests REGEX "^(TEST|TEST_F|TEST_P)\\(")
+    list(LENGTH _tests _n)
+    math(EXPR _count "${_count} + ${_n}")
+  endforeach()
+  math(EXPR _shards "(${_count} + 7) / 8")
+  if(_shards LESS 1)
+    set(_shards 1)
+  endif()
+  math(EXPR _last "${_shards} - 1")
+  string(REPLACE "test_" "" _name ${target})
+  foreach(i RANGE ${_last})
+    add_test(NAME ${_name}.tests.${i} COMMAND ${target})
+    set_tests_properties(${_name}.tests.${i} PROPERTIES TIMEOUT 900
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${i}")
+  endforeach()
 endfunction()

@@ -31,7 +31,7 @@ echo "== sanitizer build"
 # tenth of a second relocating itself at every start.
 CC=clang CXX=clang++ cmake -S . -B build-ci "${generator[@]}" -DCMAKE_BUILD_TYPE=None \
   -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld -no-pie" \
-  -DLORGIS_SANITIZE=ON -DLORGIS_FUZZ=ON -DLORGIS_PCH=ON -DLORGIS_UNITY=ON \
+  -DLORGIS_SANITIZE=ON -DLORGIS_FUZZ=ON -DLORGIS_PCH=ON -DLORGIS_UNITY=ON -DLORGIS_TEST_SHARDS=ON \
   -DLORGIS_NO_OPT="tests;reports;editors;forms;certificates;demo" >/dev/null
 cmake --build build-ci -j"$jobs"
 built=$SECONDS
