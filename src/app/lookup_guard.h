@@ -17,6 +17,12 @@ class PositionGuard {
   explicit PositionGuard(storage::WorkArea& wa) : wa_(&wa), order_(wa.order()), recno_(wa.recno()) {}
   // Also switches to order n for the lookup.
   PositionGuard(storage::WorkArea& wa, int order) : PositionGuard(wa) { status_ = wa.set_order(order); }
+  // Switches to order n for a seek that comes next (see
+  // WorkArea::set_order_to_seek): nothing may read the position before it.
+  struct SeekNext {};
+  PositionGuard(storage::WorkArea& wa, int order, SeekNext) : PositionGuard(wa) {
+    status_ = wa.set_order_to_seek(order);
+  }
   ~PositionGuard() {
     if (wa_) (void)restore();
   }

@@ -213,6 +213,11 @@ Status WorkArea::clear_indexes() {
 }
 
 Status WorkArea::set_order(int n) {
+  LORGIS_TRY(set_order_to_seek(n));
+  return sync_cursor();
+}
+
+Status WorkArea::set_order_to_seek(int n) {
   if (n < 0 || n > index_count())
     return make_error(ErrorKind::kArgument, "no index number " + std::to_string(n), table_->path(), "order");
   LORGIS_TRY(commit());
@@ -221,7 +226,7 @@ Status WorkArea::set_order(int n) {
     o->cursor->set_scope_top(scope_top_);
     o->cursor->set_scope_bottom(scope_bottom_);
   }
-  return sync_cursor();
+  return ok_status();
 }
 
 Status WorkArea::reindex() {

@@ -71,6 +71,9 @@ class WorkArea : private DbfObserver {
   Status clear_indexes();
   // 0 = record-number order. Keeps the current record.
   Status set_order(int n);
+  // Switches to order n for a seek that comes next: the cursor is not first
+  // placed on the current record, as the seek places it anew.
+  Status set_order_to_seek(int n);
   int order() const { return order_; }
   int index_count() const { return static_cast<int>(orders_.size()); }
   NtxIndex& index(int n) { return *orders_[static_cast<std::size_t>(n - 1)]->ntx; }

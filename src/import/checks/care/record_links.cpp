@@ -49,7 +49,7 @@ Result<std::optional<Target>> target_of(CheckArgs& a, const std::string& guid2) 
   CaseSeek& seek = a.ctx.file.by_guid2;
   const CaseSeek::LinkTarget* kept = seek.target.find(guid2);
   if (!kept) {
-    app::PositionGuard back(src, kGuid1Order);
+    app::PositionGuard back(src, kGuid1Order, app::PositionGuard::SeekNext{});
     LORGIS_TRY(back.status());
     LORGIS_TRY(src.seek_key(guid2));
     CaseSeek::LinkTarget t;
@@ -121,7 +121,7 @@ std::optional<BedGroupCodes> bed_group_codes(int group, const std::string& repor
 Result<std::uint32_t> record_of_guid1(RecordView& rec, const std::string& guid1) {
   storage::WorkArea& src = rec.area();
   if (kGuid1Order > src.index_count()) return std::uint32_t{0};
-  app::PositionGuard back(src, kGuid1Order);
+  app::PositionGuard back(src, kGuid1Order, app::PositionGuard::SeekNext{});
   LORGIS_TRY(back.status());
   LORGIS_TRY(src.seek_key(guid1));
   const std::uint32_t found = src.found() && !src.eof() ? src.recno() : 0;
