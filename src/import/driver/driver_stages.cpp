@@ -219,7 +219,7 @@ bool accept(DriverRun& run) {
 
 int resubmission_kind(DriverRun& run, std::string_view treatment_month) {
   return on_src_record(run, [&](RecordView& rec) {
-    return FPR_NOV(rec.n("PR_NOV"), rec.n("DEL_PREV"), treatment_month, run.ctx.run.CYEARMONTH);
+    return FPR_NOV(rec.n("PR_NOV"_f), rec.n("DEL_PREV"_f), treatment_month, run.ctx.run.CYEARMONTH);
   });
 }
 

@@ -36,7 +36,7 @@ Status index_cases(CheckArgs& a) {
   keyed.reserve(*last);
   for (std::uint32_t r = 1; r <= *last; ++r) {
     LORGIS_TRY(src.go_to(r));
-    const std::string_view guid2 = a.rec.stored_field("GUID2").bytes;
+    const std::string_view guid2 = a.rec.stored_field("GUID2"_f).bytes;
     keyed.push_back({head_of(guid2), {seek.texts.add(std::array<std::string_view, 1>{guid2}), r}});
     // The texts take about what the first record's took, record after record.
     if (r == 1) seek.texts.reserve(seek.texts.bytes() * (std::size_t{*last} + 1));

@@ -16,7 +16,7 @@ xbase::Date fragment_case_end(const CheckArgs& a, std::string_view from) {
 bool within_case(const CheckArgs& a, xbase::Date d) {
   if (visit_place(a) && a.loop.period >= "202205")
     return d == a.rec.date(a.report_period() >= "202308" ? "DATE_END" : "VISIT_DATE");
-  return a.rec.date("DATE_BEG") <= d && d <= a.rec.date("DATE_END");
+  return a.rec.date("DATE_BEG"_f) <= d && d <= a.rec.date("DATE_END"_f);
 }
 
 }  // namespace lorgis::import

@@ -13,19 +13,28 @@
 
 namespace lorgis::import {
 
-int RecordView::slot(std::string_view field) const {
+int RecordView::slot_by_name(FieldRef field) const {
   const storage::DbfTable& t = src_.table();
-  return sites_.slot(field, [&t](std::string_view name) { return t.field_slot(name); });
+  if (field.id == FieldRef::kText) return sites_.slot(field.name(), [&t](std::string_view name) { return t.field_slot(name); });
+  const int s = t.field_slot(field.name());
+  // A view made for one record asks the table alone.
+  if (keyed_.empty() && unkeyed_ < kPlacedAfter) {
+    ++unkeyed_;
+    return s;
+  }
+  if (field.id >= keyed_.size()) keyed_.resize(std::max<std::size_t>(field.id + 1, 256), kUnresolved);
+  keyed_[field.id] = s;
+  return s;
 }
 
-xbase::Value RecordView::get(std::string_view field) const {
+xbase::Value RecordView::get(FieldRef field) const {
   int s = slot(field);
   if (s < 0) return {};
   auto v = src_.get(s);
   return v.ok() ? std::move(*v) : xbase::Value();
 }
 
-RecordView::Stored RecordView::stored_field(std::string_view field) const {
+RecordView::Stored RecordView::stored_field(FieldRef field) const {
   const int s = slot(field);
   if (s < 0) return {};
   const storage::DbfTable& t = src_.table();
@@ -40,7 +49,7 @@ bool plain_text(char type) { return type != '\0' && type != 'N' && type != 'D' &
 
 }  // namespace
 
-std::string RecordView::raw(std::string_view field) const {
+std::string RecordView::raw(FieldRef field) const {
   const Stored f = stored_field(field);
   if (plain_text(f.type())) return std::string(f.bytes);
   if (f.type() != 'M') return {};
@@ -48,11 +57,11 @@ std::string RecordView::raw(std::string_view field) const {
   return v.is_string() ? v.str() : std::string();
 }
 
-std::string RecordView::stored(std::string_view field) const { return std::string(stored_field(field).bytes); }
+std::string RecordView::stored(FieldRef field) const { return std::string(stored_field(field).bytes); }
 
-char RecordView::type(std::string_view field) const { return stored_field(field).type(); }
+char RecordView::type(FieldRef field) const { return stored_field(field).type(); }
 
-int RecordView::text_slot(std::string_view field) const {
+int RecordView::text_slot(FieldRef field) const {
   const int s = slot(field);
   return s >= 0 && plain_text(src_.table().fields()[static_cast<std::size_t>(s)].type) ? s : -1;
 }
@@ -68,19 +77,19 @@ std::string_view RecordView::rtrimmed(int slot) const {
   return bytes.substr(0, d.text_end);
 }
 
-std::string RecordView::text(std::string_view field) const {
+std::string RecordView::text(FieldRef field) const {
   const int s = text_slot(field);
   if (s >= 0) return std::string(rtrimmed(s));
   return std::string(xbase::rtrim(raw(field)));
 }
 
-std::string RecordView::trim(std::string_view field) const {
+std::string RecordView::trim(FieldRef field) const {
   const int s = text_slot(field);
   if (s >= 0) return std::string(xbase::ltrim(rtrimmed(s)));
   return std::string(xbase::alltrim(raw(field)));
 }
 
-std::string RecordView::shown(std::string_view field) const {
+std::string RecordView::shown(FieldRef field) const {
   int s = slot(field);
   if (s < 0) return {};
   xbase::Value v = get(field);
@@ -97,7 +106,7 @@ RecordView::Decoded& RecordView::decoded(int slot) const {
   return decoded_[at];
 }
 
-double RecordView::num(std::string_view field) const {
+double RecordView::num(FieldRef field) const {
   const int s = slot(field);
   return s < 0 ? 0.0 : num_at(s);
 }
@@ -117,13 +126,13 @@ double RecordView::num_at(int s) const {
   return d.number;
 }
 
-int RecordView::n(std::string_view field) const {
+int RecordView::n(FieldRef field) const {
   double d = num(field);
   if (d > 2e9 || d < -2e9) return 0;
   return static_cast<int>(d);
 }
 
-xbase::Date RecordView::date(std::string_view field) const {
+xbase::Date RecordView::date(FieldRef field) const {
   const int s = slot(field);
   return s < 0 ? xbase::Date() : date_at(s);
 }
@@ -139,7 +148,7 @@ xbase::Date RecordView::date_at(int s) const {
   return d.date;
 }
 
-bool RecordView::empty(std::string_view field) const {
+bool RecordView::empty(FieldRef field) const {
   const int s = slot(field);
   if (s < 0) return true;
   const storage::DbfTable& t = src_.table();
@@ -156,7 +165,7 @@ bool RecordView::empty(std::string_view field) const {
   return true;
 }
 
-Status RecordView::put(std::string_view field, const xbase::Value& v) {
+Status RecordView::put(FieldRef field, const xbase::Value& v) {
   int s = slot(field);
   if (s < 0) return ok_status();
   return src_.put(s, v);

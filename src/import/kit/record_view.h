@@ -10,14 +10,37 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "import/core/name_sites.h"
+#include "import/kit/field_key.h"
 #include "platform/result.h"
 #include "storage/workarea.h"
 #include "xbase/value.h"
 
 namespace lorgis::import {
+
+// A field as a reading names it: a numbered name ("NAME"_f), answered from
+// the view's own list of slots, or any text, answered by the cache of
+// places below.
+// Sixteen bytes like the key, passed in registers.
+struct FieldRef {
+  static constexpr std::uint32_t kText = UINT32_MAX;
+  const char* data;
+  std::uint32_t size;
+  std::uint32_t id;
+
+  FieldRef(FieldKey key) : data(key.data), size(key.size), id(key.id) {}
+  template <class T>
+    requires std::is_convertible_v<const T&, std::string_view>
+  FieldRef(const T& text) : FieldRef(std::string_view(text), kText) {}
+  std::string_view name() const { return {data, size}; }
+
+ private:
+  FieldRef(std::string_view text, std::uint32_t key)
+      : data(text.data()), size(static_cast<std::uint32_t>(text.size())), id(key) {}
+};
 
 class RecordView {
  public:
@@ -26,23 +49,23 @@ class RecordView {
   storage::WorkArea& area() { return src_; }
   std::uint32_t recno() const { return src_.recno(); }
 
-  bool has(std::string_view field) const { return slot(field) >= 0; }
-  std::string raw(std::string_view field) const;    // text as stored, "" when missing or not text
+  bool has(FieldRef field) const { return slot(field) >= 0; }
+  std::string raw(FieldRef field) const;    // text as stored, "" when missing or not text
   // The field's bytes in the record whatever its type (a number in its
   // width, a date as YYYYMMDD), "" when missing: the parts of index keys.
-  std::string stored(std::string_view field) const;
-  char type(std::string_view field) const;           // 'C', 'N', 'D', 'L', ...; 0 when missing
-  std::string text(std::string_view field) const;   // right-trimmed
-  std::string trim(std::string_view field) const;   // trimmed on both sides
-  double num(std::string_view field) const;
+  std::string stored(FieldRef field) const;
+  char type(FieldRef field) const;           // 'C', 'N', 'D', 'L', ...; 0 when missing
+  std::string text(FieldRef field) const;   // right-trimmed
+  std::string trim(FieldRef field) const;   // trimmed on both sides
+  double num(FieldRef field) const;
   // A field as text the way the details show it: a number in its field's
   // full width and decimals, a date dd.mm.yyyy, text as stored.
-  std::string shown(std::string_view field) const;
-  int n(std::string_view field) const;
-  xbase::Date date(std::string_view field) const;
-  bool empty(std::string_view field) const;         // EMPTY(): blank, 0, empty date
+  std::string shown(FieldRef field) const;
+  int n(FieldRef field) const;
+  xbase::Date date(FieldRef field) const;
+  bool empty(FieldRef field) const;         // EMPTY(): blank, 0, empty date
   // Writes the field; skipped when the structure lacks it.
-  Status put(std::string_view field, const xbase::Value& v);
+  Status put(FieldRef field, const xbase::Value& v);
   // The field's description and bytes in the current record (no
   // description when the structure lacks it): the checks read most fields
   // this way, without building a value.
@@ -51,11 +74,18 @@ class RecordView {
     std::string_view bytes;
     char type() const { return field ? field->type : '\0'; }
   };
-  Stored stored_field(std::string_view field) const;
+  Stored stored_field(FieldRef field) const;
 
  private:
-  int slot(std::string_view field) const;
-  xbase::Value get(std::string_view field) const;
+  [[gnu::always_inline]] int slot(FieldRef field) const {
+    if (field.id < keyed_.size()) {
+      const int s = keyed_[field.id];
+      if (s != kUnresolved) return s;
+    }
+    return slot_by_name(field);
+  }
+  [[gnu::noinline]] int slot_by_name(FieldRef field) const;
+  xbase::Value get(FieldRef field) const;
 
   // Numbers and dates decoded from the current record, by slot: the checks
   // ask for the same codes and dates many times a record. A value stands
@@ -77,13 +107,18 @@ class RecordView {
   // read many times a record, mostly blank).
   std::string_view rtrimmed(int slot) const;
   // The slot of a field whose bytes are its text; -1 otherwise.
-  int text_slot(std::string_view field) const;
+  int text_slot(FieldRef field) const;
   mutable std::vector<Decoded> decoded_;
 
   // Field slots by where the letters of their names lie; the table's own
   // lookup by name behind them, and alone for the first names a view asks.
   static constexpr std::uint32_t kPlacedAfter = 64;
   NameSites sites_{kPlacedAfter};
+  // Slots of the numbered names by their numbers, -1 for a field the
+  // structure lacks. Made, like the places, only after the first names.
+  static constexpr int kUnresolved = -2;
+  mutable std::vector<int> keyed_;
+  mutable std::uint32_t unkeyed_ = 0;
   storage::WorkArea& src_;
 };
 

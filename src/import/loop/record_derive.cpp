@@ -79,16 +79,16 @@ Status derive_specialty_tags(CheckArgs& a) {
   if (nvid == 2 || (nvid == 1 && (s.place == 1 || s.place == 6))) {
     if (has_tag(tags, "{DIAL=")) {
       r.LDIAL = true;
-      LORGIS_TRY(a.rec.put("DIAL", xbase::Value(has_tag(tags, "{DIAL=1}") ? 1 : 2)));
+      LORGIS_TRY(a.rec.put("DIAL"_f, xbase::Value(has_tag(tags, "{DIAL=1}") ? 1 : 2)));
     }
     if (has_tag(tags, "{DETAIL=3}")) {
-      LORGIS_TRY(a.rec.put("DETAIL", xbase::Value(3)));
-      s.detail = a.rec.has("DETAIL") ? 3 : s.detail;
+      LORGIS_TRY(a.rec.put("DETAIL"_f, xbase::Value(3)));
+      s.detail = a.rec.has("DETAIL"_f) ? 3 : s.detail;
     }
     r.LDIALSLUCH = r.LDIAL && s.detail == 0 && (s.place == 1 || has_tag(tags, "{KPG=0"));
   }
   if (has_tag(tags, "OVER_BASE") && over_base_applies(a))
-    LORGIS_TRY(a.rec.put("OVER_BASE", xbase::Value(tag_value(tags, "{OVER_BASE"))));
+    LORGIS_TRY(a.rec.put("OVER_BASE"_f, xbase::Value(tag_value(tags, "{OVER_BASE"))));
   return ok_status();
 }
 
@@ -99,13 +99,13 @@ Status derive_qualification(CheckArgs& a) {
 }
 
 Status derive_hmp_tags(CheckArgs& a) {
-  int hmp_id = a.rec.n("HMP_ID");
+  int hmp_id = a.rec.n("HMP_ID"_f);
   if (hmp_id == 0) return ok_status();
   RowRef h = a.ref.HMP.find(xbase::str(hmp_id, 4, 0));
   if (!h) return ok_status();
   a.ctx.record.CPARAM_EXHMP = std::string(xbase::alltrim(h.raw("PARAM_EX")));
   if (has_tag(a.ctx.record.CPARAM_EXHMP, "OVER_BASE"))
-    LORGIS_TRY(a.rec.put("OVER_BASE", xbase::Value(tag_value(a.ctx.record.CPARAM_EXHMP, "{OVER_BASE"))));
+    LORGIS_TRY(a.rec.put("OVER_BASE"_f, xbase::Value(tag_value(a.ctx.record.CPARAM_EXHMP, "{OVER_BASE"))));
   return ok_status();
 }
 
@@ -120,8 +120,8 @@ Status derive_locals(CheckArgs& a) {
 }
 
 Status derive_discharge(CheckArgs& a) {
-  a.ctx.record.DDATE_END = a.rec.date("DATE_VIPIS");
-  if (a.hospital_type() && a.rec.empty("ISHOD") && a.rec.empty("RSLT")) {
+  a.ctx.record.DDATE_END = a.rec.date("DATE_VIPIS"_f);
+  if (a.hospital_type() && a.rec.empty("ISHOD"_f) && a.rec.empty("RSLT"_f)) {
     a.loop.transfer_bed = true;
     a.ctx.record.LBED_VIPIS = false;
   }
@@ -147,13 +147,13 @@ Status derive_category(CheckArgs& a) {
   if (a.loop.period_row) {
     for (const CategoryOfPeriod& c : a.ctx.file.ACATEGORY)
       if (c.period == a.loop.period && !c.levels.empty()) {
-        LORGIS_TRY(a.rec.put("CATEGORY", xbase::Value(c.levels.front().category)));
+        LORGIS_TRY(a.rec.put("CATEGORY"_f, xbase::Value(c.levels.front().category)));
         break;
       }
   }
   r.CYM2 = a.loop.period;
   if (!r.DVISIT_NXT.empty() && r.DVISIT_NXT >= xbase::Date::from_ymd(2022, 5, 1)) {
-    r.DDATE_END = a.rec.date("DATE_VIPIS");
+    r.DDATE_END = a.rec.date("DATE_VIPIS"_f);
     a.loop.period = month_of(r.DDATE_END);
   }
   return ok_status();
@@ -166,10 +166,10 @@ Status derive_category(CheckArgs& a) {
 Status derive_level(CheckArgs& a) {
   const ImportRecord& r = a.ctx.record;
   if (!a.loop.period_row || !a.hospital_type()) return ok_status();
-  const int detail = a.rec.n("DETAIL");
+  const int detail = a.rec.n("DETAIL"_f);
   if (detail != 0 && !(detail == 3 && r.CYM2 >= "202207" && r.CYM2 <= "202212")) return ok_status();
   if (auto lvl = PDEFLVL(a.ctx.file.ACATEGORY, r.CYM2, a.loop.usl_ok, 0, 0))
-    LORGIS_TRY(a.rec.put("LVL", xbase::Value(*lvl)));
+    LORGIS_TRY(a.rec.put("LVL"_f, xbase::Value(*lvl)));
   return ok_status();
 }
 
@@ -182,10 +182,10 @@ Status derive_record_kind(CheckArgs& a) {
   if ((hosp && !r.LDIALSLUCH) || dial_place1) {
     s.service_branch = Branch::kHospital;
     if (s.detail != 3) {
-      const int hmp_id = a.rec.n("HMP_ID");
+      const int hmp_id = a.rec.n("HMP_ID"_f);
       if (!has_tag(r.CPARAM_EX, "{KPG=0}") && hmp_id == 0) r.LKSG = true;
       if (!r.DDATE_END.empty() && a.ref.KSG) {
-        auto found = a.ref.ksg_group(a.rec.raw("PURPOSE"), a.rec.n("KPG"), a.rec.n("KSG"), r.DDATE_END);
+        auto found = a.ref.ksg_group(a.rec.raw("PURPOSE"_f), a.rec.n("KPG"_f), a.rec.n("KSG"_f), r.DDATE_END);
         if (!found) return found.take_error();
         if (!found->text.empty()) {
           s.onco_drug = static_cast<int>(tag_value(found->param_ex, "{ONCO_DRUG"));
@@ -219,7 +219,7 @@ Status derive_record_kind(CheckArgs& a) {
 Status derive_dispensary(CheckArgs& a) {
   LoopState& s = a.loop;
   if (s.disp_typ == 0) return ok_status();
-  s.disp_role = s.cod_spec == a.rec.n("DISP_SPEC") ? 2 : 1;
+  s.disp_role = s.cod_spec == a.rec.n("DISP_SPEC"_f) ? 2 : 1;
   s.disp_kind = s.disp_typ == 3 || s.disp_typ == 4 ? 2 : 1;
   s.exam_class = s.disp_typ == 2 || s.disp_typ == 4 || s.disp_typ == 7 ? 2 : 1;
   return ok_status();
@@ -256,7 +256,7 @@ bool mut_fd_exempt(const CheckArgs& a) {
 Status derive_mut_fd(CheckArgs& a) {
   if (a.ctx.run.NVID != 1 || (a.loop.place != 1 && a.loop.place != 2) || !a.ctx.record.LMASTER2) return ok_status();
   if (mut_fd_exempt(a)) return ok_status();
-  return a.rec.put("MUT_FD", xbase::Value(a.ctx.run.LMTR ? 2 : 1));
+  return a.rec.put("MUT_FD"_f, xbase::Value(a.ctx.run.LMTR ? 2 : 1));
 }
 
 Status derive_hospital_kind(CheckArgs& a) {
@@ -266,10 +266,10 @@ Status derive_hospital_kind(CheckArgs& a) {
   a.loop.interrupt_reason = 0;
   a.loop.result = 0;
   if (!a.hospital_type()) return ok_status();
-  a.loop.stac_id = FSTAC_ID(a.loop.place, a.rec.raw("PURPOSE"));
+  a.loop.stac_id = FSTAC_ID(a.loop.place, a.rec.raw("PURPOSE"_f));
   if (a.loop.detail == 3 || a.loop.transfer_bed) return ok_status();
-  a.loop.result = a.rec.n("RSLT");
-  a.loop.interrupt_reason = a.rec.n("COD_PRER");
+  a.loop.result = a.rec.n("RSLT"_f);
+  a.loop.interrupt_reason = a.rec.n("COD_PRER"_f);
   return ok_status();
 }
 
@@ -281,16 +281,16 @@ Status derive_case_result(CheckArgs& a) {
     a.loop.interrupt_reason = r.AVIPISKA.cod_prer;
   }
   // A transfer bed outside the discharge bed's case is a case of its own.
-  if (!r.LKSG || FSLUCH_VIP(a.ctx, r.AHISTORY.ksg_rows) != a.rec.n("ID_SLUCH")) {
-    a.loop.interrupt_reason = a.rec.n("COD_PRER");
+  if (!r.LKSG || FSLUCH_VIP(a.ctx, r.AHISTORY.ksg_rows) != a.rec.n("ID_SLUCH"_f)) {
+    a.loop.interrupt_reason = a.rec.n("COD_PRER"_f);
     a.loop.result = 0;
   }
   return ok_status();
 }
 
 Status derive_representative(CheckArgs& a) {
-  a.ctx.record.LPREDST = !a.rec.empty("FAM_P") || !a.rec.empty("IM_P") || !a.rec.empty("OT_P") ||
-                         !a.rec.empty("DATE_P") || !a.rec.empty("SEX_P");
+  a.ctx.record.LPREDST = !a.rec.empty("FAM_P"_f) || !a.rec.empty("IM_P"_f) || !a.rec.empty("OT_P"_f) ||
+                         !a.rec.empty("DATE_P"_f) || !a.rec.empty("SEX_P"_f);
   return ok_status();
 }
 

@@ -19,19 +19,19 @@ Status header_first_part(CheckArgs& a) {
   h.assign("#");
   h += xbase::str(a.loop.recno, 6, 0);
   h += ' ';
-  h += rec.raw("GUID1");
+  h += rec.raw("GUID1"_f);
   h += ' ';
-  h += FSNPOLIC(rec.raw("NUMBER"), rec.raw("SPOLIC"), rec.n("VPOLIC"));
+  h += FSNPOLIC(rec.raw("NUMBER"_f), rec.raw("SPOLIC"_f), rec.n("VPOLIC"_f));
   h += ", ";
-  h += rec.text("FAMILY");
+  h += rec.text("FAMILY"_f);
   h += ' ';
-  h += rec.text("NAME");
+  h += rec.text("NAME"_f);
   h += ' ';
-  h += rec.text("FATHER");
+  h += rec.text("FATHER"_f);
   h += ", д/р "_cp;
-  h += dmy(rec.date("DATE"));
+  h += dmy(rec.date("DATE"_f));
   h += ", ";
-  h += FCHECKSEX(a.ctx, rec.num("SEX"), true);
+  h += FCHECKSEX(a.ctx, rec.num("SEX"_f), true);
   return ok_status();
 }
 
@@ -42,24 +42,24 @@ std::string period_text(CheckArgs& a) {
   const LoopState& s = a.loop;
   const ImportRecord& r = a.ctx.record;
   if (s.place == 20)
-    return std::string("нач./оконч. вызова "_cp) + dmy(rec.date("DATE_BEG")) + " " + rec.raw("TIME_BEG") + " - " +
-           dmy(rec.date("DATE_END")) + " " + rec.raw("TIME_END");
-  if (s.place == 10) return std::string("дата обслед. "_cp) + dmy(rec.date("DATE_END"));
+    return std::string("нач./оконч. вызова "_cp) + dmy(rec.date("DATE_BEG"_f)) + " " + rec.raw("TIME_BEG"_f) + " - " +
+           dmy(rec.date("DATE_END"_f)) + " " + rec.raw("TIME_END"_f);
+  if (s.place == 10) return std::string("дата обслед. "_cp) + dmy(rec.date("DATE_END"_f));
   if (s.disp_typ != 0 || s.obr_vis != 0) {
     const bool appeal = s.obr_vis != 0;
     std::string t = std::string("период "_cp);
     t += appeal ? std::string("обращ."_cp) : s.disp_kind == 1 ? std::string("диспанс. "_cp) : std::string("мед.осмотра "_cp);
-    t += dmy(rec.date("DATE_POST")) + "-" + dmy(rec.date("DATE_VIPIS")) + std::string(", дата "_cp);
+    t += dmy(rec.date("DATE_POST"_f)) + "-" + dmy(rec.date("DATE_VIPIS"_f)) + std::string(", дата "_cp);
     t += appeal ? std::string("пос. "_cp) : std::string("осм./иссл. "_cp);
-    t += dmy(a.report_period() >= "202308" ? rec.date("DATE_END") : rec.date("VISIT_DATE"));
+    t += dmy(a.report_period() >= "202308" ? rec.date("DATE_END"_f) : rec.date("VISIT_DATE"_f));
     return t;
   }
   if ((s.place == 1 || s.place == 2 || s.place == 7) && !r.LDIAL && !r.LREABIL2 && !r.LDN2 && !r.LSCHOOL_DIAB)
-    return std::string("дата пос. "_cp) + dmy(rec.date("DATE_END"));
-  std::string t = std::string("пер.леч.случ. "_cp) + dmy(rec.date("DATE_BEG")) + "-" + dmy(rec.date("DATE_END"));
+    return std::string("дата пос. "_cp) + dmy(rec.date("DATE_END"_f));
+  std::string t = std::string("пер.леч.случ. "_cp) + dmy(rec.date("DATE_BEG"_f)) + "-" + dmy(rec.date("DATE_END"_f));
   if ((a.hospital_type() || r.LDIAL) &&
-      (rec.date("DATE_BEG") != rec.date("DATE_POST") || rec.date("DATE_END") != rec.date("DATE_VIPIS")))
-    t += std::string(" (пер.леч.зак.случ. "_cp) + dmy(rec.date("DATE_POST")) + "-" + dmy(rec.date("DATE_VIPIS")) + ")";
+      (rec.date("DATE_BEG"_f) != rec.date("DATE_POST"_f) || rec.date("DATE_END"_f) != rec.date("DATE_VIPIS"_f)))
+    t += std::string(" (пер.леч.зак.случ. "_cp) + dmy(rec.date("DATE_POST"_f)) + "-" + dmy(rec.date("DATE_VIPIS"_f)) + ")";
   return t;
 }
 
@@ -70,7 +70,7 @@ std::string place_and_specialty(CheckArgs& a) {
   std::string t;
   if ((nvid == 1 && s.place == 7) || nvid == 2 || nvid == 3) {
     if (nvid != 3) t += ", " + a.ref.PLAC.find(xbase::str(s.place, 2, 0)).text("SOKR");
-    std::string purpose = s.purpose == "##" ? rec.raw("PURPOSE") : s.purpose;
+    std::string purpose = s.purpose == "##" ? rec.raw("PURPOSE"_f) : s.purpose;
     t += ", " + a.ref.PURP.find(xbase::str(s.place, 2, 0) + xbase::padr(purpose, 2)).text("SOKR");
   }
   if (nvid == 3) {
@@ -83,10 +83,10 @@ std::string place_and_specialty(CheckArgs& a) {
                        : std::string("проф.бригады"_cp);
     if (nvid == 4 && !s.crew_name.empty()) t += " " + s.crew_name + ",";
   }
-  t += " " + rec.trim("COD_SPEC");
+  t += " " + rec.trim("COD_SPEC"_f);
   if (s.doc) t += " " + s.doc.text("NAME") + "(" + (s.doc.n("TYPED") == 0 ? std::string("взр"_cp) : std::string("дет"_cp)) + ")";
-  if (!rec.empty("KVAL")) t += std::string(", квалиф. "_cp) + "\"" + rec.raw("KVAL") + "\"";
-  t += std::string(", док. "_cp) + rec.text("IDDOCT");
+  if (!rec.empty("KVAL"_f)) t += std::string(", квалиф. "_cp) + "\"" + rec.raw("KVAL"_f) + "\"";
+  t += std::string(", док. "_cp) + rec.text("IDDOCT"_f);
   return t;
 }
 
@@ -100,7 +100,7 @@ std::string notes(CheckArgs& a) {
   const LoopState& s = a.loop;
   const ImportRecord& r = a.ctx.record;
   std::string t;
-  const int over_base = rec.n("OVER_BASE");
+  const int over_base = rec.n("OVER_BASE"_f);
   if (a.ctx.run.NVID <= 3 && over_base != 0)
     note(t, a, std::string("Запись по МП, оказанной сверх БП ОМС (Over_Base="_cp) + num_trim(over_base) + ")");
   if (s.detail == 3)
@@ -115,19 +115,19 @@ std::string notes(CheckArgs& a) {
                          : std::string("Прерванное обр., назнач.дата след.пос. на посл.пос. (VISIT_NXT) "_cp)) +
              dmy(r.DVISIT_NXT));
   if (s.disp_role == 1) {
-    int disp_spec = rec.n("DISP_SPEC");
+    int disp_spec = rec.n("DISP_SPEC"_f);
     note(t, a, xbase::str(disp_spec, 4, 0) + " " + a.ref.DOC.find(xbase::str(disp_spec, 4, 0)).text("NAME"));
   } else if (r.LHMP) {
     t += FERRHMP(a);
-  } else if (!rec.empty("KSG")) {
-    note(t, a, std::string("КСГ"_cp) + xbase::str(rec.num("KSG"), 3, 0));
+  } else if (!rec.empty("KSG"_f)) {
+    note(t, a, std::string("КСГ"_cp) + xbase::str(rec.num("KSG"_f), 3, 0));
   }
-  const int deleted = rec.n("DELETED");
+  const int deleted = rec.n("DELETED"_f);
   if (deleted == 3) note(t, a, std::string("Запись о мед.услуге, оказанной сверх МЗ"_cp) + " (DELETED=3)");
   if (deleted == 5) note(t, a, std::string("Запись о мед.услуге, снятой с оплаты по МЭК (кроме превышения МЗ)"_cp) + " (DELETED=5)");
   if (s.disp_typ != 0) {
     if (deleted == 7) note(t, a, std::string("Запись неоплачиваемого случая диспансеризации/ мед.осмотра"_cp) + " (DELETED=7)");
-    const int p_otk = rec.n("P_OTK");
+    const int p_otk = rec.n("P_OTK"_f);
     if (p_otk == 1)
       note(t, a,
            std::string("Запись по отказу от прохождения "_cp) +
@@ -148,7 +148,7 @@ std::string notes(CheckArgs& a) {
 }  // namespace
 
 std::string header_second_part(CheckArgs& a) {
-  return ", " + period_text(a) + std::string(", МКБ "_cp) + a.rec.text("COD_MKB") + place_and_specialty(a) + notes(a);
+  return ", " + period_text(a) + std::string(", МКБ "_cp) + a.rec.text("COD_MKB"_f) + place_and_specialty(a) + notes(a);
 }
 
 }  // namespace lorgis::import

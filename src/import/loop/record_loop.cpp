@@ -24,24 +24,24 @@ Status run_steps(std::span<const RecordStep> steps, CheckArgs& a) {
 }
 
 void read_fields(RecordView& rec, LoopState& s) {
-  s.place = rec.n("PLACE");
-  s.usl_ok = rec.n("USL_OK");
-  s.disp_typ = rec.n("DISP_TYP");
-  s.detail = rec.n("DETAIL");
-  s.obr_vis = rec.n("OBR_VIS");
-  s.cod_spec = rec.n("COD_SPEC");
+  s.place = rec.n("PLACE"_f);
+  s.usl_ok = rec.n("USL_OK"_f);
+  s.disp_typ = rec.n("DISP_TYP"_f);
+  s.detail = rec.n("DETAIL"_f);
+  s.obr_vis = rec.n("OBR_VIS"_f);
+  s.cod_spec = rec.n("COD_SPEC"_f);
 }
 
 // The ownership test: the record belongs to the МО of the file.
 bool owned(const ImportContext& ctx, RecordView& rec) {
   const int mo = ctx.run.mo;
-  if (ctx.run.packet_kind == 2) return rec.n("ATTACH") == mo && rec.n("COD_LPU") != mo;
-  return rec.n("COD_LPU") == mo;
+  if (ctx.run.packet_kind == 2) return rec.n("ATTACH"_f) == mo && rec.n("COD_LPU"_f) != mo;
+  return rec.n("COD_LPU"_f) == mo;
 }
 
 // A DELETED-5 record in import mode "1" writes no rejection entry.
 bool removed_in_mode1(const ImportContext& ctx, RecordView& rec) {
-  return rec.n("DELETED") == 5 && ctx.run.import_mode && *ctx.run.import_mode == "1";
+  return rec.n("DELETED"_f) == 5 && ctx.run.import_mode && *ctx.run.import_mode == "1";
 }
 
 class Writer {
@@ -81,9 +81,9 @@ class Writer {
     RecordView& rec = a.rec;
     const int mo = ctx_.run.mo;
     if (ctx_.run.packet_kind == 2) {
-      if (rec.n("ATTACH") != mo)
+      if (rec.n("ATTACH"_f) != mo)
         report(a, Finding::error(kErrOtherAttach, "(Attach=" + shown_trimmed(rec, "ATTACH") + ")"));
-      else if (rec.n("COD_LPU") == mo)
+      else if (rec.n("COD_LPU"_f) == mo)
         report(a, Finding::error(kErrOwnMoInPacket2, "(Cod_Lpu=" + shown_trimmed(rec, "COD_LPU") + ")"));
     } else {
       report(a, Finding::error(kErrOtherMo, "(Cod_Lpu=" + shown_trimmed(rec, "COD_LPU") + ")"));

@@ -465,22 +465,22 @@ Status read_rows(storage::WorkArea& src, bool drop_expert_removed, bool with_tex
     LORGIS_TRY(src.go_to(n));
     if (src.deleted()) continue;
     PackedRows::Row r;
-    r.deleted = v.n("DELETED");
+    r.deleted = v.n("DELETED"_f);
     if (drop_expert_removed && r.deleted == 5) continue;
     r.recno = n;
-    r.id_gospit = static_cast<long>(v.num("ID_GOSPIT"));
-    r.id_sluch = static_cast<long>(v.num("ID_SLUCH"));
-    r.detail = v.n("DETAIL");
-    r.hmp_dialysis = v.n("HMP_ID") != 0 && r.detail == 3;
-    r.place = v.n("PLACE");
-    r.disp_typ = v.n("DISP_TYP");
-    r.obr_vis = v.n("OBR_VIS");
-    r.tar1_t = v.n("TAR1_T");
-    r.has_tarif = !v.empty("TARIF");
-    r.date_vipis = v.date("DATE_VIPIS");
-    r.sumv = xbase::to_kopecks(v.num("SUMV"));
-    r.tar1_s = xbase::to_kopecks(v.num("TAR1_S"));
-    rows.add(r, v.raw("LVL"));
+    r.id_gospit = static_cast<long>(v.num("ID_GOSPIT"_f));
+    r.id_sluch = static_cast<long>(v.num("ID_SLUCH"_f));
+    r.detail = v.n("DETAIL"_f);
+    r.hmp_dialysis = v.n("HMP_ID"_f) != 0 && r.detail == 3;
+    r.place = v.n("PLACE"_f);
+    r.disp_typ = v.n("DISP_TYP"_f);
+    r.obr_vis = v.n("OBR_VIS"_f);
+    r.tar1_t = v.n("TAR1_T"_f);
+    r.has_tarif = !v.empty("TARIF"_f);
+    r.date_vipis = v.date("DATE_VIPIS"_f);
+    r.sumv = xbase::to_kopecks(v.num("SUMV"_f));
+    r.tar1_s = xbase::to_kopecks(v.num("TAR1_S"_f));
+    rows.add(r, v.raw("LVL"_f));
     if (with_texts) rows.keep_texts(rows.size() - 1, v);
   }
   return ok_status();
@@ -495,8 +495,8 @@ Status write_rows(storage::WorkArea& src, const PackedRows& rows) {
     LORGIS_TRY(src.go_to(r.recno));
     for (std::size_t k = 0; k < kAmountFields.size(); ++k)
       if (r.set & (1u << k)) LORGIS_TRY(v.put(kAmountFields[k], Value(xbase::from_kopecks(r.amounts[k]))));
-    if (r.set & kTar1T2) LORGIS_TRY(v.put("TAR1_T2", Value(r.tar1_t2)));
-    if (r.set & kLvl) LORGIS_TRY(v.put("LVL", Value(std::string(rows.new_lvl(i)))));
+    if (r.set & kTar1T2) LORGIS_TRY(v.put("TAR1_T2"_f, Value(r.tar1_t2)));
+    if (r.set & kLvl) LORGIS_TRY(v.put("LVL"_f, Value(std::string(rows.new_lvl(i)))));
     LORGIS_TRY(src.commit());
   }
   return ok_status();

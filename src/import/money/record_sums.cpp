@@ -183,37 +183,37 @@ Result<MoneyInputs> money_inputs(const RecordView& r, const SumsPassTables& t, i
   MoneyInputs in;
   in.nvid = nvid;
   in.report_month = std::string(report_month);
-  in.place = r.n("PLACE");
-  in.usl_ok = r.n("USL_OK");
-  in.detail = r.n("DETAIL");
-  in.disp_typ = r.n("DISP_TYP");
-  in.over_base = r.n("OVER_BASE");
-  in.model_id = r.n("MODEL_ID");
-  in.ksg = r.n("KSG");
-  in.spec1_v = r.n("SPEC1_V");
-  in.deleted = r.n("DELETED");
-  in.dialysis_record = t.dialysis_specialties.count(r.n("COD_SPEC")) > 0;
-  in.has_tarif = !r.empty("TARIF");
-  in.tarif = r.num("TARIF");
-  in.koeff = r.num("KOEFF");
-  in.koefd = r.num("KOEFD");
-  in.kz = r.num("KZ");
-  in.koef_up = r.num("KOEF_UP");
-  in.koef_u = r.num("KOEF_U");
-  in.dzp = r.num("DZP");
-  in.it_sl = r.num("IT_SL");
-  in.pr = r.num("PR");
-  in.uet = r.num("UET");
-  in.bed_day = r.num("BED_DAY");
-  in.tarif_dop = r.num("TARIF_DOP");
-  in.tar1_v = r.num("TAR1_V");
-  in.tar2_v = r.num("TAR2_V");
-  in.date_tar_d = !r.date("DATE_TAR_D").empty();
-  in.tar1_d = !r.date("TAR1_D").empty();
-  in.tar2_d = !r.date("TAR2_D").empty();
-  in.date_vipis = r.date("DATE_VIPIS");
+  in.place = r.n("PLACE"_f);
+  in.usl_ok = r.n("USL_OK"_f);
+  in.detail = r.n("DETAIL"_f);
+  in.disp_typ = r.n("DISP_TYP"_f);
+  in.over_base = r.n("OVER_BASE"_f);
+  in.model_id = r.n("MODEL_ID"_f);
+  in.ksg = r.n("KSG"_f);
+  in.spec1_v = r.n("SPEC1_V"_f);
+  in.deleted = r.n("DELETED"_f);
+  in.dialysis_record = t.dialysis_specialties.count(r.n("COD_SPEC"_f)) > 0;
+  in.has_tarif = !r.empty("TARIF"_f);
+  in.tarif = r.num("TARIF"_f);
+  in.koeff = r.num("KOEFF"_f);
+  in.koefd = r.num("KOEFD"_f);
+  in.kz = r.num("KZ"_f);
+  in.koef_up = r.num("KOEF_UP"_f);
+  in.koef_u = r.num("KOEF_U"_f);
+  in.dzp = r.num("DZP"_f);
+  in.it_sl = r.num("IT_SL"_f);
+  in.pr = r.num("PR"_f);
+  in.uet = r.num("UET"_f);
+  in.bed_day = r.num("BED_DAY"_f);
+  in.tarif_dop = r.num("TARIF_DOP"_f);
+  in.tar1_v = r.num("TAR1_V"_f);
+  in.tar2_v = r.num("TAR2_V"_f);
+  in.date_tar_d = !r.date("DATE_TAR_D"_f).empty();
+  in.tar1_d = !r.date("TAR1_D"_f).empty();
+  in.tar2_d = !r.date("TAR2_D"_f).empty();
+  in.date_vipis = r.date("DATE_VIPIS"_f);
   if (in.model_id >= 11 && in.it_sl != 0 && t.KOEF && in.has_tarif && in.ksg != 0) {
-    const std::string sl_koef = r.trim("SL_KOEF");
+    const std::string sl_koef = r.trim("SL_KOEF"_f);
     double sp = t.KOEF->sum(sl_koef, 25);
     if (sp == 0 && report_month >= "202411") sp = t.KOEF->sum(sl_koef, 27);
     in.drug_therapy = sp;
@@ -256,10 +256,10 @@ Status write_money(storage::WorkArea& src, const SumsPass::MoneySlots& slots, co
 CaseDialysis::Key case_key_fields(const RecordView& r, bool& found) {
   // A character GUID2 is read in place; the key copies it only for a case
   // without a hospitalisation.
-  const RecordView::Stored guid2 = r.stored_field("GUID2");
+  const RecordView::Stored guid2 = r.stored_field("GUID2"_f);
   std::string read;
-  if (guid2.type() != 'C') read = r.raw("GUID2");
-  auto k = CaseDialysis::key_of(static_cast<long>(r.num("ID_GOSPIT")), static_cast<long>(r.num("ID_SLUCH")),
+  if (guid2.type() != 'C') read = r.raw("GUID2"_f);
+  auto k = CaseDialysis::key_of(static_cast<long>(r.num("ID_GOSPIT"_f)), static_cast<long>(r.num("ID_SLUCH"_f)),
                                 guid2.type() == 'C' ? guid2.bytes : std::string_view(read));
   found = k.has_value();
   return k.value_or(CaseDialysis::Key{});
@@ -298,7 +298,7 @@ Result<SumsPass> SumsPass::build(storage::WorkArea& src, SumsPassTables t, int n
   const RecordView r(src);
   for (std::uint32_t n = 1; n <= *last; ++n) {
     LORGIS_TRY(src.go_to(n));
-    if (src.deleted() || r.n("DETAIL") != 3) continue;
+    if (src.deleted() || r.n("DETAIL"_f) != 3) continue;
     bool found = false;
     const CaseDialysis::Key key = case_key_fields(r, found);
     if (!found) continue;

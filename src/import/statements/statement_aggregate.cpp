@@ -98,12 +98,12 @@ namespace {
 int reanimation_specialty(const SpecialtyInfo& doc, RecordView& rec) {
   if (has_tag(doc.tags, "{NOVOR=1}")) return has_tag(doc.tags, "{KPG=0}") ? 1503 : 1951;
   if (doc.typed == 0) return 1149;
-  const xbase::Date post = rec.date("DATE_POST"), birth = rec.date("DATE");
+  const xbase::Date post = rec.date("DATE_POST"_f), birth = rec.date("DATE"_f);
   const long days = post.empty() || birth.empty() ? 0 : static_cast<long>(post.julian() - birth.julian());
   if (days <= 28) return 1559;
   auto premature = [](std::string_view s) { return s.find("P05") != s.npos || s.find("P07") != s.npos; };
-  const std::string main = rec.trim("COD_MKB");
-  if (days <= 90 && (starts(main, "P05") || starts(main, "P07") || premature(rec.text("COD_MKB2")))) return 1559;
+  const std::string main = rec.trim("COD_MKB"_f);
+  if (days <= 90 && (starts(main, "P05") || starts(main, "P07") || premature(rec.text("COD_MKB2"_f)))) return 1559;
   return 1150;
 }
 
@@ -121,44 +121,44 @@ Status StatementAggregate::PWRLDAT(storage::WorkArea& src, ImportContext& ctx, i
                                    const AggregateLookups& lookups) {
   RecordView& rec = view_of(src);
   const std::string& period = ctx.run.CYEARMONTH;
-  const int deleted = rec.n("DELETED");
+  const int deleted = rec.n("DELETED"_f);
   const std::optional<int> cls = OVER_MZ(deleted);
   if (!cls)
     return make_error(ErrorKind::kArgument, "removal code without a statement class: " + std::to_string(deleted),
                       "LDAT", "PWRLDAT");
   Values v;
   v.over_mz = *cls;
-  v.place = rec.n("PLACE");
-  v.specialty_code = rec.n("COD_SPEC");
-  v.purpose = rec.raw("PURPOSE");
+  v.place = rec.n("PLACE"_f);
+  v.specialty_code = rec.n("COD_SPEC"_f);
+  v.purpose = rec.raw("PURPOSE"_f);
   v.purpose.resize(2, ' ');
   if ((v.place == 1 || v.place == 2) && v.purpose == std::string("Д "_cp)) v.purpose = std::string("Л "_cp);
-  v.insurer = static_cast<int>(xbase::val(xbase::alltrim(rec.raw("COD_SMO"))).value);
-  v.obr_vis = rec.n("OBR_VIS");
-  for (auto [field, to] : {std::pair<const char*, int*>{"OVER_BASE", &v.over_base}, {"LPU_FROM", &v.lpu_from},
-                           {"PR", &v.pr}, {"KPG", &v.kpg}, {"KSG", &v.ksg}, {"KPG_SLUCH", &v.kpg_sluch},
-                           {"KSG_SLUCH", &v.ksg_sluch}, {"HMP_ID", &v.hmp_id}, {"MODEL_ID", &v.model_id},
-                           {"SP_SPEC", &v.sp_spec}, {"LPU_TO", &v.lpu_to}, {"COD_LPU", &v.cod_lpu},
-                           {"MUT_FD", &v.mut_fd}, {"DISP_LEVEL", &v.disp_level}, {"DISP_OPLAT", &v.disp_oplat},
-                           {"CATEGORY", &v.category}})
+  v.insurer = static_cast<int>(xbase::val(xbase::alltrim(rec.raw("COD_SMO"_f))).value);
+  v.obr_vis = rec.n("OBR_VIS"_f);
+  for (auto [field, to] : {std::pair<FieldKey, int*>{"OVER_BASE"_f, &v.over_base}, {"LPU_FROM"_f, &v.lpu_from},
+                           {"PR"_f, &v.pr}, {"KPG"_f, &v.kpg}, {"KSG"_f, &v.ksg}, {"KPG_SLUCH"_f, &v.kpg_sluch},
+                           {"KSG_SLUCH"_f, &v.ksg_sluch}, {"HMP_ID"_f, &v.hmp_id}, {"MODEL_ID"_f, &v.model_id},
+                           {"SP_SPEC"_f, &v.sp_spec}, {"LPU_TO"_f, &v.lpu_to}, {"COD_LPU"_f, &v.cod_lpu},
+                           {"MUT_FD"_f, &v.mut_fd}, {"DISP_LEVEL"_f, &v.disp_level}, {"DISP_OPLAT"_f, &v.disp_oplat},
+                           {"CATEGORY"_f, &v.category}})
     *to = rec.n(field);
-  v.kval = rec.raw("KVAL");
+  v.kval = rec.raw("KVAL"_f);
   v.kval.resize(1, ' ');
-  v.disp_typ = rec.n("DISP_TYP");
-  v.detail = rec.n("DETAIL");
+  v.disp_typ = rec.n("DISP_TYP"_f);
+  v.detail = rec.n("DETAIL"_f);
   v.dispensary = nvid_ == 1 && v.disp_typ != 0;
-  if (nvid_ == 1 && rec.n("SG") == 1)
+  if (nvid_ == 1 && rec.n("SG"_f) == 1)
     v.pens = "S";
-  else if (!rec.empty("FAM_P") || !rec.empty("IM_P") || !rec.empty("OT_P") || !rec.empty("DATE_P") ||
-           !rec.empty("SEX_P"))
+  else if (!rec.empty("FAM_P"_f) || !rec.empty("IM_P"_f) || !rec.empty("OT_P"_f) || !rec.empty("DATE_P"_f) ||
+           !rec.empty("SEX_P"_f))
     v.pens = "D";
   else
     v.pens = " ";
   if (period < "202301" && v.disp_typ != 0 && v.disp_typ != 9)
-    v.attach = rec.n("COD_LPU");
+    v.attach = rec.n("COD_LPU"_f);
   else
-    v.attach = rec.n("MUT_FD") == 1 ? rec.n("ATTACH") : 0;
-  xbase::Date day = rec.date("DATE_VIPIS");
+    v.attach = rec.n("MUT_FD"_f) == 1 ? rec.n("ATTACH"_f) : 0;
+  xbase::Date day = rec.date("DATE_VIPIS"_f);
   if (lookups.next_visit)
     if (auto next = lookups.next_visit()) day = *next;
   if (!day.empty() && month_of(day) != period) {
@@ -167,12 +167,12 @@ Status StatementAggregate::PWRLDAT(storage::WorkArea& src, ImportContext& ctx, i
   }
   if (v.dispensary && deleted != 5 && deleted != 7) {
     v.sumv2_set = true;
-    v.sumv2 = v.detail == 0 && rec.n("DISP_OPLAT") == 0 ? rec.num("SUMZAK") : rec.num("SUMV2");
-    v.disp_pre = v.detail != 0 && rec.n("DISP_OUT") == 1 ? 1 : 0;
-    v.p_otk = rec.n("P_OTK");
+    v.sumv2 = v.detail == 0 && rec.n("DISP_OPLAT"_f) == 0 ? rec.num("SUMZAK"_f) : rec.num("SUMV2"_f);
+    v.disp_pre = v.detail != 0 && rec.n("DISP_OUT"_f) == 1 ? 1 : 0;
+    v.p_otk = rec.n("P_OTK"_f);
   }
   if (nvid_ == 1 && (v.obr_vis == 1 || v.obr_vis == 2)) {
-    std::array<int, 2> summary{rec.n("CNT_VISIT"), rec.n("RSLT")};
+    std::array<int, 2> summary{rec.n("CNT_VISIT"_f), rec.n("RSLT"_f)};
     if (v.obr_vis == 2) {
       if (!appeals_) {
         appeals_.emplace();
@@ -185,47 +185,47 @@ Status StatementAggregate::PWRLDAT(storage::WorkArea& src, ImportContext& ctx, i
         }
         LORGIS_TRY(src.go_to(at));
       }
-      auto it = appeals_->find(rec.trim("GUID2"));
+      auto it = appeals_->find(rec.trim("GUID2"_f));
       summary = it == appeals_->end() ? std::array<int, 2>{0, 0} : it->second;
     }
     v.cnt_vis = summary[0] == 1 ? 1 : 2;
     v.prizn_zs = summary[1] == 2 ? 0 : 1;
-    if (rec.empty("DATE_TAR")) {
+    if (rec.empty("DATE_TAR"_f)) {
       v.sumv2_set = true;
-      v.sumv2 = v.obr_vis == 1 ? rec.num("SUMZAK") : rec.num("SUMV2");
+      v.sumv2 = v.obr_vis == 1 ? rec.num("SUMZAK"_f) : rec.num("SUMV2"_f);
     }
   }
   // Hospital-type records carry their row tags in the periods the working
   // copy has the field (before November 2023); later, and for other
   // records, they are empty.
-  if (period < "202311" && nvid_ <= 2 && (rec.n("USL_OK") == 1 || rec.n("USL_OK") == 2))
-    v.spec1_fld = rec.trim("SPEC1_FLD");
+  if (period < "202311" && nvid_ <= 2 && (rec.n("USL_OK"_f) == 1 || rec.n("USL_OK"_f) == 2))
+    v.spec1_fld = rec.trim("SPEC1_FLD"_f);
   if (nvid_ == 1 && v.obr_vis == 2 && period < "202211")
-    v.spec1_fld = "{PLACE=" + std::to_string(v.place % 10) + "}{PR=0}{KVAL=" + rec.raw("KVAL").substr(0, 1) + "}";
+    v.spec1_fld = "{PLACE=" + std::to_string(v.place % 10) + "}{PR=0}{KVAL=" + rec.raw("KVAL"_f).substr(0, 1) + "}";
   if (v.place == 7) {
-    const bool prevent = v.dispensary || starts(rec.trim("COD_MKB"), "Z");
+    const bool prevent = v.dispensary || starts(rec.trim("COD_MKB"_f), "Z");
     v.purp7 = std::string(prevent ? "П"_cp : "Л"_cp);
   } else {
     v.purp7 = " ";
   }
-  v.stacionar = rec.n("USL_OK") == 1 ? 1 : 0;
+  v.stacionar = rec.n("USL_OK"_f) == 1 ? 1 : 0;
   v.doc = &specialty(v.specialty_code, lookups);
-  const bool stay = nvid_ == 2 && rec.n("BED_REAN") != 0 && v.place == 5 && starts(v.purpose, "К"_cp);
+  const bool stay = nvid_ == 2 && rec.n("BED_REAN"_f) != 0 && v.place == 5 && starts(v.purpose, "К"_cp);
   if (nvid_ != 4) {
     if (has_tag(v.doc->tags, "{DIAL=") || has_tag(v.doc->tags, "{EKO=1")) {
-      v.bed_days = rec.n("BED_DAY");
+      v.bed_days = rec.n("BED_DAY"_f);
     } else {
-      v.bed_days = rec.n("BED_STAT");
-      if (stay) v.bed_days = v.bed_days == rec.n("BED_REAN") ? 1 : v.bed_days - rec.n("BED_REAN");
+      v.bed_days = rec.n("BED_STAT"_f);
+      if (stay) v.bed_days = v.bed_days == rec.n("BED_REAN"_f) ? 1 : v.bed_days - rec.n("BED_REAN"_f);
     }
   }
   Booking own;
   own.place = v.place;
   own.specialty_code = v.specialty_code;
-  own.spec1_t = rec.n("SPEC1_T");
-  own.spec1_v = rec.n("SPEC1_V");
+  own.spec1_t = rec.n("SPEC1_T"_f);
+  own.spec1_v = rec.n("SPEC1_V"_f);
   own.spec1_fld = v.spec1_fld;
-  own.date_tar = rec.date("DATE_TAR");
+  own.date_tar = rec.date("DATE_TAR"_f);
   own.bed_days = v.bed_days;
   const int bookings = stay ? 2 : 1;
   LORGIS_TRY(add_booking(v, own, true, bookings, ctx, rec, month, lookups));
@@ -233,7 +233,7 @@ Status StatementAggregate::PWRLDAT(storage::WorkArea& src, ImportContext& ctx, i
     Booking rean;
     rean.place = 14;
     rean.specialty_code = reanimation_specialty(*v.doc, rec);
-    rean.bed_days = rec.n("BED_REAN");
+    rean.bed_days = rec.n("BED_REAN"_f);
     rean.reanimation = true;
     LORGIS_TRY(add_booking(v, rean, false, bookings, ctx, rec, month, lookups));
   }
@@ -380,12 +380,12 @@ Status StatementAggregate::create_row(const Values& v, const Booking& b, RecordV
     LORGIS_TRY(put("SPEC1_FLD", xbase::Value(b.spec1_fld)));
     LORGIS_TRY(put("KVAL", xbase::Value(v.kval)));
     LORGIS_TRY(put("PURP7", xbase::Value(v.purp7)));
-    LORGIS_TRY(put("DATE_TAR_D", xbase::Value(rec.date("DATE_TAR_D"))));
+    LORGIS_TRY(put("DATE_TAR_D", xbase::Value(rec.date("DATE_TAR_D"_f))));
     if (!b.reanimation) {
-      LORGIS_TRY(num("TAR1_T", rec.n("TAR1_T")));
-      LORGIS_TRY(put("TAR1_D", xbase::Value(rec.date("TAR1_D"))));
-      LORGIS_TRY(num("TAR2_T", rec.n("TAR2_T")));
-      LORGIS_TRY(put("TAR2_D", xbase::Value(rec.date("TAR2_D"))));
+      LORGIS_TRY(num("TAR1_T", rec.n("TAR1_T"_f)));
+      LORGIS_TRY(put("TAR1_D", xbase::Value(rec.date("TAR1_D"_f))));
+      LORGIS_TRY(num("TAR2_T", rec.n("TAR2_T"_f)));
+      LORGIS_TRY(put("TAR2_D", xbase::Value(rec.date("TAR2_D"_f))));
     }
     if (nvid_ != 4)
       for (auto [f, x] : {std::pair<const char*, int>{"KPG", v.kpg}, {"KSG", v.ksg}, {"KPG_SLUCH", v.kpg_sluch},
@@ -420,8 +420,8 @@ Status StatementAggregate::accumulate(const Values& v, const Booking& b, bool fi
   const SumSlots& slot = sum_slots();
   auto add = [&](SumField f, double amount) { return import::add(a, slot[f], amount); };
   auto sums = [&]() -> Status {
-    LORGIS_TRY(add(kSumma, rec.num("SUMMA")));
-    return add(kSumK, rec.num("SUM_K"));
+    LORGIS_TRY(add(kSumma, rec.num("SUMMA"_f)));
+    return add(kSumK, rec.num("SUM_K"_f));
   };
   auto extra = [&]() -> Status {
     struct Extra {
@@ -438,10 +438,10 @@ Status StatementAggregate::accumulate(const Values& v, const Booking& b, bool fi
     return ok_status();
   };
   if (v.detail == 3) {
-    LORGIS_TRY(add(kBedDay, rec.num("BED_DAY")));
+    LORGIS_TRY(add(kBedDay, rec.num("BED_DAY"_f)));
     LORGIS_TRY(sums());
-    if (!rec.empty("DATE_TAR_D")) {
-      LORGIS_TRY(add(kSumDop, rec.num("SUMD2_V")));
+    if (!rec.empty("DATE_TAR_D"_f)) {
+      LORGIS_TRY(add(kSumDop, rec.num("SUMD2_V"_f)));
       c.LSUM_DOP = true;
     }
     return ok_status();
@@ -452,18 +452,18 @@ Status StatementAggregate::accumulate(const Values& v, const Booking& b, bool fi
       LORGIS_TRY(sums());
       if (b.place == 6) {
         LORGIS_TRY(add(kBedDay, static_cast<double>(b.bed_days)));
-        if (!rec.empty("TAR1_D")) {
-          LORGIS_TRY(add(kTar1S, rec.num("TAR1_V")));
+        if (!rec.empty("TAR1_D"_f)) {
+          LORGIS_TRY(add(kTar1S, rec.num("TAR1_V"_f)));
           c.LTAR1_S = true;
         }
       } else {
-        if (b.place == 7) LORGIS_TRY(add(kUetAll, rec.num("UET")));
+        if (b.place == 7) LORGIS_TRY(add(kUetAll, rec.num("UET"_f)));
         if (v.sumv2_set) LORGIS_TRY(add(kSumv2, v.sumv2));
-        if (!rec.empty("TAR1_D")) {
-          LORGIS_TRY(add(kTar1S, rec.num("TAR1_S")));
+        if (!rec.empty("TAR1_D"_f)) {
+          LORGIS_TRY(add(kTar1S, rec.num("TAR1_S"_f)));
           c.LTAR1_S = true;
         }
-        if (rec.has("TAR1_T2") && !rec.empty("TAR1_T2")) LORGIS_TRY(add(kTar1S, rec.num("TAR1_S2")));
+        if (rec.has("TAR1_T2"_f) && !rec.empty("TAR1_T2"_f)) LORGIS_TRY(add(kTar1S, rec.num("TAR1_S2"_f)));
       }
       return extra();
     case 2: {
@@ -477,20 +477,20 @@ Status StatementAggregate::accumulate(const Values& v, const Booking& b, bool fi
           LORGIS_TRY(add(kBedDay, static_cast<double>(b.bed_days)));
         }
         if (b.has_tariff()) LORGIS_TRY(sums());
-        if (!rec.empty("TAR1_D")) {
-          LORGIS_TRY(add(kTar1S, rec.num("TAR1_V")));
+        if (!rec.empty("TAR1_D"_f)) {
+          LORGIS_TRY(add(kTar1S, rec.num("TAR1_V"_f)));
           c.LTAR1_S = true;
         }
-        if (!rec.empty("TAR2_D")) {
-          LORGIS_TRY(add(kTar2S, rec.num("TAR2_V")));
+        if (!rec.empty("TAR2_D"_f)) {
+          LORGIS_TRY(add(kTar2S, rec.num("TAR2_V"_f)));
           c.LTAR2_S = true;
         }
-        if (b.place == 5) LORGIS_TRY(add(kBedCare, rec.num("BED_CARE")));
+        if (b.place == 5) LORGIS_TRY(add(kBedCare, rec.num("BED_CARE"_f)));
       }
       if (first) LORGIS_TRY(extra());
-      const int typ = rec.n("TYP_VIPIS");
+      const int typ = rec.n("TYP_VIPIS"_f);
       const bool discharge = bookings == 1 || (first && typ == 0) || (b.reanimation && typ == 1);
-      if ((!rec.empty("ISHOD") || !rec.empty("RSLT")) && discharge) LORGIS_TRY(add(kVisitStat, 1));
+      if ((!rec.empty("ISHOD"_f) || !rec.empty("RSLT"_f)) && discharge) LORGIS_TRY(add(kVisitStat, 1));
       return add(kBedStat, static_cast<double>(b.bed_days));
     }
     case 3:

@@ -95,9 +95,9 @@ CallStamps call_times(CheckArgs& a) {
 
 // The crew's arrival; returns its stamp when it was formed.
 std::string arrival(CheckArgs& a, const CallStamps& call, int rslt, const std::string& r) {
-  const xbase::Date date = a.rec.date("SP_DATE");
-  const std::string time = a.rec.raw("SP_TIME");
-  const bool has_time = !a.rec.empty("SP_TIME");
+  const xbase::Date date = a.rec.date("SP_DATE"_f);
+  const std::string time = a.rec.raw("SP_TIME"_f);
+  const bool has_time = !a.rec.empty("SP_TIME"_f);
   const std::string detail = "(Sp_Date=" + dmy(date) + ", Sp_Time=" + time + ")";
   if ((!date.empty() && !FCHECKTIME(time)) || (date.empty() && has_time)) {
     report(a, Finding::error(336, detail));
@@ -125,11 +125,11 @@ void stage_order(CheckArgs& a, const CallStamps& call, const std::string& at, in
     v[i] = a.rec.raw(f);
     st[i] = FDEFSP_DT(v[i]);
   }
-  v[4] = a.rec.raw("SP_DT4");
+  v[4] = a.rec.raw("SP_DT4"_f);
   if (one_of(rslt, {2, 3, 6})) {
     ok[4] = CHSP_DT(a, "SP_DT4");
     st[4] = FDEFSP_DT(v[4]);
-  } else if (!a.rec.empty("SP_DT4")) {
+  } else if (!a.rec.empty("SP_DT4"_f)) {
     report(a, Finding::error(941, "(Sp_DT4=" + v[4] + ") " + r));
   }
   if (ok[1] && call.beg_ok && st[1] < call.beg) report(a, Finding::error(946, "(Sp_DT1=" + v[1] + ")"));
@@ -138,7 +138,7 @@ void stage_order(CheckArgs& a, const CallStamps& call, const std::string& at, in
       report(a, Finding::error(945 + i, "(Sp_DT" + std::to_string(i - 1) + "=" + v[i - 1] + ", Sp_DT" +
                                             std::to_string(i) + "=" + v[i] + ")"));
   if (at.empty()) return;
-  const std::string detail = "(Sp_Date=" + dmy(a.rec.date("SP_DATE")) + ", Sp_Time=" + a.rec.raw("SP_TIME") + ")";
+  const std::string detail = "(Sp_Date=" + dmy(a.rec.date("SP_DATE"_f)) + ", Sp_Time=" + a.rec.raw("SP_TIME"_f) + ")";
   if (one_of(rslt, {2, 3, 6})) {
     if (ok[4] && at < st[4]) report(a, Finding::error(950, "(Sp_DT4=" + v[4] + ")" + detail));
   } else if (one_of(rslt, {4, 5, 11})) {
@@ -206,17 +206,17 @@ Status PCHECKSP(CheckArgs& a) {
     refuse_call_fields(a);
     return ok_status();
   }
-  const int rslt = a.rec.n("RSLT");
+  const int rslt = a.rec.n("RSLT"_f);
   const std::string r = FDEFRSLT(a);
   const CallStamps call = call_times(a);
   if (!a.ctx.record.LEVAC && !a.ctx.file.LPF_SP) report(a, Finding::error(865));
   const std::string at = arrival(a, call, rslt, r);
-  if (a.rec.num("SP_KM") < 0) report(a, Finding::error(345));
+  if (a.rec.num("SP_KM"_f) < 0) report(a, Finding::error(345));
   for (std::string_view f : {"SP_REAS", "SP_VID", "SP_BRIG", "SP_FROM"}) CHSPRAVSP(a, f);
-  if (a.rec.n("SP_REAS") == 1)
+  if (a.rec.n("SP_REAS"_f) == 1)
     CHSPRAVSP(a, "SP_TRAG");
-  else if (!a.rec.empty("SP_TRAG"))
-    report(a, Finding::error(930, "(SP_TRAG=" + a.rec.shown("SP_TRAG") + ", SP_REAS=" + a.rec.shown("SP_REAS") + ")"));
+  else if (!a.rec.empty("SP_TRAG"_f))
+    report(a, Finding::error(930, "(SP_TRAG=" + a.rec.shown("SP_TRAG"_f) + ", SP_REAS=" + a.rec.shown("SP_REAS"_f) + ")"));
   stage_order(a, call, at, rslt, r);
   return ok_status();
 }

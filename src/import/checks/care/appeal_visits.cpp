@@ -63,7 +63,7 @@ std::vector<S> shared_fields(const CheckArgs& a) {
 }
 
 Date visit_date(const CheckArgs& a) {
-  return a.report_period() >= "202308" ? a.rec.date("DATE_END") : a.rec.date("VISIT_DATE");
+  return a.report_period() >= "202308" ? a.rec.date("DATE_END"_f) : a.rec.date("VISIT_DATE"_f);
 }
 
 VisitRow read_row(CheckArgs& a) {
@@ -93,7 +93,7 @@ Result<Walk> walk_visits(CheckArgs& a, const Summary& s, const std::vector<Saved
   auto orders = file_orders(a);
   if (!orders) return orders.take_error();
   const StayOrders& o = **orders;
-  const StayOrders::Span span = o.case_of(a.rec.stored("GUID1"));
+  const StayOrders::Span span = o.case_of(a.rec.stored("GUID1"_f));
   storage::WorkArea& src = a.rec.area();
   const std::uint32_t self = a.rec.recno();
   app::PositionGuard back(src, 0);
@@ -101,16 +101,16 @@ Result<Walk> walk_visits(CheckArgs& a, const Summary& s, const std::vector<Saved
   for (std::uint32_t p = span.begin; p < span.end; ++p) {
     if (o.by_case[p] == self) continue;
     LORGIS_TRY(src.go_to(o.by_case[p]));
-    if (a.rec.n("OBR_VIS") != 2 || dental(a.rec.n("PLACE")) != dental(s.place)) continue;
+    if (a.rec.n("OBR_VIS"_f) != 2 || dental(a.rec.n("PLACE"_f)) != dental(s.place)) continue;
     VisitRow v = read_row(a);
-    w.uet += a.rec.num("UET");
+    w.uet += a.rec.num("UET"_f);
     COMPAREFLD(a.ctx, a.rec, saved, 920, S("на записи посещения #"_cp) + std::to_string(v.recno) + " " + v.guid1,
                "на итоговой записи по обращению"_cp);
     if (v.date == s.vipis && v.place == s.place && v.purpose == s.purpose && v.cod_spec == s.cod_spec &&
         v.iddoct == s.iddoct)
       w.last_visit = true;
-    if (v.mkb == s.mkb && a.rec.n("DS1_PR") == s.ds1_pr && a.rec.n("PR_D_N") == s.pr_d_n &&
-        a.rec.n("C_ZAB") == s.c_zab && (!s.covid || v.date == s.vipis))
+    if (v.mkb == s.mkb && a.rec.n("DS1_PR"_f) == s.ds1_pr && a.rec.n("PR_D_N"_f) == s.pr_d_n &&
+        a.rec.n("C_ZAB"_f) == s.c_zab && (!s.covid || v.date == s.vipis))
       w.diagnosis = true;
     if (s.covid) {
       if (v.date == s.post) w.first_day.push_back(v.mkb);

@@ -36,7 +36,7 @@ Expected expected_usl_ok(const CheckArgs& a) {
     case 1:
       return a.loop.place == 6 ? Expected{2, 1497} : Expected{3, 1498};
     case 2:
-      return starts_with_cp(a.rec.raw("PURPOSE"), "К"_cp) ? Expected{1, 1372} : Expected{2, 1497};
+      return starts_with_cp(a.rec.raw("PURPOSE"_f), "К"_cp) ? Expected{1, 1372} : Expected{2, 1497};
     case 3: {
       const int tag = static_cast<int>(tag_value(a.ctx.record.CPARAM_EX, "{USL_OK"));
       return {tag != 0 ? tag : 3, 1589};
@@ -57,7 +57,7 @@ int expected_idsp(const CheckArgs& a) {
   const LoopState& s = a.loop;
   if (a.ctx.run.NVID == 3) return 28;
   if (a.ctx.run.NVID == 4) return a.ctx.run.LMTR || r.LEVAC ? 24 : 36;
-  const int over_base = a.rec.n("OVER_BASE");
+  const int over_base = a.rec.n("OVER_BASE"_f);
   switch (s.usl_ok) {
     case 3:
       if (r.LMASTER2 && a.ref.mo_row().flag("MASTER") && !a.ctx.run.LMTR) return 25;
@@ -66,13 +66,13 @@ int expected_idsp(const CheckArgs& a) {
     case 1:
       if (s.detail == 3) return dialysis_service_idsp(a);
       if (r.LKSG) return 33;
-      return a.rec.n("HMP_ID") != 0 || over_base > 0 ? 32 : 0;
+      return a.rec.n("HMP_ID"_f) != 0 || over_base > 0 ? 32 : 0;
     case 2: {
       if (s.detail == 3) return dialysis_service_idsp(a);
       if (r.LKSG) return 33;
       if (over_base > 0) return 32;
       const xbase::Date end = r.DDATE_END;
-      if (a.rec.n("HMP_ID") != 0 && !end.empty() && end >= xbase::Date::from_ymd(2024, 1, 1)) return 32;
+      if (a.rec.n("HMP_ID"_f) != 0 && !end.empty() && end >= xbase::Date::from_ymd(2024, 1, 1)) return 32;
       const bool late2022 = !end.empty() && end >= xbase::Date::from_ymd(2022, 7, 1) && end <= xbase::Date::from_ymd(2022, 12, 31);
       return late2022 ? 32 : 28;
     }
@@ -88,7 +88,7 @@ std::string qualification(const CheckArgs& a) {
   const std::string& tags = a.ctx.record.CPARAM_EX;
   if (has_tag(tags, "{KVAL=Ф}"_cp)) return std::string("Ф"_cp);
   if (has_tag(tags, "{KVAL=В}"_cp) || a.loop.disp_role == 2) return std::string("В"_cp);
-  return a.rec.raw("KVAL").substr(0, 1);
+  return a.rec.raw("KVAL"_f).substr(0, 1);
 }
 
 // The expected kind of care of a polyclinic record, its error and an
@@ -103,7 +103,7 @@ KindOfCare polyclinic_vidpom(const CheckArgs& a) {
   const std::string& tags = r.CPARAM_EX;
   const bool disp = s.disp_typ > 0;
   const std::string& month = r.CYM2;
-  if (s.detail == 2 || ((s.detail == 1 || s.detail == 4) && a.rec.empty("IDDOCT"))) return {0, 1480};
+  if (s.detail == 2 || ((s.detail == 1 || s.detail == 4) && a.rec.empty("IDDOCT"_f))) return {0, 1480};
   if (s.place == 6 && has_tag(tags, "{EKO=1}")) return {31, 1487};
   if (s.tele) return {14, 1654};
   if (qualification(a) == "Ф"_cp) return {11, disp ? 1482 : 1485};
@@ -133,7 +133,7 @@ Forms expected_forms(const CheckArgs& a) {
       return {form(3), s.usl_ok == 2 ? 1499 : 1491};
     case 2:
       if (s.usl_ok == 1) {
-        const int over_base = a.rec.n("OVER_BASE");
+        const int over_base = a.rec.n("OVER_BASE"_f);
         if (over_base == 1 || over_base == 2) return {form(3), 560};
         return {round_clock, from_feb22 ? 1911 : 1490};
       }
@@ -193,15 +193,15 @@ std::string FDEFP_CEL(const VisitPurpose& v) {
 
 Status PCHUSL_OK(CheckArgs& a) {
   const Expected e = expected_usl_ok(a);
-  if (e.code != 0 && a.rec.n("USL_OK") != e.value)
+  if (e.code != 0 && a.rec.n("USL_OK"_f) != e.value)
     report(a, Finding::error(e.code, "(Usl_Ok=" + shown_trimmed(a.rec, "USL_OK") + ")"));
   return ok_status();
 }
 
 Status PCHIDSP(CheckArgs& a) {
   const int expected = expected_idsp(a);
-  if (expected < 0 || a.rec.n("IDSP") == expected) return ok_status();
-  std::string detail = "IdSp=\"" + num_trim(a.rec.num("IDSP")) + "\", " + std::string("д.б. "_cp) + "\"" + two(expected);
+  if (expected < 0 || a.rec.n("IDSP"_f) == expected) return ok_status();
+  std::string detail = "IdSp=\"" + num_trim(a.rec.num("IDSP"_f)) + "\", " + std::string("д.б. "_cp) + "\"" + two(expected);
   if (a.ctx.run.NVID == 1 || a.ctx.run.NVID == 2) detail += "\" (USL_OK=" + shown_trimmed(a.rec, "USL_OK") + ")";
   report(a, Finding::error(1411, detail));
   return ok_status();
@@ -221,8 +221,8 @@ Status PCHVIDPOM(CheckArgs& a) {
     k = has_tag(a.ctx.record.CPARAM_EX, "{TERAP=1}") ? KindOfCare{2, 1476} : KindOfCare{21, 1475};
   else if (nvid == 1)
     k = polyclinic_vidpom(a);
-  const int value = a.rec.n("VIDPOM");
-  const bool empty = a.rec.empty("VIDPOM");
+  const int value = a.rec.n("VIDPOM"_f);
+  const bool empty = a.rec.empty("VIDPOM"_f);
   const bool mismatch = k.value >= 0 ? value != k.value && value != k.also : empty;
   if (!mismatch) return ok_status();
   report(a, Finding::error(empty ? 567 : k.code, " (VidPom=" + shown_trimmed(a.rec, "VIDPOM") + ")"));
@@ -230,8 +230,8 @@ Status PCHVIDPOM(CheckArgs& a) {
 }
 
 Status PCHFOR_POM(CheckArgs& a) {
-  const int value = a.rec.n("FOR_POM");
-  const std::string detail = "(For_Pom='" + num_trim(a.rec.num("FOR_POM")) + "')";
+  const int value = a.rec.n("FOR_POM"_f);
+  const std::string detail = "(For_Pom='" + num_trim(a.rec.num("FOR_POM"_f)) + "')";
   if (value < 1 || value > 3) {
     report(a, Finding::error(515, detail));
     return ok_status();
@@ -242,16 +242,16 @@ Status PCHFOR_POM(CheckArgs& a) {
 }
 
 Status PCHP_CEL(CheckArgs& a) {
-  const std::string value = a.rec.trim("P_CEL");
+  const std::string value = a.rec.trim("P_CEL"_f);
   const std::string p = "P_Cel='" + value + "'";
   if (!purpose_applies(a)) {
     if (!value.empty()) report(a, Finding::error(CodeSince{"202408", 1308, 2169}.at(a.ctx.record.CYM2), "(" + p + ")"));
     return ok_status();
   }
-  const std::string cod_mkb = a.rec.text("COD_MKB");
-  const std::string purpose = a.rec.raw("PURPOSE");
+  const std::string cod_mkb = a.rec.text("COD_MKB"_f);
+  const std::string purpose = a.rec.raw("PURPOSE"_f);
   const std::string month = a.ctx.record.CYM2;
-  VisitPurpose v{a.loop.place, purpose, cod_mkb, a.loop.obr_vis, a.rec.n("PR_D_N"), a.ctx.record.CPARAM_EX,
+  VisitPurpose v{a.loop.place, purpose, cod_mkb, a.loop.obr_vis, a.rec.n("PR_D_N"_f), a.ctx.record.CPARAM_EX,
                  month.size() == 6 ? xbase::stod(month + "01") : xbase::Date(), value, a.loop.doc.n("TYPED")};
   const std::string expected = FDEFP_CEL(v);
   if (value == expected) return ok_status();

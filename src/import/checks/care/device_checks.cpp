@@ -25,8 +25,8 @@ bool digits(std::string_view t) {
 // or 3), "" when none; only files of type "H" need devices.
 Result<std::string> device_service(CheckArgs& a) {
   if (xml_file_type(a) != 'H') return std::string();
-  std::string list = a.rec.trim("MEDUS_ID");
-  const std::string vme = a.rec.trim("VID_VME");
+  std::string list = a.rec.trim("MEDUS_ID"_f);
+  const std::string vme = a.rec.trim("VID_VME"_f);
   if (!list.empty() && !vme.empty()) list += "_";
   list += vme;
   if (list.empty()) return std::string();
@@ -81,25 +81,25 @@ Status check_device(CheckArgs& a, std::string_view element, const std::string& x
 }  // namespace
 
 bool covid_main(const CheckArgs& a) {
-  const std::string mkb = a.rec.text("COD_MKB");
+  const std::string mkb = a.rec.text("COD_MKB"_f);
   return mkb == "U07.1" || mkb == "U07.2";
 }
 
 bool pregnancy(const CheckArgs& a) {
-  const std::string m = a.rec.text("COD_MKB1");
+  const std::string m = a.rec.text("COD_MKB1"_f);
   return m.find('O') != std::string::npos || m.find("Z34") != std::string::npos || m.find("Z35") != std::string::npos;
 }
 
 bool stt_criterion(const CheckArgs& a) {
-  for (const std::string& c : app::FSTR2MAS2(a.rec.text("CRIT_EX")))
+  for (const std::string& c : app::FSTR2MAS2(a.rec.text("CRIT_EX"_f)))
     if (c.rfind("stt", 0) == 0 && c != "stt5") return true;
   return false;
 }
 
 Status PCHWEI(CheckArgs& a) {
-  if (!a.rec.empty("WEI") || !covid_main(a) || xml_file_type(a) != 'H' || !rehabilitation_by_field(a)) return ok_status();
-  if (a.loop.usl_ok != 1 || !stt_criterion(a) || pregnancy(a) || a.rec.n("REAB") == 1) return ok_status();
-  if (app::FCALAGE(a.rec.date("DATE"), a.rec.date("DATE_BEG")) < 18) return ok_status();
+  if (!a.rec.empty("WEI"_f) || !covid_main(a) || xml_file_type(a) != 'H' || !rehabilitation_by_field(a)) return ok_status();
+  if (a.loop.usl_ok != 1 || !stt_criterion(a) || pregnancy(a) || a.rec.n("REAB"_f) == 1) return ok_status();
+  if (app::FCALAGE(a.rec.date("DATE"_f), a.rec.date("DATE_BEG"_f)) < 18) return ok_status();
   report(a, Finding::error(2149));
   return ok_status();
 }
@@ -107,7 +107,7 @@ Status PCHWEI(CheckArgs& a) {
 Status PCHMED_DEV(CheckArgs& a) {
   auto service = device_service(a);
   if (!service) return service.take_error();
-  const std::string text = a.rec.text("MED_DEV");
+  const std::string text = a.rec.text("MED_DEV"_f);
   if (text.empty()) {
     if (!service->empty())
       report(a, Finding::error(1826, "(" + *service + std::string(" - услуга, входящая в справочник V036 и для которой Parameter=1 или Parameter=3)"_cp) + service_suffix(a)));

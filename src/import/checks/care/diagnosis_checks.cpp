@@ -15,7 +15,7 @@ bool FDS_ONKO(std::string_view ds) {
 }
 
 Status derive_ds_onko(CheckArgs& a) {
-  a.ctx.record.LDS_ONKO = FDS_ONKO(a.rec.text("COD_MKB"));
+  a.ctx.record.LDS_ONKO = FDS_ONKO(a.rec.text("COD_MKB"_f));
   return ok_status();
 }
 
@@ -32,8 +32,8 @@ std::vector<std::string> codes_of(std::string_view list) {
 }  // namespace
 
 Status CHCROSSMKB(CheckArgs& a) {
-  const std::string main = a.rec.text("COD_MKB");
-  const std::string mkb1 = a.rec.text("COD_MKB1"), mkb2 = a.rec.text("COD_MKB2");
+  const std::string main = a.rec.text("COD_MKB"_f);
+  const std::string mkb1 = a.rec.text("COD_MKB1"_f), mkb2 = a.rec.text("COD_MKB2"_f);
   // Containment is a text search: I10 is found in I10.0.
   if (!main.empty() && mkb1.find(main) != std::string::npos) report(a, Finding::error(739, "(" + mkb1 + ")"));
   if (!main.empty() && mkb2.find(main) != std::string::npos) report(a, Finding::error(740, "(" + mkb2 + ")"));
@@ -47,23 +47,23 @@ Status CHCROSSMKB(CheckArgs& a) {
 }
 
 Status PCHDS1_PR(CheckArgs& a) {
-  if (a.rec.empty("DS1_PR")) return ok_status();
-  const std::string detail = "(Ds1_Pr=" + num_trim(a.rec.num("DS1_PR")) + ")";
-  if (a.rec.text("COD_MKB").empty())
+  if (a.rec.empty("DS1_PR"_f)) return ok_status();
+  const std::string detail = "(Ds1_Pr=" + num_trim(a.rec.num("DS1_PR"_f)) + ")";
+  if (a.rec.text("COD_MKB"_f).empty())
     report(a, Finding::error(1071, detail));
-  else if (a.rec.n("DS1_PR") != 1)
+  else if (a.rec.n("DS1_PR"_f) != 1)
     report(a, Finding::error(989, detail));
   return ok_status();
 }
 
 Status PCHDS_ONK(CheckArgs& a) {
-  if (a.rec.empty("DS_ONK")) return ok_status();
-  const std::string detail = "(Ds_Onk=" + num_trim(a.rec.num("DS_ONK")) + ")";
+  if (a.rec.empty("DS_ONK"_f)) return ok_status();
+  const std::string detail = "(Ds_Onk=" + num_trim(a.rec.num("DS_ONK"_f)) + ")";
   if (a.loop.detail == 3)
     report(a, Finding::error(1507, detail));
-  else if (a.loop.disp_typ > 0 && a.rec.n("P_OTK") != 0)
+  else if (a.loop.disp_typ > 0 && a.rec.n("P_OTK"_f) != 0)
     report(a, Finding::error(1508, detail));
-  else if (a.rec.num("DS_ONK") > 1)
+  else if (a.rec.num("DS_ONK"_f) > 1)
     report(a, Finding::error(1237, detail));
   return ok_status();
 }

@@ -259,7 +259,7 @@ void main_payability(CheckArgs& a, const std::string& code, RowRef row, const Fi
   const bool psych_2024 = r.CYM2 >= "202404" && psychologist(a);
   if (!mtr && row.text("TERR_USE") == "0") {
     const bool early = r.CYM2 < kUnpaidAcceptedBefore && a.report_period() < kUnpaidAcceptedBefore;
-    const bool resubmitted = a.rec.n("PR_NOV") == 1 && (a.report_period() == kUnpaidAcceptedBefore || a.rec.n("DEL_PREV") == 0);
+    const bool resubmitted = a.rec.n("PR_NOV"_f) == 1 && (a.report_period() == kUnpaidAcceptedBefore || a.rec.n("DEL_PREV"_f) == 0);
     if (!(in_list(kUnpaidAccepted, code) && (early || resubmitted))) report(a, Finding::error(209, S.str()));
   } else if (mtr && row.text("BASE_USE") == "0") {
     report(a, Finding::error(394, S.str()));
@@ -286,7 +286,7 @@ void dialysis_diagnosis(CheckArgs& a, const std::string& code) {
     if (code != "N18.5") report(a, Finding::error(811));
     return;
   }
-  const std::string guid3 = a.rec.trim("GUID3");
+  const std::string guid3 = a.rec.trim("GUID3"_f);
   for (const KsgBedRow& bed : a.ctx.record.AHISTORY.ksg_rows) {
     if (xbase::alltrim(bed.guid1) != guid3) continue;
     const std::string bed_code = str(xbase::rtrim(bed.cod_mkb));
@@ -304,7 +304,7 @@ void dialysis_diagnosis(CheckArgs& a, const std::string& code) {
 // A diagnosis of death with a result it cannot have.
 bool death_misfit(const CheckArgs& a, const std::string& code, std::string* value) {
   if (a.loop.usl_ok == 0 || !in_list(kDeathDiagnoses, code)) return false;
-  *value = xbase::str(a.loop.usl_ok * 100 + a.rec.n("RSLT"), 3, 0);
+  *value = xbase::str(a.loop.usl_ok * 100 + a.rec.n("RSLT"_f), 3, 0);
   return !in_list(kDeathResults, *value);
 }
 
@@ -317,7 +317,7 @@ void main_care_rules(CheckArgs& a, const std::string& code, RowRef row, std::str
   const bool z = code.starts_with("Z");
   const bool purpose_misfit = r.CYM2 >= "202202" && places_12 && a.loop.disp_typ == 0 && !r.LDIAL && !r.LEKO_STEP5 &&
                               !r.LSCHOOL_DIAB && ((p == "Л"_cp && z) || (p == "П"_cp && !z));
-  if (a.ctx.run.NVID == 2 && a.rec.n("OVER_BASE") == 1 && row.n("OVER_BASE") != 1) {
+  if (a.ctx.run.NVID == 2 && a.rec.n("OVER_BASE"_f) == 1 && row.n("OVER_BASE") != 1) {
     report(a, Finding::error(558));
   } else if (a.loop.detail == 3 || r.LDIALSLUCH) {
     dialysis_diagnosis(a, code);
@@ -336,9 +336,9 @@ void main_care_rules(CheckArgs& a, const std::string& code, RowRef row, std::str
 void patient_rules(CheckArgs& a, int mode, const std::string& code, RowRef row, const ItemText& D) {
   const ModeCodes& c = mode_codes(mode);
   const std::string& ym = a.ctx.record.CYM2;
-  const int sex = a.rec.n("SEX");
+  const int sex = a.rec.n("SEX"_f);
   if (mode >= 1) {
-    const xbase::Date post = a.rec.date("DATE_POST"), birth = a.rec.date("DATE");
+    const xbase::Date post = a.rec.date("DATE_POST"_f), birth = a.rec.date("DATE"_f);
     if (code.starts_with("P") && !birth.empty() && !post.empty() && app::FCALAGE(birth, post) >= 1)
       report(a, Finding::error(c.perinatal, D.str() + " (Date_Post=" + dmy(post) + ")"));
     if (kObstetricMale.holds(ym) && code.starts_with("O") && sex == 1) report(a, Finding::error(c.obstetric, D.str()));
@@ -388,8 +388,8 @@ bool pairing_holds(const CheckArgs& a, Pairing when) {
   const int specialty = a.loop.cod_spec;
   // Asked for each row of the tables: the fields are read only by the rows
   // that test them.
-  const auto over_base = [&a] { return a.rec.n("OVER_BASE"); };
-  const auto purpose = [&a] { return a.rec.trim("PURPOSE"); };
+  const auto over_base = [&a] { return a.rec.n("OVER_BASE"_f); };
+  const auto purpose = [&a] { return a.rec.trim("PURPOSE"_f); };
   switch (when) {
     case Pairing::kThrombolysis: return r.LTLT;
     case Pairing::kOverBase3: return over_base() == 3;
@@ -422,7 +422,7 @@ void specialty_pairing(CheckArgs& a) {
   const bool tested = std::any_of(std::begin(kPairingTriggers), std::end(kPairingTriggers), [&](const PairingRow& t) {
     return t.nvid == nvid && (t.since.empty() || ym >= t.since) && pairing_holds(a, t.when);
   });
-  if (!tested || CHSPECMKB(a.ref, a.loop.cod_spec, a.rec.raw("COD_MKB"), a.ctx.record.DDATE_END) != 2) return;
+  if (!tested || CHSPECMKB(a.ref, a.loop.cod_spec, a.rec.raw("COD_MKB"_f), a.ctx.record.DDATE_END) != 2) return;
   const bool own_rows = nvid == 1 || nvid == 3;
   for (const PairingError& e : kPairingErrors) {
     if (own_rows ? e.nvid != nvid : e.nvid != 0) continue;
@@ -442,7 +442,7 @@ int CHSPECMKB(const ReferenceData& ref, int specialty, std::string_view diagnosi
 
 Status CHECKMKB(CheckArgs& a, int mode, std::string_view field, std::string_view purpose) {
   std::string value = a.rec.text(field);
-  const bool refusal = a.rec.n("P_OTK") != 0;
+  const bool refusal = a.rec.n("P_OTK"_f) != 0;
   bool items_step = true;
   if (mode == 1 && value.empty()) {
     if (!refusal) report(a, Finding::error(71));
@@ -489,12 +489,12 @@ Status check_diagnoses(CheckArgs& a) {
 }
 
 Status PCHC_ZAB(CheckArgs& a) {
-  const int c_zab = a.rec.n("C_ZAB");
-  const std::string main = a.rec.text("COD_MKB");
+  const int c_zab = a.rec.n("C_ZAB"_f);
+  const std::string main = a.rec.text("COD_MKB"_f);
   const bool z_or_u11 = main.starts_with("Z") || main.starts_with("U11");
   const bool outpatient = a.loop.usl_ok == 3 && a.loop.disp_typ == 0;
   const bool hospital = a.loop.usl_ok == 1 || a.loop.usl_ok == 2;
-  const std::string detail = "(C_Zab=" + num_trim(a.rec.num("C_ZAB")) + ")";
+  const std::string detail = "(C_Zab=" + num_trim(a.rec.num("C_ZAB"_f)) + ")";
   if (c_zab != 0) {
     if (outpatient || (hospital && !z_or_u11)) {
       if (!a.ref.V027.find(xbase::str(c_zab, 1, 0))) report(a, Finding::error(1345, detail));

@@ -104,7 +104,7 @@ Result<std::vector<Item>> read_items(CheckArgs& a, int kind) {
       if (!t.empty()) items.push_back(dated_item(t));
     return items;
   }
-  auto list = app::FSTR2MAS3(c, a.rec.text("VID_VME"), -1, 2);
+  auto list = app::FSTR2MAS3(c, a.rec.text("VID_VME"_f), -1, 2);
   if (!list) return list.take_error();
   for (const app::ServItem& si : *list) items.push_back(Item{si.code, si.quantity, {}, false});
   return items;
@@ -129,7 +129,7 @@ void empty_list(CheckArgs& a, int kind) {
     report(a, Finding::error(code, "(" + list_name(list.kind) + list.text + "})"));
   } else if (a.ctx.run.NVID == 3) {
     report(a, Finding::error(1542));
-  } else if (a.ctx.record.LDS_ONKO && (kind == kOutpatient || (kind == kHospital && a.rec.text("MEDUS_ID").empty()))) {
+  } else if (a.ctx.record.LDS_ONKO && (kind == kOutpatient || (kind == kHospital && a.rec.text("MEDUS_ID"_f).empty()))) {
     for (const OncologyType& t : kOncologyTypes)
       if (onk.find(t.tag) != std::string::npos) {
         report(a, Finding::error(kind == kOutpatient ? t.outpatient : t.hospital));
@@ -176,7 +176,7 @@ void check_day(CheckArgs& a, const Item& it, const std::string& E, const std::st
     report(a, Finding::error(1398, str("некорректно указана дата оказания услуги (дата "_cp) + it.day + str(", услуга"_cp) + tail));
     return;
   }
-  const xbase::Date beg = a.rec.date("DATE_BEG"), end = a.rec.date("DATE_END");
+  const xbase::Date beg = a.rec.date("DATE_BEG"_f), end = a.rec.date("DATE_END"_f);
   if ((!beg.empty() && d < beg) || (!end.empty() && d > end))
     report(a, Finding::error(1398, str("дата оказания услуги д.б. не больше даты окончания комплексного посещения и не меньше даты начала комплексного посещения (дата "_cp) +
                                        it.day + str(", услуга"_cp) + tail));
@@ -266,7 +266,7 @@ void diabetes_school(CheckArgs& a, const std::vector<Given>& given, const Requir
 // --- Filled list ------------------------------------------------------------------
 
 Status filled_list(CheckArgs& a, int kind) {
-  const std::string V = a.rec.text("VID_VME");
+  const std::string V = a.rec.text("VID_VME"_f);
   const std::string D = "(Vid_Vme='" + V + "')";
   if (kind == kHighTechOrDispensary) {
     const std::string why = a.loop.disp_typ > 0 ? str("в случаях диспансеризации/ мед.осмотров поле не заполняется"_cp)
@@ -332,8 +332,8 @@ Status filled_list(CheckArgs& a, int kind) {
 
 Status PCHVID_VME(CheckArgs& a) {
   const int kind = a.loop.vid_vme_mode;
-  if (kind == 0 || !a.rec.has("VID_VME")) return ok_status();
-  if (a.rec.text("VID_VME").empty()) {
+  if (kind == 0 || !a.rec.has("VID_VME"_f)) return ok_status();
+  if (a.rec.text("VID_VME"_f).empty()) {
     empty_list(a, kind);
     return ok_status();
   }

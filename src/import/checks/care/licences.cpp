@@ -77,10 +77,10 @@ void add_finding(CheckArgs& a, int code, const std::string& text, LicenceFinding
 std::string tested_purpose(const CheckArgs& a, int funicum) {
   switch (a.ctx.run.NVID) {
     case 1:
-      if (funicum == 2) return a.rec.raw("PURPOSE");
+      if (funicum == 2) return a.rec.raw("PURPOSE"_f);
       return std::string(funicum == 1 && a.loop.kval == "Ф"_cp ? "Ф "_cp : "  ");
     case 2:
-      return a.rec.raw("PURPOSE");
+      return a.rec.raw("PURPOSE"_f);
     default:
       return "  ";
   }
@@ -144,7 +144,7 @@ Status CHLICENZ(CheckArgs& a) {
   const int nvid = a.ctx.run.NVID;
   const xbase::Date end = a.ctx.record.DDATE_END;
   if (tlic == nullptr || a.ctx.run.packet_kind != 1 || nvid < 1 || nvid > 3 || end.empty()) return ok_status();
-  if (a.loop.disp_role == 2 || a.rec.n("LPU_REF") != 0) return ok_status();
+  if (a.loop.disp_role == 2 || a.rec.n("LPU_REF"_f) != 0) return ok_status();
   RowRef doc = a.loop.doc;
   RowRef place = a.ref.PLAC.find(xbase::str(a.loop.place, 2, 0));
   if (!doc || !place || doc.n("FUNICUM") != place.n("FUNICUM")) return ok_status();

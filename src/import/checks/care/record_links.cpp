@@ -55,9 +55,9 @@ Result<std::optional<Target>> target_of(CheckArgs& a, const std::string& guid2) 
     CaseSeek::LinkTarget t;
     t.found = src.found() && !src.eof();
     if (t.found) {
-      t.place = a.rec.n("PLACE");
-      t.obr_vis = a.rec.n("OBR_VIS");
-      t.tags = tags_of(a, a.rec.n("COD_SPEC"));
+      t.place = a.rec.n("PLACE"_f);
+      t.obr_vis = a.rec.n("OBR_VIS"_f);
+      t.tags = tags_of(a, a.rec.n("COD_SPEC"_f));
     }
     LORGIS_TRY(back.restore());
     kept = &seek.target.keep(guid2, std::move(t));
@@ -83,12 +83,12 @@ int case_opener_code(CheckArgs& a) {
   if (a.ctx.record.LDIAL && a.loop.place == 1) return 878;
   if (a.loop.disp_typ != 0) return 887;
   if (a.loop.obr_vis == 1) return 886;
-  if (a.hospital_type() && a.rec.n("RSLT") != 0) return 1205;
+  if (a.hospital_type() && a.rec.n("RSLT"_f) != 0) return 1205;
   return 0;
 }
 
 Status dependent_links(CheckArgs& a, const std::optional<Target>& target, const S& g) {
-  const bool filled = !a.rec.text("GUID2").empty();
+  const bool filled = !a.rec.text("GUID2"_f).empty();
   if (a.loop.detail == 3 && a.loop.place == 1) {
     if (!filled) {
       report(a, Finding::error(875));
@@ -140,7 +140,7 @@ bool upper_hex(std::string_view g) {
 }  // namespace
 
 Status PCHGUID1(CheckArgs& a) {
-  const S g = a.rec.text("GUID1");
+  const S g = a.rec.text("GUID1"_f);
   if (g.empty()) {
     report(a, Finding::error(738));
     return ok_status();
@@ -154,17 +154,17 @@ Status PCHGUID1(CheckArgs& a) {
 }
 
 Status PCHGUID2(CheckArgs& a) {
-  const S guid2 = a.rec.text("GUID2");
+  const S guid2 = a.rec.text("GUID2"_f);
   const S g = "(Guid2='" + guid2 + "')";
   std::optional<Target> target;
   if (!guid2.empty()) {
-    auto t = target_of(a, a.rec.stored("GUID2"));
+    auto t = target_of(a, a.rec.stored("GUID2"_f));
     if (!t) return t.take_error();
     target = *t;
     if (!target) report(a, Finding::error(1444, g));
   }
   const int nvid = a.ctx.run.NVID;
-  const bool dependent = a.loop.detail != 0 || a.loop.obr_vis == 2 || (a.hospital_type() && a.rec.n("RSLT") == 0);
+  const bool dependent = a.loop.detail != 0 || a.loop.obr_vis == 2 || (a.hospital_type() && a.rec.n("RSLT"_f) == 0);
   if (dependent) return dependent_links(a, target, g);
   if (!guid2.empty()) {
     if (nvid == 3 || nvid == 4) {
@@ -172,8 +172,8 @@ Status PCHGUID2(CheckArgs& a) {
     } else if (nvid == 1 || nvid == 2) {
       if (const int code = case_opener_code(a); code == 0)
         report(a, Finding::error(873, g));
-      else if (guid2 != a.rec.text("GUID1"))
-        report(a, Finding::error(code, "(GUID1=" + a.rec.text("GUID1") + ", GUID2=" + guid2 + ")"));
+      else if (guid2 != a.rec.text("GUID1"_f))
+        report(a, Finding::error(code, "(GUID1=" + a.rec.text("GUID1"_f) + ", GUID2=" + guid2 + ")"));
     }
     return ok_status();
   }
@@ -204,7 +204,7 @@ int own_bed_number(const CheckArgs& a) {
 }
 
 void p_per_link(CheckArgs& a, const BedRow& b, const S& t) {
-  if (a.loop.period < "202406" || a.rec.n("P_PER") == b.p_per) return;
+  if (a.loop.period < "202406" || a.rec.n("P_PER"_f) == b.p_per) return;
   report(a, Finding::error(2130, S("(на записи по услуге диализа P_Per='"_cp) + shown_trimmed(a.rec, "P_PER") +
                                      S("', на записи койки P_Per='"_cp) + xbase::str(b.p_per, 1, 0) + "') " + t));
 }
@@ -223,8 +223,8 @@ void dialysis_service_bed(CheckArgs& a, const BedRow& b, const S& t) {
   if (b.place == 14 && xbase::rtrim(b.cod_mkb) != "N18.5" && b.cod_mkb1.find("N18.5") == S::npos) {
     report(a, Finding::error(1422, t + S(". На записи койки COD_MKB="_cp) + dq + S(xbase::rtrim(b.cod_mkb)) + dq +
                                        ", COD_MKB1=" + dq + b.cod_mkb1 + dq));
-  } else if (a.rec.n("PODR") != b.podr) {
-    report(a, Finding::error(1163, S("(на записи по услуге диализа PODR='"_cp) + num_trim(a.rec.num("PODR")) +
+  } else if (a.rec.n("PODR"_f) != b.podr) {
+    report(a, Finding::error(1163, S("(на записи по услуге диализа PODR='"_cp) + num_trim(a.rec.num("PODR"_f)) +
                                        S("', на записи койки PODR='"_cp) + num_trim(b.podr) + "') " + t));
   } else if (a.loop.place != b.place) {
     report(a, Finding::error(1559, S("(на записи по услуге диализа PLACE='"_cp) + shown_trimmed(a.rec, "PLACE") +
@@ -240,12 +240,12 @@ Status dialysis_guid3(CheckArgs& a, const S& guid3, const S& t) {
     return ok_status();
   }
   if (!a.hospital_type()) {
-    if (guid3 != a.rec.text("GUID2")) report(a, Finding::error(1236, t));
+    if (guid3 != a.rec.text("GUID2"_f)) report(a, Finding::error(1236, t));
     return ok_status();
   }
   const BedRow* b = nullptr;
-  if (guid3 == a.rec.text("GUID1"))
-    report(a, Finding::error(1189, t + " (GUID1=" + a.rec.text("GUID1") + ")"));
+  if (guid3 == a.rec.text("GUID1"_f))
+    report(a, Finding::error(1189, t + " (GUID1=" + a.rec.text("GUID1"_f) + ")"));
   else if (names_dialysis_service(a.ctx, guid3))
     report(a, Finding::error(1190, t));
   else if (b = bed_with_guid1(a.ctx.record.AHISTORY, guid3); b == nullptr)
@@ -257,11 +257,11 @@ Status dialysis_guid3(CheckArgs& a, const S& guid3, const S& t) {
 // An additional-payment bed: its own bed group, then the bed it names.
 void extra_bed_guid3(CheckArgs& a, const S& guid3, const S& t) {
   const S& rp = a.report_period();
-  if (guid3 == a.rec.text("GUID1")) {
-    report(a, Finding::error(1189, t + " (GUID1=" + a.rec.text("GUID1") + ")"));
+  if (guid3 == a.rec.text("GUID1"_f)) {
+    report(a, Finding::error(1189, t + " (GUID1=" + a.rec.text("GUID1"_f) + ")"));
     return;
   }
-  if (a.rec.n("KSG") == 0) {
+  if (a.rec.n("KSG"_f) == 0) {
     report(a, Finding::error(1193, t));
   } else if (auto c = bed_group_codes(bed_group(a.ctx, a.rec.recno()), rp)) {
     report(a, Finding::error(c->own, t));
@@ -291,7 +291,7 @@ void extra_bed_guid3(CheckArgs& a, const S& guid3, const S& t) {
 }  // namespace
 
 Status PCHGUID3(CheckArgs& a) {
-  const S guid3 = a.rec.text("GUID3");
+  const S guid3 = a.rec.text("GUID3"_f);
   const S t = "(Guid3='" + guid3 + "')";
   if (a.loop.detail == 3) return dialysis_guid3(a, guid3, t);
   if (guid3.empty()) return ok_status();
@@ -304,23 +304,23 @@ Status PCHGUID3(CheckArgs& a) {
 }
 
 Status PDEFSPEC1(CheckArgs& a) {
-  if (a.rec.text("GUID2").empty()) return ok_status();
+  if (a.rec.text("GUID2"_f).empty()) return ok_status();
   auto orders = file_orders(a);
   if (!orders) return orders.take_error();
   const StayOrders& o = **orders;
-  const StayOrders::Span span = o.case_of(a.rec.stored("GUID2"));
+  const StayOrders::Span span = o.case_of(a.rec.stored("GUID2"_f));
   if (span.begin == span.end) return ok_status();
   storage::WorkArea& src = a.rec.area();
   app::PositionGuard back(src, 0);
   LORGIS_TRY(back.status());
   LORGIS_TRY(src.go_to(o.by_case[span.begin]));
-  if (a.rec.stored("GUID1") != a.rec.stored("GUID2") || a.rec.n("USL_OK") != 3) return back.restore();
-  const xbase::Value specialty(a.rec.n("COD_SPEC"));
+  if (a.rec.stored("GUID1"_f) != a.rec.stored("GUID2"_f) || a.rec.n("USL_OK"_f) != 3) return back.restore();
+  const xbase::Value specialty(a.rec.n("COD_SPEC"_f));
   const xbase::Value kind(a.ctx.record.LDIAL ? 1 : 2);
   for (std::uint32_t p = span.begin; p < span.end; ++p) {
     LORGIS_TRY(src.go_to(o.by_case[p]));
-    LORGIS_TRY(a.rec.put("SPEC1_V", specialty));
-    LORGIS_TRY(a.rec.put("SPEC1_T", kind));
+    LORGIS_TRY(a.rec.put("SPEC1_V"_f, specialty));
+    LORGIS_TRY(a.rec.put("SPEC1_T"_f, kind));
   }
   return back.restore();
 }

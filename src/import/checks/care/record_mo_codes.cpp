@@ -36,7 +36,7 @@ bool child_mo_for_adult(CheckArgs& a, RowRef mo, int code, xbase::Date date) {
     auto k = a.ref.lpu_age(code, period);
     age_kind = k ? *k : 0;
   }
-  const xbase::Date born = a.rec.date("DATE");
+  const xbase::Date born = a.rec.date("DATE"_f);
   return age_kind == 1 && !born.empty() && !date.empty() && app::FCALAGE(born, date) > 18;
 }
 
@@ -60,12 +60,12 @@ int FCHECKLPU(CheckArgs& a, int code, int mode, xbase::Date date) {
     if (mode == 7) return mo.flag("TYPE2") ? 0 : 7;
     a.ctx.record.LMASTER_FROM = mo.flag("MASTER");
     if (!mo.flag("MASTER") && !a.ref.rules.holds("MASTER_EXC", code)) return 4;
-    return child_mo_for_adult(a, mo, code, a.rec.date("NPR_DATE")) ? 6 : 0;
+    return child_mo_for_adult(a, mo, code, a.rec.date("NPR_DATE"_f)) ? 6 : 0;
   }
   const auto [begin, end] = inclusion_window(a, mo, code, date);
   if (begin.empty() || begin > date || (!end.empty() && end < date)) return 5;
   if (mode != 4) return 0;
-  const bool covid_test = a.rec.n("COD_LPU") == code && has_tag(a.ctx.record.CPARAM_EX, "{CV19PCR=1}") &&
+  const bool covid_test = a.rec.n("COD_LPU"_f) == code && has_tag(a.ctx.record.CPARAM_EX, "{CV19PCR=1}") &&
                           a.ref.rules.holds("CV19PCR_MO", code);
   if (!covid_test && child_mo_for_adult(a, mo, code, date)) return 6;
   if (a.loop.usl_ok == 3 && !mo.flag("TYPE1")) return 8;
@@ -74,20 +74,20 @@ int FCHECKLPU(CheckArgs& a, int code, int mode, xbase::Date date) {
 }
 
 Status PCHNPR_DATE(CheckArgs& a) {
-  const xbase::Date npr = a.rec.date("NPR_DATE");
-  const std::string npr_mo = "(Npr_MO=" + a.rec.raw("NPR_MO") + ")";
+  const xbase::Date npr = a.rec.date("NPR_DATE"_f);
+  const std::string npr_mo = "(Npr_MO=" + a.rec.raw("NPR_MO"_f) + ")";
   if (npr.empty()) {
-    if (!a.rec.empty("NPR_MO")) report(a, Finding::error(1141, "(Npr_Date=" + dmy(npr) + ") " + npr_mo));
+    if (!a.rec.empty("NPR_MO"_f)) report(a, Finding::error(1141, "(Npr_Date=" + dmy(npr) + ") " + npr_mo));
     return ok_status();
   }
   const std::string head = "(Npr_Date=" + dmy(npr) + ") ";
-  if (a.rec.empty("NPR_MO")) report(a, Finding::error(1135, head + npr_mo));
-  const xbase::Date born = a.rec.date("DATE");
+  if (a.rec.empty("NPR_MO"_f)) report(a, Finding::error(1135, head + npr_mo));
+  const xbase::Date born = a.rec.date("DATE"_f);
   if (!born.empty() && npr < born) report(a, Finding::error(1564, head));
-  const xbase::Date beg = a.rec.date("DATE_BEG");
+  const xbase::Date beg = a.rec.date("DATE_BEG"_f);
   if (a.ctx.run.NVID == 3 && !beg.empty() && npr > beg) report(a, Finding::error(1136, head));
   if (a.ctx.run.NVID == 4 && npr != beg) report(a, Finding::error(1157, head));
-  const xbase::Date post = a.rec.date("DATE_POST");
+  const xbase::Date post = a.rec.date("DATE_POST"_f);
   if (!post.empty() && npr > post) report(a, Finding::error(1585, head + " (Date_Post=" + dmy(post) + ")"));
   return ok_status();
 }
@@ -106,13 +106,13 @@ int status_code(int status, std::initializer_list<std::pair<int, int>> codes, in
 }  // namespace
 
 Status PCHLPU_TO(CheckArgs& a) {
-  const int to = a.rec.n("LPU_TO"), nvid = a.ctx.run.NVID, rslt = a.rec.n("RSLT");
+  const int to = a.rec.n("LPU_TO"_f), nvid = a.ctx.run.NVID, rslt = a.rec.n("RSLT"_f);
   const bool evac = a.ctx.record.LEVAC;
   auto error = [&](int code, const std::string& text = {}) {
     if (code != 0) report(a, Finding::error(code, (text.empty() ? text : text + " ") + "(Lpu_To=" + num_trim(to) + ")"));
   };
   const xbase::Date date = a.ctx.record.DDATE_END;
-  if (a.rec.empty("LPU_TO")) {
+  if (a.rec.empty("LPU_TO"_f)) {
     if (nvid == 2 && rslt == 2) error(745);
     else if (nvid == 4 && (rslt == 2 || rslt == 3)) error(341, FDEFRSLT(a));
     else if (evac && has_tag(a.ctx.record.CPARAM_EX, "{EVAC2=2}")) error(1695);
@@ -130,7 +130,7 @@ Status PCHLPU_TO(CheckArgs& a) {
     else error(status_code(FCHECKLPU(a, to, 0, date), {{1, 334}, {2, 335}}, 1155));
   } else if (nvid == 2 && rslt == 2) {
     if (no_mo) return ok_status();
-    if (to == a.rec.n("COD_LPU")) return error(746, std::string("указан код МО, оказавшей МП"_cp)), ok_status();
+    if (to == a.rec.n("COD_LPU"_f)) return error(746, std::string("указан код МО, оказавшей МП"_cp)), ok_status();
     switch (FCHECKLPU(a, to, 3, date)) {
       case 0: break;
       case 1: error(746, std::string("указан код территории"_cp)); break;
@@ -145,11 +145,11 @@ Status PCHLPU_TO(CheckArgs& a) {
 }
 
 Status PCHLPU_REF(CheckArgs& a) {
-  const int ref = a.rec.n("LPU_REF");
+  const int ref = a.rec.n("LPU_REF"_f);
   const std::string detail = "(Lpu_Ref=" + num_trim(ref) + ")";
-  if (a.rec.empty("LPU_REF")) {
+  if (a.rec.empty("LPU_REF"_f)) {
     // The elements point into the text: it must outlive them.
-    const std::string boards_text = a.rec.text("CONS");
+    const std::string boards_text = a.rec.text("CONS"_f);
     const Elements boards = read_elements(boards_text, "CONS");
     for (std::string_view b : boards.items) {
       const std::string pr = fragment_tag(b, "PR_CONS");
@@ -160,11 +160,11 @@ Status PCHLPU_REF(CheckArgs& a) {
     }
     return ok_status();
   }
-  const int detail_kind = a.rec.n("DETAIL");
+  const int detail_kind = a.rec.n("DETAIL"_f);
   if (detail_kind == 1 || detail_kind == 2 || detail_kind == 4) {
     if (ref == -2) return ok_status();
-    if (ref == a.rec.n("COD_LPU")) {
-      LORGIS_TRY(a.rec.put("LPU_REF", xbase::Value(0)));
+    if (ref == a.rec.n("COD_LPU"_f)) {
+      LORGIS_TRY(a.rec.put("LPU_REF"_f, xbase::Value(0)));
       report(a, Finding::correction(
                     std::string("Очищено поле LPU_REF (было Lpu_Ref="_cp) + num_trim(ref) + "), " +
                     std::string("т.к. в записях, отражающих осмотры специалистов по диспансеризации и мед.осмотрам, "_cp) +
@@ -177,7 +177,7 @@ Status PCHLPU_REF(CheckArgs& a) {
     return ok_status();
   }
   const bool allowed =
-      (a.rec.n("DS_ONK") == 1 || a.ctx.record.LDS_ONKO || a.ctx.record.LHMP) && a.loop.disp_typ == 0;
+      (a.rec.n("DS_ONK"_f) == 1 || a.ctx.record.LDS_ONKO || a.ctx.record.LHMP) && a.loop.disp_typ == 0;
   if (allowed) {
     bool from = false;
     if (a.ref.LPUFROM != nullptr) {
@@ -201,11 +201,11 @@ namespace {
 Result<bool> case_with_cancer(CheckArgs& a) {
   const int nvid = a.ctx.run.NVID;
   if ((nvid != 1 && nvid != 2) || a.loop.disp_typ != 0) return false;
-  if (a.rec.n("DS_ONK") == 1 || a.ctx.record.LDS_ONKO) return true;
-  if (xbase::alltrim(a.rec.raw("GUID2")).empty()) return false;
+  if (a.rec.n("DS_ONK"_f) == 1 || a.ctx.record.LDS_ONKO) return true;
+  if (xbase::alltrim(a.rec.raw("GUID2"_f)).empty()) return false;
   storage::WorkArea& src = a.rec.area();
   const std::uint32_t here = src.recno();
-  const std::string guid2 = a.rec.stored("GUID2");
+  const std::string guid2 = a.rec.stored("GUID2"_f);
   CaseSeek& seek = a.ctx.file.by_guid2;
   const auto* marked = seek.cancer.find(guid2);
   if (!marked) {
@@ -217,7 +217,7 @@ Result<bool> case_with_cancer(CheckArgs& a) {
     // next record of the case asks about it.
     for (std::uint32_t r : *records) {
       LORGIS_TRY(src.go_to(r));
-      marks.emplace_back(r, a.rec.n("DS_ONK") == 1 || FDS_ONKO(a.rec.raw("COD_MKB")));
+      marks.emplace_back(r, a.rec.n("DS_ONK"_f) == 1 || FDS_ONKO(a.rec.raw("COD_MKB"_f)));
     }
     LORGIS_TRY(src.go_to(here));
     marked = &seek.cancer.keep(guid2, std::move(marks));
@@ -239,7 +239,7 @@ struct Referral {
 // The referral is where it belongs: planned 24-hour care, day hospital, a
 // case with cancer, and from 202311 outpatient visits of polyclinic files.
 bool referral_belongs(const CheckArgs& a) {
-  const int form = a.rec.n("FOR_POM");
+  const int form = a.rec.n("FOR_POM"_f);
   return (a.loop.usl_ok == 1 && form == 3) || a.loop.usl_ok == 2 || a.ctx.record.LDS_ONKO2 ||
          (a.report_period() >= "202311" && a.ctx.run.NVID == 1 && a.loop.usl_ok == 3);
 }
@@ -250,7 +250,7 @@ void referral_error(CheckArgs& a, const Referral& r, int code, const std::string
 
 // The referral by the kind of the record, once the register knows the МО.
 Status referral_by_kind(CheckArgs& a, const Referral& r) {
-  const int nvid = a.ctx.run.NVID, own = a.rec.n("COD_LPU");
+  const int nvid = a.ctx.run.NVID, own = a.rec.n("COD_LPU"_f);
   const bool dated = !r.date.empty(), lmtr = a.ctx.run.LMTR;
   if (nvid == 3) {
     if (dated && (r.home || !lmtr))
@@ -272,8 +272,8 @@ Status referral_by_kind(CheckArgs& a, const Referral& r) {
     if (r.home && r.local != own && dated)
       referral_error(a, r, status_code(FCHECKLPU(a, r.local, 5, r.date), {{1, 1147}, {2, 1148}}, 1126), r.date_suffix);
   } else {
-    const std::string form = "(For_Pom=" + num_trim(a.rec.n("FOR_POM"));
-    const std::string why = xbase::alltrim(a.rec.raw("GUID2")).empty()
+    const std::string form = "(For_Pom=" + num_trim(a.rec.n("FOR_POM"_f));
+    const std::string why = xbase::alltrim(a.rec.raw("GUID2"_f)).empty()
                                 ? std::string(", Ds_Onk=0)")
                                 : std::string(", в зак.случае нет ни одной записи с установленным признаком подозрения на "
                                               "ЗНО (Ds_Onk=1)) или диагнозом ЗНО"_cp);
@@ -284,7 +284,7 @@ Status referral_by_kind(CheckArgs& a, const Referral& r) {
 
 // No referring МО where the record's kind needs one.
 void referral_missing(CheckArgs& a, const std::string& detail) {
-  const int nvid = a.ctx.run.NVID, usl_ok = a.loop.usl_ok, form = a.rec.n("FOR_POM");
+  const int nvid = a.ctx.run.NVID, usl_ok = a.loop.usl_ok, form = a.rec.n("FOR_POM"_f);
   if (a.ctx.record.LEVAC) report(a, Finding::error(1124, detail));
   else if (nvid == 3) report(a, Finding::error(1125, detail));
   else if (a.ctx.record.LKDC) report(a, Finding::error(1472, detail));
@@ -299,10 +299,10 @@ Status PCHNPR_MO(CheckArgs& a) {
   if (!cancer) return cancer.take_error();
   a.ctx.record.LDS_ONKO2 = *cancer;
   Referral r;
-  r.detail = "(Npr_MO='" + a.rec.raw("NPR_MO") + "') ";
-  if (a.rec.empty("NPR_MO")) return referral_missing(a, r.detail), ok_status();
-  r.code = std::string(xbase::alltrim(a.rec.raw("NPR_MO")));
-  r.date = a.rec.date("NPR_DATE");
+  r.detail = "(Npr_MO='" + a.rec.raw("NPR_MO"_f) + "') ";
+  if (a.rec.empty("NPR_MO"_f)) return referral_missing(a, r.detail), ok_status();
+  r.code = std::string(xbase::alltrim(a.rec.raw("NPR_MO"_f)));
+  r.date = a.rec.date("NPR_DATE"_f);
   r.date_suffix = "(Npr_Date=" + dmy(r.date) + ")";
   const bool f032 = a.report_period() >= "202211";
   const std::string_view reg = f032 ? "F032" : "F003";
@@ -315,7 +315,7 @@ Status PCHNPR_MO(CheckArgs& a) {
     if (r.date.empty()) return ok_status();
     app::CheckRuleQuery q;
     q.report_period = a.report_period();
-    const bool exempt = a.ctx.run.LMTR && a.ref.rules.holds("NPRDT_MO", a.rec.n("COD_LPU"), q);
+    const bool exempt = a.ctx.run.LMTR && a.ref.rules.holds("NPRDT_MO", a.rec.n("COD_LPU"_f), q);
     auto valid = a.ref.mo_register_valid(reg, r.code, r.date);
     if (!valid) return valid.take_error();
     if (!*valid && !exempt) referral_error(a, r, f032 ? 1916 : 1152, r.date_suffix);
@@ -323,13 +323,13 @@ Status PCHNPR_MO(CheckArgs& a) {
     const std::string rest = r.code.substr(region.size());
     r.local = std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }) ? std::stoi(rest) : 0;
   }
-  if (a.rec.has("LPU_FROM")) LORGIS_TRY(a.rec.put("LPU_FROM", xbase::Value(r.local)));
+  if (a.rec.has("LPU_FROM"_f)) LORGIS_TRY(a.rec.put("LPU_FROM"_f, xbase::Value(r.local)));
   return referral_by_kind(a, r);
 }
 
 Status PCHPODR(CheckArgs& a) {
-  const std::string detail = "(Podr=" + num_trim(a.rec.n("PODR")) + ")";
-  const bool filled = !a.rec.empty("PODR");
+  const std::string detail = "(Podr=" + num_trim(a.rec.n("PODR"_f)) + ")";
+  const bool filled = !a.rec.empty("PODR"_f);
   if (a.loop.usl_ok != 1 || a.ctx.run.NVID != 2) {
     if (filled) report(a, Finding::error(1159, detail));
     return ok_status();
@@ -337,8 +337,8 @@ Status PCHPODR(CheckArgs& a) {
   if (a.loop.detail != 0) return ok_status();
   if (!filled) return report(a, Finding::error(1453, detail)), ok_status();
   if (a.ref.OTD == nullptr || a.ref.PROTD == nullptr) return ok_status();
-  const int mo = a.rec.n("COD_LPU"), dept = a.rec.n("PODR");
-  const xbase::Date end = a.rec.date("DATE_END");
+  const int mo = a.rec.n("COD_LPU"_f), dept = a.rec.n("PODR"_f);
+  const xbase::Date end = a.rec.date("DATE_END"_f);
   auto found = a.ref.department(mo, dept, end);
   if (!found) return found.take_error();
   if (!found->valid) {

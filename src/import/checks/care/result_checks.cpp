@@ -19,7 +19,7 @@ bool one_of(int v, std::initializer_list<int> set) { return std::find(set.begin(
 
 // " (Rslt=" + value + " \"name\")", the detail of most result errors.
 std::string detail_r(const CheckArgs& a) {
-  RowRef r = v009_row(a.ref, a.rec.n("USL_OK"), a.rec.n("RSLT"));
+  RowRef r = v009_row(a.ref, a.rec.n("USL_OK"_f), a.rec.n("RSLT"_f));
   return " (Rslt=" + shown_trimmed(a.rec, "RSLT") + " \"" + std::string(xbase::alltrim(r.raw("RMPNAME"))) + "\")";
 }
 
@@ -78,30 +78,30 @@ bool row_in_scope(const Row& r, int type, std::string_view period, int level) {
 }
 
 void dispensary_result(CheckArgs& a) {
-  const int rslt = a.rec.n("RSLT");
+  const int rslt = a.rec.n("RSLT"_f);
   if (a.loop.disp_role == 1) {
     if (rslt != 0) report(a, Finding::error(421, detail_r(a)));
     return;
   }
   if (a.loop.disp_role != 2) return;
   const std::string& period = a.report_period();
-  if (a.rec.n("P_OTK") == 1) {
+  if (a.rec.n("P_OTK"_f) == 1) {
     report(a, Finding::error(976, detail_r(a)));
     return;
   }
-  if (period >= "202405" && a.rec.n("DS_ONK") == 1 && one_of(rslt, {17, 21, 32, 43, 47, 75})) {
+  if (period >= "202405" && a.rec.n("DS_ONK"_f) == 1 && one_of(rslt, {17, 21, 32, 43, 47, 75})) {
     report(a, Finding::error(2123, detail_r(a)));
     return;
   }
   const int type = group_type(a.loop.disp_typ, period);
-  const int level = a.rec.n("DISP_LEVEL") == 2 ? 2 : 1;
+  const int level = a.rec.n("DISP_LEVEL"_f) == 2 ? 2 : 1;
   for (const HealthGroup& g : kHealthGroups)
     if (row_in_scope(g, type, period, level) && g.rslt == rslt) {
-      if (g.first_level_only && a.rec.n("DISP_LEVEL") != 1) {
+      if (g.first_level_only && a.rec.n("DISP_LEVEL"_f) != 1) {
         report(a, Finding::error(586, detail_r(a)));
         return;
       }
-      (void)a.rec.put("GZ", xbase::Value(std::string(g.gz)));
+      (void)a.rec.put("GZ"_f, xbase::Value(std::string(g.gz)));
       return;
     }
   for (const GroupMiss& m : kGroupMisses)
@@ -154,23 +154,23 @@ std::string first_tag(std::string_view tags, std::initializer_list<std::string_v
 VisitKind visit_kind(const CheckArgs& a) {
   const LoopState& s = a.loop;
   VisitKind v;
-  const bool z = a.rec.text("COD_MKB").starts_with("Z");
+  const bool z = a.rec.text("COD_MKB"_f).starts_with("Z");
   const bool single = s.obr_vis == 0;
   const std::string& tags = a.ctx.record.CPARAM_EX;
   if (s.place == 1 || s.place == 2) {
     v.crit.funicum = "1";
-    v.kind = !single ? 4 : a.rec.raw("PURPOSE").starts_with("П"_cp) ? 1 : a.ctx.record.LNEOTLOG ? 2 : 3;
+    v.kind = !single ? 4 : a.rec.raw("PURPOSE"_f).starts_with("П"_cp) ? 1 : a.ctx.record.LNEOTLOG ? 2 : 3;
   } else if (s.place == 7) {
     v.crit.funicum = "3";
     v.kind = !single ? 4 : z ? 1 : has_tag(tags, "{NEOTLOG=1}") ? 2 : 3;
   }
   v.appeal = !single;
   v.crit.cod_lpu = std::to_string(a.ref.mo);
-  const int cnt_visit = a.rec.n("CNT_VISIT");
+  const int cnt_visit = a.rec.n("CNT_VISIT"_f);
   v.crit.cnt_vis = single ? "0" : cnt_visit == 1 ? "1" : "2";
   if (v.kind == 3) v.crit.param_ex = first_tag(tags, {"{KDC=1}", "{TRAUMP=1}", "{PRIEMP=1}", "{EKO=1}"});
   if (v.kind == 4) v.crit.param_ex = first_tag(tags, {"{KDC=1}", "{EKO=1}"});
-  v.crit.pr_d_n = num_trim(a.rec.num("PR_D_N"));
+  v.crit.pr_d_n = num_trim(a.rec.num("PR_D_N"_f));
   return v;
 }
 
@@ -194,7 +194,7 @@ bool rule_holds(CheckArgs& a, RowRef r, const VisitKind& v) {
     const std::optional<std::string> value = v.crit.value(name);
     if (!value) {
       report(a, Finding::error(1040, std::string("неучтенное "_cp) + "\"" + std::string("Имя_критерия"_cp) + "\" <" + name +
-                                         "> " + (v.appeal ? "(CNT_VISIT=" + num_trim(a.rec.num("CNT_VISIT")) + ", " : "(") +
+                                         "> " + (v.appeal ? "(CNT_VISIT=" + num_trim(a.rec.num("CNT_VISIT"_f)) + ", " : "(") +
                                          "PR_D_N=" + v.crit.pr_d_n + ")"));
       holds = false;
       continue;
@@ -208,16 +208,16 @@ void allowed_results(CheckArgs& a) {
   const VisitKind v = visit_kind(a);
   if (v.kind == 0) return;
   const TableCopy& rules = a.ref.RSLTVLD;
-  const int rslt = a.rec.n("RSLT");
+  const int rslt = a.rec.n("RSLT"_f);
   for (std::size_t i = 0; i < rules.size(); ++i) {
     RowRef r = rules.row(i);
     if (r.n("TYP") != v.kind || !rule_valid(r, a.ctx.record.DDATE_END) || !rule_holds(a, r, v)) continue;
     if (!in_list(std::to_string(rslt), r.raw("RSLT")))
-      report(a, Finding::error(921, detail_r(a) + (v.appeal ? ", (CNT_VISIT=" + num_trim(a.rec.num("CNT_VISIT")) + ")" : "") +
+      report(a, Finding::error(921, detail_r(a) + (v.appeal ? ", (CNT_VISIT=" + num_trim(a.rec.num("CNT_VISIT"_f)) + ")" : "") +
                                         (rslt == 14 ? ", (PR_D_N=" + v.crit.pr_d_n + ")" : "")));
     return;
   }
-  report(a, Finding::error(1040, (v.appeal ? "CNT_VISIT=" + num_trim(a.rec.num("CNT_VISIT")) + ", " : "") + "PR_D_N=" + v.crit.pr_d_n));
+  report(a, Finding::error(1040, (v.appeal ? "CNT_VISIT=" + num_trim(a.rec.num("CNT_VISIT"_f)) + ", " : "") + "PR_D_N=" + v.crit.pr_d_n));
 }
 
 // --- Results by kind of record ------------------------------------------
@@ -237,7 +237,7 @@ bool kind_result(CheckArgs& a, int rslt) {
   const bool hmp = r.LHMP && a.hospital_type();
   if (hmp || (r.LDIALSLUCH && s.usl_ok == 2)) return fail(rslt == 4 || rslt >= 6, hmp ? 670 : 1362);
   if (r.LKSG && s.usl_ok == 1 && rslt == 9 && r.CYM2 >= "202211") {
-    const bool exempt = r.CKSG_NUM2 >= "st19.090" && r.CKSG_NUM2 <= "st19.102" && a.rec.n("BED_STAT") == 30;
+    const bool exempt = r.CKSG_NUM2 >= "st19.090" && r.CKSG_NUM2 <= "st19.102" && a.rec.n("BED_STAT"_f) == 30;
     return fail(!exempt, 1917);
   }
   if (nvid == 3 && s.usl_ok == 3) return fail(rslt != 4, 1539);
@@ -256,7 +256,7 @@ void other_outpatient_result(CheckArgs& a, int rslt) {
     report(a, Finding::error(474, detail_r(a)));
     return;
   }
-  const int ishod = a.rec.n("ISHOD");
+  const int ishod = a.rec.n("ISHOD"_f);
   if (ishod == 6 && !one_of(rslt, {1, 5, 8, 14, 15}))
     report(a, Finding::error(1762, "(Ishod=" + xbase::str(300 + ishod, 3, 0) + ", Rslt=" + xbase::str(300 + rslt, 3, 0) + ")"));
 }
@@ -269,23 +269,23 @@ RowRef v009_row(const ReferenceData& ref, int usl_ok, int rslt) {
 
 std::string FDEFRSLT(const CheckArgs& a) {
   std::string out = "(Rslt=" + shown_trimmed(a.rec, "RSLT");
-  if (RowRef r = v009_row(a.ref, a.rec.n("USL_OK"), a.rec.n("RSLT")))
+  if (RowRef r = v009_row(a.ref, a.rec.n("USL_OK"_f), a.rec.n("RSLT"_f)))
     out += " - \"" + std::string(xbase::alltrim(r.raw("RMPNAME"))) + "\"";
   return out + ")";
 }
 
 Status PCHRSLT(CheckArgs& a) {
   const LoopState& s = a.loop;
-  const int usl_ok = a.rec.n("USL_OK");
-  if (a.rec.empty("RSLT")) {
+  const int usl_ok = a.rec.n("USL_OK"_f);
+  if (a.rec.empty("RSLT"_f)) {
     const bool exempt = a.ctx.run.NVID == 2 || s.disp_typ > 0 || s.detail == 3 || s.obr_vis == 2;
     if (!exempt) report(a, Finding::error(296));
     return ok_status();
   }
   if (usl_ok == 0) return ok_status();
-  const int rslt = a.rec.n("RSLT");
+  const int rslt = a.rec.n("RSLT"_f);
   if (!v009_row(a.ref, usl_ok, rslt)) {
-    report(a, Finding::error(297, " \"" + num_trim(a.rec.num("USL_OK")) + "\" (Rslt=" + shown_trimmed(a.rec, "RSLT") + ")"));
+    report(a, Finding::error(297, " \"" + num_trim(a.rec.num("USL_OK"_f)) + "\" (Rslt=" + shown_trimmed(a.rec, "RSLT") + ")"));
     return ok_status();
   }
   if (kind_result(a, rslt)) return ok_status();

@@ -103,8 +103,8 @@ std::string units_text(std::int64_t units) {
 
 // The patient is an adult on the visit day (18 years = 216 months).
 bool adult(const CheckArgs& a) {
-  const xbase::Date visit = a.report_period() >= "202308" ? a.rec.date("DATE_END") : a.rec.date("VISIT_DATE");
-  const xbase::Date birth = a.rec.date("DATE");
+  const xbase::Date visit = a.report_period() >= "202308" ? a.rec.date("DATE_END"_f) : a.rec.date("VISIT_DATE"_f);
+  const xbase::Date birth = a.rec.date("DATE"_f);
   return !birth.empty() && !visit.empty() && visit >= xbase::add_months(birth, 216);
 }
 
@@ -116,7 +116,7 @@ std::string ksg_naming(CheckArgs& a, std::string_view code) {
   auto id = a.ref.ksg_by_value(a.loop.usl_ok, 99, "{MEDUS", "}", xbase::Value(std::string(code)), "C",
                            a.ctx.record.DDATE_END);
   if (!id || *id == 0) return {};
-  auto num = a.ref.ksg_row(a.rec.raw("PURPOSE"), *id, a.ctx.record.DDATE_END, 3, 0, 0, false);
+  auto num = a.ref.ksg_row(a.rec.raw("PURPOSE"_f), *id, a.ctx.record.DDATE_END, 3, 0, 0, false);
   return num && num->is_string() ? str(xbase::alltrim(num->str())) : std::string();
 }
 
@@ -129,8 +129,8 @@ Status dialysis_service(CheckArgs& a, const std::vector<ServItem>& items, const 
     report(a, Finding::error(801, L));
     return ok_status();
   }
-  if (a.ctx.record.LDIALKSG && !a.rec.empty("KSG") && a.ref.KSG) {
-    auto tags = a.ref.ksg_row(a.rec.raw("PURPOSE"), a.rec.n("KSG"), a.ctx.record.DDATE_END, 6, 0, 0, false);
+  if (a.ctx.record.LDIALKSG && !a.rec.empty("KSG"_f) && a.ref.KSG) {
+    auto tags = a.ref.ksg_row(a.rec.raw("PURPOSE"_f), a.rec.n("KSG"_f), a.ctx.record.DDATE_END, 6, 0, 0, false);
     if (!tags) return tags.take_error();
     bool present = false;
     const auto own = tag_list(tags->is_string() ? tags->str() : std::string(), "{MEDUS", &present);
@@ -139,8 +139,8 @@ Status dialysis_service(CheckArgs& a, const std::vector<ServItem>& items, const 
       return ok_status();
     }
   }
-  LORGIS_TRY(a.rec.put("MYKSG", xbase::Value(a.rec.num("KSG"))));
-  return a.rec.put("MYKPG", xbase::Value(a.rec.num("KPG")));
+  LORGIS_TRY(a.rec.put("MYKSG"_f, xbase::Value(a.rec.num("KSG"_f))));
+  return a.rec.put("MYKPG"_f, xbase::Value(a.rec.num("KPG"_f)));
 }
 
 bool some_item_tagged(const CheckArgs& a, const std::vector<ServItem>& items, std::string_view tag) {
@@ -180,7 +180,7 @@ void ivf_list(CheckArgs& a, const std::vector<ServItem>& items) {
 Status hospital_list(CheckArgs& a, const std::vector<ServItem>& items, const std::string& p) {
   const std::string& tags = a.ctx.record.CPARAM_EX;
   const std::string L = list_text(a);
-  const int over_base = a.rec.n("OVER_BASE");
+  const int over_base = a.rec.n("OVER_BASE"_f);
   if (has_tag(tags, "{VOICE=1}") && !has_tag(p, "{VOICE=1}")) {
     report(a, Finding::error(680, L));
   } else if (a.loop.detail == 3) {
@@ -189,7 +189,7 @@ Status hospital_list(CheckArgs& a, const std::vector<ServItem>& items, const std
     if (!some_item_tagged(a, items, "{REABIL=1}")) report(a, Finding::error(802, L));
   } else if (over_base == 3) {
     if (!some_item_tagged(a, items, "{KAG=1}")) report(a, Finding::error(1616, L));
-  } else if (a.rec.n("MODEL_ID") >= 9 && has_tag(tags, "{EKO=1}") && has_tag(tags, "{IVF=")) {
+  } else if (a.rec.n("MODEL_ID"_f) >= 9 && has_tag(tags, "{EKO=1}") && has_tag(tags, "{IVF=")) {
     ivf_list(a, items);
   } else if (over_base == 9 && a.ctx.record.CMEDUS_IDSRC != "A11.20.030.001") {
     report(a, Finding::error(1877, "(" + L + ")"));
@@ -223,7 +223,7 @@ void hospital_items(CheckArgs& a, const std::vector<ServItem>& items) {
       continue;
     }
     if (a.ctx.record.CYM2 >= "202404" && has_tag(*t, "{DRUG_MODE") &&
-        a.rec.text("NAT_ADD").find("<VID_VME>" + it.code + "</VID_VME>") == std::string::npos) {
+        a.rec.text("NAT_ADD"_f).find("<VID_VME>" + it.code + "</VID_VME>") == std::string::npos) {
       report(a, Finding::error(2098, d));
       continue;
     }
@@ -317,7 +317,7 @@ bool FDIFFMEDUS(const std::vector<ServItem>& x, const std::vector<ServItem>& y) 
   return !covered(x, y) || !covered(y, x);
 }
 
-std::string UNMEDUS_ID(const RecordView& rec) { return rec.text("MEDUS_ID"); }
+std::string UNMEDUS_ID(const RecordView& rec) { return rec.text("MEDUS_ID"_f); }
 
 Status derive_medus_src(CheckArgs& a) {
   switch (a.loop.service_branch) {
@@ -335,7 +335,7 @@ Status derive_medus_src(CheckArgs& a) {
 
 Status PMEDUS_ID1(CheckArgs& a) {
   if (a.loop.service_branch != Branch::kHospital || a.ctx.record.LHMP) return ok_status();
-  const int model = a.rec.n("MODEL_ID");
+  const int model = a.rec.n("MODEL_ID"_f);
   if (model >= 1 && model <= 9) return ok_status();
   auto items = parse_list(a);
   if (!items) return items.take_error();
@@ -363,7 +363,7 @@ Status PMEDUS_ID5(CheckArgs& a) {
     report(a, Finding::error(846, L));
     return ok_status();
   }
-  const int over_base = a.rec.n("OVER_BASE");
+  const int over_base = a.rec.n("OVER_BASE"_f);
   const std::string x = over_base == 0 ? "" : "_OVER8";
   const bool grown = adult(a);
   std::int64_t sum = 0;
@@ -393,7 +393,7 @@ Status PMEDUS_ID5(CheckArgs& a) {
     const std::int64_t unit = u.kind == app::ParamValue::Kind::kText ? units_of(u.text) : 0;
     if (FCHCNT_USL(a, it.quantity, *t, tail) && unit != 0) sum += unit * std::stoi(it.quantity);
   }
-  const std::string uet = xbase::str(a.rec.num("UET"), 5, 2), total = units_text(sum);
+  const std::string uet = xbase::str(a.rec.num("UET"_f), 5, 2), total = units_text(sum);
   if (uet != total)
     report(a, Finding::error(858, "UET='" + uet + str("', сумма значений УЕТ стомат.услуг='"_cp) + total + "', " + L));
   return ok_status();

@@ -59,10 +59,10 @@ struct Worker {
 void check_age_rules(CheckArgs& a, const std::string& prvs, const Worker& k) {
   const bool late = a.report_period() >= "202308";
   const bool appeal = late && a.loop.obr_vis == 1, dispensary = late && a.loop.disp_typ != 0,
-             dialysis = late && a.rec.n("DETAIL") == 3;
+             dialysis = late && a.rec.n("DETAIL"_f) == 3;
   const bool at_post = appeal || dispensary || dialysis;
   const xbase::Date on = a.rec.date(at_post ? "DATE_POST" : "DATE_BEG");
-  const int age = app::FCALAGE(a.rec.date("DATE"), on);
+  const int age = app::FCALAGE(a.rec.date("DATE"_f), on);
   const std::string code = late ? xbase::padl(prvs, 3) : prvs;
   const Specialty* s = nullptr;
   const AgeRule* rule = nullptr;
@@ -76,7 +76,7 @@ void check_age_rules(CheckArgs& a, const std::string& prvs, const Worker& k) {
     s = &kTherapy, rule = &kTherapyUnder15;
   else if (age < 60 && code == kGeriatrics.code)
     s = &kGeriatrics, rule = &kGeriatricsUnder60;
-  else if (age >= 1 && a.rec.n("SEX") == 1 && code == kGynaecology.code)
+  else if (age >= 1 && a.rec.n("SEX"_f) == 1 && code == kGynaecology.code)
     s = &kGynaecology, rule = &kGynaecologyMale;
   if (rule == nullptr) return;
   const int err = appeal ? rule->appeal : dispensary ? rule->dispensary : dialysis ? rule->dialysis : rule->other;
@@ -132,22 +132,22 @@ Status check_worker(CheckArgs& a, std::string_view element, std::size_t n, const
 
 std::string service_suffix(const CheckArgs& a) {
   std::string out;
-  if (!a.rec.empty("MEDUS_ID")) out += "(Medus_Id=" + a.rec.text("MEDUS_ID") + ")";
-  if (!a.rec.empty("VID_VME")) out += " (Vid_Vme=" + a.rec.text("VID_VME") + ")";
+  if (!a.rec.empty("MEDUS_ID"_f)) out += "(Medus_Id=" + a.rec.text("MEDUS_ID"_f) + ")";
+  if (!a.rec.empty("VID_VME"_f)) out += " (Vid_Vme=" + a.rec.text("VID_VME"_f) + ")";
   return out;
 }
 
 char xml_file_type(const CheckArgs& a) {
-  const std::string x = a.rec.trim("XFILE");
+  const std::string x = a.rec.trim("XFILE"_f);
   return x.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(x[0])));
 }
 
 Status PCHMR_USL_N(CheckArgs& a) {
-  const std::string text = a.rec.text("MR_USL_N");
-  const bool refused = a.rec.n("P_OTK") == 1;
-  const bool services = !a.rec.empty("MEDUS_ID") || !a.rec.empty("VID_VME");
+  const std::string text = a.rec.text("MR_USL_N"_f);
+  const bool refused = a.rec.n("P_OTK"_f) == 1;
+  const bool services = !a.rec.empty("MEDUS_ID"_f) || !a.rec.empty("VID_VME"_f);
   if (text.empty()) {
-    if (a.loop.disp_role == 1 && a.rec.n("DETAIL") != 2 && !refused)
+    if (a.loop.disp_role == 1 && a.rec.n("DETAIL"_f) != 2 && !refused)
       report(a, Finding::error(1727));
     else if (xml_file_type(a) == 'H' && services)
       report(a, Finding::error(1825, service_suffix(a)));

@@ -48,8 +48,8 @@ RowRef type4_row(const CheckArgs& a, double age_disp) {
 // Error 479 of a type 4 examination: the age in years and months must lie
 // in the range of its plan row.
 void check_type4(CheckArgs& a) {
-  const double age_disp = a.rec.num("AGE_DISP");
-  const double age = app::FCALAGEYM(a.rec.date("DATE"), a.ctx.record.DDATE_END0, age_disp);
+  const double age_disp = a.rec.num("AGE_DISP"_f);
+  const double age = app::FCALAGEYM(a.rec.date("DATE"_f), a.ctx.record.DDATE_END0, age_disp);
   const RowRef row = type4_row(a, age_disp);
   const long ym = std::lround(age * 100);
   if (row && std::lround(row.num("AGE_1") * 100) <= ym && ym <= std::lround(row.num("AGE_2") * 100)) return;
@@ -64,11 +64,11 @@ Status PCHAGEDISP(CheckArgs& a, int kind, std::string_view period) {
   const auto& periods = a.ctx.record.AAGEDISP;
   if (periods.empty()) return ok_status();
   const int t = a.loop.disp_typ;
-  const xbase::Date birth = a.rec.date("DATE");
+  const xbase::Date birth = a.rec.date("DATE"_f);
   const xbase::Date end0 = a.ctx.record.DDATE_END0;
   const int by_year = end0.year() - birth.year();
   const int full = app::FCALAGE(birth, end0);
-  const double age = t == 4 ? a.rec.num("AGE_DISP") : by_birth_year(t) ? by_year : full;
+  const double age = t == 4 ? a.rec.num("AGE_DISP"_f) : by_birth_year(t) ? by_year : full;
   const S shown = S("(возраст "_cp) + app::FAGE2STR(static_cast<int>(age)) + ")";
   if (t != 4 && std::none_of(periods.begin(), periods.end(),
                              [&](const app::RangeItem& r) { return r.from <= age && age <= r.to; })) {
@@ -77,7 +77,7 @@ Status PCHAGEDISP(CheckArgs& a, int kind, std::string_view period) {
   }
   if (t == 1 && age < 40 && (static_cast<int>(age) - 21) % 3 != 0) {
     report(a, Finding::error(1425, shown));
-  } else if (by_birth_year(t) && by_year == 18 && app::FCALAGE(birth, a.rec.date("DATE_POST")) != 18) {
+  } else if (by_birth_year(t) && by_year == 18 && app::FCALAGE(birth, a.rec.date("DATE_POST"_f)) != 18) {
     report(a, Finding::error(1426, shown));
   } else if (t == 4) {
     if (!a.ctx.record.DDATE_END.empty()) check_type4(a);
@@ -90,7 +90,7 @@ Status PCHAGEDISP(CheckArgs& a, int kind, std::string_view period) {
 Status PCHDISPSPC(CheckArgs& a, std::string_view period) {
   const ImportRecord& r = a.ctx.record;
   if (a.loop.disp_typ == 0 || r.DDATE_END.empty()) return ok_status();
-  const int specialty = a.rec.n("DISP_SPEC");
+  const int specialty = a.rec.n("DISP_SPEC"_f);
   const RowRef row = a.ref.DISPSPC.seek_month(plan_key(a.loop.disp_typ, specialty), period);
   if (row && app::in_window(a.ref.DISPSPC.begin(row), a.ref.DISPSPC.end(row), r.DDATE_END, app::Window::kDay))
     return ok_status();

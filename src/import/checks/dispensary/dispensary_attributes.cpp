@@ -12,15 +12,15 @@ namespace lorgis::import {
 bool polyclinic_dispensary(const CheckArgs& a) { return a.ctx.run.NVID == 1 && a.loop.disp_typ != 0; }
 
 Status PCHTEL(CheckArgs& a) {
-  if (!a.rec.has("TEL")) return ok_status();
-  const std::string tel = a.rec.trim("TEL");
+  if (!a.rec.has("TEL"_f)) return ok_status();
+  const std::string tel = a.rec.trim("TEL"_f);
   if (!tel.empty() && !polyclinic_dispensary(a)) report(a, Finding::error(1005, "(Tel=" + tel + ")"));
   return ok_status();
 }
 
 Status PCHVBR(CheckArgs& a) {
-  if (!a.rec.has("VBR")) return ok_status();
-  const int vbr = a.rec.n("VBR");
+  if (!a.rec.has("VBR"_f)) return ok_status();
+  const int vbr = a.rec.n("VBR"_f);
   if (vbr == 0) return ok_status();
   const std::string detail = "(Vbr=" + std::to_string(vbr) + ")";
   if (!polyclinic_dispensary(a))
@@ -31,10 +31,10 @@ Status PCHVBR(CheckArgs& a) {
 }
 
 Status PCHDISP_ORG(CheckArgs& a) {
-  if (!a.rec.has("DISP_ORG")) return ok_status();
-  const int org = a.rec.n("DISP_ORG");
+  if (!a.rec.has("DISP_ORG"_f)) return ok_status();
+  const int org = a.rec.n("DISP_ORG"_f);
   const std::string detail = "(Disp_Org=" + std::to_string(org) + ")";
-  if (polyclinic_dispensary(a) && a.loop.disp_typ == 4 && a.rec.n("DETAIL") == 0) {
+  if (polyclinic_dispensary(a) && a.loop.disp_typ == 4 && a.rec.n("DETAIL"_f) == 0) {
     if (org == 0)
       report(a, Finding::error(1218, detail));
     else if (org > 4)

@@ -22,13 +22,13 @@ S tag(std::string_view tags, std::string_view name) { return app::FVALPARAM(tags
 // DISP_TYP, DISP_LEVEL, the age periods and (type 4) AGE_DISP from the tags
 // of the examination's specialty; 1633 when a type 4 names more than one age.
 Status take_examination(CheckArgs& a, std::string_view tags, int type) {
-  LORGIS_TRY(a.rec.put("DISP_TYP", xbase::Value(type)));
-  if (has_tag(tags, "{DISP_LEVEL=")) LORGIS_TRY(a.rec.put("DISP_LEVEL", xbase::Value(tag_value(tags, "{DISP_LEVEL"))));
+  LORGIS_TRY(a.rec.put("DISP_TYP"_f, xbase::Value(type)));
+  if (has_tag(tags, "{DISP_LEVEL=")) LORGIS_TRY(a.rec.put("DISP_LEVEL"_f, xbase::Value(tag_value(tags, "{DISP_LEVEL"))));
   a.ctx.record.AAGEDISP = app::FFILLMAS(tag(tags, "{AGE"), "N");
   if (type != 4) return ok_status();
   const auto& ages = a.ctx.record.AAGEDISP;
   if (ages.size() == 1 && ages.front().from_text == ages.front().to_text)
-    return a.rec.put("AGE_DISP", xbase::Value(ages.front().from));
+    return a.rec.put("AGE_DISP"_f, xbase::Value(ages.front().from));
   report(a, Finding::error(1633, "(PARAM_EX=" + S(tags) + ")"));
   return ok_status();
 }
@@ -40,33 +40,33 @@ Status PDEFDISP(CheckArgs& a, int main_spec, std::string_view main_tags) {
   if (has_tag(own, "{DISP_TYP=")) {
     const int type = static_cast<int>(tag_value(own, "{DISP_TYP"));
     if (!has_tag(own, "{DETAIL=")) {
-      LORGIS_TRY(a.rec.put("DISP_SPEC", xbase::Value(a.loop.cod_spec)));
+      LORGIS_TRY(a.rec.put("DISP_SPEC"_f, xbase::Value(a.loop.cod_spec)));
       return take_examination(a, own, type);
     }
     const int d = static_cast<int>(tag_value(own, "{DETAIL"));
-    LORGIS_TRY(a.rec.put("DETAIL", xbase::Value(d == 1 && xbase::alltrim(tag(own, "{DISP_TYP")) == "4" ? 4 : d)));
+    LORGIS_TRY(a.rec.put("DETAIL"_f, xbase::Value(d == 1 && xbase::alltrim(tag(own, "{DISP_TYP")) == "4" ? 4 : d)));
   }
   if (main_spec == 0) return ok_status();
   if (!has_tag(main_tags, "{DISP_TYP=") || has_tag(main_tags, "{DETAIL")) {
-    report(a, Finding::error(1632, "(Guid2=" + a.rec.text("GUID2") + ")"));
+    report(a, Finding::error(1632, "(Guid2=" + a.rec.text("GUID2"_f) + ")"));
     return ok_status();
   }
   const int type = static_cast<int>(tag_value(main_tags, "{DISP_TYP"));
-  LORGIS_TRY(a.rec.put("DISP_SPEC", xbase::Value(main_spec)));
+  LORGIS_TRY(a.rec.put("DISP_SPEC"_f, xbase::Value(main_spec)));
   LORGIS_TRY(take_examination(a, main_tags, type));
-  if (a.rec.n("DETAIL") == 0 && (type == 2 || type == 7 || type == 4)) LORGIS_TRY(a.rec.put("DETAIL", xbase::Value(4)));
+  if (a.rec.n("DETAIL"_f) == 0 && (type == 2 || type == 7 || type == 4)) LORGIS_TRY(a.rec.put("DETAIL"_f, xbase::Value(4)));
   return ok_status();
 }
 
 Status define_dispensary(CheckArgs& a) {
   const LoopState& s = a.loop;
   const bool own_type = has_tag(a.ctx.record.CPARAM_EX, "{DISP_TYP=");
-  const bool examination = s.place == 1 && xbase::alltrim(a.rec.raw("PURPOSE")) == "П"_cp;
+  const bool examination = s.place == 1 && xbase::alltrim(a.rec.raw("PURPOSE"_f)) == "П"_cp;
   if (!(examination && own_type) && s.place != 1 && s.place != 7) return ok_status();
   int main_spec = 0;
   S main_tags;
-  if (!a.rec.empty("GUID2")) {
-    auto specialty = app::FSEEKGUID1(a.rec.area(), a.rec.raw("GUID2"));
+  if (!a.rec.empty("GUID2"_f)) {
+    auto specialty = app::FSEEKGUID1(a.rec.area(), a.rec.raw("GUID2"_f));
     if (!specialty) return specialty.take_error();
     main_spec = *specialty;
     if (main_spec != 0) main_tags = xbase::alltrim(a.ref.DOC.find(xbase::str(main_spec, 4, 0)).raw("PARAM_EX"));
@@ -75,8 +75,8 @@ Status define_dispensary(CheckArgs& a) {
   a.ctx.record.AAGEDISP.clear();
   LORGIS_TRY(PDEFDISP(a, main_spec, main_tags));
   // Later steps read the written attributes.
-  a.loop.disp_typ = a.rec.n("DISP_TYP");
-  a.loop.detail = a.rec.n("DETAIL");
+  a.loop.disp_typ = a.rec.n("DISP_TYP"_f);
+  a.loop.detail = a.rec.n("DETAIL"_f);
   return ok_status();
 }
 

@@ -30,18 +30,18 @@ bool by_birth_year(int t) { return t == 1 || t == 3 || t >= 8; }
 bool treatment_visit(const CheckArgs& a, std::string_view purpose) {
   if (a.ctx.record.LNEOTLOG) return false;
   if (a.loop.place == 1 || a.loop.place == 2) return purpose == "Л "_cp;
-  return a.loop.place == 7 && a.rec.trim("COD_MKB").rfind('Z', 0) != 0;
+  return a.loop.place == 7 && a.rec.trim("COD_MKB"_f).rfind('Z', 0) != 0;
 }
 
-int years_by_birth_year(const CheckArgs& a) { return a.ctx.record.DDATE_END0.year() - a.rec.date("DATE").year(); }
+int years_by_birth_year(const CheckArgs& a) { return a.ctx.record.DDATE_END0.year() - a.rec.date("DATE"_f).year(); }
 
 constexpr std::string_view kPolyclinicOnly = "поле может заполняться в файлах перс.учета по поликлинике "_cp;
 
 }  // namespace
 
 Status PCHSG(CheckArgs& a) {
-  if (!a.rec.has("SG")) return ok_status();
-  const int sg = a.rec.n("SG");
+  if (!a.rec.has("SG"_f)) return ok_status();
+  const int sg = a.rec.n("SG"_f);
   if (sg == 0) return ok_status();
   const S detail = "(Sg=" + value_of(sg) + ")";
   const bool kdc = a.ctx.record.LKDC;
@@ -59,8 +59,8 @@ Status PCHSG(CheckArgs& a) {
 }
 
 Status PCHPR_D_N(CheckArgs& a, std::string_view purpose, bool tele) {
-  if (!a.rec.has("PR_D_N")) return ok_status();
-  const int v = a.rec.n("PR_D_N");
+  if (!a.rec.has("PR_D_N"_f)) return ok_status();
+  const int v = a.rec.n("PR_D_N"_f);
   const S own = "(Pr_D_N=" + value_of(v) + ")";
   auto error = [&](int code, const S& prefix = S()) { report(a, Finding::error(code, prefix + own)); };
   const bool disp = polyclinic_dispensary(a);
@@ -68,9 +68,9 @@ Status PCHPR_D_N(CheckArgs& a, std::string_view purpose, bool tele) {
   if (a.report_period() < "202401" && tele && a.loop.obr_vis == 0 && v != 1)
     error(1653, "(Obr_Vis=" + value_of(a.loop.obr_vis) + "), ");
   if (v == 0) {
-    if (disp && a.rec.n("P_OTK") != 1 && a.loop.detail != 2) error(1782);
+    if (disp && a.rec.n("P_OTK"_f) != 1 && a.loop.detail != 2) error(1782);
     else if (a.ctx.run.NVID == 1 && a.loop.disp_typ == 0 && a.loop.usl_ok == 3 && !r.LDIAL &&
-             a.rec.trim("P_CEL") == "1.3")
+             a.rec.trim("P_CEL"_f) == "1.3")
       error(1781);
     return ok_status();
   }
@@ -83,21 +83,21 @@ Status PCHPR_D_N(CheckArgs& a, std::string_view purpose, bool tele) {
   else if (has_tag(r.CPARAM_EX, "{PRIEMP=1}")) error(960);
   else if (r.LDIAL) error(961);
   else if (r.LEKO_STEP5) error(1377);
-  else if (disp && (a.rec.n("P_OTK") == 1 || a.loop.detail == 2)) error(1445);
+  else if (disp && (a.rec.n("P_OTK"_f) == 1 || a.loop.detail == 2)) error(1445);
   else if (!disp && !type_in(v, {1, 2, 4, 6}))
     error(962, S("с отчета за апрель 2018 года поле может принимать значения 0,1,2,4,6 "_cp));
   else if (disp && !type_in(v, {1, 2, 3}))
     error(962, S("с отчета за май 2018 года поле может принимать значения 0,1,2,3 "_cp));
-  else if (!disp && a.rec.n("RES_DOSM") != 0 && (v == 4 || v == 6))
-    error(1304, "(RES_DOSM=" + value_of(a.rec.n("RES_DOSM")) + "), ");
+  else if (!disp && a.rec.n("RES_DOSM"_f) != 0 && (v == 4 || v == 6))
+    error(1304, "(RES_DOSM=" + value_of(a.rec.n("RES_DOSM"_f)) + "), ");
   else if (a.loop.obr_vis != 0 && a.loop.period < "202208" && v != 1) error(1521);
   else if (a.loop.obr_vis != 0 && a.loop.period >= "202208" && v != 1 && v != 2) error(1910);
   return ok_status();
 }
 
 Status PCHP_OTK(CheckArgs& a) {
-  if (!a.rec.has("P_OTK")) return ok_status();
-  const int v = a.rec.n("P_OTK");
+  if (!a.rec.has("P_OTK"_f)) return ok_status();
+  const int v = a.rec.n("P_OTK"_f);
   if (v == 0) return ok_status();
   const S detail = "(P_Otk=" + value_of(v) + ")";
   const int t = a.loop.disp_typ;
@@ -105,14 +105,14 @@ Status PCHP_OTK(CheckArgs& a) {
   else if (v != 1 && v != 2) report(a, Finding::error(1458, detail));
   else if (v == 2 && !a.ref.rules.holds("OTK2_SPC", a.loop.cod_spec))
     report(a, Finding::error(a.loop.period >= "202403" ? 2056 : 1459, detail));
-  else if (type_in(t, {1, 8, 3, 9}) && a.loop.disp_role == 1 && a.rec.n("DISP_OUT") == 1)
+  else if (type_in(t, {1, 8, 3, 9}) && a.loop.disp_role == 1 && a.rec.n("DISP_OUT"_f) == 1)
     report(a, Finding::error(t == 3 ? 1431 : t == 9 ? 1789 : 1112, detail));
   return ok_status();
 }
 
 Status PCHDISP_OUT(CheckArgs& a) {
-  if (!a.rec.has("DISP_OUT")) return ok_status();
-  const int v = a.rec.n("DISP_OUT");
+  if (!a.rec.has("DISP_OUT"_f)) return ok_status();
+  const int v = a.rec.n("DISP_OUT"_f);
   const S detail = "(Disp_Out=" + value_of(v) + ")";
   const int t = a.loop.disp_typ;
   const bool component = polyclinic_dispensary(a) && a.loop.disp_role == 1;
@@ -120,20 +120,20 @@ Status PCHDISP_OUT(CheckArgs& a) {
     if (!component || !type_in(t, {1, 8, 3, 9})) report(a, Finding::error(1788, detail));
     else if (v != 1) report(a, Finding::error(1432, detail));
     else if (a.ref.rules.holds("OUT_NO_SPC", a.loop.cod_spec) || has_tag(a.ctx.record.CPARAM_EX, "{TERAP=1}") ||
-             a.rec.n("DISP_LEVEL") == 2 || (t == 9 && !a.ref.rules.holds("OUT9_SPC", a.loop.cod_spec)))
+             a.rec.n("DISP_LEVEL"_f) == 2 || (t == 9 && !a.ref.rules.holds("OUT9_SPC", a.loop.cod_spec)))
       report(a, Finding::error(1433, detail));
     return ok_status();
   }
   if (!component || !type_in(t, {1, 8, 3})) return ok_status();
   const xbase::Date done = a.rec.date(a.report_period() >= "202308" ? "DATE_END" : "VISIT_DATE");
-  const xbase::Date start = a.rec.date("DATE_POST");
+  const xbase::Date start = a.rec.date("DATE_POST"_f);
   if (!done.empty() && !start.empty() && done < start) report(a, Finding::error(1435, detail));
   return ok_status();
 }
 
 Status CHRES_DOSM(CheckArgs& a, std::string_view purpose) {
-  if (!a.rec.has("RES_DOSM")) return ok_status();
-  const int v = a.rec.n("RES_DOSM");
+  if (!a.rec.has("RES_DOSM"_f)) return ok_status();
+  const int v = a.rec.n("RES_DOSM"_f);
   if (v == 0) return ok_status();
   const S own = "(Res_Dosm=" + value_of(v) + ")";
   const ImportRecord& r = a.ctx.record;

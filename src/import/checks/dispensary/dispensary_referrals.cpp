@@ -61,7 +61,7 @@ bool misplaced_direction(CheckArgs& a, const Item& it, const S& prefix) {
     return item_error(a, it, prefix + S("заполнятся, если в поле NAZ_R проставлены коды 2 или 3; "_cp)), true;
   if (!it.cancer)
     return item_error(a, it, prefix + S("заполнятся только при направлении на обследование в случае подозрения на ЗНО (DS_ONK=1); Ds_Onk="_cp) +
-                                 std::to_string(a.rec.n("DS_ONK")) + "; "),
+                                 std::to_string(a.rec.n("DS_ONK"_f)) + "; "),
            true;
   return false;
 }
@@ -142,7 +142,7 @@ Status check_service(CheckArgs& a, const Item& it, const S& v) {
   if (it.kind != 3) return item_error(a, it, field + S(", если в поле NAZ_R проставлен код 3; "_cp)), ok_status();
   if (!it.cancer)
     return item_error(a, it, field + S(" только при направлении на обследование в случае подозрения на ЗНО (DS_ONK=1); Ds_Onk="_cp) +
-                                 std::to_string(a.rec.n("DS_ONK")) + "; "),
+                                 std::to_string(a.rec.n("DS_ONK"_f)) + "; "),
            ok_status();
   bool valid = !v.empty() && v.size() <= 16;
   if (valid) {
@@ -171,7 +171,7 @@ Status check_direction_mo(CheckArgs& a, const Item& it, const S& v) {
   const S m = S("поле NAPR_MO (Код МО, куда оформлено направление) в файле формата XML "_cp);
   const S reg = a.report_period() >= "202211" ? "F032" : "F003";
   if (misplaced_direction(a, it, m)) return ok_status();
-  if (it.kind == 2 && v == a.ctx.run.home_region + xbase::strzero(a.rec.n("COD_LPU"), 4))
+  if (it.kind == 2 && v == a.ctx.run.home_region + xbase::strzero(a.rec.n("COD_LPU"_f), 4))
     return report(a, Finding::error(1512, S("(NAZ_R="_cp) + std::to_string(it.kind) + ", NAPR_MO=" + v + "), " + it.tail)),
            ok_status();
   auto known = v.size() == 6 ? in_classifier(a, reg, v) : Result<bool>(false);
@@ -242,7 +242,7 @@ std::vector<S> parts_of(const CheckArgs& a, const S& p) {
 
 Status check_item(CheckArgs& a, const S& item, int n, const S& whole) {
   Item it;
-  it.cancer = a.rec.n("DS_ONK") == 1;
+  it.cancer = a.rec.n("DS_ONK"_f) == 1;
   it.tail = S("назначение № "_cp) + std::to_string(n) + " '" + item + "' " + whole;
   const std::size_t r_at = item.find("~R=");
   if (item.rfind("N=", 0) != 0 || r_at == S::npos)
@@ -268,9 +268,9 @@ Status check_item(CheckArgs& a, const S& item, int n, const S& whole) {
   return ok_status();
 }
 
-int rslt(const CheckArgs& a) { return a.rec.n("RSLT"); }
+int rslt(const CheckArgs& a) { return a.rec.n("RSLT"_f); }
 char group(const CheckArgs& a) {
-  const S gz = a.rec.raw("GZ");
+  const S gz = a.rec.raw("GZ"_f);
   return gz.empty() ? ' ' : gz[0];
 }
 
@@ -278,15 +278,15 @@ char group(const CheckArgs& a) {
 bool placed_well(CheckArgs& a, const S& whole) {
   const bool late = a.loop.period >= "202207";
   const bool polyclinic = polyclinic_dispensary(a);
-  const int detail = a.rec.n("DETAIL");
+  const int detail = a.rec.n("DETAIL"_f);
   if (late) {
-    if (polyclinic && (detail == 1 || detail == 4) && a.rec.n("P_OTK") == 0) return true;
+    if (polyclinic && (detail == 1 || detail == 4) && a.rec.n("P_OTK"_f) == 0) return true;
     return report(a, Finding::error(1896, whole)), false;
   }
   if (polyclinic && group(a) > '2' && rslt(a) != 57 && rslt(a) != 58) return true;
   S detail_text = whole;
   if (group(a) == '1' || group(a) == '2')
-    detail_text += S(" (гр.зд. "_cp) + a.rec.raw("GZ") + ")";
+    detail_text += S(" (гр.зд. "_cp) + a.rec.raw("GZ"_f) + ")";
   else if (rslt(a) == 57 || rslt(a) == 58)
     detail_text += S(" (направлен на II этап)"_cp);
   return report(a, Finding::error(1209, detail_text)), false;
@@ -301,8 +301,8 @@ Status check_missing(CheckArgs& a) {
     if (due) report(a, Finding::error(1708, a.loop.disp_role == 2 ? " (" + FDEFRSLT(a) + " (V009))" : S()));
     return ok_status();
   }
-  const int detail = a.rec.n("DETAIL");
-  if ((detail == 1 || detail == 4) && a.rec.n("DS_ONK") == 1)
+  const int detail = a.rec.n("DETAIL"_f);
+  if ((detail == 1 || detail == 4) && a.rec.n("DS_ONK"_f) == 1)
     return report(a, Finding::error(1897, "(DS_ONK=1)")), ok_status();
   const bool late = a.loop.period >= "202406";
   if (!due || (late && r == 79)) return ok_status();
@@ -315,7 +315,7 @@ Status check_missing(CheckArgs& a) {
 }  // namespace
 
 Result<int> FSEEKNAZ(CheckArgs& a) {
-  auto records = case_records(a, a.rec.stored("GUID2"));
+  auto records = case_records(a, a.rec.stored("GUID2"_f));
   if (!records) return records.take_error();
   storage::WorkArea& src = a.rec.area();
   const std::uint32_t here = src.recno();
@@ -323,17 +323,17 @@ Result<int> FSEEKNAZ(CheckArgs& a) {
   for (auto it = records->begin(); it != records->end() && found < 2; ++it) {
     if (*it == here) continue;
     LORGIS_TRY(src.go_to(*it));
-    const RowRef doc = a.ref.DOC.find(xbase::padl(std::to_string(a.rec.n("COD_SPEC")), 4));
-    if (has_tag(doc.raw("PARAM_EX"), "{DETAIL=2}") || a.rec.n("P_OTK") != 0) continue;
-    found = xbase::alltrim(a.rec.text("NAZ")).empty() ? 1 : 2;
+    const RowRef doc = a.ref.DOC.find(xbase::padl(std::to_string(a.rec.n("COD_SPEC"_f)), 4));
+    if (has_tag(doc.raw("PARAM_EX"), "{DETAIL=2}") || a.rec.n("P_OTK"_f) != 0) continue;
+    found = xbase::alltrim(a.rec.text("NAZ"_f)).empty() ? 1 : 2;
   }
   LORGIS_TRY(src.go_to(here));
   return found;
 }
 
 Status PCHNAZ(CheckArgs& a) {
-  if (!a.rec.has("NAZ")) return ok_status();
-  const S naz = a.rec.text("NAZ");
+  if (!a.rec.has("NAZ"_f)) return ok_status();
+  const S naz = a.rec.text("NAZ"_f);
   if (xbase::alltrim(naz).empty()) return check_missing(a);
   const S whole = "(Naz='" + naz + "')";
   if (!placed_well(a, whole)) return ok_status();

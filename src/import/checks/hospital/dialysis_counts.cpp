@@ -24,21 +24,21 @@ S bed_day_detail(double bed_day) { return "(Bed_Day=" + num_trim(bed_day) + ")";
 // purposes and place 1 count the days of the record's dates (written to
 // BED_STAT at place 1); others take BED_STAT.
 Result<int> stay_length(CheckArgs& a) {
-  const Date beg = a.rec.date("DATE_BEG"), end = a.rec.date("DATE_END");
+  const Date beg = a.rec.date("DATE_BEG"_f), end = a.rec.date("DATE_END"_f);
   const bool dated = !beg.empty() && !end.empty();
-  if (dated && (a.rec.raw("PURPOSE").starts_with("К"_cp) || a.loop.place == 1)) {
+  if (dated && (a.rec.raw("PURPOSE"_f).starts_with("К"_cp) || a.loop.place == 1)) {
     const int days = static_cast<int>(xbase::date_diff(end, beg)) + 1;
-    if (a.loop.place == 1) LORGIS_TRY(a.rec.put("BED_STAT", xbase::Value(days)));
+    if (a.loop.place == 1) LORGIS_TRY(a.rec.put("BED_STAT"_f, xbase::Value(days)));
     return days;
   }
-  return a.rec.n("BED_STAT");
+  return a.rec.n("BED_STAT"_f);
 }
 
 // The case is on the exemption list of the 24-hour limit.
 bool exempt(const CheckArgs& a, double bed_day) {
   const S month = xbase::dtos(a.ctx.record.DDATE_END).substr(0, 6);
-  const S policy = a.rec.trim("NUMBER");
-  const int mo = a.rec.n("COD_LPU"), specialty = a.rec.n("COD_SPEC");
+  const S policy = a.rec.trim("NUMBER"_f);
+  const int mo = a.rec.n("COD_LPU"_f), specialty = a.rec.n("COD_SPEC"_f);
   return std::any_of(a.ref.dial_exempt.begin(), a.ref.dial_exempt.end(), [&](const ReferenceData::DialysisExempt& e) {
     return e.period == month && e.mo == mo && e.policy == policy && e.specialty == specialty &&
            std::find(e.bed_days.begin(), e.bed_days.end(), static_cast<int>(bed_day)) != e.bed_days.end();
@@ -74,7 +74,7 @@ void case_sum(CheckArgs& a, double bed_day) {
   const bool place1 = a.loop.place == 1;
   const std::vector<DialysisRow>& rows = a.ctx.record.AUSLDIAL;
   if (rows.empty()) return report(a, Finding::error(place1 ? 880 : 844));
-  const S guid1 = a.rec.text("GUID1"), iddoct = a.rec.text("IDDOCT");
+  const S guid1 = a.rec.text("GUID1"_f), iddoct = a.rec.text("IDDOCT"_f);
   double sum = 0;
   bool doctor = false;
   for (const DialysisRow& d : rows) {
@@ -90,7 +90,7 @@ void case_sum(CheckArgs& a, double bed_day) {
 }
 
 Status dialysis_count(CheckArgs& a) {
-  const double bed_day = a.rec.num("BED_DAY");
+  const double bed_day = a.rec.num("BED_DAY"_f);
   const bool service = a.loop.detail == 3;
   if (bed_day == 0) {
     report(a, Finding::error(29));
@@ -104,7 +104,7 @@ Status dialysis_count(CheckArgs& a) {
     }
     if (!service) case_sum(a, bed_day);
   }
-  const Date beg = a.rec.date("DATE_BEG"), end = a.rec.date("DATE_END");
+  const Date beg = a.rec.date("DATE_BEG"_f), end = a.rec.date("DATE_END"_f);
   if (!service && !beg.empty() && !end.empty() && xbase::dtos(beg).substr(0, 6) != xbase::dtos(end).substr(0, 6))
     report(a, Finding::error(622));
   return ok_status();
@@ -112,7 +112,7 @@ Status dialysis_count(CheckArgs& a) {
 
 // IVF in a day hospital: one procedure on a one-day stay, at most two on a longer one.
 void ivf_count(CheckArgs& a) {
-  const double bed_day = a.rec.num("BED_DAY"), bed_stat = a.rec.num("BED_STAT");
+  const double bed_day = a.rec.num("BED_DAY"_f), bed_stat = a.rec.num("BED_STAT"_f);
   if (bed_day == 0) return report(a, Finding::error(29));
   if ((bed_stat == 1 && bed_day != 1) || (bed_stat > 1 && bed_day > 2))
     report(a, Finding::error(648, "(Bed_Stat =" + num_trim(bed_stat) + ", Bed_Day=" + num_trim(bed_day) + ")"));
@@ -121,11 +121,11 @@ void ivf_count(CheckArgs& a) {
 }  // namespace
 
 Status PCHBED_DAY(CheckArgs& a) {
-  const int model = a.rec.n("MODEL_ID");
+  const int model = a.rec.n("MODEL_ID"_f);
   if ((model >= 1 && model <= 9) || a.loop.usl_ok == 0) return ok_status();
   if (a.ctx.record.LDIAL) return dialysis_count(a);
   if (a.loop.place == 6 && has_tag(a.ctx.record.CPARAM_EX, "{EKO=1")) return ivf_count(a), ok_status();
-  if (!a.rec.empty("BED_DAY")) report(a, Finding::error(809, ": Bed_Day=" + num_trim(a.rec.num("BED_DAY"))));
+  if (!a.rec.empty("BED_DAY"_f)) report(a, Finding::error(809, ": Bed_Day=" + num_trim(a.rec.num("BED_DAY"_f))));
   return ok_status();
 }
 

@@ -17,7 +17,7 @@ using S = std::string;
 S detail(double tarif_dop, const S& suffix = {}) { return "(TARIF_DOP=" + money_trim(tarif_dop) + suffix + ")"; }
 
 bool haemodialysis_service(const CheckArgs& a) {
-  return a.ctx.record.LDIAL && a.rec.n("DIAL") == 1 && a.loop.detail == 3 && !a.ctx.run.LMTR &&
+  return a.ctx.record.LDIAL && a.rec.n("DIAL"_f) == 1 && a.loop.detail == 3 && !a.ctx.run.LMTR &&
          (a.loop.usl_ok == 2 || a.loop.place == 1);
 }
 
@@ -25,9 +25,9 @@ bool haemodialysis_service(const CheckArgs& a) {
 RowRef tariff_row(const CheckArgs& a) {
   const xbase::Date end = a.ctx.record.DDATE_END;
   if (end.empty()) return {};
-  const S code = xbase::str(a.rec.n("COD_LPU"), 4, 0) + xbase::str(a.rec.n("COD_SPEC"), 4, 0);
+  const S code = xbase::str(a.rec.n("COD_LPU"_f), 4, 0) + xbase::str(a.rec.n("COD_SPEC"_f), 4, 0);
   RowRef row = a.ref.DTAR.seek_month(code, xbase::dtos(end).substr(0, 6));
-  if (!row || row.n("COD_LPU") != a.rec.n("COD_LPU") || row.n("COD_SPEC") != a.rec.n("COD_SPEC")) return {};
+  if (!row || row.n("COD_LPU") != a.rec.n("COD_LPU"_f) || row.n("COD_SPEC") != a.rec.n("COD_SPEC"_f)) return {};
   const xbase::Date last = row.date("DATE_END");
   if (!(row.date("DATE_TAR") <= end) || (!last.empty() && last < end)) return {};
   return row;
@@ -36,8 +36,8 @@ RowRef tariff_row(const CheckArgs& a) {
 }  // namespace
 
 Status PDOPTARIF(CheckArgs& a) {
-  const double tarif_dop = a.rec.num("TARIF_DOP");
-  const bool filled = !a.rec.empty("TARIF_DOP");
+  const double tarif_dop = a.rec.num("TARIF_DOP"_f);
+  const bool filled = !a.rec.empty("TARIF_DOP"_f);
   if (!haemodialysis_service(a)) {
     if (filled) report(a, Finding::error(1424, detail(tarif_dop)));
     return ok_status();
@@ -51,7 +51,7 @@ Status PDOPTARIF(CheckArgs& a) {
     report(a, Finding::error(1648));
     return ok_status();
   }
-  LORGIS_TRY(a.rec.put("DATE_TAR_D", xbase::Value(row.date("DATE_TAR"))));
+  LORGIS_TRY(a.rec.put("DATE_TAR_D"_f, xbase::Value(row.date("DATE_TAR"))));
   const double tarif = row.num("TARIF");
   if (money_trim(tarif) != money_trim(tarif_dop))
     report(a, Finding::error(652, detail(tarif_dop, S(", д.б. "_cp) + money_trim(tarif))));

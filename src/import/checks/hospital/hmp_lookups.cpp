@@ -73,8 +73,8 @@ std::string classifier_name(CheckArgs& a, std::string_view alias, const std::str
 }  // namespace
 
 void SEEKHMP_MKB(CheckArgs& a, std::string_view period) {
-  const RowRef hmp = a.ref.HMP.find(xbase::str(a.rec.num("HMP_ID"), 4, 0));
-  const std::string key = xbase::str(hmp.num("MODEL_HMP"), 5, 0) + xbase::padr(a.rec.raw("COD_MKB"), 7);
+  const RowRef hmp = a.ref.HMP.find(xbase::str(a.rec.num("HMP_ID"_f), 4, 0));
+  const std::string key = xbase::str(hmp.num("MODEL_HMP"), 5, 0) + xbase::padr(a.rec.raw("COD_MKB"_f), 7);
   const MonthLookup l = look_up(a.ref.HMP_MKB, key, period, a.ctx.record.DDATE_END);
   if (!l.valid) report(a, Finding::error(548, l.near_miss));
 }
@@ -82,7 +82,7 @@ void SEEKHMP_MKB(CheckArgs& a, std::string_view period) {
 void SEEKHMP_SPC(CheckArgs& a, std::string_view period, int stac_id) {
   if (a.loop.place == 14) return;
   const std::string key =
-      xbase::str(a.rec.num("HMP_ID"), 4, 0) + xbase::str(a.loop.cod_spec, 4, 0) + xbase::str(stac_id, 2, 0);
+      xbase::str(a.rec.num("HMP_ID"_f), 4, 0) + xbase::str(a.loop.cod_spec, 4, 0) + xbase::str(stac_id, 2, 0);
   const MonthLookup l = look_up(a.ref.HMP_SPC, key, period, a.ctx.record.DDATE_END);
   if (!l.valid) report(a, Finding::error(a.report_period() < "202401" ? 549 : 2033, l.near_miss));
 }
@@ -90,19 +90,19 @@ void SEEKHMP_SPC(CheckArgs& a, std::string_view period, int stac_id) {
 std::string FERRHMP(CheckArgs& a) {
   const std::string& cr = a.ctx.run.CREDSTR;
   const xbase::Date end = a.ctx.record.DDATE_END;
-  std::string t = cr + std::string("Код тарифа по оплате ВМП "_cp) + num_trim(a.rec.num("HMP_ID"));
-  const std::string kind = a.rec.trim("VID_HMP");
+  std::string t = cr + std::string("Код тарифа по оплате ВМП "_cp) + num_trim(a.rec.num("HMP_ID"_f));
+  const std::string kind = a.rec.trim("VID_HMP"_f);
   if (!kind.empty()) {
     const std::string name = classifier_name(a, "V018", xbase::padr(kind, 12), "HVIDNAME");
     if (!name.empty()) t += cr + std::string("Вид    ВМП "_cp) + xbase::padl(kind, 5) + " " + name;
   }
-  const RowRef hmp = a.ref.HMP.find(xbase::str(a.rec.num("HMP_ID"), 4, 0));
+  const RowRef hmp = a.ref.HMP.find(xbase::str(a.rec.num("HMP_ID"_f), 4, 0));
   if (hmp) {
     const int model = hmp.n("MODEL_HMP");
     const std::string name = classifier_name(a, "V022", xbase::str(model, 5, 0), "MPACNAME");
     if (!name.empty()) t += cr + std::string("Модель ВМП "_cp) + xbase::str(model, 5, 0) + " " + name;
   }
-  const int method = a.rec.n("METOD_HMP");
+  const int method = a.rec.n("METOD_HMP"_f);
   t += cr + std::string("Метод  ВМП "_cp) + xbase::str(method, 5, 0);
   if (RowRef m = method_row(a.ref.V019, method, kind, end)) t += " " + m.text("HMNAME");
   return t;

@@ -33,16 +33,16 @@ S without_dots(std::string_view v) {
 }  // namespace
 
 Status PCHTAL_D(CheckArgs& a) {
-  const xbase::Date tal = a.rec.date("TAL_D"), beg = a.rec.date("DATE_BEG");
+  const xbase::Date tal = a.rec.date("TAL_D"_f), beg = a.rec.date("DATE_BEG"_f);
   if (!ticket_record(a)) {
     if (!tal.empty()) report(a, Finding::error(1018, "(Tal_D=" + dmy(tal) + ")"));
     return {};
   }
   const S d = "(Tal_D=" + dmy(tal) + ", Date_Beg=" + dmy(beg) + ")";
-  const xbase::Date end = a.rec.date("DATE_END"), born = a.rec.date("DATE");
+  const xbase::Date end = a.rec.date("DATE_END"_f), born = a.rec.date("DATE"_f);
   if (tal.empty())
     report(a, Finding::error(1017, d));
-  else if (a.rec.n("FOR_POM") == 3 && !beg.empty() && tal > beg)
+  else if (a.rec.n("FOR_POM"_f) == 3 && !beg.empty() && tal > beg)
     report(a, Finding::error(1588, d));
   else if (!end.empty() && tal > end)
     report(a, Finding::error(1600, d));
@@ -52,7 +52,7 @@ Status PCHTAL_D(CheckArgs& a) {
 }
 
 Status PCHTAL_P(CheckArgs& a) {
-  const xbase::Date plan = a.rec.date("TAL_P"), tal = a.rec.date("TAL_D");
+  const xbase::Date plan = a.rec.date("TAL_P"_f), tal = a.rec.date("TAL_D"_f);
   auto d = [&] { return "(Tal_P=" + dmy(plan) + ", Tal_D=" + dmy(tal) + ")"; };
   if (!ticket_record(a)) {
     if (!plan.empty()) report(a, Finding::error(1021, d()));
@@ -66,8 +66,8 @@ Status PCHTAL_P(CheckArgs& a) {
 }
 
 Status PCHTAL_NUM(CheckArgs& a) {
-  const S v = a.rec.trim("TAL_NUM");
-  auto d = [&] { return "(Tal_Num=" + a.rec.text("TAL_NUM") + ")"; };
+  const S v = a.rec.trim("TAL_NUM"_f);
+  auto d = [&] { return "(Tal_Num=" + a.rec.text("TAL_NUM"_f) + ")"; };
   if (!ticket_record(a)) {
     if (!v.empty()) report(a, Finding::error(1215, d()));
     return {};

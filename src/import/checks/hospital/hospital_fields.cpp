@@ -20,7 +20,7 @@ bool discharge_bed(const CheckArgs& a) { return a.ctx.record.LBED_VIPIS && !a.lo
 // a billing-group bed with P_PER 4.
 bool stay_with_transfer(const CheckArgs& a) {
   const StayHistory& h = a.ctx.record.AHISTORY;
-  if (a.loop.period < "202305") return h.beds > 1 || a.rec.n("P_PER") == 4;
+  if (a.loop.period < "202305") return h.beds > 1 || a.rec.n("P_PER"_f) == 4;
   for (const KsgBedRow& r : h.ksg_rows)
     if (r.p_per == 4) return true;
   return false;
@@ -29,13 +29,13 @@ bool stay_with_transfer(const CheckArgs& a) {
 }  // namespace
 
 Status CHBED_REAN(CheckArgs& a) {
-  const double rean = a.rec.num("BED_REAN");
+  const double rean = a.rec.num("BED_REAN"_f);
   const auto l = [&a] { return "(Bed_Rean=" + shown_trimmed(a.rec, "BED_REAN") + ")"; };
   if (!round_the_clock(a)) {
     if (rean != 0) report(a, Finding::error(598, S("(поле может заполняться только в КС "_cp) + l() + ")"));
     return {};
   }
-  const double stat = a.rec.num("BED_STAT");
+  const double stat = a.rec.num("BED_STAT"_f);
   const auto t = [&a, stat] {
     return S("(общее количество койко-дней "_cp) + num_text(stat, 3) + ", Bed_Rean=" + shown_trimmed(a.rec, "BED_REAN") + ")";
   };
@@ -58,7 +58,7 @@ Status CHBED_REAN(CheckArgs& a) {
 }
 
 Status CHTYP_VIPIS(CheckArgs& a) {
-  const int typ = a.rec.n("TYP_VIPIS");
+  const int typ = a.rec.n("TYP_VIPIS"_f);
   const auto d = [&a] { return "(Typ_Vipis=" + shown_trimmed(a.rec, "TYP_VIPIS") + ")"; };
   if (!(round_the_clock(a) && a.loop.detail == 0)) {
     if (typ != 0) report(a, Finding::error(597, d()));
@@ -66,7 +66,7 @@ Status CHTYP_VIPIS(CheckArgs& a) {
   }
   if (typ > 1) return report(a, Finding::error(597, d())), Status{};
   const bool discharge = discharge_bed(a);
-  if (typ == 1 && (!discharge || a.rec.num("BED_REAN") == 0))
+  if (typ == 1 && (!discharge || a.rec.num("BED_REAN"_f) == 0))
     return report(a, Finding::error(596, "(Rslt=" + shown_trimmed(a.rec, "RSLT") + (discharge ? ", Bed_Rean=0" : "") + ")")),
            Status{};
   if (typ == 0 && discharge && a.loop.place == 14) report(a, Finding::error(702, d()));
@@ -74,7 +74,7 @@ Status CHTYP_VIPIS(CheckArgs& a) {
 }
 
 Status PCHVB_P(CheckArgs& a) {
-  const int vb = a.rec.n("VB_P");
+  const int vb = a.rec.n("VB_P"_f);
   const auto d = [&a] { return "(Vb_P=" + shown_trimmed(a.rec, "VB_P") + ")"; };
   const bool ksg_beds = !a.ctx.record.AHISTORY.ksg_rows.empty();
   if (vb != 0) {
@@ -95,7 +95,7 @@ Status PCHVB_P(CheckArgs& a) {
 Status PCHP_PER(CheckArgs& a) {
   const bool from_2406 = a.loop.period >= "202406";
   const auto d = [&a] { return "(P_Per=" + shown_trimmed(a.rec, "P_PER") + ")"; };
-  const int p = a.rec.n("P_PER");
+  const int p = a.rec.n("P_PER"_f);
   const bool scope = a.hospital_type() && !a.ctx.record.LHMP && (a.loop.detail == 0 || (from_2406 && a.loop.detail == 3));
   if (!scope) {
     if (p != 0) report(a, Finding::error(from_2406 ? 2129 : 1013, d()));
@@ -118,7 +118,7 @@ Status PCHP_PER(CheckArgs& a) {
 // one: NPL 1 exactly when COD_PRER is 1; any other non-zero NPL must be 3
 // on a death, a transfer or an interruption other than 0, 1, 2.
 Status PCHNPL(CheckArgs& a) {
-  const int npl = a.rec.n("NPL");
+  const int npl = a.rec.n("NPL"_f);
   if (npl == 0) return {};
   const S tail = "Npl=" + shown_trimmed(a.rec, "NPL") + ")";
   const ImportRecord& r = a.ctx.record;
@@ -126,7 +126,7 @@ Status PCHNPL(CheckArgs& a) {
     return report(a, Finding::error(1363, "(" + tail)), Status{};
   if (npl < 0 || npl > 4)
     return report(a, Finding::error(1016, S("поле может принимать значения 0, 1, 2, 3, 4 "_cp) + tail)), Status{};
-  const int rslt = a.rec.n("RSLT"), prer = a.rec.n("COD_PRER");
+  const int rslt = a.rec.n("RSLT"_f), prer = a.rec.n("COD_PRER"_f);
   if (!a.hospital_type() || rslt == 0) return {};
   if ((npl == 1) != (prer == 1)) {
     report(a, Finding::error(1016, S("на выписной койке поле может принимать значение \"1\" тогда и только тогда, когда указан код прерывания \"отказ больного\" (COD_PRER=1) (Cod_Prer="_cp) +
@@ -141,8 +141,8 @@ Status PCHNPL(CheckArgs& a) {
 }
 
 Status PCHREAB(CheckArgs& a) {
-  const int reab = a.rec.n("REAB"), form = a.rec.n("FOR_POM");
-  const S novor = a.rec.trim("NOVOR");
+  const int reab = a.rec.n("REAB"_f), form = a.rec.n("FOR_POM"_f);
+  const S novor = a.rec.trim("NOVOR"_f);
   const bool newborn = !(novor.empty() || novor == "0");
   const auto d = [&a, &novor] { return "(Reab=" + shown_trimmed(a.rec, "REAB") + ", For_Pom=" + shown_trimmed(a.rec, "FOR_POM") + ", Novor=" + novor + ")"; };
   const bool rehab = a.ctx.record.LREABIL;

@@ -97,7 +97,7 @@ void PCHINJ(CheckArgs& a, std::string_view item, std::string_view scheme) {
       report(a, Finding::error(2191, i.j));
     } else {
       const auto day = fragment_date(date);
-      if (!day || *day < a.rec.date("DATE_BEG") || *day > a.rec.date("DATE_END"))
+      if (!day || *day < a.rec.date("DATE_BEG"_f) || *day > a.rec.date("DATE_END"_f))
         report(a, Finding::error(2199, (day ? readable_prefix() : std::string()) + "(Date_Inj=" + Q + date + Q + ") " + i.j));
       twice = !seen.insert(date).second || twice;
     }

@@ -26,7 +26,7 @@ std::string service_detail(std::string_view s) { return std::string("(Onk_Usl=")
 
 // 1 for solid tumours (C00-C80, C97-D09), else 2.
 int diagnosis_group(const CheckArgs& a) {
-  const std::string d = a.rec.text("COD_MKB").substr(0, 3);
+  const std::string d = a.rec.text("COD_MKB"_f).substr(0, 3);
   return (d >= "C00" && d <= "C80") || (d >= "C97" && d <= "D09") ? 1 : 2;
 }
 
@@ -152,7 +152,7 @@ Status check_item(CheckArgs& a, std::string_view item, std::string_view kind, Co
         LORGIS_TRY(check_scheme_rows(a, item, s, drug, c));
     }
   }
-  if ((a.ctx.run.NVID == 1 || a.ctx.run.NVID == 2) && a.rec.n("OVER_BASE") == 12 && s.rfind("sh", 0) != 0)
+  if ((a.ctx.run.NVID == 1 || a.ctx.run.NVID == 2) && a.rec.n("OVER_BASE"_f) == 12 && s.rfind("sh", 0) != 0)
     report(a, Finding::error(2160, (s.empty() ? std::string() : "(CODE_SH=" + s + ") ") + d));
   const bool dates = a.ctx.record.LHMP || a.loop.period < "202501";
   if (dates) {
@@ -186,7 +186,7 @@ Status check_schemes(CheckArgs& a, std::string_view element, const Collected& c)
 void mark_tests(CheckArgs& a, const Collected& c) {
   ImportRecord& r = a.ctx.record;
   const auto rules = molecular_test_rules();
-  const std::string mkb = a.rec.text("COD_MKB");
+  const std::string mkb = a.rec.text("COD_MKB"_f);
   auto given = [&](std::string_view drug) { return std::find(c.drugs.begin(), c.drugs.end(), drug) != c.drugs.end(); };
   if (a.loop.period >= "202406") {
     for (MolecularTest& t : r.ATESTREGNUM) {
@@ -215,7 +215,7 @@ void mark_tests(CheckArgs& a, const Collected& c) {
 std::string drug_item_detail(std::string_view item) { return std::string("(Lek_Pr=") + Q + std::string(item) + Q + ")"; }
 
 int scheme_age(const CheckArgs& a) {
-  const int age = app::FCALAGE(a.rec.date("DATE"), a.rec.date("DATE_POST"));
+  const int age = app::FCALAGE(a.rec.date("DATE"_f), a.rec.date("DATE_POST"_f));
   if (age < 18 || age > 20 || a.ctx.run.LMTR) return age;
   app::CheckRuleQuery q = rule_query(a);
   q.value = a.loop.doc.n("PRMP2");

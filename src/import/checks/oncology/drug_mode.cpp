@@ -8,9 +8,9 @@ namespace {
 
 // The tags of the record's billing group (PARAM_EX), "" without one.
 Result<std::string> group_tags(CheckArgs& a) {
-  const int ksg = a.rec.n("KSG");
+  const int ksg = a.rec.n("KSG"_f);
   if (ksg == 0 || a.ref.KSG == nullptr || a.ctx.record.DDATE_END.empty()) return std::string();
-  auto tags = a.ref.ksg_row(a.rec.raw("PURPOSE"), ksg, a.ctx.record.DDATE_END, 6);
+  auto tags = a.ref.ksg_row(a.rec.raw("PURPOSE"_f), ksg, a.ctx.record.DDATE_END, 6);
   if (!tags) return tags.take_error();
   return tags->is_string() ? tags->str() : std::string();
 }
@@ -36,14 +36,14 @@ std::string_view refusal(std::string_view tags, int value, bool sh9003, std::str
 }  // namespace
 
 Status PDRUG_MODE(CheckArgs& a) {
-  const int value = a.rec.n("DRUG_MODE");
+  const int value = a.rec.n("DRUG_MODE"_f);
   std::string tags;
   if (a.loop.period < "202404") {
     auto t = group_tags(a);
     if (!t) return t.take_error();
     tags = std::move(*t);
   }
-  const bool sh9003 = a.rec.raw("CRIT_EX").find("sh9003") != std::string::npos;
+  const bool sh9003 = a.rec.raw("CRIT_EX"_f).find("sh9003") != std::string::npos;
   const std::string_view text = refusal(tags, value, sh9003, a.loop.period);
   if (!text.empty()) report(a, Finding::error(1412, std::string(text) + " (Drug_Mode=" + num_trim(value) + ")"));
   return ok_status();

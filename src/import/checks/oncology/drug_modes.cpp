@@ -70,7 +70,7 @@ Status criterion_item(ItemScene& s, std::string_view item, const S& code, std::v
   if (!*row) return report(a, Finding::error(2087, head + ")")), ok_status();
   if (!has_tag((*row)->tags, "{DRUG_MODE}")) return report(a, Finding::error(2088, head + ")")), ok_status();
   if (!named_in(crit_ex, code))
-    return report(a, Finding::error(2089, head + "; Crit_Ex=" + a.rec.text("CRIT_EX") + ")")), ok_status();
+    return report(a, Finding::error(2089, head + "; Crit_Ex=" + a.rec.text("CRIT_EX"_f) + ")")), ok_status();
   if (named_in(named, code)) return report(a, Finding::error(2090, head + "'; " + s.m + ")")), ok_status();
   named.push_back(code);
   const int mode = mode_of(s, item);
@@ -92,7 +92,7 @@ Status check_drug_modes(CheckArgs& a, const TagValue& tag) {
   if (!a.ctx.record.LKSG) return report(a, Finding::error(2081, "(" + m + ")")), ok_status();
   const Elements items = read_elements(value, "ITEM");
   if (!tag.sound || !items.fine()) return report(a, Finding::error(2082, "(" + m + ")")), ok_status();
-  const std::vector<S> crit_ex = app::FSTR2MAS2(a.rec.text("CRIT_EX"));
+  const std::vector<S> crit_ex = app::FSTR2MAS2(a.rec.text("CRIT_EX"_f));
   std::vector<S> services, criteria;
   for (std::size_t i = 0; i < items.items.size(); ++i) {
     const std::string_view item = items.items[i];

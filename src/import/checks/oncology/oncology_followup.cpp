@@ -35,24 +35,24 @@ std::size_t occurrences(std::string_view text, std::string_view what) {
   return n;
 }
 
-S file_letter(const CheckArgs& a) { return a.rec.trim("XFILE").substr(0, 1); }
+S file_letter(const CheckArgs& a) { return a.rec.trim("XFILE"_f).substr(0, 1); }
 
 // An outpatient record of a C* main diagnosis outside place 10 that is no
 // visit record (OBR_VIS 2).
 bool cancer_outpatient(const CheckArgs& a) {
-  return a.loop.usl_ok == 3 && a.loop.place != 10 && a.loop.obr_vis != 2 && a.rec.trim("COD_MKB").rfind('C', 0) == 0;
+  return a.loop.usl_ok == 3 && a.loop.place != 10 && a.loop.obr_vis != 2 && a.rec.trim("COD_MKB"_f).rfind('C', 0) == 0;
 }
 
 S detail_ds(const CheckArgs& a, const S& tail) {
-  return "(Detail=" + std::to_string(a.rec.n("DETAIL")) + ", Ds_Onk=" + std::to_string(a.rec.n("DS_ONK")) + tail + ")";
+  return "(Detail=" + std::to_string(a.rec.n("DETAIL"_f)) + ", Ds_Onk=" + std::to_string(a.rec.n("DS_ONK"_f)) + tail + ")";
 }
 
 // Where a filled STIMULZR may not stand (from treatment month 202203): the
 // first that applies; true when one did.
 bool misplaced(Scene& s) {
   CheckArgs& a = s.a;
-  const S file = a.rec.trim("XFILE"), letter = file_letter(a);
-  const int detail = a.rec.n("DETAIL"), ds_onk = a.rec.n("DS_ONK");
+  const S file = a.rec.trim("XFILE"_f), letter = file_letter(a);
+  const int detail = a.rec.n("DETAIL"_f), ds_onk = a.rec.n("DS_ONK"_f);
   auto error = [&](int code, const S& detail_text) { return report(a, Finding::error(code, detail_text)), true; };
   if (a.ctx.run.LMTR) return error(1862, s.d);
   if (letter == "H" || letter == "T") return error(1863, S("(имя файла "_cp) + file + ", " + s.f + ")");
@@ -192,8 +192,8 @@ void check_referral(Scene& s, std::string_view element, int n, std::vector<S>& n
   const xbase::Date day = DEFDATEXML(date.text);
   if (!date.present) error(1755, "(" + r + ")");
   else if (day.empty()) error(1846, "(" + r + ")");
-  else if (a.report_period() >= "202203" && !a.rec.date("DATE_POST").empty() && day < a.rec.date("DATE_POST"))
-    error(1846, S("(не м.б. ранее даты начала диспансеризации "_cp) + dmy(a.rec.date("DATE_POST")) + ", Naz_Date=" +
+  else if (a.report_period() >= "202203" && !a.rec.date("DATE_POST"_f).empty() && day < a.rec.date("DATE_POST"_f))
+    error(1846, S("(не м.б. ранее даты начала диспансеризации "_cp) + dmy(a.rec.date("DATE_POST"_f)) + ", Naz_Date=" +
                     date.text + "; " + r + ")");
 }
 
@@ -211,7 +211,7 @@ void referrals(Scene& s) {
 }
 
 Scene scene(CheckArgs& a, std::string_view period) {
-  const S value = a.rec.text("STIMULZR");
+  const S value = a.rec.text("STIMULZR"_f);
   Scene s{a, period, "StimulZR=" + S(1, Q) + value + Q, {}, fragment_tag(value, "STIMULZR"), a.loop.disp_typ != 0};
   s.d = "(" + s.f + ")";
   return s;
@@ -225,15 +225,15 @@ void PSTIMULZRNAZ(CheckArgs& a, std::string_view period) {
 }
 
 Status PCHSTIMULZR(CheckArgs& a, std::string_view period) {
-  if (!a.rec.has("STIMULZR")) return ok_status();
-  const S value = a.rec.text("STIMULZR");
+  if (!a.rec.has("STIMULZR"_f)) return ok_status();
+  const S value = a.rec.text("STIMULZR"_f);
   if (xbase::alltrim(value).empty()) {
     if (period < "202207" || a.ctx.run.LMTR) return ok_status();
-    const int detail = a.rec.n("DETAIL");
-    if (a.loop.disp_typ != 0 && (detail == 1 || detail == 4) && a.rec.n("DS_ONK") == 1)
+    const int detail = a.rec.n("DETAIL"_f);
+    if (a.loop.disp_typ != 0 && (detail == 1 || detail == 4) && a.rec.n("DS_ONK"_f) == 1)
       report(a, Finding::error(1860, detail_ds(a, "")));
     else if (file_letter(a) == "C" && cancer_outpatient(a))
-      report(a, Finding::error(1861, S("(имя файла "_cp) + a.rec.trim("XFILE") + ")"));
+      report(a, Finding::error(1861, S("(имя файла "_cp) + a.rec.trim("XFILE"_f) + ")"));
     return ok_status();
   }
   Scene s = scene(a, period);

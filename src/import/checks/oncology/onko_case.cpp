@@ -38,19 +38,19 @@ std::size_t count_of(std::string_view text, std::string_view what) {
   return n;
 }
 
-bool main_d70(const CheckArgs& a) { return a.rec.text("COD_MKB").substr(0, 3) == "D70"; }
+bool main_d70(const CheckArgs& a) { return a.rec.text("COD_MKB"_f).substr(0, 3) == "D70"; }
 
 // The ending findings of a placed fragment; true when one was given.
 bool misplaced(CheckArgs& a, const Onk& k) {
   const ImportRecord& r = a.ctx.record;
   if (a.ctx.run.NVID == 4) return report(a, Finding::error(1380, k.in_parens())), true;
   if (a.loop.disp_typ != 0) return report(a, Finding::error(1245, k.in_parens())), true;
-  if (a.rec.n("DS_ONK") == 1 && !r.LHMP)
+  if (a.rec.n("DS_ONK"_f) == 1 && !r.LHMP)
     return report(a, Finding::error(1379, "(Ds_Onk=" + shown_trimmed(a.rec, "DS_ONK") + ", " + k.o + ")")), true;
   if (!rehabilitation_by_field(a) && r.LREABIL) return report(a, Finding::error(1314, k.in_parens())), true;
-  if (rehabilitation_by_field(a) && a.rec.n("REAB") == 1) return report(a, Finding::error(2146, k.in_parens())), true;
+  if (rehabilitation_by_field(a) && a.rec.n("REAB"_f) == 1) return report(a, Finding::error(2146, k.in_parens())), true;
   if (!r.LDS_ONKO) {
-    const std::string head = main_d70(a) ? "(Cod_Mkb1=" + a.rec.text("COD_MKB1") + "," : "(";
+    const std::string head = main_d70(a) ? "(Cod_Mkb1=" + a.rec.text("COD_MKB1"_f) + "," : "(";
     return report(a, Finding::error(1568, head + k.o + ")")), true;
   }
   return false;
@@ -87,7 +87,7 @@ Status check_stage(CheckArgs& a, const Onk& k) {
   } const kTnm[] = {{"ONK_T", "N003", "ID_T", "DS_T", 1252, 1382},
                     {"ONK_N", "N004", "ID_N", "DS_N", 1254, 1383},
                     {"ONK_M", "N005", "ID_M", "DS_M", 1256, 1384}};
-  const bool primary_adult = k.ds1_t == "0" && app::FCALAGE(a.rec.date("DATE"), a.rec.date("DATE_POST")) >= 18;
+  const bool primary_adult = k.ds1_t == "0" && app::FCALAGE(a.rec.date("DATE"_f), a.rec.date("DATE_POST"_f)) >= 18;
   for (const Tnm& t : kTnm) {
     auto v = FCHTAG(a, {"Onk_Sl", k.text, t.tag, 4, t.alias, 4, t.code, t.error, std::nullopt}, t.diag);
     if (!v) return v.take_error();
@@ -168,9 +168,9 @@ Status check_filled(CheckArgs& a, Onk& k) {
 void check_empty(CheckArgs& a) {
   const ImportRecord& r = a.ctx.record;
   if (!r.LDS_ONKO || a.ctx.run.NVID == 4 || a.loop.disp_typ != 0) return;
-  if (a.rec.n("DS_ONK") == 1 && !r.LHMP) return;
+  if (a.rec.n("DS_ONK"_f) == 1 && !r.LHMP) return;
   if (on_rehabilitation(a)) return;
-  report(a, Finding::error(1569, main_d70(a) ? "(Cod_Mkb1=" + a.rec.text("COD_MKB1") + ")" : std::string()));
+  report(a, Finding::error(1569, main_d70(a) ? "(Cod_Mkb1=" + a.rec.text("COD_MKB1"_f) + ")" : std::string()));
 }
 
 }  // namespace
@@ -181,7 +181,7 @@ bool rehabilitation_by_field(const CheckArgs& a) {
 }
 
 bool on_rehabilitation(const CheckArgs& a) {
-  return rehabilitation_by_field(a) ? a.rec.n("REAB") == 1 : a.ctx.record.LREABIL;
+  return rehabilitation_by_field(a) ? a.rec.n("REAB"_f) == 1 : a.ctx.record.LREABIL;
 }
 
 Result<std::string> FCHTAG(CheckArgs& a, const TagTest& t, std::string_view diagnosis_field) {
@@ -195,7 +195,7 @@ Result<std::string> FCHTAG(CheckArgs& a, const TagTest& t, std::string_view diag
     auto ws = a.ref.classifier(t.alias);
     if (!ws) return ws.take_error();
     auto found = app::FSEEKN002(**ws, t.alias, xbase::padl(value, t.pad), t.code_field, diagnosis_field,
-                                a.ctx.record.DDATE_END, a.rec.text("COD_MKB"));
+                                a.ctx.record.DDATE_END, a.rec.text("COD_MKB"_f));
     if (!found) return found.take_error();
     valid = *found;
   }
@@ -227,7 +227,7 @@ Status PCHONK_SL(CheckArgs& a) {
   const std::string& month = a.loop.period;
   if (month >= "202402") molecular_tests_of(month, a.ctx.record.ATESTREGNUM);
   Onk k;
-  k.text = a.rec.text("ONK_SL");
+  k.text = a.rec.text("ONK_SL"_f);
   k.o = quoted("Onk_Sl", k.text);
   if (k.text.empty()) return check_empty(a), ok_status();
   return check_filled(a, k);

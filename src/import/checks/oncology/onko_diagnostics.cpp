@@ -59,7 +59,7 @@ void note_result(CheckArgs& a, int code, int type, int result, const std::string
   const auto rules = molecular_test_rules();
   for (MolecularTest& t : r.ATESTREGNUM) {
     const MolecularTestRule& rule = rules[t.rule];
-    if (t.flag_a || !rule_applies(rule, a.rec.text("COD_MKB"))) continue;
+    if (t.flag_a || !rule_applies(rule, a.rec.text("COD_MKB"_f))) continue;
     if (rule.code == code && rule.type == type && rule.result == result) {
       t.flag_a = true;
       t.detail = e;
@@ -111,7 +111,7 @@ Status check_b_diag(CheckArgs& a, std::string_view b) {
   auto ws = a.ref.classifier(k.diag_alias);
   if (!ws) return ws.take_error();
   auto allowed = app::FSEEKN009(**ws, k.diag_alias, xbase::padl(*code, 2), k.code_field, k.diag_field,
-                                a.ctx.record.DDATE_END, a.rec.text("COD_MKB"));
+                                a.ctx.record.DDATE_END, a.rec.text("COD_MKB"_f));
   if (!allowed) return allowed.take_error();
   if (!*allowed) report(a, Finding::error(k.diag_error, e));
   return ok_status();

@@ -95,7 +95,7 @@ Status check_referral(CheckArgs& a, std::string_view b) {
   return check_referral_kind(a, b, p);
 }
 
-bool cancer(const CheckArgs& a) { return a.rec.n("DS_ONK") == 1 || a.ctx.record.LDS_ONKO; }
+bool cancer(const CheckArgs& a) { return a.rec.n("DS_ONK"_f) == 1 || a.ctx.record.LDS_ONKO; }
 
 bool purpose_123(const std::string& p) { return p == "1" || p == "2" || p == "3"; }
 
@@ -120,7 +120,7 @@ Status check_board(CheckArgs& a, std::string_view b) {
 }  // namespace
 
 Status PCHNAPR(CheckArgs& a) {
-  const std::string text = a.rec.text("NAPR");
+  const std::string text = a.rec.text("NAPR"_f);
   if (text.empty()) return ok_status();
   const std::string n = named("Napr", text);
   if (!cancer(a) || a.loop.disp_typ != 0)
@@ -132,9 +132,9 @@ Status PCHNAPR(CheckArgs& a) {
 }
 
 Status PCHCONS(CheckArgs& a) {
-  const std::string text = a.rec.text("CONS");
+  const std::string text = a.rec.text("CONS"_f);
   if (text.empty()) {
-    const bool suspicion_hmp = a.rec.n("DS_ONK") == 1 && a.ctx.record.LHMP;
+    const bool suspicion_hmp = a.rec.n("DS_ONK"_f) == 1 && a.ctx.record.LHMP;
     if (a.loop.disp_typ == 0 && (suspicion_hmp || a.ctx.record.LDS_ONKO))
       report(a, Finding::error(1567, "(Ds_Onk=" + shown_trimmed(a.rec, "DS_ONK") + ")"));
     return ok_status();

@@ -20,7 +20,7 @@ std::string named(std::string_view name, std::string_view text) {
 }
 
 bool over_base_12(const CheckArgs& a) {
-  return (a.ctx.run.NVID == 1 || a.ctx.run.NVID == 2) && a.rec.n("OVER_BASE") == 12;
+  return (a.ctx.run.NVID == 1 || a.ctx.run.NVID == 2) && a.rec.n("OVER_BASE"_f) == 12;
 }
 
 // A sub-element of a kind: tested by FCHTAG1 for its kinds, refused for
@@ -82,11 +82,11 @@ void report_tests(CheckArgs& a, const std::string& u) {
     const MolecularTestRule& rule = rules[t.rule];
     if (a.loop.period >= "202406") {
       report(a, Finding::error(2140, std::string("(проверка "_cp) + std::string(rule.test) + ": для DS1=" +
-                                         a.rec.text("COD_MKB") + std::string(" при указании REGNUM="_cp) +
+                                         a.rec.text("COD_MKB"_f) + std::string(" при указании REGNUM="_cp) +
                                          std::string(rule.drugs.front()) + std::string(" и эл-та B_Diag с DIAG_CODE="_cp) +
                                          std::to_string(rule.code) + ", DIAG_TIP=" + std::to_string(rule.type) +
                                          std::string(" DIAG_RSLT д.б. равен "_cp) + std::to_string(rule.result) + " (" +
-                                         named("Onk_Sl", a.rec.text("ONK_SL")) + ", " + u + "))"));
+                                         named("Onk_Sl", a.rec.text("ONK_SL"_f)) + ", " + u + "))"));
     } else {
       report(a, Finding::error(2042, drug_list_text(rule) + " " + t.detail + "(" + u + ")"));
     }
@@ -97,7 +97,7 @@ void report_tests(CheckArgs& a, const std::string& u) {
 
 Status PCHONK_USL(CheckArgs& a) {
   ImportRecord& r = a.ctx.record;
-  const std::string onk_sl = a.rec.text("ONK_SL");
+  const std::string onk_sl = a.rec.text("ONK_SL"_f);
   if (over_base_12(a) && r.CONK_USL.empty())
     return report(a, Finding::error(2160, std::string("(не указан элемент Onk_Usl)"_cp))), ok_status();
   const std::string both = "(" + named("Onk_Sl", onk_sl) + ", " + named("Onk_Usl", r.CONK_USL) + ")";

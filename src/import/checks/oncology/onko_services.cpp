@@ -31,7 +31,7 @@ std::string joined(Read read, int continuations) {
 Result<std::string> UNONK_USL(CheckArgs& a) {
   std::string text;
   if (a.report_period() >= "202501") {
-    auto it = a.ref.xsrc_rows.find(a.rec.trim("GUID1"));
+    auto it = a.ref.xsrc_rows.find(a.rec.trim("GUID1"_f));
     if (a.ref.XSRC != nullptr && it != a.ref.xsrc_rows.end()) {
       storage::WorkArea& x = *a.ref.XSRC;
       LORGIS_TRY(x.go_to(it->second));

@@ -52,8 +52,8 @@ void check_injection_date(CheckArgs& a, std::string_view item, const std::string
   if (v.empty()) return report(a, Finding::error(1807, d));
   const auto day = fragment_date(v);
   const bool bed = a.loop.usl_ok == 1;
-  const bool inside = day && (bed ? a.rec.date("DATE_BEG") <= *day && *day <= a.rec.date("DATE_END")
-                                  : *day >= a.rec.date("DATE_POST"));
+  const bool inside = day && (bed ? a.rec.date("DATE_BEG"_f) <= *day && *day <= a.rec.date("DATE_END"_f)
+                                  : *day >= a.rec.date("DATE_POST"_f));
   if (inside) return;
   std::string prefix;
   if (day)
@@ -116,11 +116,11 @@ void check_missing(CheckArgs& a) {
   if (!covid_main(a) || xml_file_type(a) != 'H' || pregnancy(a) || on_rehabilitation(a)) return;
   const bool appeal = a.loop.obr_vis == 1 && a.report_period() >= "202308";
   const xbase::Date on = a.rec.date(appeal ? "DATE_POST" : "DATE_BEG");
-  if (app::FCALAGE(a.rec.date("DATE"), on) < 18) return;
-  const std::string cel = a.rec.trim("P_CEL");
+  if (app::FCALAGE(a.rec.date("DATE"_f), on) < 18) return;
+  const std::string cel = a.rec.trim("P_CEL"_f);
   const bool bed = a.loop.usl_ok == 1 && stt_criterion(a);
   const bool visit = a.loop.period >= "202203" && a.loop.usl_ok == 3 && a.loop.place != 10 &&
-                     ((a.rec.n("IDSP") == 29 && a.rec.n("FOR_POM") == 3) || cel == "1.0" || cel == "3.0");
+                     ((a.rec.n("IDSP"_f) == 29 && a.rec.n("FOR_POM"_f) == 3) || cel == "1.0" || cel == "3.0");
   if (!bed && !visit) return;
   const bool by_field = rehabilitation_by_field(a);
   for (const MissingDrugsRule& r : kMissingDrugs)
@@ -135,7 +135,7 @@ std::string UNLEK_PR(const CheckArgs& a) {
   // Literal names: the record reads them by where their letters lie.
   static constexpr std::string_view kParts[] = {"LEK_PR1", "LEK_PR2", "LEK_PR3", "LEK_PR4",
                                                 "LEK_PR5", "LEK_PR6", "LEK_PR7"};
-  std::string out = a.rec.text("LEK_PR");
+  std::string out = a.rec.text("LEK_PR"_f);
   const int last = a.report_period() < "202203" ? 2 : 7;
   for (int i = 0; i < last; ++i) out += a.rec.text(kParts[i]);
   return out;

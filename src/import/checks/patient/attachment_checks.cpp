@@ -59,8 +59,8 @@ Status check_attached_mo(CheckArgs& a, RowRef mo, const std::string& code) {
 }  // namespace
 
 Status CHOKATOG(CheckArgs& a) {
-  if (!a.ctx.run.LMTR || a.rec.empty("OKATOG")) return ok_status();
-  const std::string v = a.rec.text("OKATOG");
+  if (!a.ctx.run.LMTR || a.rec.empty("OKATOG"_f)) return ok_status();
+  const std::string v = a.rec.text("OKATOG"_f);
   const bool digits = v.size() == 11 && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (!digits)
     report(a, Finding::error(1621, std::string(": должно состоять из 11 цифр (OKATOG='"_cp) + v + "')"));
@@ -70,8 +70,8 @@ Status CHOKATOG(CheckArgs& a) {
 }
 
 Status PCHUIP(CheckArgs& a) {
-  if (!a.ctx.run.LMTR || !a.rec.has("UIP") || !a.rec.empty("UIP")) return ok_status();
-  const std::string okato = a.rec.trim("OKATO_OMS"), series = a.rec.trim("SPOLIC"), number = a.rec.trim("NUMBER");
+  if (!a.ctx.run.LMTR || !a.rec.has("UIP"_f) || !a.rec.empty("UIP"_f)) return ok_status();
+  const std::string okato = a.rec.trim("OKATO_OMS"_f), series = a.rec.trim("SPOLIC"_f), number = a.rec.trim("NUMBER"_f);
   for (const ReferenceData::UipExempt& e : a.ref.uip_empty_exempt)
     if (e.okato == okato && e.series == series && e.number == number) return ok_status();
   report(a, Finding::error(a.report_period() < "202301" ? 780 : 1955));
@@ -79,18 +79,18 @@ Status PCHUIP(CheckArgs& a) {
 }
 
 Status PCHATTACH(CheckArgs& a) {
-  if (!a.loop.period_usable || a.rec.empty("ATTACH")) return ok_status();
-  const std::string code = num_trim(a.rec.num("ATTACH"));
+  if (!a.loop.period_usable || a.rec.empty("ATTACH"_f)) return ok_status();
+  const std::string code = num_trim(a.rec.num("ATTACH"_f));
   if (a.ctx.run.LMTR) {
     report(a, Finding::correction(std::string("Очищено поле 'Код МО прикрепления' (было Attach='"_cp) + code + "'): " +
                                   std::string("Застрахованные на терр.других субъектов РФ не м.б. прикреплены к МО Зар.Обл.."_cp)));
-    return a.rec.put("ATTACH", xbase::Value(0.0));
+    return a.rec.put("ATTACH"_f, xbase::Value(0.0));
   }
   // A malformed insurer code (261) rejected the record already.
   if (!unattended_not_mode5(a) || !a.loop.fin_insurer_set) return ok_status();
   const std::string d = "(Attach=" + code + ")";
-  const int attach = a.rec.n("ATTACH");
-  if (a.loop.fin_insurer == 0 && a.rec.text("NUMBER") == "-1") {
+  const int attach = a.rec.n("ATTACH"_f);
+  if (a.loop.fin_insurer == 0 && a.rec.text("NUMBER"_f) == "-1") {
     report(a, Finding::error(113, d));
   } else if (a.ref.lpu_parents.count(attach)) {
     report(a, Finding::error(240, d));
@@ -113,10 +113,10 @@ Status CHFINANSPF(CheckArgs& a) {
     keys = *k;
     return ok_status();
   };
-  if (unattended_not_mode5(a) && a.ctx.record.AERR.empty() && (a.rec.n("MUT_FD") == 1 || a.ctx.run.NVID == 4) &&
-      !a.rec.empty("ATTACH")) {
+  if (unattended_not_mode5(a) && a.ctx.record.AERR.empty() && (a.rec.n("MUT_FD"_f) == 1 || a.ctx.run.NVID == 4) &&
+      !a.rec.empty("ATTACH"_f)) {
     LORGIS_TRY(get_keys());
-    const std::string& key = a.rec.raw("COD_SMO") == "1 " ? (*keys)[0] : (*keys)[1];
+    const std::string& key = a.rec.raw("COD_SMO"_f) == "1 " ? (*keys)[0] : (*keys)[1];
     if (key == "-1")
       report(a, Finding::error(326, insurer_detail(a, insurer) + (a.ref.SMO.find(code2(insurer)) ? ")" : "")));
   }

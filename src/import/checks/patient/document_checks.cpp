@@ -33,7 +33,7 @@ void check_holder_age(CheckArgs& a, std::string_view type) {
   const bool repr = a.ctx.record.LPREDST;
   const xbase::Date birth = a.rec.date(repr ? "DATE_P" : "DATE");
   if (kAdultTypes.find(doc_type_key(type) + ",") == std::string_view::npos) return;
-  if (!(a.rec.date("DATE_POST") < xbase::add_months(birth, 168))) return;
+  if (!(a.rec.date("DATE_POST"_f) < xbase::add_months(birth, 168))) return;
   const std::string who = repr ? std::string("представителя (Date_P="_cp) + dmy(birth) + "),"
                                : std::string("пациента"_cp);
   report(a, Finding::error(from_202305(a) ? 1970 : 399, who + " (DocType='" + std::string(type) + "')"));
@@ -93,7 +93,7 @@ DocumentType _CHECKCDOC(CheckArgs& a, std::string_view type, std::string_view se
                         xbase::Date date, std::string_view issuer) {
   const std::string t(xbase::rtrim(type));
   if (xbase::alltrim(type).empty()) {
-    if (document_required(a) && a.rec.n("VPOLIC") != 3) {
+    if (document_required(a) && a.rec.n("VPOLIC"_f) != 3) {
       report(a, Finding::error(from_202305(a) ? 1969 : 401));
     } else if (!xbase::alltrim(series).empty()) {
       report(a, Finding::error(262, "(DocSer='" + std::string(xbase::rtrim(series)) + "')"));
@@ -176,7 +176,7 @@ void _CHDOCDATE(CheckArgs& a, std::string_view number, xbase::Date date) {
   if (a.ctx.run.LMTR) {
     if (date.empty() && !xbase::alltrim(number).empty())
       report(a, Finding::error(1463, "(DOCNUM=" + std::string(xbase::rtrim(number)) + ")"));
-  } else if (from_202305(a) && date.empty() && a.rec.n("VPOLIC") != 3) {
+  } else if (from_202305(a) && date.empty() && a.rec.n("VPOLIC"_f) != 3) {
     report(a, Finding::error(1971));
   }
 }
@@ -185,15 +185,15 @@ void _CHDOCORG(CheckArgs& a, std::string_view number, std::string_view issuer) {
   if (a.ctx.run.LMTR) {
     if (xbase::alltrim(issuer).empty() && !xbase::alltrim(number).empty())
       report(a, Finding::error(1464, "(DOCNUM=" + std::string(xbase::rtrim(number)) + ")"));
-  } else if (from_202305(a) && xbase::alltrim(issuer).empty() && a.rec.n("VPOLIC") != 3) {
+  } else if (from_202305(a) && xbase::alltrim(issuer).empty() && a.rec.n("VPOLIC"_f) != 3) {
     report(a, Finding::error(1972));
   }
 }
 
 Status check_document(CheckArgs& a) {
-  const std::string type = a.rec.raw("DOCTYPE"), series = a.rec.text("DOCSER"), number = a.rec.text("DOCNUM");
-  const std::string issuer = a.rec.text("DOCORG");
-  const xbase::Date date = a.rec.date("DOCDATE");
+  const std::string type = a.rec.raw("DOCTYPE"_f), series = a.rec.text("DOCSER"_f), number = a.rec.text("DOCNUM"_f);
+  const std::string issuer = a.rec.text("DOCORG"_f);
+  const xbase::Date date = a.rec.date("DOCDATE"_f);
   const DocumentType doc = _CHECKCDOC(a, type, series, number, date, issuer);
   if (!doc.accepted) return ok_status();
   _CHECKSDOC(a, doc, type, series);

@@ -99,18 +99,18 @@ Status PCHECKFIO2(CheckArgs& a, std::string_view surname, std::string_view name,
 }
 
 Status PCHECKNOVOR(CheckArgs& a) {
-  if (a.rec.empty("NOVOR")) {
+  if (a.rec.empty("NOVOR"_f)) {
     report(a, Finding::error(243));
     return ok_status();
   }
-  const std::string n = a.rec.text("NOVOR");
+  const std::string n = a.rec.text("NOVOR"_f);
   const std::string detail = "(Novor='" + n + "')";
   if (n.size() != 8) {
     report(a, Finding::error(249, std::string(": д.б. 8 символов "_cp) + detail));
     return ok_status();
   }
-  if (n[0] != (a.rec.n("SEX") == 0 ? '2' : '1')) report(a, Finding::error(250, detail));
-  const xbase::Date birth = a.rec.date("DATE");
+  if (n[0] != (a.rec.n("SEX"_f) == 0 ? '2' : '1')) report(a, Finding::error(250, detail));
+  const xbase::Date birth = a.rec.date("DATE"_f);
   if (n.substr(1, 6) != xbase::dtos(birth).substr(6, 2) + xbase::dtos(birth).substr(4, 2) + xbase::dtos(birth).substr(2, 2))
     report(a, Finding::error(251, detail));
   if (std::string_view("123456789").find(n[7]) == std::string_view::npos) report(a, Finding::error(252, detail));
@@ -120,13 +120,13 @@ Status PCHECKNOVOR(CheckArgs& a) {
 Status PCHOS_SLUCH(CheckArgs& a) {
   auto codes = code_list(a, "OS_SLUCH");
   if (!codes) return codes.take_error();
-  const std::string v = a.rec.text("OS_SLUCH");
+  const std::string v = a.rec.text("OS_SLUCH"_f);
   const std::string d = " (Os_Sluch='" + v + "')";
   if (!ascending_codes(*codes, "12")) {
     report(a, Finding::error(255, d));
     return ok_status();
   }
-  const std::string novor = a.rec.raw("NOVOR");
+  const std::string novor = a.rec.raw("NOVOR"_f);
   const bool first = contains(v, '1'), second = contains(v, '2');
   if (!first && novor.size() >= 8 && novor[7] > '1')
     report(a, Finding::error(253, d + ", (Novor=" + novor + ")"));
@@ -147,7 +147,7 @@ Status PCHDOST(CheckArgs& a, std::string_view field, std::string_view surname, s
   std::string t = std::string(field) + "='" + a.rec.text(field) + "'";
   if (repr)
     t += std::string(", данные представителя: "_cp) + std::string(surname) + " " + std::string(name) + " " +
-         std::string(patronymic) + ", " + dmy(birth) + ", " + sex_text(a.rec.num("SEX_P"));
+         std::string(patronymic) + ", " + dmy(birth) + ", " + sex_text(a.rec.num("SEX_P"_f));
   const std::string detail = "(" + t + ")";
   auto codes = code_list(a, field);
   if (!codes) return codes.take_error();
@@ -163,18 +163,18 @@ Status PCHDOST(CheckArgs& a, std::string_view field, std::string_view surname, s
         (has("6") && !has("4") && !has("5")))
       report(a, Finding::error(repr ? 1469 : 510, detail));
   }
-  if (field == "DOST_P" && !a.rec.empty("DOST")) report(a, Finding::error(554, "(Dost=" + a.rec.text("DOST") + ")"));
-  if (field == "DOST" && !a.rec.empty("DOST_P")) report(a, Finding::error(553, "(Dost_P=" + a.rec.text("DOST_P") + ")"));
+  if (field == "DOST_P" && !a.rec.empty("DOST"_f)) report(a, Finding::error(554, "(Dost=" + a.rec.text("DOST"_f) + ")"));
+  if (field == "DOST" && !a.rec.empty("DOST_P"_f)) report(a, Finding::error(553, "(Dost_P=" + a.rec.text("DOST_P"_f) + ")"));
   return ok_status();
 }
 
 Status PCHSOC(CheckArgs& a) {
-  if (a.rec.empty("SOC")) return ok_status();
-  const std::string soc = a.rec.text("SOC");
+  if (a.rec.empty("SOC"_f)) return ok_status();
+  const std::string soc = a.rec.text("SOC"_f);
   const std::string detail = "(SOC=" + soc + ")";
   if (soc != "000" && soc != "035" && soc != "065")
     report(a, Finding::error(2209, detail));
-  else if (soc == "035" && app::FCALAGE(a.rec.date("DATE"), a.rec.date("DATE_POST")) < 18)
+  else if (soc == "035" && app::FCALAGE(a.rec.date("DATE"_f), a.rec.date("DATE_POST"_f)) < 18)
     report(a, Finding::error(2215, detail));
   return ok_status();
 }
@@ -188,8 +188,8 @@ struct Names {
 };
 
 Names names_checked(const CheckArgs& a) {
-  if (a.ctx.record.LPREDST) return {a.rec.text("FAM_P"), a.rec.text("IM_P"), a.rec.text("OT_P")};
-  return {a.rec.text("FAMILY"), a.rec.text("NAME"), a.rec.text("FATHER")};
+  if (a.ctx.record.LPREDST) return {a.rec.text("FAM_P"_f), a.rec.text("IM_P"_f), a.rec.text("OT_P"_f)};
+  return {a.rec.text("FAMILY"_f), a.rec.text("NAME"_f), a.rec.text("FATHER"_f)};
 }
 
 }  // namespace
@@ -200,7 +200,7 @@ Status check_names(CheckArgs& a) {
 }
 
 Status check_representative_sex(CheckArgs& a) {
-  if (a.ctx.record.LPREDST) FCHECKSEX(a.ctx, a.rec.num("SEX_P"), false);
+  if (a.ctx.record.LPREDST) FCHECKSEX(a.ctx, a.rec.num("SEX_P"_f), false);
   return ok_status();
 }
 

@@ -17,7 +17,7 @@ namespace {
 using S = std::string;
 
 bool under_one_year(const CheckArgs& a) {
-  const xbase::Date born = a.rec.date("DATE"), post = a.rec.date("DATE_POST");
+  const xbase::Date born = a.rec.date("DATE"_f), post = a.rec.date("DATE_POST"_f);
   return !born.empty() && !post.empty() && app::FCALAGE(born, post) < 1;
 }
 
@@ -37,7 +37,7 @@ bool digits(std::string_view s) {
 }  // namespace
 
 Status PCHVNOV_D(CheckArgs& a) {
-  const double w = a.rec.num("VNOV_D");
+  const double w = a.rec.num("VNOV_D"_f);
   const auto d = [&a] { return "(VNOV_D=" + shown_trimmed(a.rec, "VNOV_D") + ")"; };
   if (!(a.ctx.run.NVID == 2 && a.loop.usl_ok == 1 && under_one_year(a))) {
     if (w != 0) report(a, Finding::error(518, d()));
@@ -59,8 +59,8 @@ Status PCHVNOV_D(CheckArgs& a) {
 }
 
 Status PCHVNOV_M(CheckArgs& a) {
-  const S value = a.rec.trim("VNOV_M");
-  const bool k_bed = a.hospital_type() && a.loop.detail == 0 && a.rec.text("PURPOSE") == S("К"_cp);
+  const S value = a.rec.trim("VNOV_M"_f);
+  const bool k_bed = a.hospital_type() && a.loop.detail == 0 && a.rec.text("PURPOSE"_f) == S("К"_cp);
   const bool delivery = has_tag(a.ctx.record.CPARAM_EX, "{BEREM=1}") || a.loop.cod_spec == 1149;
   if (k_bed && delivery) {
     const auto items = app::FSTR2MAS2(value, 1);

@@ -62,8 +62,8 @@ bool in_snp_range(const CheckArgs& a, int insurer, std::string_view series, std:
 
 // The unified number in the UIP field of an old-form policy.
 void check_uip_field(CheckArgs& a) {
-  if (a.report_period() < "202407" || !a.rec.has("UIP") || a.rec.empty("UIP")) return;
-  const std::string uip = a.rec.text("UIP");
+  if (a.report_period() < "202407" || !a.rec.has("UIP"_f) || a.rec.empty("UIP"_f)) return;
+  const std::string uip = a.rec.text("UIP"_f);
   const std::string detail = "(UIP=" + uip + ")";
   if (uip.size() != 16)
     report(a, Finding::error(147, detail));
@@ -74,7 +74,7 @@ void check_uip_field(CheckArgs& a) {
 }
 
 void check_policy_kind(CheckArgs& a, int kind, int insurer, const std::string& number) {
-  const std::string series = a.rec.trim("SPOLIC");
+  const std::string series = a.rec.trim("SPOLIC"_f);
   if (kind != 2 && !series.empty()) report(a, Finding::error(141));
   if (kind == 0 && number != "-1") report(a, Finding::error(143));
   if (kind == 1) {
@@ -118,8 +118,8 @@ void PUIPDECODE(CheckArgs& a, std::string_view number, int mode) {
   // The representative's details are made at once: their sex check reports
   // a sex that is not 0 or 1.
   if (repr)
-    detail = std::string("(представитель "_cp) + a.rec.trim("FAM_P") + " " + a.rec.trim("IM_P") + " " + a.rec.trim("OT_P") +
-             std::string(", д/р "_cp) + dmy(birth) + ", " + FCHECKSEX(a.ctx, a.rec.num("SEX_P"), false) + ")";
+    detail = std::string("(представитель "_cp) + a.rec.trim("FAM_P"_f) + " " + a.rec.trim("IM_P"_f) + " " + a.rec.trim("OT_P"_f) +
+             std::string(", д/р "_cp) + dmy(birth) + ", " + FCHECKSEX(a.ctx, a.rec.num("SEX_P"_f), false) + ")";
   const app::UipBirthDigits coded = app::uip_birth_digits(birth, sex);
   const std::string n = xbase::padr(number, 16);
   const bool month = n.substr(2, 2) != coded.month, year = n.substr(4, 4) != coded.year,
@@ -135,8 +135,8 @@ void PUIPDECODE(CheckArgs& a, std::string_view number, int mode) {
 }
 
 void PCHECKNUMBER(CheckArgs& a, int insurer) {
-  const std::string number = a.rec.text("NUMBER");
-  const int kind = a.rec.n("VPOLIC");
+  const std::string number = a.rec.text("NUMBER"_f);
+  const int kind = a.rec.n("VPOLIC"_f);
   if (!all_digits(number) && !(number == "-1" && kind == 0)) {
     report(a, Finding::error(150));
     return;
@@ -154,7 +154,7 @@ void PCHECKNUMBER(CheckArgs& a, int insurer) {
 }
 
 std::optional<int> FCHCOD_SMO(CheckArgs& a) {
-  const std::string t = rtrim(a.rec.raw("COD_SMO"));
+  const std::string t = rtrim(a.rec.raw("COD_SMO"_f));
   if (!insurer_well_formed(t)) {
     report(a, Finding::error(261, "(Cod_Smo='" + t + "')"));
     return std::nullopt;

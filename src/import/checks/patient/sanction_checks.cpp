@@ -24,7 +24,7 @@ std::string n_text(const CheckArgs& a, std::string_view field) { return num_trim
 
 // The first act of the record's financing insurer met on another record.
 const SanctionAct* earlier_act(const CheckArgs& a, const std::vector<SanctionAct>& acts) {
-  const int insurer = FSMOFIN(a.rec.raw("COD_SMO"), a.report_period());
+  const int insurer = FSMOFIN(a.rec.raw("COD_SMO"_f), a.report_period());
   for (const SanctionAct& act : acts)
     if (act.insurer == insurer) return act.recno != a.rec.recno() ? &act : nullptr;
   return nullptr;
@@ -37,7 +37,7 @@ std::string deleted_part(const CheckArgs& a) {
 
 // No insurer, or a polyclinic record of an unpaid dispensary case.
 bool no_insurer_or_unpaid(const CheckArgs& a) {
-  return a.rec.trim("COD_SMO") == "0" || (a.ctx.run.NVID == 1 && a.rec.n("DELETED") == 7);
+  return a.rec.trim("COD_SMO"_f) == "0" || (a.ctx.run.NVID == 1 && a.rec.n("DELETED"_f) == 7);
 }
 
 Status clear_removal_mtr(CheckArgs& a) {
@@ -56,11 +56,11 @@ Status clear_removal_mtr(CheckArgs& a) {
   }
   line += ": " + std::string(kOtherTerritory) + std::string("принимается по факту"_cp);
   report(a, Finding::correction(line));
-  LORGIS_TRY(a.rec.put("DELETED", xbase::Value(0.0)));
-  LORGIS_TRY(a.rec.put("SANK", xbase::Value(0.0)));
-  LORGIS_TRY(a.rec.put("S_TIP", xbase::Value(0.0)));
-  LORGIS_TRY(a.rec.put("DATE_ACT", xbase::Value(xbase::Date())));
-  return a.rec.put("NUM_ACT", xbase::Value(std::string()));
+  LORGIS_TRY(a.rec.put("DELETED"_f, xbase::Value(0.0)));
+  LORGIS_TRY(a.rec.put("SANK"_f, xbase::Value(0.0)));
+  LORGIS_TRY(a.rec.put("S_TIP"_f, xbase::Value(0.0)));
+  LORGIS_TRY(a.rec.put("DATE_ACT"_f, xbase::Value(xbase::Date())));
+  return a.rec.put("NUM_ACT"_f, xbase::Value(std::string()));
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ bool FSEEKF014(const CheckArgs& a, int code, xbase::Date date) {
 }
 
 Status CHDELETED(CheckArgs& a) {
-  const int del = a.rec.n("DELETED");
+  const int del = a.rec.n("DELETED"_f);
   const std::string v = n_text(a, "DELETED");
   if (del != 0 && del != 3 && del != 5 && del != 7) report(a, Finding::error(229, "(DELETED=" + v + ")", "DELETED"));
   if (del == 3 && a.ctx.run.LMTR) return clear_removal_mtr(a);
@@ -91,7 +91,7 @@ Status CHDELETED(CheckArgs& a) {
 
 Status PCHSANK(CheckArgs& a) {
   const std::string& field = a.ctx.run.CFLD_SANK;
-  const int s = a.rec.n(field), del = a.rec.n("DELETED");
+  const int s = a.rec.n(field), del = a.rec.n("DELETED"_f);
   const int v = over_volume_code(a.report_period());
   const bool over_volume = s == v || s == 274;
   bool valid = false;
@@ -109,7 +109,7 @@ Status PCHSANK(CheckArgs& a) {
 
 Status PCHS_TIP(CheckArgs& a) {
   const std::string& field = a.ctx.run.CFLD_S_TIP;
-  const int t = a.rec.n(field), del = a.rec.n("DELETED");
+  const int t = a.rec.n(field), del = a.rec.n("DELETED"_f);
   const bool valid = ((del == 0 || del == 7) && t == 0) || (del == 3 && t == 1) || (del == 5 && (t == 0 || t == 1));
   if (!valid)
     report(a, Finding::error(1031, "(" + field + "=" + n_text(a, field) + ", DELETED=" + n_text(a, "DELETED") + ")", field));
@@ -117,13 +117,13 @@ Status PCHS_TIP(CheckArgs& a) {
 }
 
 Status CHDATE_ACT(CheckArgs& a) {
-  const xbase::Date date = a.rec.date("DATE_ACT");
-  const bool sanction = a.rec.num("SANK") > 0;
+  const xbase::Date date = a.rec.date("DATE_ACT"_f);
+  const bool sanction = a.rec.num("SANK"_f) > 0;
   const std::string detail = "(Date_Act=" + dmy(date) + ")";
   if (!date.empty() && sanction) {
     if ((date <= a.ctx.run.last_day || date > a.today) && !mode5(a)) {
       report(a, Finding::error(1350, detail));
-    } else if (a.rec.n("S_TIP") == 1) {
+    } else if (a.rec.n("S_TIP"_f) == 1) {
       const SanctionAct* first = earlier_act(a, a.ctx.file.ADATE_ACT1);
       if (first && first->date_act != date)
         report(a, Finding::error(1358, std::string("(на текущей записи Date_Act="_cp) + dmy(date) +
@@ -139,11 +139,11 @@ Status CHDATE_ACT(CheckArgs& a) {
 }
 
 Status CHNUM_ACT(CheckArgs& a) {
-  const std::string n = a.rec.text("NUM_ACT");
-  const bool sanction = a.rec.num("SANK") > 0;
+  const std::string n = a.rec.text("NUM_ACT"_f);
+  const bool sanction = a.rec.num("SANK"_f) > 0;
   const std::string detail = "(Num_Act=" + n + ")";
   if (!n.empty() && sanction) {
-    const int tip = a.rec.n("S_TIP");
+    const int tip = a.rec.n("S_TIP"_f);
     if (tip == 0 && n != "0") report(a, Finding::error(1353, detail));
     if (tip == 1) {
       if (!CHSTRNUM(n, "-/")) report(a, Finding::error(1354, detail));
@@ -162,7 +162,7 @@ Status CHNUM_ACT(CheckArgs& a) {
 }
 
 Status PCHPR_NOV(CheckArgs& a) {
-  const int pr_nov = a.rec.n("PR_NOV");
+  const int pr_nov = a.rec.n("PR_NOV"_f);
   const std::string v = n_text(a, "PR_NOV");
   const std::string p = "(Pr_Nov=" + v + ")";
   if (pr_nov != 0 && pr_nov != 1) {
@@ -175,21 +175,21 @@ Status PCHPR_NOV(CheckArgs& a) {
       if (!(a.ctx.run.LFILE_MO && a.ctx.run.LFILE_KORR)) report(a, Finding::error(1884, p));
     } else if (no_insurer_or_unpaid(a)) {
       const std::string when = r.DVISIT_NXT.empty() ? ", Date_End=" + dmy(r.DDATE_END0) : ", Visit_Nxt=" + dmy(r.DVISIT_NXT);
-      report(a, Finding::error(1696, "(Pr_Nov=" + v + when + ", Cod_Smo=" + a.rec.trim("COD_SMO") + deleted_part(a) + ")"));
+      report(a, Finding::error(1696, "(Pr_Nov=" + v + when + ", Cod_Smo=" + a.rec.trim("COD_SMO"_f) + deleted_part(a) + ")"));
     }
   }
   return ok_status();
 }
 
 Status PCHDEL_PREV(CheckArgs& a) {
-  const int del_prev = a.rec.n("DEL_PREV");
+  const int del_prev = a.rec.n("DEL_PREV"_f);
   if (del_prev == 0) return ok_status();
   const std::string v = n_text(a, "DEL_PREV");
   const std::string p = "(Del_Prev=" + v + ")";
-  const std::string r = "(Del_Prev=" + v + ", Pr_Nov=" + n_text(a, "PR_NOV") + ", Cod_Smo=" + a.rec.trim("COD_SMO") +
+  const std::string r = "(Del_Prev=" + v + ", Pr_Nov=" + n_text(a, "PR_NOV") + ", Cod_Smo=" + a.rec.trim("COD_SMO"_f) +
                         deleted_part(a) + ")";
   const bool from_202411 = a.report_period() >= "202411";
-  const bool unusable = a.rec.n("PR_NOV") == 0 || no_insurer_or_unpaid(a);
+  const bool unusable = a.rec.n("PR_NOV"_f) == 0 || no_insurer_or_unpaid(a);
   if (del_prev == 5) {
     if (a.ctx.run.LMTR)
       report(a, Finding::error(1698, p));
@@ -207,8 +207,8 @@ Status PCHDEL_PREV(CheckArgs& a) {
 }
 
 Status PCHREV_ID(CheckArgs& a) {
-  if (a.rec.num("REV_ID") != 0)
-    report(a, Finding::error(1686, "(Rev_Id=" + std::string(xbase::alltrim(a.rec.shown("REV_ID"))) + ", Pr_Nov=" + n_text(a, "PR_NOV") + ")"));
+  if (a.rec.num("REV_ID"_f) != 0)
+    report(a, Finding::error(1686, "(Rev_Id=" + std::string(xbase::alltrim(a.rec.shown("REV_ID"_f))) + ", Pr_Nov=" + n_text(a, "PR_NOV") + ")"));
   return ok_status();
 }
 

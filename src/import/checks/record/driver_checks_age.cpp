@@ -42,14 +42,14 @@ bool in_ranges(std::string_view list, double value) {
 std::string tag_text(std::string_view tags, std::string_view name) { return app::FVALPARAM(tags, name).text; }
 
 xbase::Date reference_date(const CheckArgs& a) {
-  if (a.ctx.record.CYM2 >= "202408") return a.rec.date("DATE_POST");
+  if (a.ctx.record.CYM2 >= "202408") return a.rec.date("DATE_POST"_f);
   if (a.report_period() >= "202308" && (a.loop.obr_vis != 0 || (a.loop.detail == 3 && a.loop.usl_ok == 3)))
-    return a.rec.date("DATE_POST");
+    return a.rec.date("DATE_POST"_f);
   // A hospital dialysis service is aged at the start of the bed it was
   // done on.
   if (a.report_period() >= "202308" && a.loop.detail == 3)
     if (const BedRow* bed = dialysis_service_bed(a); bed && !bed->date_beg.empty()) return bed->date_beg;
-  return a.rec.date("DATE_BEG");
+  return a.rec.date("DATE_BEG"_f);
 }
 
 // The young-adult oncology exemption: an age of 18 to 20 counts as 17.
@@ -71,7 +71,7 @@ bool counts_as_child(const CheckArgs& a) {
 bool adult_specialty_allowed(const CheckArgs& a) {
   app::CheckRuleQuery q;
   q.usl_ok = a.loop.usl_ok;
-  q.for_pom = a.rec.n("FOR_POM");
+  q.for_pom = a.rec.n("FOR_POM"_f);
   q.report_period = a.report_period();
   q.treatment_period = a.loop.period;
   return a.ref.rules.holds("ADULT_SPC", a.loop.cod_spec, q) || a.loop.doc.raw("PURPOSE") == "28";
@@ -111,12 +111,12 @@ void age_rules(CheckArgs& a, int age, std::int64_t days) {
   }
   if (a.ctx.record.CYM2 >= "202308" && typed == 0 && age < 18 && !adult_specialty_allowed(a))
     report(a, Finding::error(age_code(a, kAdultSpecialtyCodes),
-                             a.loop.usl_ok == 1 ? "(For_Pom=" + a.rec.shown("FOR_POM") + ")" : std::string()));
+                             a.loop.usl_ok == 1 ? "(For_Pom=" + a.rec.shown("FOR_POM"_f) + ")" : std::string()));
 }
 
 void child_sign(CheckArgs& a, int real_age, int counted_age) {
   if (a.ctx.record.CYM2 < "202408") return;
-  const int det = a.rec.n("DET");
+  const int det = a.rec.n("DET"_f);
   if (real_age >= 21 && det == 1)
     report(a, Finding::error(2165, "(Det=1)"));
   else if (real_age < 18 && det == 0)
@@ -131,7 +131,7 @@ void child_sign(CheckArgs& a, int real_age, int counted_age) {
 
 Status check_ages(CheckArgs& a) {
   if (a.loop.specialty_missing || a.loop.disp_typ != 0) return ok_status();
-  const xbase::Date birth = a.rec.date("DATE");
+  const xbase::Date birth = a.rec.date("DATE"_f);
   const xbase::Date when = reference_date(a);
   if (birth.empty() || when.empty()) return ok_status();
   const int real_age = app::FCALAGE(birth, when);

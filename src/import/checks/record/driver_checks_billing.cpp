@@ -28,19 +28,19 @@ Status check_referral(CheckArgs& a) {
   const ImportRecord& r = a.ctx.record;
   const bool holder = a.ctx.file.LMASTER;
   if (r.LKDC && a.ref.LPUFROM) {
-    auto own = referring_type2(a, a.rec.n("COD_LPU"));
+    auto own = referring_type2(a, a.rec.n("COD_LPU"_f));
     if (!own) return own.take_error();
     if (!*own) report(a, Finding::error(486));
-    const int from = a.rec.n("LPU_FROM");
+    const int from = a.rec.n("LPU_FROM"_f);
     const bool mode5 = a.ctx.run.import_mode && *a.ctx.run.import_mode == "5";
     if (!a.ctx.run.LMTR && (r.LMASTER_FROM || a.ref.rules.holds("FROM_MO", from)) && !mode5 && !r.DDATE_END.empty()) {
       auto type2 = referring_type2(a, from);
       if (!type2) return type2.take_error();
-      const int attach_vis = a.rec.n("ATTACH_VIS");
-      if (!*type2 && a.rec.n("SG") == 0 && attach_vis != from)
-        report(a, Finding::error(1636, "(Lpu_From=" + a.rec.shown("LPU_FROM") + "," + " Attach_Vis=" +
-                                           a.rec.shown("ATTACH_VIS") + ")"));
-      else if (*type2 && from == attach_vis && from == a.rec.n("COD_LPU"))
+      const int attach_vis = a.rec.n("ATTACH_VIS"_f);
+      if (!*type2 && a.rec.n("SG"_f) == 0 && attach_vis != from)
+        report(a, Finding::error(1636, "(Lpu_From=" + a.rec.shown("LPU_FROM"_f) + "," + " Attach_Vis=" +
+                                           a.rec.shown("ATTACH_VIS"_f) + ")"));
+      else if (*type2 && from == attach_vis && from == a.rec.n("COD_LPU"_f))
         report(a, Finding::error(491));
     }
   }
@@ -75,24 +75,24 @@ void visit_date_rules(CheckArgs& a) {
   const ImportRecord& r = a.ctx.record;
   const bool new_rules = a.report_period() >= "202308";
   if (a.ctx.run.NVID == 1 && a.loop.usl_ok == 3 && a.loop.obr_vis == 0) {
-    const bool post_differs = a.rec.date("DATE_POST") != a.rec.date("DATE_BEG");
+    const bool post_differs = a.rec.date("DATE_POST"_f) != a.rec.date("DATE_BEG"_f);
     auto post_beg = [&a] { return pair_detail(a, "DATE_POST", "DATE_POST", "DATE_BEG", "DATE_BEG"); };
     if (r.LREABIL2 || r.LDN2 || r.LSCHOOL_DIAB) {
       if (post_differs) report(a, Finding::error(r.LREABIL2 ? 1891 : r.LDN2 ? 1932 : 1960, post_beg()));
     } else if (new_rules) {
       if (post_differs) report(a, Finding::error(1986, post_beg()));
-    } else if (a.rec.date("DATE_POST") != a.rec.date("VISIT_DATE")) {
+    } else if (a.rec.date("DATE_POST"_f) != a.rec.date("VISIT_DATE"_f)) {
       report(a, Finding::error(1527, pair_detail(a, "DATE_POST", "DATE_POST", "VISIT_DATE", "VISIT_DATE")));
     }
-    if (new_rules && a.rec.date("DATE_VIPIS") != a.rec.date("DATE_END"))
+    if (new_rules && a.rec.date("DATE_VIPIS"_f) != a.rec.date("DATE_END"_f))
       report(a, Finding::error(1987, pair_detail(a, "DATE_VIPIS", "DATE_VIPIS", "DATE_END", "DATE_END")));
-    else if (!new_rules && a.rec.date("DATE_VIPIS") != a.rec.date("VISIT_DATE"))
+    else if (!new_rules && a.rec.date("DATE_VIPIS"_f) != a.rec.date("VISIT_DATE"_f))
       report(a, Finding::error(1528, pair_detail(a, "DATE_VIPIS", "DATE_VIPIS", "VISIT_DATE", "VISIT_DATE")));
     return;
   }
-  if (a.rec.date("DATE_POST") != a.rec.date("DATE_BEG"))
+  if (a.rec.date("DATE_POST"_f) != a.rec.date("DATE_BEG"_f))
     report(a, Finding::error(1207, pair_detail(a, "DATE_POST", "DATE_POST", "DATE_BEG", "DATE_BEG")));
-  if (a.rec.date("DATE_VIPIS") != a.rec.date("DATE_END"))
+  if (a.rec.date("DATE_VIPIS"_f) != a.rec.date("DATE_END"_f))
     report(a, Finding::error(1208, pair_detail(a, "DATE_VIPIS", "DATE_VIPIS", "DATE_END", "DATE_END")));
 }
 
@@ -106,10 +106,10 @@ Status check_visit_dates(CheckArgs& a) {
   const bool dialysis_place1 = s.place == 1 && a.ctx.record.LDIAL;
   if (!a.hospital_type() && s.obr_vis == 0 && s.disp_typ == 0 && !dialysis_place1) visit_date_rules(a);
   const int nvid = a.ctx.run.NVID;
-  if ((nvid == 1 || nvid == 2) && a.rec.n("OVER_BASE") == 10 && s.period_kind != 2) {
+  if ((nvid == 1 || nvid == 2) && a.rec.n("OVER_BASE"_f) == 10 && s.period_kind != 2) {
     report(a, Finding::error(2036, pair_detail(a, "PR_NOV", "PR_NOV", "DEL_PREV", "DEL_PREV")));
-  } else if (a.today < a.ctx.run.last_day && a.rec.date("DATE_VIPIS") > a.today && s.disp_typ != 0) {
-    report(a, Finding::error(1790, "(DATE_VIPIS=" + dmy(a.rec.date("DATE_VIPIS")) +
+  } else if (a.today < a.ctx.run.last_day && a.rec.date("DATE_VIPIS"_f) > a.today && s.disp_typ != 0) {
+    report(a, Finding::error(1790, "(DATE_VIPIS=" + dmy(a.rec.date("DATE_VIPIS"_f)) +
                                        std::string(", текущая дата приема файла ="_cp) + dmy(a.today) + ")"));
   } else if (a.report_period() == "202212" && !a.ctx.run.LMTR && r.LCOVID19 && a.ctx.run.import_mode &&
              (*a.ctx.run.import_mode == "0" || *a.ctx.run.import_mode == "5")) {
@@ -120,10 +120,10 @@ Status check_visit_dates(CheckArgs& a) {
 
 Status check_territory(CheckArgs& a) {
   if (!a.ctx.run.LMTR) {
-    if (!a.rec.empty("OKATO_OMS")) report(a, Finding::error(380, "(OKATO_OMS='" + a.rec.raw("OKATO_OMS") + "')"));
+    if (!a.rec.empty("OKATO_OMS"_f)) report(a, Finding::error(380, "(OKATO_OMS='" + a.rec.raw("OKATO_OMS"_f) + "')"));
     return ok_status();
   }
-  if (a.rec.empty("OKATO_OMS")) report(a, Finding::error(381));
+  if (a.rec.empty("OKATO_OMS"_f)) report(a, Finding::error(381));
   // The account number of inter-territorial files is written with the
   // inter-territorial exchange, which the import refuses.
   return ok_status();

@@ -50,8 +50,8 @@ bool old_examination(CheckArgs& a, const CaseDates& d) {
 // 457, 458: examinations of children's preventive examinations.
 bool child_examination(CheckArgs& a, const CaseDates& d) {
   if (a.loop.exam_class != 2) return false;
-  const int age = a.loop.disp_typ == 4 ? a.rec.n("AGE_DISP") : app::FCALAGE(d.birth, d.vipis);
-  const int margin = a.rec.n("DISP_LEVEL") == 1 ? 0 : 2;
+  const int age = a.loop.disp_typ == 4 ? a.rec.n("AGE_DISP"_f) : app::FCALAGE(d.birth, d.vipis);
+  const int margin = a.rec.n("DISP_LEVEL"_f) == 1 ? 0 : 2;
   if (age < 2 && xbase::add_months(d.end, 1 + margin) < d.vipis) {
     report(a, Finding::error(457));
     return true;
@@ -67,7 +67,7 @@ bool child_examination(CheckArgs& a, const CaseDates& d) {
 
 const BedRow* dialysis_service_bed(const CheckArgs& a) {
   if (!a.hospital_type() || a.loop.detail != 3) return nullptr;
-  const std::string guid3 = a.rec.trim("GUID3");
+  const std::string guid3 = a.rec.trim("GUID3"_f);
   if (guid3.empty()) return nullptr;
   for (const BedRow& b : a.ctx.record.AHISTORY.bed_rows)
     if (xbase::alltrim(b.guid1) == guid3) return &b;
@@ -77,9 +77,9 @@ const BedRow* dialysis_service_bed(const CheckArgs& a) {
 bool dispensary_exam_window(CheckArgs& a, Date exam) {
   CaseDates d;
   d.end = exam;
-  d.post = a.rec.date("DATE_POST");
-  d.vipis = a.rec.date("DATE_VIPIS");
-  d.birth = a.rec.date("DATE");
+  d.post = a.rec.date("DATE_POST"_f);
+  d.vipis = a.rec.date("DATE_VIPIS"_f);
+  d.birth = a.rec.date("DATE"_f);
   return (a.loop.disp_role == 1 && old_examination(a, d)) || child_examination(a, d);
 }
 
@@ -102,8 +102,8 @@ bool component_rules(CheckArgs& a, const CaseDates& d) {
 
 bool bed_day_rules(CheckArgs& a) {
   const int nvid = a.ctx.run.NVID;
-  const double days = a.rec.num("BED_STAT");
-  const std::string purpose = a.rec.trim("PURPOSE");
+  const double days = a.rec.num("BED_STAT"_f);
+  const std::string purpose = a.rec.trim("PURPOSE"_f);
   if (nvid == 1 && a.loop.place == 6 && days > 60) {
     report(a, Finding::warning(std::string("Большой период лечения в стационаре при поликлинике - "_cp) + six(a, "BED_STAT") +
                                std::string(" к/дн."_cp)));
@@ -176,8 +176,8 @@ void order_rules(CheckArgs& a, const CaseDates& d) {
 
 Status check_case_dates(CheckArgs& a) {
   RecordView& rec = a.rec;
-  const CaseDates d{rec.date("DATE_BEG"), rec.date("DATE_END"), rec.date("DATE_POST"),
-                    rec.date("DATE_VIPIS"), rec.date("VISIT_DATE"), rec.date("DATE")};
+  const CaseDates d{rec.date("DATE_BEG"_f), rec.date("DATE_END"_f), rec.date("DATE_POST"_f),
+                    rec.date("DATE_VIPIS"_f), rec.date("VISIT_DATE"_f), rec.date("DATE"_f)};
   RowRef mo = a.ref.mo_row();
   if (d.beg.empty()) {
     report(a, Finding::error(289));
@@ -201,7 +201,7 @@ Status check_case_dates(CheckArgs& a) {
 }
 
 Status check_uet(CheckArgs& a) {
-  const double uet = a.rec.num("UET");
+  const double uet = a.rec.num("UET"_f);
   const std::string detail = "(UET=" + xbase::str(uet, 5, 2) + ")";
   if (a.loop.place == 7 && a.loop.disp_typ == 0) {
     if (uet == 0)

@@ -16,13 +16,13 @@ Status check_state_mo_mtr(CheckArgs& a) {
 
 Status check_ambulance_crew(CheckArgs& a) {
   if (a.ctx.run.NVID != 4) return ok_status();
-  if (a.rec.empty("SP_SPEC")) {
+  if (a.rec.empty("SP_SPEC"_f)) {
     report(a, Finding::error(770));
     return ok_status();
   }
-  const xbase::Date end = a.rec.date("DATE_END");
+  const xbase::Date end = a.rec.date("DATE_END"_f);
   if (end.empty()) return ok_status();
-  const int crew = a.rec.n("SP_SPEC");
+  const int crew = a.rec.n("SP_SPEC"_f);
   RowRef row = a.ref.SP_SPEC.seek_month(xbase::str(crew, 3, 0), xbase::dtos(end).substr(0, 6));
   if (!row || row.n("CODE") != crew) {
     report(a, Finding::error(769));
@@ -42,13 +42,13 @@ Status check_ambulance_crew(CheckArgs& a) {
   const bool crew_evac = has_tag(crew_tags, "{EVAC=1}");
   const std::string own_tag = "{SP_SPEC=" + std::string(xbase::alltrim(xbase::str(crew, 3, 0))) + "}";
   if ((!r.LEVAC && crew_evac) || (r.LEVAC && (!crew_evac || !has_tag(r.CPARAM_EX, own_tag))))
-    report(a, Finding::error(864, "(Sp_Spec=" + a.rec.shown("SP_SPEC") + " '" + a.loop.crew_name + "')"));
+    report(a, Finding::error(864, "(Sp_Spec=" + a.rec.shown("SP_SPEC"_f) + " '" + a.loop.crew_name + "')"));
   return ok_status();
 }
 
 Status check_over_base_mtr(CheckArgs& a) {
   if (!a.ctx.run.LMTR) return ok_status();
-  if (a.ctx.run.NVID != 4 && a.rec.n("OVER_BASE") != 0)
+  if (a.ctx.run.NVID != 4 && a.rec.n("OVER_BASE"_f) != 0)
     report(a, Finding::error(866));
   else if (a.ctx.record.LCOVID19)
     report(a, Finding::error(1876));

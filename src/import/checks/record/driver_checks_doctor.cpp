@@ -11,13 +11,13 @@ namespace lorgis::import {
 
 Status check_hmp_fields(CheckArgs& a) {
   RecordView& rec = a.rec;
-  const bool vid = !rec.empty("VID_HMP"), method = !rec.empty("METOD_HMP"), id = !rec.empty("HMP_ID");
+  const bool vid = !rec.empty("VID_HMP"_f), method = !rec.empty("METOD_HMP"_f), id = !rec.empty("HMP_ID"_f);
   if (!(vid || method || id) || a.loop.detail == 3) return ok_status();
-  const std::string t = " (Vid_HMP='" + rec.trim("VID_HMP") + ", Metod_HMP=" +
-                        std::string(xbase::alltrim(rec.shown("METOD_HMP"))) +
-                        ", HMP_Id=" + std::string(xbase::alltrim(rec.shown("HMP_ID"))) + ")";
+  const std::string t = " (Vid_HMP='" + rec.trim("VID_HMP"_f) + ", Metod_HMP=" +
+                        std::string(xbase::alltrim(rec.shown("METOD_HMP"_f))) +
+                        ", HMP_Id=" + std::string(xbase::alltrim(rec.shown("HMP_ID"_f))) + ")";
   const bool hospital_scope =
-      a.ctx.run.NVID == 2 && (rec.trim("PURPOSE") == "К"_cp || a.loop.period >= "202401");
+      a.ctx.run.NVID == 2 && (rec.trim("PURPOSE"_f) == "К"_cp || a.loop.period >= "202401");
   if (!hospital_scope) {
     report(a, Finding::error(a.loop.period >= "202401" ? 1968 : 544, t));
     return ok_status();
@@ -26,12 +26,12 @@ Status check_hmp_fields(CheckArgs& a) {
     report(a, Finding::error(537, t));
     return ok_status();
   }
-  RowRef hmp = a.ref.HMP.find(xbase::str(rec.n("HMP_ID"), 4, 0));
+  RowRef hmp = a.ref.HMP.find(xbase::str(rec.n("HMP_ID"_f), 4, 0));
   if (!hmp)
-    report(a, Finding::error(545, "(HMP_Id=" + rec.shown("HMP_ID") + ")"));
-  else if (rec.trim("VID_HMP") != std::string(xbase::alltrim(hmp.raw("VID_HMP"))))
+    report(a, Finding::error(545, "(HMP_Id=" + rec.shown("HMP_ID"_f) + ")"));
+  else if (rec.trim("VID_HMP"_f) != std::string(xbase::alltrim(hmp.raw("VID_HMP"))))
     report(a, Finding::error(546, t));
-  else if (rec.n("METOD_HMP") != hmp.n("METOD_HMP"))
+  else if (rec.n("METOD_HMP"_f) != hmp.n("METOD_HMP"))
     report(a, Finding::error(547, t));
   else if (!a.ctx.record.DDATE_END.empty()) {
     SEEKHMP_MKB(a, a.loop.period);
@@ -42,20 +42,20 @@ Status check_hmp_fields(CheckArgs& a) {
 
 Status check_specialty(CheckArgs& a) {
   if (!a.loop.doc) {
-    report(a, Finding::error(40, "(Cod_Spec=" + a.rec.shown("COD_SPEC") + ")"));
+    report(a, Finding::error(40, "(Cod_Spec=" + a.rec.shown("COD_SPEC"_f) + ")"));
     a.loop.place_usable = false;
     a.loop.specialty_missing = true;
     return ok_status();
   }
   const int sex = a.loop.doc.n("SEX");
-  if (sex != 2 && sex != a.rec.n("SEX")) report(a, Finding::error(41));
+  if (sex != 2 && sex != a.rec.n("SEX"_f)) report(a, Finding::error(41));
   return ok_status();
 }
 
 Status check_doctor(CheckArgs& a) {
-  const std::string iddoct = a.rec.text("IDDOCT");
+  const std::string iddoct = a.rec.text("IDDOCT"_f);
   const int role = a.loop.disp_role;
-  const int p_otk = a.rec.n("P_OTK");
+  const int p_otk = a.rec.n("P_OTK"_f);
   if (xbase::alltrim(iddoct).empty()) {
     if (!(a.loop.detail == 2 || (role == 1 && p_otk == 1) || role == 2)) report(a, Finding::error(281));
     return ok_status();

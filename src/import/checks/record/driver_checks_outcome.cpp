@@ -40,12 +40,12 @@ bool rule_applies(const CheckArgs& a, const OutcomeRule& r, int ishod, int rslt)
 }
 
 std::string detail_o(const CheckArgs& a, int hundred) {
-  return "(Ishod=" + xbase::str(hundred + a.rec.num("ISHOD"), 3, 0) + ", Rslt=" +
-         xbase::str(hundred + a.rec.num("RSLT"), 3, 0) + ")";
+  return "(Ishod=" + xbase::str(hundred + a.rec.num("ISHOD"_f), 3, 0) + ", Rslt=" +
+         xbase::str(hundred + a.rec.num("RSLT"_f), 3, 0) + ")";
 }
 
 std::string detail_n(const CheckArgs& a, RowRef outcome) {
-  return "(Ishod=" + a.rec.shown("ISHOD") + " \"" + std::string(xbase::alltrim(outcome.raw("IZNAME"))) + "\")";
+  return "(Ishod=" + a.rec.shown("ISHOD"_f) + " \"" + std::string(xbase::alltrim(outcome.raw("IZNAME"))) + "\")";
 }
 
 // The code of the first applicable rule for a filled outcome, 0 for none,
@@ -64,7 +64,7 @@ int outcome_code(const CheckArgs& a, int ishod, int rslt, int& hundred) {
   }
   if (s.disp_role == 1) return 422;
   if (s.disp_role == 2) {
-    if (a.rec.n("P_OTK") == 1) return 976;
+    if (a.rec.n("P_OTK"_f) == 1) return 976;
     if (rslt == 0) return 977;
     if (ishod != 6) return s.disp_kind == 1 ? 424 : 578;
   }
@@ -78,30 +78,30 @@ int outcome_code(const CheckArgs& a, int ishod, int rslt, int& hundred) {
 Status check_outcome(CheckArgs& a) {
   RecordView& rec = a.rec;
   const LoopState& s = a.loop;
-  const bool ishod_empty = rec.empty("ISHOD");
+  const bool ishod_empty = rec.empty("ISHOD"_f);
   if (ishod_empty) {
     const bool exempt = a.ctx.run.NVID == 2 || s.disp_role == 1 || s.detail == 3 || s.obr_vis == 2 ||
-                        (s.disp_role == 2 && (rec.n("P_OTK") == 1 || rec.n("RSLT") == 0));
+                        (s.disp_role == 2 && (rec.n("P_OTK"_f) == 1 || rec.n("RSLT"_f) == 0));
     if (!exempt) report(a, Finding::error(301));
   } else if (s.usl_ok != 0) {
-    RowRef outcome = a.ref.V012.find(xbase::str(s.usl_ok, 2, 0) + xbase::str(rec.num("ISHOD"), 3, 0));
+    RowRef outcome = a.ref.V012.find(xbase::str(s.usl_ok, 2, 0) + xbase::str(rec.num("ISHOD"_f), 3, 0));
     if (!outcome) {
-      report(a, Finding::error(302, " " + rec.shown("USL_OK") + " (Ishod=" + rec.shown("ISHOD") + ")"));
+      report(a, Finding::error(302, " " + rec.shown("USL_OK"_f) + " (Ishod=" + rec.shown("ISHOD"_f) + ")"));
     } else {
       int hundred = 0;
-      const int code = outcome_code(a, rec.n("ISHOD"), rec.n("RSLT"), hundred);
+      const int code = outcome_code(a, rec.n("ISHOD"_f), rec.n("RSLT"_f), hundred);
       if (code != 0) report(a, Finding::error(code, hundred ? detail_o(a, hundred) : detail_n(a, outcome)));
     }
   }
-  if (a.ctx.run.NVID == 2 && ishod_empty != rec.empty("RSLT"))
-    report(a, Finding::error(106, "(Ishod=" + rec.shown("ISHOD") + ", Rslt=" + rec.shown("RSLT") + ")"));
+  if (a.ctx.run.NVID == 2 && ishod_empty != rec.empty("RSLT"_f))
+    report(a, Finding::error(106, "(Ishod=" + rec.shown("ISHOD"_f) + ", Rslt=" + rec.shown("RSLT"_f) + ")"));
   return ok_status();
 }
 
 Status check_interruption(CheckArgs& a) {
   RecordView& rec = a.rec;
-  const int code = rec.n("COD_PRER");
-  const auto r = [&rec] { return "(Cod_Pre=" + rec.shown("COD_PRER") + ")"; };
+  const int code = rec.n("COD_PRER"_f);
+  const auto r = [&rec] { return "(Cod_Pre=" + rec.shown("COD_PRER"_f) + ")"; };
   if (!a.hospital_type()) {
     if (code != 0) report(a, Finding::error(304, r()));
     return ok_status();
@@ -117,7 +117,7 @@ Status check_interruption(CheckArgs& a) {
     report(a, Finding::error(551, r()));
   else if (ir.LDIALSLUCH)
     report(a, Finding::error(1364, r()));
-  else if (ir.LKSG && a.ctx.run.NVID == 2 && a.loop.usl_ok == 1 && rec.n("RSLT") == 9 && a.loop.period >= "202211")
+  else if (ir.LKSG && a.ctx.run.NVID == 2 && a.loop.usl_ok == 1 && rec.n("RSLT"_f) == 9 && a.loop.period >= "202211")
     report(a, Finding::error(1918, "(Rslt=109, " + r().substr(1)));
   return ok_status();
 }
@@ -134,11 +134,11 @@ bool several_cases(const StayHistory& h) {
 
 Status check_care_days(CheckArgs& a) {
   RecordView& rec = a.rec;
-  const double care = rec.num("BED_CARE");
+  const double care = rec.num("BED_CARE"_f);
   const bool since_202404 = a.loop.period >= "202404";
-  const auto detail = [&rec] { return "(Bed_Care=" + rec.shown("BED_CARE") + ")"; };
+  const auto detail = [&rec] { return "(Bed_Care=" + rec.shown("BED_CARE"_f) + ")"; };
   const int place_code = since_202404 ? 2101 : 130;
-  const bool tariff = since_202404 ? (!rec.empty("TARIF") || !rec.empty("TARIF_DOP")) : !rec.empty("TARIF");
+  const bool tariff = since_202404 ? (!rec.empty("TARIF"_f) || !rec.empty("TARIF_DOP"_f)) : !rec.empty("TARIF"_f);
   const bool scope = a.ctx.run.NVID == 2 && a.loop.usl_ok == 1 && a.loop.detail != 3 && tariff;
   if (!scope) {
     if (care != 0) report(a, Finding::error(place_code, detail()));
@@ -147,9 +147,9 @@ Status check_care_days(CheckArgs& a) {
   if (a.ctx.record.DDATE_END.empty() || (!a.ctx.record.LKSG && care == 0) || care == 0) return ok_status();
   // The record's own days, or those of its whole case when the stay has
   // more than one billing-group case.
-  double bed = rec.num("BED_STAT"), rean = rec.num("BED_REAN");
+  double bed = rec.num("BED_STAT"_f), rean = rec.num("BED_REAN"_f);
   if (!since_202404 && a.ctx.record.LKSG && several_cases(a.ctx.record.AHISTORY)) {
-    auto days = FBED_SLUCH(a, rec.n("ID_SLUCH"));
+    auto days = FBED_SLUCH(a, rec.n("ID_SLUCH"_f));
     if (!days) return days.take_error();
     std::tie(bed, rean) = *days;
   }

@@ -19,16 +19,16 @@ Status check_representative(CheckArgs& a) {
   RecordView& rec = a.rec;
   const ImportRecord& r = a.ctx.record;
   if (!r.LPREDST) return ok_status();
-  if (!rec.empty("FAMILY") || !rec.empty("NAME") || !rec.empty("FATHER"))
-    report(a, Finding::error(507, std::string("(данные представителя: "_cp) + rec.trim("FAM_P") + " " + rec.trim("IM_P") +
-                                      " " + rec.trim("OT_P") + ", " + dmy(rec.date("DATE_P")) + ", " +
-                                      std::string(rec.n("SEX_P") == 0 ? "жен"_cp : "муж"_cp) + ")"));
-  const xbase::Date birth = rec.date("DATE");
+  if (!rec.empty("FAMILY"_f) || !rec.empty("NAME"_f) || !rec.empty("FATHER"_f))
+    report(a, Finding::error(507, std::string("(данные представителя: "_cp) + rec.trim("FAM_P"_f) + " " + rec.trim("IM_P"_f) +
+                                      " " + rec.trim("OT_P"_f) + ", " + dmy(rec.date("DATE_P"_f)) + ", " +
+                                      std::string(rec.n("SEX_P"_f) == 0 ? "жен"_cp : "муж"_cp) + ")"));
+  const xbase::Date birth = rec.date("DATE"_f);
   if (!birth.empty() && !r.DDATE_END0.empty()) {
     if (r.CYM2 < "202203" && r.DDATE_END0 >= xbase::add_months(birth, 6)) report(a, Finding::error(3));
     if (r.CYM2 >= "202203" && r.DDATE_END0 >= xbase::add_months(birth, 2)) report(a, Finding::error(1859));
   }
-  const xbase::Date date_p = rec.date("DATE_P");
+  const xbase::Date date_p = rec.date("DATE_P"_f);
   if (empty_birth(date_p))
     report(a, Finding::error(4));
   else if (!birth.empty() && xbase::year(birth) - xbase::year(date_p) < 14)
@@ -39,14 +39,14 @@ Status check_representative(CheckArgs& a) {
 
 Status check_newborn_sign(CheckArgs& a) {
   if (a.ctx.record.LPREDST) return ok_status();
-  const std::string novor = a.rec.raw("NOVOR");
+  const std::string novor = a.rec.raw("NOVOR"_f);
   if (xbase::padr(novor, 2) != "0 ") report(a, Finding::error(248, "(Novor=" + novor + ")"));
   return ok_status();
 }
 
 Status check_birth_date(CheckArgs& a) {
-  const xbase::Date birth = a.rec.date("DATE");
-  const xbase::Date post = a.rec.date("DATE_POST");
+  const xbase::Date birth = a.rec.date("DATE"_f);
+  const xbase::Date post = a.rec.date("DATE_POST"_f);
   if (empty_birth(birth))
     report(a, Finding::error(62));
   else if (xbase::year(birth) < xbase::year(post) - 130)
@@ -59,9 +59,9 @@ Status check_birth_date(CheckArgs& a) {
 }
 
 Status check_snils(CheckArgs& a) {
-  if (a.rec.empty("SNILS")) return ok_status();
-  const std::string snils = a.rec.trim("SNILS");
-  const std::string detail = "(Snils='" + a.rec.raw("SNILS") + "')";
+  if (a.rec.empty("SNILS"_f)) return ok_status();
+  const std::string snils = a.rec.trim("SNILS"_f);
+  const std::string detail = "(Snils='" + a.rec.raw("SNILS"_f) + "')";
   if (!app::FPERS_NUM(snils))
     report(a, Finding::error(60, detail));
   else if (!app::CHECKPF(snils))
@@ -70,10 +70,10 @@ Status check_snils(CheckArgs& a) {
 }
 
 Status check_history_number(CheckArgs& a) {
-  if (a.rec.empty("NHISTORY"))
+  if (a.rec.empty("NHISTORY"_f))
     report(a, Finding::error(272));
-  else if (!CHSTRNUM(a.rec.raw("NHISTORY"), "-/\\."))
-    report(a, Finding::error(402, "(NHistory=" + a.rec.trim("NHISTORY") + ")"));
+  else if (!CHSTRNUM(a.rec.raw("NHISTORY"_f), "-/\\."))
+    report(a, Finding::error(402, "(NHistory=" + a.rec.trim("NHISTORY"_f) + ")"));
   return ok_status();
 }
 

@@ -46,7 +46,7 @@ std::string vipis_detail(const CheckArgs& a) {
 bool vidpom_excused(const CheckArgs& a, int required) {
   if (a.loop.usl_ok != 1) return false;
   for (std::string_view p : kVidpom32Periods)
-    if (p == a.report_period()) return required == 32 && a.rec.n("VIDPOM") == 32;
+    if (p == a.report_period()) return required == 32 && a.rec.n("VIDPOM"_f) == 32;
   return false;
 }
 
@@ -57,13 +57,13 @@ bool late_rules_pass(CheckArgs& a, const app::AcceptedPeriod& row) {
     report(a, Finding::error(c.usl_ok, care_name(row.usl_ok)));
     return false;
   }
-  const int vidpom = a.rec.n("VIDPOM");
+  const int vidpom = a.rec.n("VIDPOM"_f);
   if (row.vidpom != 0 && row.vidpom != vidpom && row.vidpom != vidpom / 10 && !vidpom_excused(a, row.vidpom)) {
     report(a, Finding::error(c.vidpom, xbase::str(row.vidpom, 2, 0) + "-" +
                                            a.ref.V008.find(xbase::str(row.vidpom, 4, 0)).text("VMPNAME")));
     return false;
   }
-  const int over_base = a.rec.n("OVER_BASE") != 0 ? 1 : 0;
+  const int over_base = a.rec.n("OVER_BASE"_f) != 0 ? 1 : 0;
   if ((a.ctx.run.NVID == 1 || a.ctx.run.NVID == 2) && row.over_base != 9 && row.over_base != over_base) {
     report(a, Finding::error(row.over_base == 0 ? c.over_base0 : c.over_base1));
     return false;
@@ -74,12 +74,12 @@ bool late_rules_pass(CheckArgs& a, const app::AcceptedPeriod& row) {
 }  // namespace
 
 Status check_discharge(CheckArgs& a) {
-  if (a.hospital_type() && !a.loop.transfer_bed && a.rec.date("DATE_VIPIS") != a.rec.date("DATE_END"))
-    report(a, Finding::error(1176, "(Date_Vipis='" + dmy(a.rec.date("DATE_VIPIS")) + std::string("', д.б. '"_cp) +
-                                       dmy(a.rec.date("DATE_END")) + "')"));
+  if (a.hospital_type() && !a.loop.transfer_bed && a.rec.date("DATE_VIPIS"_f) != a.rec.date("DATE_END"_f))
+    report(a, Finding::error(1176, "(Date_Vipis='" + dmy(a.rec.date("DATE_VIPIS"_f)) + std::string("', д.б. '"_cp) +
+                                       dmy(a.rec.date("DATE_END"_f)) + "')"));
   if (a.ctx.record.DDATE_END.empty() && (a.ctx.run.NVID == 1 || a.ctx.run.NVID == 2) && a.loop.transfer_bed)
-    report(a, Finding::error(157, "(" + a.rec.shown("PLACE") + a.rec.raw("PURPOSE") + ", Ishod='" +
-                                      a.rec.shown("ISHOD") + "', Rslt='" + a.rec.shown("RSLT") + "')"));
+    report(a, Finding::error(157, "(" + a.rec.shown("PLACE"_f) + a.rec.raw("PURPOSE"_f) + ", Ishod='" +
+                                      a.rec.shown("ISHOD"_f) + "', Rslt='" + a.rec.shown("RSLT"_f) + "')"));
   return ok_status();
 }
 
@@ -89,7 +89,7 @@ Status check_treatment_period(CheckArgs& a) {
   s.period_usable = false;
   s.period_row = nullptr;
   if (r.DDATE_END.empty()) return ok_status();
-  s.period_kind = FPR_NOV(a.rec.n("PR_NOV"), a.rec.n("DEL_PREV"), s.period, a.report_period());
+  s.period_kind = FPR_NOV(a.rec.n("PR_NOV"_f), a.rec.n("DEL_PREV"_f), s.period, a.report_period());
   std::vector<app::AcceptedPeriod>& rows = a.ctx.file.periods;
   const app::AcceptedPeriod* any = nullptr;
   for (const auto& row : rows)
@@ -127,7 +127,7 @@ Status check_treatment_period(CheckArgs& a) {
   if (late_rules_pass(a, *match) && !match->substitute.empty()) {
     s.period = match->substitute;
     const xbase::Date first = xbase::stod(s.period + "01");
-    LORGIS_TRY(a.rec.put("DATE_RUL", xbase::Value(first)));
+    LORGIS_TRY(a.rec.put("DATE_RUL"_f, xbase::Value(first)));
     r.DDATE_END = first;
   }
   return ok_status();

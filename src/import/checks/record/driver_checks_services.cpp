@@ -32,10 +32,10 @@ std::string trimmed_number(const RecordView& rec, std::string_view field) {
 }  // namespace
 
 Status check_service_list(CheckArgs& a) {
-  if (a.loop.service_branch != LoopState::ServiceBranch::kOther || a.rec.empty("MEDUS_ID")) return ok_status();
+  if (a.loop.service_branch != LoopState::ServiceBranch::kOther || a.rec.empty("MEDUS_ID"_f)) return ok_status();
   const int nvid = a.ctx.run.NVID >= 1 && a.ctx.run.NVID <= 4 ? a.ctx.run.NVID : 1;
   const int code = a.loop.period >= "202403" ? 2054 : kServiceListCodes[nvid - 1];
-  report(a, Finding::error(code, "(MedUs_Id=" + a.rec.trim("MEDUS_ID") + ")"));
+  report(a, Finding::error(code, "(MedUs_Id=" + a.rec.trim("MEDUS_ID"_f) + ")"));
   return ok_status();
 }
 
@@ -54,21 +54,21 @@ Status check_dispensary_kind(CheckArgs& a) {
 Status check_place_purpose(CheckArgs& a) {
   LoopState& s = a.loop;
   if (!s.place_usable) return ok_status();
-  const std::string purpose = a.rec.raw("PURPOSE");
+  const std::string purpose = a.rec.raw("PURPOSE"_f);
   const std::string trimmed(xbase::alltrim(purpose));
   bool known;
   if (s.place == 1 || s.place == 2) {
     known = trimmed == "Л"_cp || trimmed == "Д"_cp || trimmed == "П"_cp;
     if (known) {
       s.purpose = xbase::padr(trimmed == "Д"_cp ? std::string("Л"_cp) : trimmed, 2);
-      if (a.ctx.run.LMTR && trimmed == "Д"_cp) LORGIS_TRY(a.rec.put("PURPOSE", xbase::Value(s.purpose)));
+      if (a.ctx.run.LMTR && trimmed == "Д"_cp) LORGIS_TRY(a.rec.put("PURPOSE"_f, xbase::Value(s.purpose)));
     }
   } else {
     known = static_cast<bool>(a.ref.PURP.find(xbase::str(s.place, 2, 0) + xbase::padr(purpose, 2)));
     if (known) s.purpose = xbase::padr(purpose, 2);
   }
   if (!known) {
-    report(a, Finding::error(75, "(Place=" + a.rec.shown("PLACE") + ", Purpose=" + purpose + ")"));
+    report(a, Finding::error(75, "(Place=" + a.rec.shown("PLACE"_f) + ", Purpose=" + purpose + ")"));
     s.place_usable = false;
   }
   return ok_status();
@@ -79,17 +79,17 @@ Status check_billing_fields(CheckArgs& a) {
   if (a.hospital_type()) {
     const bool dialysis_outside_2022 = a.loop.detail == 3 && !(a.loop.period >= "202207" && a.loop.period <= "202212");
     if (!a.ctx.record.DDATE_END.empty() && a.loop.stac_id != 0 && dialysis_outside_2022) {
-      if (!rec.empty("KZ")) report(a, Finding::error(1224, "(KZ='" + trimmed_number(rec, "KZ") + "')"));
-      if (!rec.empty("KOEF_UP")) report(a, Finding::error(1396, "(Koef_Up='" + trimmed_number(rec, "KOEF_UP") + "')"));
+      if (!rec.empty("KZ"_f)) report(a, Finding::error(1224, "(KZ='" + trimmed_number(rec, "KZ") + "')"));
+      if (!rec.empty("KOEF_UP"_f)) report(a, Finding::error(1396, "(Koef_Up='" + trimmed_number(rec, "KOEF_UP") + "')"));
     }
     return ok_status();
   }
-  if (!rec.empty("KPG") || !rec.empty("KSG")) {
-    report(a, Finding::correction(std::string("Очищены поля KPG и(или) KSG (было KPG="_cp) + rec.shown("KPG") +
-                                  ", KSG=" + rec.shown("KSG") + "). " +
+  if (!rec.empty("KPG"_f) || !rec.empty("KSG"_f)) {
+    report(a, Finding::correction(std::string("Очищены поля KPG и(или) KSG (было KPG="_cp) + rec.shown("KPG"_f) +
+                                  ", KSG=" + rec.shown("KSG"_f) + "). " +
                                   std::string("Поля запоняются только при оплате МП, оказанной в стационаров всех типов, по КСГ"_cp)));
-    LORGIS_TRY(rec.put("KPG", xbase::Value(0)));
-    LORGIS_TRY(rec.put("KSG", xbase::Value(0)));
+    LORGIS_TRY(rec.put("KPG"_f, xbase::Value(0)));
+    LORGIS_TRY(rec.put("KSG"_f, xbase::Value(0)));
   }
   struct Cleared {
     std::string_view field, label;

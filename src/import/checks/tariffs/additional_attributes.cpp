@@ -23,8 +23,8 @@ bool one_of(const S& v, std::initializer_list<std::string_view> values) {
 // GUID2 empty or equal to GUID1: a record standing alone or the main
 // record of its case.
 bool standalone_or_main(const CheckArgs& a) {
-  const S guid2 = a.rec.trim("GUID2");
-  return guid2.empty() || guid2 == a.rec.trim("GUID1");
+  const S guid2 = a.rec.trim("GUID2"_f);
+  return guid2.empty() || guid2 == a.rec.trim("GUID1"_f);
 }
 
 bool final_record(const CheckArgs& a) { return a.loop.disp_typ != 0 && a.loop.disp_role == 2; }
@@ -76,7 +76,7 @@ void crime(CheckArgs& a, const TagValue& t) {
 }
 
 void psychologist(CheckArgs& a, const TagValue& t) {
-  const S file = a.rec.trim("XFILE");
+  const S file = a.rec.trim("XFILE"_f);
   const bool place = has_tag(a.ctx.record.CPARAM_EX, "{PSYCHOLOG=1}") && a.loop.obr_vis == 0 &&
                      !file.empty() && file.front() == 'H';
   if (!place) {
@@ -87,8 +87,8 @@ void psychologist(CheckArgs& a, const TagValue& t) {
   if (!t.present) return report(a, Finding::error(2050, S("(имя файла "_cp) + file + ")"));
   const S detail = "(PsCat=" + t.text + ")";
   if (!t.sound || !one_of(t.text, {"1.1", "1.2", "1.3"})) return report(a, Finding::error(2046, detail));
-  const int age = app::FCALAGE(a.rec.date("DATE"), a.rec.date("DATE_BEG"));
-  if (t.text == "1.3" && a.rec.n("SEX") == 1) report(a, Finding::error(2049, detail));
+  const int age = app::FCALAGE(a.rec.date("DATE"_f), a.rec.date("DATE_BEG"_f));
+  if (t.text == "1.3" && a.rec.n("SEX"_f) == 1) report(a, Finding::error(2049, detail));
   else if (t.text == "1.1" && age < 18) report(a, Finding::error(2047, detail));
   else if (t.text == "1.3" && age < 10) report(a, Finding::error(2048, detail));
 }
@@ -106,10 +106,10 @@ void military(CheckArgs& a, const TagValue& t) {
   if (!t.present) return;
   const S detail = "(SVOCAT=" + t.text + ")";
   if (!standalone_or_main(a)) {
-    report(a, Finding::error(2184, detail + "(GUID1=" + a.rec.trim("GUID1") + ",GUID2=" + a.rec.trim("GUID2") + ")"));
+    report(a, Finding::error(2184, detail + "(GUID1=" + a.rec.trim("GUID1"_f) + ",GUID2=" + a.rec.trim("GUID2"_f) + ")"));
   } else if (!t.sound || !one_of(t.text, {"1", "2", "3"})) {
     report(a, Finding::error(2182, detail));
-  } else if (t.text != "3" && app::FCALAGE(a.rec.date("DATE"), a.rec.date("DATE_POST")) < 18) {
+  } else if (t.text != "3" && app::FCALAGE(a.rec.date("DATE"_f), a.rec.date("DATE_POST"_f)) < 18) {
     report(a, Finding::error(2183, detail));
   }
 }
@@ -127,8 +127,8 @@ TagValue single_tag(std::string_view text, std::string_view tag) {
 }
 
 Status PCHNAT_ADD(CheckArgs& a) {
-  if (!a.rec.has("NAT_ADD")) return ok_status();
-  const S text = a.rec.text("NAT_ADD");
+  if (!a.rec.has("NAT_ADD"_f)) return ok_status();
+  const S text = a.rec.text("NAT_ADD"_f);
   covid_group(a, single_tag(text, "GROUP_COVID"));
   LORGIS_TRY(rehabilitation_scale(a, single_tag(text, "SHRM_ID")));
   crime(a, single_tag(text, "CRIME"));

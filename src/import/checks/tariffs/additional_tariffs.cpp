@@ -39,13 +39,13 @@ struct Pilot {
   bool (*fits)(const CheckArgs&);
 };
 
-std::string purpose_of(const CheckArgs& a) { return std::string(xbase::alltrim(a.rec.raw("PURPOSE"))); }
+std::string purpose_of(const CheckArgs& a) { return std::string(xbase::alltrim(a.rec.raw("PURPOSE"_f))); }
 bool round_the_clock(const CheckArgs& a) { return purpose_of(a).rfind("К"_cp, 0) == 0; }
 
 // Ordinary care of the pilots of 202412: local, basic programme, no
 // high-tech care, no resubmission, an insurer, not a dialysis service.
 bool ordinary(const CheckArgs& a) {
-  return a.rec.n("OVER_BASE") == 0 && !a.ctx.record.LHMP && a.rec.n("PR_NOV") == 0 && a.loop.detail != 3;
+  return a.rec.n("OVER_BASE"_f) == 0 && !a.ctx.record.LHMP && a.rec.n("PR_NOV"_f) == 0 && a.loop.detail != 3;
 }
 
 const Pilot kPilots[] = {
@@ -60,7 +60,7 @@ const Pilot kPilots[] = {
 };
 
 bool applicable(const CheckArgs& a, int n) {
-  if (n != 1 || a.ctx.run.LMTR || xbase::alltrim(a.rec.raw("COD_SMO")) == "0") return false;
+  if (n != 1 || a.ctx.run.LMTR || xbase::alltrim(a.rec.raw("COD_SMO"_f)) == "0") return false;
   const app::CheckRuleQuery q{.report_period = a.report_period(), .treatment_period = a.loop.period};
   for (const Pilot& p : kPilots)
     if (a.ref.rules.holds(p.rule, a.ref.mo, q) && p.fits(a)) return true;
@@ -92,7 +92,7 @@ std::string left(int n, std::size_t width) { return left(std::to_string(n), widt
 
 // The lists of values of the 13 key parts, tried first list outermost.
 std::vector<std::vector<std::string>> criteria(const CheckArgs& a, int type, int n, const TariffPeriod& rules) {
-  const std::string place = left(a.loop.place, 2), purpose = xbase::padr(a.rec.raw("PURPOSE"), 2);
+  const std::string place = left(a.loop.place, 2), purpose = xbase::padr(a.rec.raw("PURPOSE"_f), 2);
   std::vector<std::string> places{place}, purposes{purpose};
   if (rules.any_parts) places.push_back("  "), purposes.push_back("  ");
   return {{xbase::padl(std::to_string(type), 2)},
@@ -166,7 +166,7 @@ Status PCHTAREX(CheckArgs& a, int n) {
            "=" + money_trim(rec.num(f.v)) + std::string(suffix) + ")";
   };
   if ((stated_type == 0) == has_value) report(a, Finding::error(723, detail("", "")));
-  if (rec.empty("TARIF")) {
+  if (rec.empty("TARIF"_f)) {
     if (has_value) report(a, Finding::error(728, detail("Доп.тариф "_cp, "")));
     return ok_status();
   }

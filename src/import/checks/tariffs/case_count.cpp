@@ -21,10 +21,10 @@ Result<CaseCount> count_case(CheckArgs& a) {
   storage::WorkArea& src = a.rec.area();
   const std::uint32_t here = src.recno();
   std::vector<std::uint32_t> records{here};
-  const bool in_case = !xbase::alltrim(a.rec.raw("GUID2")).empty();
+  const bool in_case = !xbase::alltrim(a.rec.raw("GUID2"_f)).empty();
   std::string guid2;
   if (in_case) {
-    guid2 = a.rec.stored("GUID2");
+    guid2 = a.rec.stored("GUID2"_f);
     CaseSeek& seek = a.ctx.file.by_guid2;
     if (const CaseSeek::Makeup* kept = seek.makeup.find(guid2)) return *kept;
     auto found = case_records(a, guid2);
@@ -35,7 +35,7 @@ Result<CaseCount> count_case(CheckArgs& a) {
     LORGIS_TRY(src.go_to(r));
     if (src.deleted()) continue;
     ++c.records;
-    (a.rec.n("VIDPOM") == 32 ? c.high_tech : c.other) = true;
+    (a.rec.n("VIDPOM"_f) == 32 ? c.high_tech : c.other) = true;
   }
   LORGIS_TRY(src.go_to(here));
   if (in_case) {
@@ -54,7 +54,7 @@ Status check_case_count(CheckArgs& a, const TagValue& tag) {
   if (hospital) {
     auto c = count_case(a);
     if (!c) return c.take_error();
-    if (a.rec.n("HMP_ID") != 0 || c->high_tech) {
+    if (a.rec.n("HMP_ID"_f) != 0 || c->high_tech) {
       const std::string count = std::to_string(c->records);
       if (!c->other) {
         if (tag.present)

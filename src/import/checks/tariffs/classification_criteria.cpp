@@ -147,7 +147,7 @@ S with_list(const Scene& s, const S& more) { return "(" + s.list + more + ")"; }
 
 void report_infant(Scene& s) {
   CheckArgs& a = s.a;
-  const int model = a.rec.n("MODEL_ID");
+  const int model = a.rec.n("MODEL_ID"_f);
   const S& group = a.ctx.record.CKSG_NUM2;
   if (model == 10) {
     if (!in_list(kModel10Groups, group)) report(a, Finding::error(kModel10Code, s.detail));
@@ -157,7 +157,7 @@ void report_infant(Scene& s) {
   for (const InfantRule& r : kInfantRules) {
     if (s.criterion != r.criterion) continue;
     if (!in_list(r.groups, group)) return report(a, Finding::error(r.group_code, s.detail));
-    const xbase::Date birth = a.rec.date("DATE"), start = a.rec.date("DATE_BEG");
+    const xbase::Date birth = a.rec.date("DATE"_f), start = a.rec.date("DATE_BEG"_f);
     if (birth.empty() || start.empty()) return;
     if (a.loop.period < "202403") {
       const bool under3 = start < xbase::add_months(birth, 3);
@@ -177,7 +177,7 @@ bool apply(Scene& s, const TypeRule& r) {
   auto error = [&](const S& detail) { return report(a, Finding::error(r.code, detail)), true; };
   switch (r.rule) {
     case Rule::kBedReanZero:
-      return a.rec.n("BED_REAN") == 0 && error(with_list(s, ", Bed_Rean=0"));
+      return a.rec.n("BED_REAN"_f) == 0 && error(with_list(s, ", Bed_Rean=0"));
     case Rule::kMoreThanOne:
       return s.count > 1 && error(s.detail);
     case Rule::kNoReabil1:
@@ -211,19 +211,19 @@ bool apply(Scene& s, const TypeRule& r) {
       return s.count > 1 && s.sh9003 && error(s.detail);
     case Rule::kSupt02: {
       if (s.criterion != "supt02" || a.ctx.record.DDATE_END >= xbase::Date::from_ymd(2024, 3, 1)) return false;
-      const S ds2 = a.rec.text("COD_MKB1"), ds3 = a.rec.text("COD_MKB2");
+      const S ds2 = a.rec.text("COD_MKB1"_f), ds3 = a.rec.text("COD_MKB2"_f);
       for (const S& ckd : {S("N18.3"), S("N18.4"), S("N18.5")})
         if (ds2.find(ckd) != S::npos || ds3.find(ckd) != S::npos) return false;
       return error(with_list(s, ", DS2=" + ds2 + ", DS3=" + ds3));
     }
     case Rule::kBedReanBelow5:
-      return a.rec.n("BED_REAN") < 5 &&
-             error(with_list(s, ", Param_Ex=" + s.row.tags + ", Bed_Rean=" + std::to_string(a.rec.n("BED_REAN"))));
+      return a.rec.n("BED_REAN"_f) < 5 &&
+             error(with_list(s, ", Param_Ex=" + s.row.tags + ", Bed_Rean=" + std::to_string(a.rec.n("BED_REAN"_f))));
     case Rule::kBedStat:
-      return a.rec.n("BED_STAT") > 1 && error(with_list(s, ", Bed_Stat=" + std::to_string(a.rec.n("BED_STAT"))));
+      return a.rec.n("BED_STAT"_f) > 1 && error(with_list(s, ", Bed_Stat=" + std::to_string(a.rec.n("BED_STAT"_f))));
     case Rule::kStayBeds: {
-      auto beds = case_records(a, a.rec.stored("GUID2"));
-      const int n = beds.ok() && !xbase::alltrim(a.rec.raw("GUID2")).empty() ? static_cast<int>(beds->size()) : 1;
+      auto beds = case_records(a, a.rec.stored("GUID2"_f));
+      const int n = beds.ok() && !xbase::alltrim(a.rec.raw("GUID2"_f)).empty() ? static_cast<int>(beds->size()) : 1;
       return n > 1 && error("(" + s.list + S("(кол-во коек "_cp) + xbase::str(n, 2, 0) + ")");
     }
   }
@@ -235,7 +235,7 @@ void common_tests(Scene& s) {
   CheckArgs& a = s.a;
   const S& tags = s.row.tags;
   if (a.loop.period >= "202404" && has_tag(tags, "{DRUG_MODE}") &&
-      a.rec.text("NAT_ADD").find("<CRIT>" + s.criterion + "</CRIT>") == S::npos)
+      a.rec.text("NAT_ADD"_f).find("<CRIT>" + s.criterion + "</CRIT>") == S::npos)
     report(a, Finding::error(2099, s.detail));
   const app::ParamValue medus3 = app::FVALPARAM(tags, "{MEDUS3");
   if (medus3.kind == app::ParamValue::Kind::kText) {
@@ -253,7 +253,7 @@ void common_tests(Scene& s) {
   }
   if (has_tag(tags, "{AGE=")) {
     // The criterion's own ranges govern: its rule and its detail name them.
-    const int age = app::FCALAGE(a.rec.date("DATE"), a.rec.date("DATE_POST"));
+    const int age = app::FCALAGE(a.rec.date("DATE"_f), a.rec.date("DATE_POST"_f));
     bool inside = false;
     for (const app::RangeItem& r : app::FFILLMAS(app::FVALPARAM(tags, "{AGE").text, "N"))
       inside = inside || (r.from <= age && age <= r.to && !r.from_text.empty());
@@ -278,11 +278,11 @@ Result<std::optional<Criterion>> find_criterion(CheckArgs& a, int usl_ok, std::s
 }
 
 Status PCHCRIT_EX(CheckArgs& a) {
-  if (!a.rec.has("CRIT_EX")) return ok_status();
+  if (!a.rec.has("CRIT_EX"_f)) return ok_status();
   const ImportRecord& r = a.ctx.record;
-  const S value = a.rec.text("CRIT_EX");
+  const S value = a.rec.text("CRIT_EX"_f);
   const S list = "Crit_Ex=" + value;
-  const bool trauma = r.LKSG && a.rec.n("MODEL_ID") >= 9 && FDEFPLT(a);
+  const bool trauma = r.LKSG && a.rec.n("MODEL_ID"_f) >= 9 && FDEFPLT(a);
   if (xbase::alltrim(value).empty()) {
     if (r.LKSG && has_tag(r.CPARAM_EX, "{IVF=")) report(a, Finding::error(1665, "(" + list + ")"));
     else if (r.LKSG && trauma) report(a, Finding::error(1664, "(" + list + ")"));

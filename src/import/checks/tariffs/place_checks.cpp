@@ -11,7 +11,7 @@ namespace {
 // when it fits. Place names P = "Place=" + place + " '" + COMMENT + "'".
 int wrong_place_code(const CheckArgs& a, RowRef plac) {
   const int place = a.loop.place, nvid = a.ctx.run.NVID;
-  const std::string purpose(xbase::alltrim(a.rec.raw("PURPOSE")));
+  const std::string purpose(xbase::alltrim(a.rec.raw("PURPOSE"_f)));
   const bool round_the_clock = purpose.rfind("К"_cp, 0) == 0;
   const bool reanim = has_tag(a.ctx.record.CPARAM_EX, "{REANIM=");
   switch (nvid) {
@@ -43,7 +43,7 @@ Status FCHECKPLAC(CheckArgs& a) {
   const auto p = [&a, &plac] { return "Place=" + shown_trimmed(a.rec, "PLACE") + " '" + plac.text("COMMENT") + "'"; };
   const int code = wrong_place_code(a, plac);
   if (code == 57 || code == 58) {
-    report(a, Finding::error(code, "(" + p() + ", Purpose=" + a.rec.raw("PURPOSE") + ")"));
+    report(a, Finding::error(code, "(" + p() + ", Purpose=" + a.rec.raw("PURPOSE"_f) + ")"));
   } else if (code != 0) {
     report(a, Finding::error(code, "(" + p() + ")"));
   } else if (a.loop.doc && plac.n("FUNICUM") != a.loop.doc.n("FUNICUM")) {
@@ -60,12 +60,12 @@ Status FCHECKPLAC(CheckArgs& a) {
 Status PCHKVAL(CheckArgs& a) {
   const std::string& kval = a.loop.kval;
   if (kval == " " || kval.empty()) return ok_status();
-  LORGIS_TRY(a.rec.put("KVAL", xbase::Value(kval)));
+  LORGIS_TRY(a.rec.put("KVAL"_f, xbase::Value(kval)));
   if (a.ctx.run.NVID != 4) return ok_status();
-  const bool odd = a.rec.n("SP_BRIG") % 2 != 0;
+  const bool odd = a.rec.n("SP_BRIG"_f) % 2 != 0;
   const bool doctor = kval == "В"_cp;
   if (doctor != odd)
-    report(a, Finding::error(1626, "(Sp_Spec=" + num_trim(a.rec.num("SP_SPEC")) + ", Sp_Brig=" + num_trim(a.rec.num("SP_BRIG")) + ")"));
+    report(a, Finding::error(1626, "(Sp_Spec=" + num_trim(a.rec.num("SP_SPEC"_f)) + ", Sp_Brig=" + num_trim(a.rec.num("SP_BRIG"_f)) + ")"));
   return ok_status();
 }
 

@@ -22,7 +22,7 @@ TariffKey tariff_key(const CheckArgs& a) {
   const std::string purpose = xbase::padr(a.loop.purpose, 2);
   if (a.ctx.record.LEVAC) {
     k.evacuation = true;
-    k.key = specialty + place + purpose + xbase::str(rec.num("COD_LPU"), 4, 0) + xbase::str(rec.num("LPU_FROM"), 4, 0) +
+    k.key = specialty + place + purpose + xbase::str(rec.num("COD_LPU"_f), 4, 0) + xbase::str(rec.num("LPU_FROM"_f), 4, 0) +
             xbase::str(0, 4, 0);
     return k;
   }
@@ -41,10 +41,10 @@ RowRef applying_row(const DatedCopy& tar, const std::string& key, xbase::Date en
 }
 
 std::string detail(const CheckArgs& a, const TariffKey& k, std::string_view suffix) {
-  std::string d = "(TARIF=" + money_trim(a.rec.num("TARIF")) + std::string(suffix) +
+  std::string d = "(TARIF=" + money_trim(a.rec.num("TARIF"_f)) + std::string(suffix) +
                   ", COD_SPEC=" + num_trim(a.loop.cod_spec) + ", PLACE=" + num_trim(a.loop.place) +
                   ", PURPOSE=" + xbase::padr(a.loop.purpose, 2);
-  if (k.evacuation) return d + ", LPU_FROM=" + num_trim(a.rec.num("LPU_FROM")) + ")";
+  if (k.evacuation) return d + ", LPU_FROM=" + num_trim(a.rec.num("LPU_FROM"_f)) + ")";
   return d + ", CATEGORY=0, MUT_FD=0, OBR_VIS=" + std::to_string(k.obr_vis) + ", CNT_VIS= 0)";
 }
 
@@ -56,7 +56,7 @@ Status PTARIF(CheckArgs& a) {
   RecordView& rec = a.rec;
   const ImportRecord& r = a.ctx.record;
   const int nvid = a.ctx.run.NVID;
-  const double stated = rec.num("TARIF");
+  const double stated = rec.num("TARIF"_f);
   if (r.LDIALSLUCH && (nvid == 1 || nvid == 2)) {
     if (stated != 0) report(a, Finding::error(a.loop.usl_ok == 3 ? 1642 : 1643, "(TARIF=" + money_trim(stated) + ")"));
     return ok_status();
@@ -70,13 +70,13 @@ Status PTARIF(CheckArgs& a) {
     return ok_status();
   }
   const double tariff = row.num("TARIF");
-  const bool attached_fund_holder = nvid == 1 && rec.n("MUT_FD") == 1 && rec.n("COD_LPU") == rec.n("ATTACH");
+  const bool attached_fund_holder = nvid == 1 && rec.n("MUT_FD"_f) == 1 && rec.n("COD_LPU"_f) == rec.n("ATTACH"_f);
   const bool appeal_visit = a.loop.obr_vis == 2;
   const bool local_ambulance = nvid == 4 && !a.ctx.run.LMTR && !r.LTLT && !r.LEVAC;
   const xbase::Value amount = xbase::Value::number(tariff, 12, 2);
   if (stated == 0) {
     if (tariff == 0 || attached_fund_holder || appeal_visit || local_ambulance) return ok_status();
-    if (nvid == 1 && rec.n("MUT_FD") != 0)
+    if (nvid == 1 && rec.n("MUT_FD"_f) != 0)
       return correct_fields(
           a,
           {{"DATE_TAR", xbase::Value(tar.begin(row))}, {"TARIF", amount}, {"PR", xbase::Value(100)},
@@ -98,9 +98,9 @@ Status PTARIF(CheckArgs& a) {
   } else if (xbase::round_dec(stated, 2) != xbase::round_dec(tariff, 2)) {
     report(a, Finding::error(128, detail(a, k, should_be(tariff))));
   } else {
-    LORGIS_TRY(rec.put("DATE_TAR", xbase::Value(tar.begin(row))));
+    LORGIS_TRY(rec.put("DATE_TAR"_f, xbase::Value(tar.begin(row))));
     const bool hospital_bed = (a.loop.usl_ok == 1 || a.loop.usl_ok == 2) && a.loop.detail != 3;
-    if (!hospital_bed) LORGIS_TRY(rec.put("PR", xbase::Value(100)));
+    if (!hospital_bed) LORGIS_TRY(rec.put("PR"_f, xbase::Value(100)));
   }
   return ok_status();
 }
