@@ -41,6 +41,9 @@ struct Letters {
   constexpr std::string_view view() const { return {text, N - 1}; }
 };
 
+// Numbered while the program starts, in no set order among other objects
+// made then: a "NAME"_f in the making of an object outside any function
+// could read its number before it is given. Use it inside functions only.
 template <Letters L>
 inline const std::uint32_t number = number_of(L.view());
 
