@@ -113,6 +113,9 @@ struct CaseSeek {
   };
   TextBlock texts;
   std::vector<Entry> entries;
+  // Each record's position in entries, by record number: a case asked for
+  // by the record under check starts at or a few places before its own.
+  std::vector<std::uint32_t> place;
   bool built = false;
   // The records of the last case asked for. The list does not change once
   // built, so neither does the answer.

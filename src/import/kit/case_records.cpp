@@ -48,7 +48,11 @@ Status index_cases(CheckArgs& a) {
     return gx != gy ? gx < gy : x.entry.recno < y.entry.recno;
   });
   seek.entries.reserve(keyed.size());
-  for (const Keyed& k : keyed) seek.entries.push_back(k.entry);
+  seek.place.assign(std::size_t{*last} + 1, 0);
+  for (const Keyed& k : keyed) {
+    seek.place[k.entry.recno] = static_cast<std::uint32_t>(seek.entries.size());
+    seek.entries.push_back(k.entry);
+  }
   seek.built = true;
   return ok_status();
 }
@@ -60,8 +64,18 @@ Result<std::vector<std::uint32_t>> case_records(CheckArgs& a, std::string_view g
   CaseSeek& seek = a.ctx.file.by_guid2;
   if (const auto* kept = seek.records.find(guid2)) return *kept;
   std::vector<std::uint32_t> out;
-  auto it = std::lower_bound(seek.entries.begin(), seek.entries.end(), guid2,
-                             [&](const CaseSeek::Entry& e, std::string_view g) { return guid2_of(seek, e) < g; });
+  // The checks mostly ask for the case of the record under check: its own
+  // entry is then in the case's run, which begins at or just before it
+  // (the run is ordered by record). A search of the whole list otherwise.
+  auto it = seek.entries.end();
+  const std::uint32_t here = a.rec.recno();
+  if (here != 0 && here < seek.place.size() && guid2_of(seek, seek.entries[seek.place[here]]) == guid2) {
+    it = seek.entries.begin() + seek.place[here];
+    while (it != seek.entries.begin() && guid2_of(seek, *(it - 1)) == guid2) --it;
+  } else {
+    it = std::lower_bound(seek.entries.begin(), seek.entries.end(), guid2,
+                          [&](const CaseSeek::Entry& e, std::string_view g) { return guid2_of(seek, e) < g; });
+  }
   for (; it != seek.entries.end() && guid2_of(seek, *it) == guid2; ++it) out.push_back(it->recno);
   return seek.records.keep(guid2, std::move(out));
 }

@@ -34,14 +34,14 @@ bool in_2022h2(xbase::Date d) { return d >= xbase::Date::from_ymd(2022, 7, 1) &&
 // A record not paid by billing group carries none.
 void no_group(CheckArgs& a, const std::string& d) {
   const ImportRecord& r = a.ctx.record;
-  if (a.rec.n("KPG") != 0 || a.rec.n("KSG") != 0) {
-    const int code = r.LHMP ? 552 : a.rec.n("OVER_BASE") != 0 ? 565 : r.LDIALSLUCH ? 1365 : 496;
+  if (a.rec.n("KPG"_f) != 0 || a.rec.n("KSG"_f) != 0) {
+    const int code = r.LHMP ? 552 : a.rec.n("OVER_BASE"_f) != 0 ? 565 : r.LDIALSLUCH ? 1365 : 496;
     report(a, Finding::error(code, d));
   }
   const bool late_2022 = in_2022h2(r.DDATE_END);
-  if (!a.rec.empty("KZ"))
+  if (!a.rec.empty("KZ"_f))
     report(a, Finding::error(late_2022 ? 1906 : 1224, "(KZ='" + stated(a, "KZ") + "')"));
-  if (!a.rec.empty("KOEF_UP"))
+  if (!a.rec.empty("KOEF_UP"_f))
     report(a, Finding::error(late_2022 ? 1907 : 1396, "(Koef_Up='" + stated(a, "KOEF_UP") + "')"));
 }
 
@@ -52,15 +52,15 @@ Status dialysis_group(CheckArgs& a, std::string_view group_tags) {
       app::FSTR2MAS2(app::FVALPARAM(r.CPARAM_EX, "{MEDUS").text);
   const std::string group_service = app::FVALPARAM(group_tags, "{MEDUS").text;
   if (std::find(services.begin(), services.end(), group_service) != services.end()) {
-    LORGIS_TRY(a.rec.put("MYKSG", xbase::Value(a.rec.n("KSG"))));
-    return a.rec.put("MYKPG", xbase::Value(a.rec.n("KPG")));
+    LORGIS_TRY(a.rec.put("MYKSG"_f, xbase::Value(a.rec.n("KSG"_f))));
+    return a.rec.put("MYKPG"_f, xbase::Value(a.rec.n("KPG"_f)));
   }
   std::string groups;
   for (const std::string& s : services) {
-    auto id = a.ref.ksg_by_value(app::ksg_usl_ok(a.rec.raw("PURPOSE"), r.DDATE_END), 99, "{MEDUS", "}",
+    auto id = a.ref.ksg_by_value(app::ksg_usl_ok(a.rec.raw("PURPOSE"_f), r.DDATE_END), 99, "{MEDUS", "}",
                                  xbase::Value(s), "C", r.DDATE_END);
     if (!id) return id.take_error();
-    auto shown = a.ref.ksg_group(a.rec.raw("PURPOSE"), 99, *id, r.DDATE_END, 1);
+    auto shown = a.ref.ksg_group(a.rec.raw("PURPOSE"_f), 99, *id, r.DDATE_END, 1);
     if (!shown) return shown.take_error();
     if (!groups.empty()) groups += " или "_cp;
     groups += shown->text;
@@ -73,21 +73,21 @@ Status dialysis_group(CheckArgs& a, std::string_view group_tags) {
 Status group_coefficients(CheckArgs& a) {
   const ImportRecord& r = a.ctx.record;
   const RowRef mo = a.ref.mo_row();
-  auto row = a.ref.ksg_row(a.rec.raw("PURPOSE"), a.rec.n("KSG"), r.DDATE_END, 0,
+  auto row = a.ref.ksg_row(a.rec.raw("PURPOSE"_f), a.rec.n("KSG"_f), r.DDATE_END, 0,
                             mo.n("ZATO"), a.ref.mo);
   if (!row) return row.take_error();
   const xbase::Array& g = row->array();
   const xbase::Value kz = g[0], up = g[1], dzp = g[2];
   const std::string tags = g[3].is_string() ? g[3].str() : std::string();
-  if (!same_coefficient(a.rec.num("KZ"), kz.num()))
+  if (!same_coefficient(a.rec.num("KZ"_f), kz.num()))
     report(a, Finding::error(1223, "(KZ='" + stated(a, "KZ") + std::string("', д.б. '"_cp) + number_text(kz) + "')"));
-  if (!same_coefficient(a.rec.num("KOEF_UP"), up.num()))
+  if (!same_coefficient(a.rec.num("KOEF_UP"_f), up.num()))
     report(a, Finding::error(1229, "(Koef_Up='" + stated(a, "KOEF_UP") + std::string("', д.б. '"_cp) +
                                        number_text(up) + "')"));
-  if (a.rec.n("MODEL_ID") >= 12 && a.rec.num("K_ZP") != 1)
+  if (a.rec.n("MODEL_ID"_f) >= 12 && a.rec.num("K_ZP"_f) != 1)
     report(a, Finding::error(2039, "(K_ZP='" + stated(a, "K_ZP") + std::string("', д.б. '1')"_cp)));
-  LORGIS_TRY(a.rec.put("DZP", dzp));
-  if (has_tag(tags, "{BED_REAN=1}") && a.rec.n("BED_REAN") <= 0) report(a, Finding::error(1082, "(Bed_Rean=0)"));
+  LORGIS_TRY(a.rec.put("DZP"_f, dzp));
+  if (has_tag(tags, "{BED_REAN=1}") && a.rec.n("BED_REAN"_f) <= 0) report(a, Finding::error(1082, "(Bed_Rean=0)"));
   return ok_status();
 }
 
@@ -95,7 +95,7 @@ Status group_coefficients(CheckArgs& a) {
 // geriatrics needs (1656, 824, 1072); true when one of them is reported.
 Result<bool> specialty_group(CheckArgs& a, std::string_view group_tags) {
   const ImportRecord& r = a.ctx.record;
-  const std::string purpose = a.rec.raw("PURPOSE");
+  const std::string purpose = a.rec.raw("PURPOSE"_f);
   const int usl_ok = app::ksg_usl_ok(purpose, r.DDATE_END);
   const std::string& tags = r.CPARAM_EX;
   if (has_tag(tags, "{EKO=1}") && has_tag(tags, "{IVF=")) {
@@ -132,8 +132,8 @@ Result<bool> specialty_group(CheckArgs& a, std::string_view group_tags) {
 // shares its stay with no other group (859).
 Status stated_group(CheckArgs& a, const std::string& d) {
   const ImportRecord& r = a.ctx.record;
-  const std::string purpose = a.rec.raw("PURPOSE");
-  const int ksg = a.rec.n("KSG");
+  const std::string purpose = a.rec.raw("PURPOSE"_f);
+  const int ksg = a.rec.n("KSG"_f);
   auto tags = a.ref.ksg_row(purpose, ksg, r.DDATE_END, 6);
   if (!tags) return tags.take_error();
   auto special = specialty_group(a, tags->is_string() ? tags->str() : std::string());
@@ -142,7 +142,7 @@ Status stated_group(CheckArgs& a, const std::string& d) {
     auto group = FKSG2020(a, a.loop.stac_id);
     if (!group) return group.take_error();
     if (*group != -1 && *group != ksg) {
-      auto shown = a.ref.ksg_group(purpose, a.rec.n("MYKPG"), *group, r.DDATE_END, 1);
+      auto shown = a.ref.ksg_group(purpose, a.rec.n("MYKPG"_f), *group, r.DDATE_END, 1);
       if (!shown) return shown.take_error();
       report(a, Finding::error(629, d + shown->text));
     }
@@ -169,16 +169,16 @@ bool billing_group_checked(const CheckArgs& a) {
 Status PCHKPG_KSG(CheckArgs& a) {
   const ImportRecord& r = a.ctx.record;
   if (!billing_group_checked(a)) return ok_status();
-  const int model = a.rec.n("MODEL_ID");
+  const int model = a.rec.n("MODEL_ID"_f);
   if (model >= 1 && model <= 9) return ok_status();
-  const int kpg = a.rec.n("KPG"), ksg = a.rec.n("KSG");
+  const int kpg = a.rec.n("KPG"_f), ksg = a.rec.n("KSG"_f);
   std::string d = ": KPG=" + num_trim(kpg) + ", KSG=" + num_trim(ksg);
   if (!(r.LKSG || r.LDIALKSG)) {
     no_group(a, d);
     return ok_status();
   }
   if (!a.ref.KSG) return ok_status();
-  auto found = a.ref.ksg_group(a.rec.raw("PURPOSE"), kpg, ksg, r.DDATE_END);
+  auto found = a.ref.ksg_group(a.rec.raw("PURPOSE"_f), kpg, ksg, r.DDATE_END);
   if (!found) return found.take_error();
   if (found->text.empty()) {
     report(a, Finding::error(kpg == 0 || ksg == 0 ? 564 : 497, d));
@@ -187,11 +187,11 @@ Status PCHKPG_KSG(CheckArgs& a) {
   d = ": KSG=" + num_trim(ksg) + std::string(", д.б. "_cp);
   if (r.LKSG) LORGIS_TRY(stated_group(a, d));
   if (r.LDIALKSG) {
-    auto tags = a.ref.ksg_row(a.rec.raw("PURPOSE"), ksg, r.DDATE_END, 6);
+    auto tags = a.ref.ksg_row(a.rec.raw("PURPOSE"_f), ksg, r.DDATE_END, 6);
     if (!tags) return tags.take_error();
     LORGIS_TRY(dialysis_group(a, tags->is_string() ? tags->str() : std::string()));
   }
-  if (ksg != 0 && ksg == a.rec.n("MYKSG")) return group_coefficients(a);
+  if (ksg != 0 && ksg == a.rec.n("MYKSG"_f)) return group_coefficients(a);
   return ok_status();
 }
 

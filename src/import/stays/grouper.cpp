@@ -92,17 +92,17 @@ Bed read_bed(CheckArgs& a) {
   const ImportRecord& r = a.ctx.record;
   Bed b;
   b.usl_ok = a.loop.usl_ok;
-  b.model = a.rec.n("MODEL_ID");
-  b.rslt = a.rec.n("RSLT");
-  b.cod_prer = a.rec.n("COD_PRER");
-  b.bed_stat = a.rec.n("BED_STAT");
+  b.model = a.rec.n("MODEL_ID"_f);
+  b.rslt = a.rec.n("RSLT"_f);
+  b.cod_prer = a.rec.n("COD_PRER"_f);
+  b.bed_stat = a.rec.n("BED_STAT"_f);
   b.end = r.DDATE_END;
-  b.drug_mode = a.rec.n("DRUG_MODE");
+  b.drug_mode = a.rec.n("DRUG_MODE"_f);
   b.beds = r.AHISTORY.beds;
   b.service_modes = &r.AMEDUS_MODE;
   b.criterion_modes = &r.ACRIT_MODE;
-  b.purpose = a.rec.raw("PURPOSE");
-  b.cod_mkb = a.rec.trim("COD_MKB");
+  b.purpose = a.rec.raw("PURPOSE"_f);
+  b.cod_mkb = a.rec.trim("COD_MKB"_f);
   b.ym = a.ctx.run.CYEARMONTH;
   b.rehab = has_tag(r.CPARAM_EX, "{REABIL=1}");
   b.extra_bed = bed_dop_main(a.ctx, a.rec.recno()) != 0;
@@ -115,15 +115,15 @@ GroupingLists lists_of(CheckArgs& a, const Bed& b) {
   GrouperBed g;
   g.usl_ok = b.usl_ok;
   g.model_id = b.model;
-  g.sex = a.rec.n("SEX");
+  g.sex = a.rec.n("SEX"_f);
   g.bed_stat = b.bed_stat;
-  g.birth = a.rec.date("DATE");
-  g.admission = a.rec.date("DATE_POST");
+  g.birth = a.rec.date("DATE"_f);
+  g.admission = a.rec.date("DATE_POST"_f);
   g.date_end = b.end;
   g.cod_mkb = b.cod_mkb;
-  g.cod_mkb1 = a.rec.trim("COD_MKB1");
-  g.cod_mkb2 = a.rec.trim("COD_MKB2");
-  g.crit_ex = a.rec.trim("CRIT_EX");
+  g.cod_mkb1 = a.rec.trim("COD_MKB1"_f);
+  g.cod_mkb2 = a.rec.trim("COD_MKB2"_f);
+  g.crit_ex = a.rec.trim("CRIT_EX"_f);
   for (const app::ServItem& s : app::FSTR2MAS4(a.ctx.record.CMEDUS_IDSRC, 1)) g.services.push_back(s.code);
   g.rehab = b.rehab;
   g.rehab_service = [&a, &b](std::string_view code) {
@@ -284,7 +284,7 @@ Result<bool> cost_top(CheckArgs& a, std::vector<Candidate>& cs, const Bed& b, in
       }
     }
     const int kpg = c.num2.size() >= 4 ? std::atoi(std::string(c.num2.substr(2, 2)).c_str()) : 0;
-    const BaseRate rate = FTARIFKSG2(a.ref.KSG_BS, stac_id, a.rec.n("COD_SPEC"), b.end);
+    const BaseRate rate = FTARIFKSG2(a.ref.KSG_BS, stac_id, a.rec.n("COD_SPEC"_f), b.end);
     auto q = bed_coefficient_query(a, b.end, kpg, c.ksg, c.group());
     if (!q) return q.take_error();
     c.cost = group_cost(b.model, rate, c.group(), FCALKOEF(a.ctx.file.AKOEFF, a.ref.KOEFCND, *q), percent);
@@ -360,7 +360,7 @@ Status reorder_fields(CheckArgs& a, const Candidate& w) {
       }
     }
   }
-  const std::string old = a.rec.trim("CRIT_EX");
+  const std::string old = a.rec.trim("CRIT_EX"_f);
   const std::vector<std::string> crits = app::FSTR2MAS2(old, 1);
   if (!w.crit().empty() && crits.size() > 1) {
     std::vector<std::string> kept{std::string(w.crit())};
@@ -369,7 +369,7 @@ Status reorder_fields(CheckArgs& a, const Candidate& w) {
     std::string now;
     for (const std::string& c : kept) now += (now.empty() ? "" : "_") + c;
     if (now != old) {
-      LORGIS_TRY(a.rec.put("CRIT_EX", Value(now)));
+      LORGIS_TRY(a.rec.put("CRIT_EX"_f, Value(now)));
       report(a, Finding::correction(std::string("Корректировка поля Crit_Ex ('"_cp) + old + "' -> '" + now + "')"));
     }
   }
@@ -379,8 +379,44 @@ Status reorder_fields(CheckArgs& a, const Candidate& w) {
 std::string no_candidate_detail(CheckArgs& a, const Bed& b) {
   std::string d = b.rehab ? std::string("с учетом профиля койки по медицинской реабилитации "_cp) : std::string();
   return d + "(Medus_Id=" + std::string(xbase::alltrim(a.ctx.record.CMEDUS_IDSRC)) + ", Cod_Mkb1=" +
-         a.rec.trim("COD_MKB1") + ", Cod_Mkb2=" + a.rec.trim("COD_MKB2") + ", Bed_Stat=" + xbase::str(b.bed_stat, 3, 0) +
-         ", Crit_Ex=" + a.rec.trim("CRIT_EX") + ")";
+         a.rec.trim("COD_MKB1"_f) + ", Cod_Mkb2=" + a.rec.trim("COD_MKB2"_f) +
+         ", Bed_Stat=" + xbase::str(b.bed_stat, 3, 0) + ", Crit_Ex=" + a.rec.trim("CRIT_EX"_f) + ")";
+}
+
+// FKSG_SPC2 with the group's own KPG, which the grouper writes next: set
+// whenever the group is admissible.
+Result<bool> admissible_group(CheckArgs& a, int ksg, int stac_id, int& kpg) {
+  const TableCopy& rows = a.ref.KSG_SPC.rows();
+  const Date d = a.ctx.record.DDATE_END;
+  const std::string code = xbase::str(a.loop.cod_spec, 4, 0) + xbase::str(stac_id, 2, 0);
+  auto valid = [&](std::size_t i) {
+    const Date end = rows.row(i).date("DATE_END");
+    return !(rows.row(i).date("DATE_BEG") > d) && (end.empty() || !(end < d));
+  };
+  // The last row of the specialty and kind that begins on or before the date.
+  std::size_t lo = 0, hi = rows.size();
+  const std::string probe = code + xbase::dtos(d);
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi) / 2;
+    if (rows.key(mid).substr(0, probe.size()) <= probe) lo = mid + 1;
+    else hi = mid;
+  }
+  if (lo == 0 || rows.key(lo - 1).substr(0, code.size()) != code || !valid(lo - 1)) return false;
+  kpg = 0;
+  if (a.ref.KSG) {
+    auto k = a.ref.ksg_row(a.rec.raw("PURPOSE"_f), ksg, d, 2);
+    if (!k) return k.take_error();
+    kpg = static_cast<int>(k->num());
+  }
+  if (rows.row(lo - 1).n("KSG_ID") != 0) {
+    for (std::size_t i = lo; i-- > 0 && rows.key(i).substr(0, code.size()) == code && valid(i);)
+      if (rows.row(i).n("KPG_ID") == kpg && rows.row(i).n("KSG_ID") == ksg) return true;
+    return false;
+  }
+  auto [first, last] = a.ref.grouper.spc_by_group.equal_range(xbase::str(kpg, 3, 0) + xbase::str(ksg, 3, 0));
+  for (auto it = first; it != last; ++it)
+    if (rows.row(it->second).n("STAC_ID") == stac_id && valid(it->second)) return false;
+  return true;
 }
 
 }  // namespace
@@ -413,58 +449,24 @@ Result<int> FKSG2020(CheckArgs& a, int stac_id) {
   }
   const Candidate& w = cs.front();
   LORGIS_TRY(reorder_fields(a, w));
-  auto admissible = FKSG_SPC2(a, w.ksg, stac_id);
+  int kpg = 0;
+  auto admissible = admissible_group(a, w.ksg, stac_id, kpg);
   if (!admissible) return admissible.take_error();
   if (!*admissible) {
     report(a, Finding::error(633, std::string(": определена КСГ "_cp) + xbase::str(w.ksg, 3, 0) + ", Medus_Id=" +
                                       quoted(xbase::alltrim(a.ctx.record.CMEDUS_IDSRC)) + ", Cod_Mkb1=" +
-                                      quoted(a.rec.trim("COD_MKB1")) + ", Bed_Stat=" + xbase::str(b.bed_stat, 3, 0) +
-                                      ", Crit_Ex=" + quoted(a.rec.trim("CRIT_EX"))));
+                                      quoted(a.rec.trim("COD_MKB1"_f)) + ", Bed_Stat=" + xbase::str(b.bed_stat, 3, 0) +
+                                      ", Crit_Ex=" + quoted(a.rec.trim("CRIT_EX"_f))));
     return -1;
   }
-  LORGIS_TRY(a.rec.put("MYKSG", Value(w.ksg)));
-  int kpg = 0;
-  if (a.ref.KSG) {
-    auto k = a.ref.ksg_row(b.purpose, w.ksg, b.end, 2);
-    if (!k) return k.take_error();
-    kpg = static_cast<int>(k->num());
-  }
-  LORGIS_TRY(a.rec.put("MYKPG", Value(kpg)));
+  LORGIS_TRY(a.rec.put("MYKSG"_f, Value(w.ksg)));
+  LORGIS_TRY(a.rec.put("MYKPG"_f, Value(kpg)));
   return w.ksg;
 }
 
 Result<bool> FKSG_SPC2(CheckArgs& a, int ksg, int stac_id) {
-  const TableCopy& rows = a.ref.KSG_SPC.rows();
-  const Date d = a.ctx.record.DDATE_END;
-  const std::string code = xbase::str(a.loop.cod_spec, 4, 0) + xbase::str(stac_id, 2, 0);
-  auto valid = [&](std::size_t i) {
-    const Date end = rows.row(i).date("DATE_END");
-    return !(rows.row(i).date("DATE_BEG") > d) && (end.empty() || !(end < d));
-  };
-  // The last row of the specialty and kind that begins on or before the date.
-  std::size_t lo = 0, hi = rows.size();
-  const std::string probe = code + xbase::dtos(d);
-  while (lo < hi) {
-    const std::size_t mid = (lo + hi) / 2;
-    if (rows.key(mid).substr(0, probe.size()) <= probe) lo = mid + 1;
-    else hi = mid;
-  }
-  if (lo == 0 || rows.key(lo - 1).substr(0, code.size()) != code || !valid(lo - 1)) return false;
   int kpg = 0;
-  if (a.ref.KSG) {
-    auto k = a.ref.ksg_row(a.rec.raw("PURPOSE"), ksg, d, 2);
-    if (!k) return k.take_error();
-    kpg = static_cast<int>(k->num());
-  }
-  if (rows.row(lo - 1).n("KSG_ID") != 0) {
-    for (std::size_t i = lo; i-- > 0 && rows.key(i).substr(0, code.size()) == code && valid(i);)
-      if (rows.row(i).n("KPG_ID") == kpg && rows.row(i).n("KSG_ID") == ksg) return true;
-    return false;
-  }
-  auto [first, last] = a.ref.grouper.spc_by_group.equal_range(xbase::str(kpg, 3, 0) + xbase::str(ksg, 3, 0));
-  for (auto it = first; it != last; ++it)
-    if (rows.row(it->second).n("STAC_ID") == stac_id && valid(it->second)) return false;
-  return true;
+  return admissible_group(a, ksg, stac_id, kpg);
 }
 
 }  // namespace lorgis::import

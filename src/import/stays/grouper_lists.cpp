@@ -19,10 +19,6 @@ using xbase::Date;
 bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 bool between(std::string_view code3, std::string_view from, std::string_view to) { return code3 >= from && code3 <= to; }
 
-void add(std::vector<std::string>& list, std::string item) {
-  if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(std::move(item));
-}
-
 std::vector<std::string> age_codes(const GrouperBed& b) {
   const int years = app::FCALAGE(b.birth, b.admission);
   const std::int64_t days = years < 1 ? xbase::date_diff(b.admission, b.birth) : 91;
@@ -135,11 +131,19 @@ GroupingLists grouper_lists(const GrouperBed& b) {
   l[kAge] = age_codes(b);
   l[kSex] = {b.sex == 1 ? std::string("М"_cp) : std::string("Ж"_cp)};
   l[kStay] = stay_codes(b);
+  // Each list trimmed and without repeats where it stands, the blank item
+  // last unless it is there already.
   for (std::vector<std::string>& list : l) {
-    std::vector<std::string> kept;
-    for (std::string& item : list) add(kept, grouping_part(item));
-    add(kept, "");
-    list = std::move(kept);
+    auto kept = list.begin();
+    for (std::string& item : list) {
+      const std::string_view t = xbase::alltrim(item);
+      if (t.size() != item.size()) item = std::string(t);
+      if (std::find(list.begin(), kept, item) != kept) continue;
+      if (&*kept != &item) *kept = std::move(item);
+      ++kept;
+    }
+    list.erase(kept, list.end());
+    if (std::find(list.begin(), list.end(), std::string_view()) == list.end()) list.emplace_back();
   }
   return l;
 }

@@ -3,7 +3,6 @@
 #include "import/stays/grouping_table.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "import/kit/table_copy.h"
 #include "xbase/numbers.h"
@@ -15,12 +14,6 @@ namespace {
 
 constexpr const char* kPartFields[kGroupingParts] = {"COD_MKB",   "COD_MKB1",  "COD_MKB2", "MEDUS_ID", "CRIT_EX",
                                                      "FRAC_CODE", "AGE",       "SEX",      "LOS"};
-
-std::string node_bytes(std::uint32_t node) {
-  std::string s(4, '\0');
-  std::memcpy(s.data(), &node, 4);
-  return s;
-}
 
 std::string leaf_code(std::uint32_t node) {
   std::string s = std::to_string(node);
@@ -41,8 +34,10 @@ GroupingTable::GroupingTable(std::vector<GroupingRow> rows) {
   // Tree first: every row's path, the leaf it ends in.
   std::uint32_t nodes = 1;
   std::vector<std::uint32_t> leaf(rows.size());
+  std::unordered_map<std::uint64_t, std::uint32_t> edges;
   auto step = [&](std::uint32_t from, std::string_view part) {
-    auto [it, added] = edges_.try_emplace(node_bytes(from) + std::string(part), nodes);
+    auto text = text_ids_.try_emplace(std::string(part), static_cast<std::uint32_t>(text_ids_.size() + 1)).first;
+    auto [it, added] = edges.try_emplace(std::uint64_t{from} << 32 | text->second, nodes);
     if (added) ++nodes;
     return it->second;
   };
@@ -50,6 +45,17 @@ GroupingTable::GroupingTable(std::vector<GroupingRow> rows) {
     std::uint32_t n = step(0, std::to_string(rows[i].usl_ok));
     for (const std::string& part : rows[i].parts) n = step(n, part);
     leaf[i] = n;
+  }
+  if (!edges.empty()) {
+    unsigned bits = 1;
+    while ((std::size_t{1} << bits) < 2 * edges.size()) ++bits;
+    edges_.assign(std::size_t{1} << bits, Edge{});
+    edge_shift_ = 64 - bits;
+    for (const auto& [key, to] : edges) {
+      std::size_t at = edge_place(key);
+      while (edges_[at].child != 0) at = (at + 1) & (edges_.size() - 1);
+      edges_[at] = {key, to};
+    }
   }
   // Then the rows by leaf and begin, as the dated lookup wants them.
   std::vector<std::size_t> order(rows.size());
@@ -129,36 +135,60 @@ Result<GroupingTable> GroupingTable::build(storage::WorkArea& ksg_map) {
   return GroupingTable(std::move(rows));
 }
 
-std::uint32_t GroupingTable::child(std::uint32_t node, std::string_view part) const {
-  probe_.assign(node_bytes(node));
-  probe_.append(part);
-  auto it = edges_.find(probe_);
-  return it == edges_.end() ? 0 : it->second;
+std::size_t GroupingTable::edge_place(std::uint64_t key) const {
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> edge_shift_);
 }
 
-void GroupingTable::walk(std::size_t level, std::uint32_t node, const GroupingLists& lists, xbase::Date date,
-                         std::array<std::uint32_t, kGroupingParts>& at, std::vector<GroupingHit>& out) const {
+std::uint32_t GroupingTable::text_id(std::string_view text) const {
+  auto it = text_ids_.find(text);
+  return it == text_ids_.end() ? 0 : it->second;
+}
+
+std::uint32_t GroupingTable::child(std::uint32_t node, std::uint32_t text) const {
+  const std::uint64_t key = std::uint64_t{node} << 32 | text;
+  for (std::size_t at = edge_place(key);; at = (at + 1) & (edges_.size() - 1)) {
+    const Edge& e = edges_[at];
+    if (e.child == 0) return 0;
+    if (e.key == key) return e.child;
+  }
+}
+
+void GroupingTable::walk(std::size_t level, std::uint32_t node, const std::array<Items, kGroupingParts>& items,
+                         const GroupingLists& lists, xbase::Date date, std::array<std::uint32_t, kGroupingParts>& at,
+                         std::vector<GroupingHit>& out) const {
   if (level == kGroupingParts) {
     if (blank_core(at, lists)) return;
     auto row = dated_.find(leaf_code(node), date);
     if (row) out.push_back({&rows_[dated_.recno(*row)], at});
     return;
   }
-  const std::vector<std::string>& items = lists[level];
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const std::uint32_t next = child(node, items[i]);
+  const Items& list = items[level];
+  for (std::size_t i = 0; i < list.size; ++i) {
+    if (list.ids[i] == 0) continue;  // a text no row holds
+    const std::uint32_t next = child(node, list.ids[i]);
     if (next == 0) continue;
     at[level] = static_cast<std::uint32_t>(i);
-    walk(level + 1, next, lists, date, at, out);
+    walk(level + 1, next, items, lists, date, at, out);
   }
 }
 
 std::vector<GroupingHit> GroupingTable::find(int usl_ok, const GroupingLists& lists, xbase::Date date) const {
   std::vector<GroupingHit> out;
-  const std::uint32_t root = child(0, std::to_string(usl_ok));
+  if (edges_.empty()) return out;
+  const std::uint32_t care = text_id(std::to_string(usl_ok));
+  const std::uint32_t root = care == 0 ? 0 : child(0, care);
   if (root == 0) return out;
+  ids_.clear();
+  for (const std::vector<std::string>& list : lists)
+    for (const std::string& item : list) ids_.push_back(text_id(item));
+  std::array<Items, kGroupingParts> items;
+  std::size_t from = 0;
+  for (std::size_t p = 0; p < kGroupingParts; ++p) {
+    items[p] = {ids_.data() + from, lists[p].size()};
+    from += lists[p].size();
+  }
   std::array<std::uint32_t, kGroupingParts> at{};
-  walk(0, root, lists, date, at, out);
+  walk(0, root, items, lists, date, at, out);
   return out;
 }
 

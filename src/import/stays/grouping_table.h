@@ -79,18 +79,44 @@ class GroupingTable {
                     xbase::Date date) const;
 
  private:
-  std::uint32_t child(std::uint32_t node, std::string_view part) const;
-  void walk(std::size_t level, std::uint32_t node, const GroupingLists& lists, xbase::Date date,
-            std::array<std::uint32_t, kGroupingParts>& at, std::vector<GroupingHit>& out) const;
+  // The number of a part's text among the texts the table holds; 0 for a
+  // text no row holds.
+  std::uint32_t text_id(std::string_view text) const;
+  std::uint32_t child(std::uint32_t node, std::uint32_t text) const;
+  // The items of one list by the numbers of their texts.
+  struct Items {
+    const std::uint32_t* ids;
+    std::size_t size;
+  };
+  void walk(std::size_t level, std::uint32_t node, const std::array<Items, kGroupingParts>& items,
+            const GroupingLists& lists, xbase::Date date, std::array<std::uint32_t, kGroupingParts>& at,
+            std::vector<GroupingHit>& out) const;
 
   std::vector<GroupingRow> rows_;  // ordered by leaf, then begin
-  // Edges of the tree: parent node (4 bytes) + part -> child node. Node 0
+  // The texts of the rows' parts (and care conditions) by their numbers,
+  // from 1: a record's items are looked up once each, and the edges below
+  // are keyed by numbers.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> text_ids_;
+  // Edges of the tree: parent node and text number -> child node, open
+  // addressed and at most half full (child 0 marks a free place). Node 0
   // is the root; its children are the care conditions.
-  std::unordered_map<std::string, std::uint32_t> edges_;
+  struct Edge {
+    std::uint64_t key = 0;  // parent node << 32 | text number
+    std::uint32_t child = 0;
+  };
+  std::vector<Edge> edges_;
+  unsigned edge_shift_ = 64;
+  std::size_t edge_place(std::uint64_t key) const;
   // Rows of each leaf node, as the dated lookup keys them (the leaf
   // number as an 8-character code).
   app::DatedMemo dated_{8};
-  mutable std::string probe_;
+  // The numbers of a record's items, list after list (kept between
+  // records for their room).
+  mutable std::vector<std::uint32_t> ids_;
   // The second order: group code (see group_code) -> rows by begin.
   void index_by_group();
   std::string group_code(int usl_ok, int ksg, std::string_view service, std::string_view criterion) const;
