@@ -144,6 +144,9 @@ struct Installation {
     args.file = file;
     args.mode = "0";
     (void)import::LOADDATA(env, services, args);
+    // The program waits at its end for the files it removes in the
+    // background; so does the run here, which ends without that.
+    platform::wait_for_background_removals();
     return 0;
   }
 };

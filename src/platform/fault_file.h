@@ -41,6 +41,7 @@ class FaultyFile final : public File {
   Result<std::uint64_t> size() override { return inner_->size(); }
   Status truncate(std::uint64_t size) override { return inner_->truncate(size); }
   Status sync() override { return inner_->sync(); }
+  void start_writeback() override { inner_->start_writeback(); }
   Status try_lock(LockRange range, LockKind kind) override { return inner_->try_lock(range, kind); }
   Status unlock(LockRange range) override { return inner_->unlock(range); }
   Result<LockProbe> probe_lock(LockRange range, LockKind kind) override {

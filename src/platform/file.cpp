@@ -12,8 +12,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/error_codes.h"
 #include "text/cp866.h"
@@ -125,6 +129,13 @@ class PosixFile final : public File {
     if (syncs_deferred()) return ok_status();
     if (::fdatasync(fd_) != 0) return os_error(ErrorKind::kWrite, errno, path_, "sync");
     return ok_status();
+  }
+
+  void start_writeback() override {
+    if (syncs_deferred()) return;
+    // Length 0: up to the end of the file. Pages already on their way are
+    // passed over, so asking again costs only the pages changed since.
+    (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
   }
 
   Status try_lock(LockRange range, LockKind kind) override {
@@ -302,6 +313,52 @@ Status rename_file(const std::string& from, const std::string& to) {
   if (::rename(os_name(from).c_str(), os_name(to).c_str()) != 0) return os_error(ErrorKind::kWrite, errno, from, "rename");
   return ok_status();
 }
+
+Status link_file(const std::string& existing, const std::string& second_name) {
+  if (::link(os_name(existing).c_str(), os_name(second_name).c_str()) != 0)
+    return os_error(ErrorKind::kWrite, errno, existing, "link");
+  return ok_status();
+}
+
+namespace {
+
+// At most a few removals run at once (one per working copy replaced), so
+// each gets a thread; those of earlier calls have long ended by the next.
+struct BackgroundRemovals {
+  std::mutex mutex;
+  std::vector<std::thread> running;
+
+  void wait() {
+    std::vector<std::thread> done;
+    {
+      std::lock_guard<std::mutex> hold(mutex);
+      done.swap(running);
+    }
+    for (std::thread& t : done) t.join();
+  }
+  ~BackgroundRemovals() { wait(); }
+};
+
+BackgroundRemovals& background_removals() {
+  static BackgroundRemovals removals;
+  return removals;
+}
+
+}  // namespace
+
+void remove_file_in_background(const std::string& path) {
+  BackgroundRemovals& r = background_removals();
+  r.wait();
+  const std::string name = os_name(path);
+  std::lock_guard<std::mutex> hold(r.mutex);
+  try {
+    r.running.emplace_back([name] { (void)::unlink(name.c_str()); });
+  } catch (const std::system_error&) {
+    (void)::unlink(name.c_str());  // no thread to be had: remove it here
+  }
+}
+
+void wait_for_background_removals() { background_removals().wait(); }
 
 Status restrict_to_group(const std::string& path) {
   if (::chmod(os_name(path).c_str(), S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP) != 0)

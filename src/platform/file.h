@@ -52,6 +52,11 @@ class File {
   virtual Result<std::uint64_t> size() = 0;
   virtual Status truncate(std::uint64_t size) = 0;
   virtual Status sync() = 0;
+  // Asks the system to start writing the file's changed pages to the disk
+  // without waiting for them: a large file that is synced once it is whole
+  // then waits at the sync for the last pages only, not for all of it.
+  // Only a hint; a file that cannot take it ignores it.
+  virtual void start_writeback() {}
 
   // Byte-range locks; never wait. A conflict gives ErrorKind::kLock with
   // can_retry set. Taking a lock over a range this File already holds
@@ -108,6 +113,15 @@ bool entry_exists(const std::string& path);
 Status remove_file(const std::string& path);
 // Replaces `to` if it exists.
 Status rename_file(const std::string& from, const std::string& to);
+// A second name for an existing file (a hard link); fails where the file
+// system has none.
+Status link_file(const std::string& existing, const std::string& second_name);
+// Removes the file in a thread of its own: the last name of a large file
+// takes a while to go (its blocks and cached pages are freed then), time
+// the caller need not wait. A failure is not told. The removal is waited
+// for when the program ends, or by wait_for_background_removals.
+void remove_file_in_background(const std::string& path);
+void wait_for_background_removals();
 // Leaves read and write access to the owner and the owner's group only:
 // for files that hold personal data (working copies, protocols).
 Status restrict_to_group(const std::string& path);

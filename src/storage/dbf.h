@@ -137,6 +137,11 @@ class DbfTable {
   // records as it would take them one by one, the header written once. Other
   // tables, and tables with observers, take them one by one.
   Status append_records(std::string_view records);
+  // Starts the written records on their way to the disk without waiting
+  // (a table written whole and synced at its end).
+  void start_writeback() {
+    if (file_) file_->start_writeback();
+  }
   Status remove();   // DELETE: marks the current record
   Status recall();   // RECALL
   Status commit();   // writes a changed buffer

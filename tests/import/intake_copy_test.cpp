@@ -55,6 +55,8 @@ TEST(WorkingCopy, UnattendedRebuildUnderTheSameNameLeavesNothingBehind) {
   ASSERT_TRUE(w.open_src(w.imp("N0122405.DBF")));
   std::string path = FCRNATIVE(w.env, w.ctx, w.imp("N0122405.DBF"), nullptr);
   ASSERT_EQ(path, w.imp("N0122405.DBF"));
+  // The received file replaced goes in the background.
+  platform::wait_for_background_removals();
   EXPECT_EQ(folder_names(w.imp("")), (std::vector<std::string>{"N0122405.DBF"}));
   storage::WorkArea* src = w.ws.find("SRC");
   ASSERT_NE(src, nullptr);

@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "import/intake/intake.h"
 #include "intake_fixture.h"
+#include "platform/file.h"
 #include "xbase/strings.h"
 
 namespace lorgis::import {
@@ -61,7 +64,10 @@ void run_and_die(const std::string& root, const std::string& incoming, const std
 TEST(IntakeCrash, WorkingCopyIsWholeOrAbsent) {
   const int base = static_cast<int>(base_fields().size());
   for (bool in_place : {false, true}) {
-    for (const std::string point : {"copied 1", "copied 20", "copied 40", "synced", "renamed"}) {
+    std::vector<std::string> points = {"copied 1", "copied 20", "copied 40", "synced", "renamed"};
+    // In place the received file keeps a second name while the copy replaces it.
+    if (in_place) points.insert(points.end() - 1, "set aside");
+    for (const std::string& point : points) {
       testing::TempDir dir;
       std::filesystem::create_directories(dir.path() + "/imp");
       std::filesystem::create_directories(dir.path() + "/in");
@@ -90,6 +96,8 @@ TEST(IntakeCrash, WorkingCopyIsWholeOrAbsent) {
       ASSERT_TRUE(w.ws.close("SRC").ok());
       EXPECT_GT(whole_table(working), base) << what;
       EXPECT_FALSE(std::filesystem::exists(rebuild_temp_path(working))) << what;
+      platform::wait_for_background_removals();
+      EXPECT_FALSE(std::filesystem::exists(replaced_copy_path(working))) << what;
     }
   }
 }

@@ -22,7 +22,14 @@
 //                                                                      removed by the next run
 //   2 copy complete, synced,    <working>~WC.DBF whole                 as before
 //     record count checked
-//   3 renamed (one rename(2))   <working>.DBF whole, new               the new copy
+//   3 old one set aside         <working>~WO.DBF: a second name of     as before; the second
+//     (a hard link)             the old file                           name is removed by the
+//                                                                      next run
+//   4 renamed (one rename(2))   <working>.DBF whole, new               the new copy; a second
+//                                                                      name left is removed by
+//                                                                      the next run
+//   5 old one removed in the    <working>~WO.DBF goes                  the same
+//     background
 //
 // An interactive import never renames or changes the file the user chose.
 // Received files with memo fields are refused (the per-patient structures
@@ -76,6 +83,9 @@ Result<FileOrigin> file_origin(storage::WorkArea& src, std::string_view home_reg
 
 // The temporary name a rebuilt working copy is written under.
 std::string rebuild_temp_path(const std::string& working_path);
+// The second name what the working name held keeps while a rebuilt copy
+// replaces it, until it is removed in the background.
+std::string replaced_copy_path(const std::string& working_path);
 
 // FCRNATIVE: the working copy of the received file open as SRC; its path,
 // or "" after a failure was told. On success SRC is open exclusively on

@@ -84,6 +84,10 @@ std::string changed_type(const std::vector<FieldSpec>& before, const std::vector
 // held here before their block is written are never missed under the
 // working name.
 constexpr std::size_t kCopyBlockBytes = 256u << 10;
+// The copy is synced before it replaces the working file: its records are
+// started to the disk every so many bytes, so that the disk writes while
+// the copy goes on and the sync waits only for the last of them.
+constexpr std::size_t kWritebackBytes = 8u << 20;
 
 // How a field of the received file reaches the copy: bytes moved as they
 // are (neighbours of the same shape in one move), text padded or cut, or a
@@ -133,6 +137,7 @@ Status copy_by_position(DbfTable& from, DbfTable& to, const IntakeOptions& optio
   auto count = from.record_count();
   if (!count.ok()) return count.take_error();
   std::string block, staged;
+  std::size_t unsent = 0;
   for (std::uint32_t first = 1; first <= *count;) {
     const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(per_block, *count - first + 1));
     block.assign(n * len, ' ');
@@ -156,6 +161,10 @@ Status copy_by_position(DbfTable& from, DbfTable& to, const IntakeOptions& optio
     }
     (void)prep.prepare_block(block.data(), n, first);
     LORGIS_TRY(to.append_records(block));
+    if ((unsent += block.size()) >= kWritebackBytes) {
+      to.start_writeback();
+      unsent = 0;
+    }
     first += n;
     *copied = first - 1;
     if (options.on_point)
@@ -178,6 +187,7 @@ Status rebuild(const ImportEnv& env, ImportContext& ctx, const std::string& sour
                const std::vector<FieldSpec>& structure, const IntakeOptions& options, bool* prepared) {
   *prepared = false;
   const std::string temp = rebuild_temp_path(target);
+  const std::string aside = replaced_copy_path(target);
   if (platform::entry_exists(temp)) LORGIS_TRY(platform::remove_file(temp));
   auto from = DbfTable::open(source, storage::ShareMode::kExclusive, env.opener);
   if (!from.ok()) return from.take_error();
@@ -210,10 +220,20 @@ Status rebuild(const ImportEnv& env, ImportContext& ctx, const std::string& sour
     return s;
   }
   point(options, "synced");
-  LORGIS_TRY(platform::rename_file(temp, target));
+  // What the working name held (the received file itself, or an earlier
+  // copy) keeps a second name until the rename is done, so that freeing
+  // it (a large file takes a while) is not waited for here. Where the file
+  // system has no second names, the rename frees it.
+  const bool set_aside = platform::entry_exists(target) && platform::link_file(target, aside).ok();
+  if (set_aside) point(options, "set aside");
+  if (Status r = platform::rename_file(temp, target); !r.ok()) {
+    if (set_aside) (void)platform::remove_file(aside);
+    return r;
+  }
   (void)platform::sync_folder(folder_part(target));
   (void)platform::restrict_to_group(target);
   point(options, "renamed");
+  if (set_aside) platform::remove_file_in_background(aside);
   return ok_status();
 }
 
@@ -274,11 +294,19 @@ std::string working_target(const ImportEnv& env, const ImportContext& ctx, const
 
 }  // namespace
 
-std::string rebuild_temp_path(const std::string& working_path) {
+namespace {
+
+std::string working_stem(const std::string& working_path) {
   std::string stem = working_path;
   if (std::size_t dot = stem.rfind('.'); dot != std::string::npos && dot > stem.rfind('/')) stem.resize(dot);
-  return stem + "~WC.DBF";
+  return stem;
 }
+
+}  // namespace
+
+std::string rebuild_temp_path(const std::string& working_path) { return working_stem(working_path) + "~WC.DBF"; }
+
+std::string replaced_copy_path(const std::string& working_path) { return working_stem(working_path) + "~WO.DBF"; }
 
 std::string FCRNATIVE(const ImportEnv& env, ImportContext& ctx, const std::string& incoming,
                       ProtocolFile* error_file, const IntakeOptions& options) {
@@ -303,6 +331,10 @@ std::string FCRNATIVE(const ImportEnv& env, ImportContext& ctx, const std::strin
   }
   const std::string target = working_target(env, ctx, incoming, false);
   if (target.empty()) return {};
+  // A second name of an old copy left by a run that ended before it was
+  // removed.
+  if (const std::string aside = replaced_copy_path(target); platform::entry_exists(aside))
+    (void)platform::remove_file(aside);
 
   bool prepared = false;
   if (same) {
