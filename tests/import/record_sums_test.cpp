@@ -1,9 +1,17 @@
 // The money of a record: the formulas with their worked numbers.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "common/temp_dir.h"
 #include "import/money/record_sums.h"
+#include "storage/dbf.h"
+#include "storage/workspace.h"
 #include "xbase/dates.h"
 
 namespace lorgis::import {
@@ -154,6 +162,85 @@ TEST(RecordSums, CaseOfDialysisServices) {
   ASSERT_NE(c.find({5, 2, ""}), nullptr);
   EXPECT_EQ(c.find({5, 2, ""})->first, 350);
   EXPECT_EQ(c.find({5, 1, ""}), nullptr);
+}
+
+using Values = std::vector<std::pair<const char*, xbase::Value>>;
+
+// A hospital working copy with the fields the sums read and write.
+void make_copy(const std::string& path, const std::vector<Values>& records) {
+  auto t = storage::DbfTable::create(
+      path, {{"DETAIL", 'N', 1, 0},   {"ID_GOSPIT", 'N', 6, 0}, {"ID_SLUCH", 'N', 3, 0}, {"GUID2", 'C', 32, 0},
+             {"PLACE", 'N', 2, 0},    {"USL_OK", 'N', 1, 0},    {"SPEC1_V", 'N', 3, 0},  {"COD_SPEC", 'N', 3, 0},
+             {"DELETED", 'N', 1, 0},  {"TARIF", 'N', 10, 2},    {"PR", 'N', 3, 0},       {"BED_DAY", 'N', 3, 0},
+             {"TARIF_DOP", 'N', 10, 2}, {"DATE_TAR_D", 'D', 8, 0}, {"SUMMA", 'N', 11, 2}, {"SUM_K", 'N', 11, 2},
+             {"SUMD1_T", 'N', 1, 0},  {"SUMD1_V", 'N', 11, 2},  {"SUMD1_P", 'N', 11, 2}, {"SUMD2_T", 'N', 1, 0},
+             {"SUMD2_V", 'N', 11, 2}, {"SUMD2_P", 'N', 11, 2},  {"SUMV", 'N', 11, 2},    {"SUMP", 'N', 11, 2}});
+  ASSERT_TRUE(t.ok());
+  for (const Values& r : records) {
+    EXPECT_TRUE((*t)->append().ok());
+    for (const auto& [name, v] : r) EXPECT_TRUE((*t)->put(name, v).ok()) << name;
+    EXPECT_TRUE((*t)->commit().ok());
+  }
+  EXPECT_TRUE((*t)->close().ok());
+}
+
+std::string read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The services noted in the walk that computes the money give every record
+// the sums that collecting them first gives: also a record whose case's
+// services come after it, in the working copy and in another case.
+TEST(SumsPassOnTheWorkingCopy, ServicesNotedInTheWalkGiveTheSumsOfAWalkBefore) {
+  using xbase::Value;
+  const auto stay = [](int gospit, int spec1_v) {
+    return Values{{"ID_GOSPIT", Value(gospit)}, {"ID_SLUCH", Value(1)}, {"PLACE", Value(5)}, {"USL_OK", Value(1)},
+                  {"SPEC1_V", Value(spec1_v)}, {"TARIF", Value(1000.0)}, {"PR", Value(100)}};
+  };
+  const auto service = [](int gospit, double tarif, int days) {
+    return Values{{"DETAIL", Value(3)},      {"ID_GOSPIT", Value(gospit)}, {"ID_SLUCH", Value(1)},
+                  {"PLACE", Value(5)},       {"USL_OK", Value(1)},         {"TARIF", Value(tarif)},
+                  {"BED_DAY", Value(days)},  {"TARIF_DOP", Value(10.5)},   {"DATE_TAR_D", Value(xbase::Date::from_ymd(2024, 3, 1))}};
+  };
+  // Stay 7 before its two services, stay 8 after its one, stay 9 without.
+  const std::vector<Values> records = {stay(7, 1), service(7, 120.25, 3), stay(9, 1), service(8, 99.99, 2),
+                                       stay(8, 1), service(7, 80, 1)};
+  testing::TempDir dir;
+  const std::string before = dir.file("BEFORE.DBF"), walk = dir.file("WALK.DBF");
+  ASSERT_NO_FATAL_FAILURE(make_copy(before, records));
+  ASSERT_NO_FATAL_FAILURE(make_copy(walk, records));
+  storage::Workspace ws;
+  {
+    auto a = ws.use(before, "A", storage::ShareMode::kExclusive);
+    ASSERT_TRUE(a.ok());
+    auto pass = SumsPass::build(**a, {}, 2, "202403");
+    ASSERT_TRUE(pass.ok());
+    for (std::uint32_t n = 1; n <= records.size(); ++n) {
+      ASSERT_TRUE((*a)->go_to(n).ok());
+      ASSERT_TRUE(pass->PCALSUMSRC(**a).ok());
+    }
+    ASSERT_TRUE(ws.close("A").ok());
+  }
+  {
+    auto a = ws.use(walk, "A", storage::ShareMode::kExclusive);
+    ASSERT_TRUE(a.ok());
+    SumsPass pass = SumsPass::start(2, "202403");
+    EXPECT_FALSE(pass.has_tables());
+    pass.set_tables({});
+    for (std::uint32_t n = 1; n <= records.size(); ++n) {
+      ASSERT_TRUE((*a)->go_to(n).ok());
+      ASSERT_TRUE(pass.note(**a).ok());
+      ASSERT_TRUE(pass.PCALSUMSRC(**a).ok());
+    }
+    ASSERT_TRUE(pass.finish(**a).ok());
+    EXPECT_EQ((*a)->recno(), records.size()) << "the position is kept";
+    // Stay 8 took its service, noted after it.
+    ASSERT_TRUE((*a)->go_to(5).ok());
+    EXPECT_DOUBLE_EQ((*a)->get("SUMD1_V")->num(), 199.98);
+    ASSERT_TRUE(ws.close("A").ok());
+  }
+  EXPECT_EQ(read_all(walk), read_all(before));
 }
 
 }  // namespace

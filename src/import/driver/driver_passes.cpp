@@ -102,24 +102,24 @@ int first_mek_prizn(storage::WorkArea& mek, std::uint32_t recno) {
   return number(mek, "PRIZN");
 }
 
-// PCALOK and PCALBRAK: the counters of an accepted or rejected record.
-void count_record(DriverRun& run, const DriverStages& stages, storage::WorkArea& src, bool accepted) {
+// PCALOK and PCALBRAK: the counters of an accepted or rejected record,
+// read through the pass's view of it.
+void count_record(DriverRun& run, const DriverStages& stages, const RecordView& rec, bool accepted) {
   ImportCounters& c = run.ctx.counts;
   auto& deleted = accepted ? c.ADELETED : c.ABRAKDELETED;
   auto& fixes = accepted ? c.AFIX_NAT : c.ABRAKFIX_NAT;
   ++(accepted ? c.NOK : c.NBRAK);
-  const int del = number(src, "DELETED");
+  const int del = rec.n("DELETED"_f);
   if (del == 3) ++deleted[0];
   if (del == 5) ++deleted[1];
-  xbase::Date day;
-  if (auto d = app::read_date(src, "DATE_VIPIS"); d.ok()) day = *d;
+  xbase::Date day = rec.date("DATE_VIPIS"_f);
   if (auto next = stages.next_visit(run)) day = *next;
   if (!day.empty() && xbase::dtos(day).substr(0, 6) < run.ctx.run.CYEARMONTH) {
     const int kind = std::clamp(stages.resubmission_kind(run, xbase::dtos(day).substr(0, 6)), 0, 3);
     ++fixes[static_cast<std::size_t>(kind)];
     if (kind == 2 && del == 3) ++deleted[2];
   }
-  if (accepted && src.table().field_slot("OBR_VIS") >= 0 && number(src, "OBR_VIS") == 1) ++c.NOBR;
+  if (accepted && rec.n("OBR_VIS"_f) == 1) ++c.NOBR;
 }
 
 // The sanction code of the current record (its field may be text or number).
@@ -134,15 +134,17 @@ int sanction_code(storage::WorkArea& src, const std::string& field) {
 // One record of the sums pass.
 bool sum_record(DriverRun& run, const DriverStages& stages, storage::WorkArea& src, storage::WorkArea& mek) {
   const std::uint32_t recno = src.recno();
+  const RecordView& rec = *run.pass_view;
+  if (!stages.note_for_sums(run)) return false;
   if (first_mek_prizn(mek, recno) >= 0) {
-    count_record(run, stages, src, false);
+    count_record(run, stages, rec, false);
     return true;
   }
-  count_record(run, stages, src, true);
-  const int del = number(src, "DELETED");
+  count_record(run, stages, rec, true);
+  const int del = rec.n("DELETED"_f);
   MekRow row;
   row.n_rec = recno;
-  row.guid1 = app::field_text(src, "GUID1");
+  row.guid1 = rec.raw("GUID1"_f);
   if (del == 5 && run.unattended() && run.mode() == "1") {
     row.mek_id = sanction_code(src, run.ctx.run.CFLD_SANK);
     row.prizn = 7;
@@ -340,6 +342,7 @@ bool sums_pass(DriverRun& run, const DriverStages& stages) {
   storage::DbfTable& table = src->table();
   const bool held = table.set_write_behind(true).ok();
   bool ok = each_record(run, "Вычисление сумм"_cp, [&](storage::WorkArea& a) { return sum_record(run, stages, a, *mek); });
+  ok = ok && stages.finish_sums(run);
   if (ok && !(run.unattended() && run.mode() == "5")) stages.case_totals(run);
   if (held) {
     if (Status written = table.set_write_behind(false); !written.ok()) {

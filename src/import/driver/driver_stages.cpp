@@ -295,11 +295,25 @@ bool save_record(DriverRun& run) {
   return st.ok();
 }
 
-// The sums of the current record; the sums pass of the file is made at its
-// first record.
+// The sums pass of the file, made at the first record the pass sees.
+SumsPass& sums_of(DriverRun& run) {
+  if (!run.sums) run.sums = std::make_shared<SumsPass>(SumsPass::start(run.ctx.run.NVID, run.ctx.run.CYEARMONTH));
+  return *run.sums;
+}
+
+// What the current record gives the sums of others (its dialysis service).
+bool note_for_sums(DriverRun& run) {
+  Status st = sums_of(run).note(*src_area(run));
+  if (!st.ok()) tell(run, st.error().describe());
+  return st.ok();
+}
+
+// The sums of the current record; the tables of the pass are read at its
+// first record with sums.
 bool record_sums(DriverRun& run) {
   storage::WorkArea* src = src_area(run);
-  if (!run.sums) {
+  SumsPass& pass = sums_of(run);
+  if (!pass.has_tables()) {
     SumsPassTables t;
     if (storage::WorkArea* doc = run.env.ws.find("DOC")) {
       auto dial = dialysis_specialties(*doc);
@@ -317,14 +331,17 @@ bool record_sums(DriverRun& run) {
       }
       t.KOEF = std::move(*groups);
     }
-    auto pass = SumsPass::build(*src, std::move(t), run.ctx.run.NVID, run.ctx.run.CYEARMONTH);
-    if (!pass) {
-      tell(run, pass.error().describe());
-      return false;
-    }
-    run.sums = std::make_shared<SumsPass>(std::move(*pass));
+    pass.set_tables(std::move(t));
   }
-  Status st = run.sums->PCALSUMSRC(*src);
+  Status st = pass.PCALSUMSRC(*src);
+  if (!st.ok()) tell(run, st.error().describe());
+  return st.ok();
+}
+
+// The sums that wait for the whole walk.
+bool finish_sums(DriverRun& run) {
+  if (!run.sums) return true;
+  Status st = run.sums->finish(*src_area(run));
   if (!st.ok()) tell(run, st.error().describe());
   return st.ok();
 }
@@ -504,7 +521,9 @@ DriverStages built_stages() {
   s.whole_file_passes = whole_file_passes;
   s.next_visit = next_visit;
   s.resubmission_kind = resubmission_kind;
+  s.note_for_sums = note_for_sums;
   s.record_sums = record_sums;
+  s.finish_sums = finish_sums;
   s.case_totals = totals_of_cases;
   s.save_record = save_record;
   s.statement = statement;

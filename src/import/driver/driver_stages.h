@@ -44,8 +44,12 @@ struct DriverStages {
   // correction, 2 and 3 resubmissions).
   std::function<std::optional<xbase::Date>(DriverRun&)> next_visit;
   std::function<int(DriverRun&, std::string_view treatment_month)> resubmission_kind;
-  // The sums of the current record.
+  // What the current record gives the sums of other records, for every
+  // record the sums pass sees; the sums of the current record; the sums
+  // that wait for the end of the pass.
+  std::function<bool(DriverRun&)> note_for_sums;
   std::function<bool(DriverRun&)> record_sums;
+  std::function<bool(DriverRun&)> finish_sums;
   // Case and hospitalisation totals.
   std::function<void(DriverRun&)> case_totals;
   // Adds the current record to its statement row.

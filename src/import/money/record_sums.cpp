@@ -139,6 +139,17 @@ DialysisSums dialysis_service_sums(const MoneyInputs& in) {
   return {money(dialysis_tariff(in) * in.bed_day), money(in.tarif_dop * in.bed_day)};
 }
 
+namespace {
+
+// Whether PCALSUMSRC may read the dialysis sums of the record's case: a
+// record that is no service itself, of a dialysis specialty or with an
+// additional specialty. Wider than each kind's own rule, never narrower.
+bool may_take_case_dialysis(const MoneyInputs& in) {
+  return in.detail != 3 && (in.dialysis_record || (in.has_tarif && in.spec1_v != 0));
+}
+
+}  // namespace
+
 RecordMoney PCALSUMSRC(const MoneyInputs& in, const DialysisSums* case_dialysis) {
   RecordMoney m;
   if (!in.has_tarif && !in.dialysis_record) return m;
@@ -295,38 +306,81 @@ Result<SumsPass> SumsPass::build(storage::WorkArea& src, SumsPassTables t, int n
   auto last = src.last_rec();
   if (!last) return last.take_error();
   app::PositionGuard guard(src);
-  const RecordView r(src);
   for (std::uint32_t n = 1; n <= *last; ++n) {
     LORGIS_TRY(src.go_to(n));
-    if (src.deleted() || r.n("DETAIL"_f) != 3) continue;
-    bool found = false;
-    const CaseDialysis::Key key = case_key_fields(r, found);
-    if (!found) continue;
-    auto in = money_inputs(r, pass.tables_, nvid, pass.report_month_);
-    if (!in) return in.take_error();
-    pass.dialysis_.add(key, dialysis_service_sums(*in));
+    if (!src.deleted()) LORGIS_TRY(pass.note(src));
   }
   return pass;
 }
 
-Status SumsPass::PCALSUMSRC(storage::WorkArea& src) const {
+SumsPass SumsPass::start(int nvid, std::string report_month) {
+  SumsPass pass;
+  pass.has_tables_ = false;
+  pass.walking_ = true;
+  pass.nvid_ = nvid;
+  pass.report_month_ = std::move(report_month);
+  return pass;
+}
+
+void SumsPass::set_tables(SumsPassTables t) {
+  tables_ = std::move(t);
+  has_tables_ = true;
+}
+
+RecordView& SumsPass::view_of(storage::WorkArea& src) {
   // One view for every record of the pass: the slots of the names are
   // found once, the decoded values stand by the generations of the fields.
   if (!view_ || &view_->area() != &src) {
     view_ = std::make_shared<RecordView>(src);
     money_slots_ = money_slots(src.table());
   }
-  RecordView& r = *view_;
+  return *view_;
+}
+
+Status SumsPass::note(storage::WorkArea& src) {
+  const RecordView& r = view_of(src);
+  if (r.n("DETAIL"_f) != 3) return ok_status();
+  bool found = false;
+  const CaseDialysis::Key key = case_key_fields(r, found);
+  if (!found) return ok_status();
+  // A service's sums read none of the pass's tables.
   auto in = money_inputs(r, tables_, nvid_, report_month_);
   if (!in) return in.take_error();
-  // Most files have no dialysis services: no case key is made for them.
+  dialysis_.add(key, dialysis_service_sums(*in));
+  return ok_status();
+}
+
+Status SumsPass::compute(storage::WorkArea& src, bool at_end) {
+  RecordView& r = view_of(src);
+  auto in = money_inputs(r, tables_, nvid_, report_month_);
+  if (!in) return in.take_error();
   const DialysisSums* d = nullptr;
-  if (!dialysis_.empty()) {
+  if (walking_ && !at_end) {
+    // Its case's services may come later in the walk: the record is
+    // computed without them now and again at the end when it has any.
+    if (may_take_case_dialysis(*in)) again_.push_back(src.recno());
+  } else if (!dialysis_.empty()) {
+    // Most files have no dialysis services: no case key is made for them.
     bool found = false;
     const CaseDialysis::Key key = case_key_fields(r, found);
     if (found) d = dialysis_.find(key);
   }
   return write_money(src, money_slots_, import::PCALSUMSRC(*in, d));
+}
+
+Status SumsPass::PCALSUMSRC(storage::WorkArea& src) { return compute(src, false); }
+
+Status SumsPass::finish(storage::WorkArea& src) {
+  const std::vector<std::uint32_t> again = std::move(again_);
+  again_.clear();
+  // Without services the money computed in the walk is final.
+  if (dialysis_.empty() || again.empty()) return ok_status();
+  app::PositionGuard guard(src);
+  for (std::uint32_t recno : again) {
+    LORGIS_TRY(src.go_to(recno));
+    LORGIS_TRY(compute(src, true));
+  }
+  return guard.restore();
 }
 
 }  // namespace lorgis::import

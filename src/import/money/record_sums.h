@@ -16,6 +16,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_set>
+#include <vector>
 
 #include "app/coefficients.h"
 #include "platform/result.h"
@@ -108,23 +109,47 @@ Result<std::unordered_set<int>> dialysis_specialties(storage::WorkArea& doc);
 
 // The sums pass of one file: the dialysis services of its cases collected
 // once, then PCALSUMSRC record by record.
+//
+// The pass may also collect the services in the same walk that computes
+// the money (start, then note and PCALSUMSRC record by record, finish at
+// the end): a record whose money may take its case's services, met before
+// the last of them, is computed again once the walk has seen them all. A
+// file without dialysis services is read once instead of twice.
 class SumsPass {
  public:
   static Result<SumsPass> build(storage::WorkArea& src, SumsPassTables t, int nvid, std::string report_month);
+  // A pass whose services are noted as the walk meets them; its tables are
+  // given before the first record's money (set_tables).
+  static SumsPass start(int nvid, std::string report_month);
+  bool has_tables() const { return has_tables_; }
+  void set_tables(SumsPassTables t);
+  // Takes the dialysis service of the current record of `src`, if it is
+  // one, into its case: every record the walk sees, its money computed or
+  // not.
+  Status note(storage::WorkArea& src);
   // Computes and writes the money of the current record of `src`.
-  Status PCALSUMSRC(storage::WorkArea& src) const;
+  Status PCALSUMSRC(storage::WorkArea& src);
+  // Writes again the money of the records whose case got services after
+  // them; the position of `src` is kept.
+  Status finish(storage::WorkArea& src);
   // The slots of the money fields of a table, -1 for a field it lacks:
   // found once per pass, not by name at every record.
   using MoneySlots = std::array<int, 12>;
   static MoneySlots money_slots(const storage::DbfTable& t);
 
  private:
+  RecordView& view_of(storage::WorkArea& src);
+  Status compute(storage::WorkArea& src, bool at_end);
+
   SumsPassTables tables_;
+  bool has_tables_ = true;
+  bool walking_ = false;            // the services are noted during the walk (start)
   int nvid_ = 0;
   std::string report_month_;
   CaseDialysis dialysis_;
-  mutable std::shared_ptr<RecordView> view_;  // over the working copy, made at the first record
-  mutable MoneySlots money_slots_{};            // of the table under view_
+  std::vector<std::uint32_t> again_;  // records that may take services noted after them
+  std::shared_ptr<RecordView> view_;  // over the working copy, made at the first record
+  MoneySlots money_slots_{};          // of the table under view_
 };
 
 }  // namespace lorgis::import
