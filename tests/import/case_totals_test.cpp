@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <numeric>
 #include <random>
 #include <string_view>
@@ -211,7 +213,9 @@ struct TotalsCopy {
   screen::RecordingDialog dialog;
   storage::WorkArea* wa = nullptr;
 
-  void run(const std::vector<Values>& records, const std::vector<bool>& marked = {}) {
+  // `walked`: the totals worked out first and written as a walk in record
+  // order meets the records.
+  void run(const std::vector<Values>& records, const std::vector<bool>& marked = {}, bool walked = false) {
     const std::string path = dir.file("SRC.DBF");
     {
       auto t = storage::DbfTable::create(
@@ -231,7 +235,24 @@ struct TotalsCopy {
     auto opened = ws.use(path, "SRC", storage::ShareMode::kExclusive);
     ASSERT_TRUE(opened.ok());
     wa = *opened;
-    ASSERT_TRUE(case_totals(*wa, 1, true, dialog).ok());
+    if (!walked) {
+      ASSERT_TRUE(case_totals(*wa, 1, true, dialog).ok());
+      return;
+    }
+    auto totals = CaseTotals::work_out(*wa, 1, true, dialog);
+    ASSERT_TRUE(totals.ok());
+    for (std::uint32_t n = 1; n <= records.size(); ++n) {
+      ASSERT_TRUE(wa->go_to(n).ok());
+      if (wa->deleted()) continue;
+      ASSERT_TRUE(totals->write_to_current(*wa).ok());
+      EXPECT_EQ(wa->recno(), n) << "the walk's record stays current";
+    }
+    ASSERT_TRUE(totals->write_rest(*wa).ok());
+  }
+  std::string bytes() {
+    EXPECT_TRUE(ws.close("SRC").ok());
+    std::ifstream in(dir.file("SRC.DBF"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
   double num(std::uint32_t recno, const char* field) {
     EXPECT_TRUE(wa->go_to(recno).ok());
@@ -286,6 +307,27 @@ TEST(CaseTotalsOnTheWorkingCopy, InterleavedAppealsTakeTheirOwnRecordsTexts) {
     EXPECT_DOUBLE_EQ(c.num(n, "SUMV2"), expected[n - 1].sumv2) << n;
     EXPECT_DOUBLE_EQ(c.num(n, "SUMP2"), expected[n - 1].sumv2) << n;
   }
+}
+
+// Worked out first and written as a walk meets the records, the totals
+// leave the copy as writing them at once does.
+TEST(CaseTotalsOnTheWorkingCopy, WrittenAsAWalkMeetsTheRecordsTheyAreTheSame) {
+  // Three appeals dealt in turn over nine visits; the fourth is left out
+  // (DELETED 5 in mode "1") and the seventh carries the deletion mark.
+  std::vector<Values> records;
+  std::vector<bool> marked;
+  for (int i = 0; i < 9; ++i) {
+    const std::string guid1 = "W" + std::to_string(9 - i), guid2(1, static_cast<char>('A' + i % 3));
+    records.push_back({{"GUID1", xbase::Value(guid1)}, {"GUID2", xbase::Value(guid2)}, {"PLACE", xbase::Value(1)},
+                       {"OBR_VIS", xbase::Value(2)}, {"DELETED", xbase::Value(i == 3 ? 5 : 0)},
+                       {"SUMV", xbase::Value(10.01 * (i + 1))}});
+    marked.push_back(i == 6);
+  }
+  TotalsCopy at_once, walked;
+  ASSERT_NO_FATAL_FAILURE(at_once.run(records, marked));
+  ASSERT_NO_FATAL_FAILURE(walked.run(records, marked, true));
+  EXPECT_GT(walked.num(1, "SUMZAK"), 0);
+  EXPECT_EQ(walked.bytes(), at_once.bytes());
 }
 
 }  // namespace

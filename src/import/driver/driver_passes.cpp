@@ -355,11 +355,25 @@ bool sums_pass(DriverRun& run, const DriverStages& stages) {
 
 bool saving_pass(DriverRun& run, const DriverStages& stages) {
   storage::WorkArea* mek = run.env.ws.find("MEK");
-  return each_record(run, "Сохранение данных"_cp, [&](storage::WorkArea& src) {
+  // The case totals of the sums pass are written as this walk meets their
+  // records, before a record is saved, held back as the sums pass holds
+  // its changes.
+  storage::DbfTable& table = run.env.ws.find("SRC")->table();
+  const bool held = run.totals && table.set_write_behind(true).ok();
+  bool ok = each_record(run, "Сохранение данных"_cp, [&](storage::WorkArea& src) {
+    if (!stages.write_totals(run)) return false;
     const int prizn = first_mek_prizn(*mek, src.recno());
     if (prizn >= 0 && prizn != 4 && prizn != 7) return true;
     return stages.save_record(run);
   });
+  if (!stages.write_rest_of_totals(run)) ok = false;
+  if (held) {
+    if (Status written = table.set_write_behind(false); !written.ok()) {
+      tell_failure(run, written.error());
+      ok = false;
+    }
+  }
+  return ok;
 }
 
 void statements(DriverRun& run, const DriverStages& stages) {

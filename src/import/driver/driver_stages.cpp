@@ -348,8 +348,27 @@ bool finish_sums(DriverRun& run) {
 
 void totals_of_cases(DriverRun& run) {
   const bool mode1 = run.unattended() && run.mode() == "1";
-  Status st = import::case_totals(*run.env.ws.find("SRC"), run.ctx.run.NVID, mode1, run.env.dialog);
+  auto totals = CaseTotals::work_out(*run.env.ws.find("SRC"), run.ctx.run.NVID, mode1, run.env.dialog);
+  if (!totals) {
+    tell(run, totals.error().describe());
+    return;
+  }
+  run.totals = std::make_shared<CaseTotals>(std::move(*totals));
+}
+
+bool write_totals(DriverRun& run) {
+  if (!run.totals) return true;
+  Status st = run.totals->write_to_current(*src_area(run));
   if (!st.ok()) tell(run, st.error().describe());
+  return st.ok();
+}
+
+bool write_rest_of_totals(DriverRun& run) {
+  if (!run.totals) return true;
+  Status st = run.totals->write_rest(*src_area(run));
+  run.totals.reset();
+  if (!st.ok()) tell(run, st.error().describe());
+  return st.ok();
 }
 
 // Whether the МО has a per-capita ambulance tariff on the first day of the
@@ -525,6 +544,8 @@ DriverStages built_stages() {
   s.record_sums = record_sums;
   s.finish_sums = finish_sums;
   s.case_totals = totals_of_cases;
+  s.write_totals = write_totals;
+  s.write_rest_of_totals = write_rest_of_totals;
   s.save_record = save_record;
   s.statement = statement;
   s.accept = accept;

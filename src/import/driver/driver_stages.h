@@ -50,8 +50,12 @@ struct DriverStages {
   std::function<bool(DriverRun&)> note_for_sums;
   std::function<bool(DriverRun&)> record_sums;
   std::function<bool(DriverRun&)> finish_sums;
-  // Case and hospitalisation totals.
+  // Case and hospitalisation totals, worked out; written by the saving
+  // pass as it meets their records (those up to the current record of
+  // SRC), and those it did not meet after it.
   std::function<void(DriverRun&)> case_totals;
+  std::function<bool(DriverRun&)> write_totals;
+  std::function<bool(DriverRun&)> write_rest_of_totals;
   // Adds the current record to its statement row.
   std::function<bool(DriverRun&)> save_record;
   // Builds, writes and shows the statement of a class; true when the

@@ -175,6 +175,14 @@ class PackedRows : public TotalsAccess<PackedRows> {
   // Every row keeps its texts from the start: they are taken from the
   // current record as the row is added (keep_texts after each add).
   void keep_all_texts() { all_loaded_ = true; }
+  // Lets the texts go: the totals are worked out, and writing them reads
+  // none.
+  void drop_texts() {
+    texts_ = TextBlock();
+    spans_ = {};
+    slot_ = {};
+    all_loaded_ = false;
+  }
   // The texts of row i from the current record, which is the row's.
   void keep_texts(std::size_t i, const RecordView& v) {
     if (slot_.size() < rows_.size()) slot_.resize(rows_.size(), 0);
@@ -486,28 +494,38 @@ Status read_rows(storage::WorkArea& src, bool drop_expert_removed, bool with_tex
   return ok_status();
 }
 
-Status write_rows(storage::WorkArea& src, const PackedRows& rows) {
+// Writes the totals of row i on the current record, which is the row's.
+Status write_row(storage::WorkArea& src, RecordView& v, const PackedRows& rows, std::size_t i) {
   using xbase::Value;
-  RecordView v(src);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const PackedRows::Row& r = rows.row(i);
-    if (r.set == 0) continue;
-    LORGIS_TRY(src.go_to(r.recno));
-    for (std::size_t k = 0; k < kAmountFields.size(); ++k)
-      if (r.set & (1u << k)) LORGIS_TRY(v.put(kAmountFields[k], Value(xbase::from_kopecks(r.amounts[k]))));
-    if (r.set & kTar1T2) LORGIS_TRY(v.put("TAR1_T2"_f, Value(r.tar1_t2)));
-    if (r.set & kLvl) LORGIS_TRY(v.put("LVL"_f, Value(std::string(rows.new_lvl(i)))));
-    LORGIS_TRY(src.commit());
-  }
-  return ok_status();
+  const PackedRows::Row& r = rows.row(i);
+  for (std::size_t k = 0; k < kAmountFields.size(); ++k)
+    if (r.set & (1u << k)) LORGIS_TRY(v.put(kAmountFields[k], Value(xbase::from_kopecks(r.amounts[k]))));
+  if (r.set & kTar1T2) LORGIS_TRY(v.put("TAR1_T2"_f, Value(r.tar1_t2)));
+  if (r.set & kLvl) LORGIS_TRY(v.put("LVL"_f, Value(std::string(rows.new_lvl(i)))));
+  return src.commit();
 }
 
 }  // namespace
 
-Status case_totals(storage::WorkArea& src, int nvid, bool drop_expert_removed, screen::UserDialog& dialog) {
-  if (nvid != 1 && nvid != 2) return ok_status();
+// The rows of the copy with their totals, and the view that writes them.
+class CaseTotals::Rows {
+ public:
+  explicit Rows(storage::WorkArea& src) : packed(src), view(src) {}
+  PackedRows packed;
+  RecordView view;
+};
+
+CaseTotals::CaseTotals(std::unique_ptr<Rows> rows) : rows_(std::move(rows)) {}
+CaseTotals::CaseTotals(CaseTotals&&) noexcept = default;
+CaseTotals& CaseTotals::operator=(CaseTotals&&) noexcept = default;
+CaseTotals::~CaseTotals() = default;
+
+Result<CaseTotals> CaseTotals::work_out(storage::WorkArea& src, int nvid, bool drop_expert_removed,
+                                        screen::UserDialog& dialog) {
+  if (nvid != 1 && nvid != 2) return CaseTotals(nullptr);
   LORGIS_TRY(src.set_order(0));
-  PackedRows rows(src);
+  auto made = std::make_unique<Rows>(src);
+  PackedRows& rows = made->packed;
   // The appeals of a polyclinic file are runs of GUID2 over the whole
   // file: every row's texts are needed at once.
   if (nvid == 1) rows.keep_all_texts();
@@ -520,9 +538,44 @@ Status case_totals(storage::WorkArea& src, int nvid, bool drop_expert_removed, s
   }
   dialog.progress_start("Вычисление SumZak в госпитализациях"_cp, n);
   Status st = stay_totals(rows, nvid);
-  if (st.ok()) st = write_rows(src, rows);
   dialog.progress_end();
   LORGIS_TRY(st);
+  // Writing reads no texts: they are not held while the totals wait.
+  rows.drop_texts();
+  LORGIS_TRY(src.go_top());
+  return CaseTotals(std::move(made));
+}
+
+Status CaseTotals::write_to_current(storage::WorkArea& src) {
+  if (!rows_) return ok_status();
+  const PackedRows& rows = rows_->packed;
+  const std::uint32_t at = src.recno();
+  // The rows are in record order; a walk meets every one of them, so
+  // those before the current record are normally written already.
+  for (; next_ < rows.size() && rows.row(next_).recno <= at; ++next_) {
+    if (rows.row(next_).set == 0) continue;
+    if (src.recno() != rows.row(next_).recno) LORGIS_TRY(src.go_to(rows.row(next_).recno));
+    LORGIS_TRY(write_row(src, rows_->view, rows, next_));
+  }
+  if (src.recno() != at) LORGIS_TRY(src.go_to(at));
+  return ok_status();
+}
+
+Status CaseTotals::write_rest(storage::WorkArea& src) {
+  if (!rows_) return ok_status();
+  const PackedRows& rows = rows_->packed;
+  for (; next_ < rows.size(); ++next_) {
+    if (rows.row(next_).set == 0) continue;
+    LORGIS_TRY(src.go_to(rows.row(next_).recno));
+    LORGIS_TRY(write_row(src, rows_->view, rows, next_));
+  }
+  return ok_status();
+}
+
+Status case_totals(storage::WorkArea& src, int nvid, bool drop_expert_removed, screen::UserDialog& dialog) {
+  auto totals = CaseTotals::work_out(src, nvid, drop_expert_removed, dialog);
+  if (!totals) return totals.take_error();
+  LORGIS_TRY(totals->write_rest(src));
   return src.go_top();
 }
 

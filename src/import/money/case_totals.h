@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,5 +58,31 @@ void PSUMZAK(std::vector<TotalsRow>& rows, int nvid);
 // `drop_expert_removed` (mode "1") records removed earlier by expert
 // control (DELETED 5) are left out. The copy is left in natural order.
 Status case_totals(storage::WorkArea& src, int nvid, bool drop_expert_removed, screen::UserDialog& dialog);
+
+// The same totals worked out first and written later, record by record as
+// a walk over the copy in record order meets them: the walk that follows
+// the totals writes them, and the copy is not read once more for them
+// alone. The rows keep a reference to `src`.
+class CaseTotals {
+ public:
+  // The totals of the copy (as case_totals, nothing written yet); the copy
+  // is left in natural order.
+  static Result<CaseTotals> work_out(storage::WorkArea& src, int nvid, bool drop_expert_removed,
+                                     screen::UserDialog& dialog);
+  CaseTotals(CaseTotals&&) noexcept;
+  CaseTotals& operator=(CaseTotals&&) noexcept;
+  ~CaseTotals();
+  // Writes the totals of the records up to the current one of `src`, which
+  // stays current.
+  Status write_to_current(storage::WorkArea& src);
+  // Writes the totals not written yet.
+  Status write_rest(storage::WorkArea& src);
+
+ private:
+  class Rows;
+  explicit CaseTotals(std::unique_ptr<Rows> rows);
+  std::unique_ptr<Rows> rows_;
+  std::size_t next_ = 0;  // the first row not written
+};
 
 }  // namespace lorgis::import
