@@ -54,6 +54,18 @@ std::string shown_saved(const SavedField& f) {
   }
 }
 
+// Keeps a field of the current record (its description and bytes `s`).
+void save_field(std::vector<SavedField>& out, const RecordView& rec, const std::string& name,
+                const RecordView::Stored& s) {
+  SavedField& f = out.emplace_back();
+  f.name = name;
+  f.raw = s.bytes;
+  f.type = s.field->type;
+  f.length = s.field->length;
+  f.decimals = s.field->decimals;
+  if (f.type == 'M') f.memo = rec.raw(name);
+}
+
 }  // namespace
 
 std::vector<SavedField> save_fields(const RecordView& rec, const std::vector<std::string>& names) {
@@ -61,14 +73,25 @@ std::vector<SavedField> save_fields(const RecordView& rec, const std::vector<std
   out.reserve(names.size());
   for (const std::string& n : names) {
     const RecordView::Stored s = rec.stored_field(n);
-    if (!s.field) continue;
-    SavedField& f = out.emplace_back();
-    f.name = n;
-    f.raw = s.bytes;
-    f.type = s.field->type;
-    f.length = s.field->length;
-    f.decimals = s.field->decimals;
-    if (f.type == 'M') f.memo = rec.raw(n);
+    if (s.field) save_field(out, rec, n, s);
+  }
+  return out;
+}
+
+std::vector<int> field_slots(const storage::DbfTable& t, const std::vector<std::string>& names) {
+  std::vector<int> slots;
+  slots.reserve(names.size());
+  for (const std::string& n : names) slots.push_back(t.field_slot(n));
+  return slots;
+}
+
+std::vector<SavedField> save_fields(const RecordView& rec, const storage::DbfTable& t,
+                                    const std::vector<std::string>& names, const std::vector<int>& slots) {
+  std::vector<SavedField> out;
+  out.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (slots[i] < 0) continue;
+    save_field(out, rec, names[i], {&t.fields()[static_cast<std::size_t>(slots[i])], t.field_raw(slots[i])});
   }
   return out;
 }

@@ -16,6 +16,12 @@ namespace lorgis::import {
 // The values of the named fields of the current record (fields the
 // structure lacks are left out).
 std::vector<SavedField> save_fields(const RecordView& rec, const std::vector<std::string>& names);
+// The same for a caller that saves the same fields of many records of the
+// record's table `t`: their slots (field_slots, -1 for a field it lacks)
+// looked up once.
+std::vector<int> field_slots(const storage::DbfTable& t, const std::vector<std::string>& names);
+std::vector<SavedField> save_fields(const RecordView& rec, const storage::DbfTable& t,
+                                    const std::vector<std::string>& names, const std::vector<int>& slots);
 // The value as an entry shows it: text right-trimmed, a number trimmed, a
 // date dd.mm.yyyy, a logical .T. or .F.
 std::string shown_value(const RecordView& rec, std::string_view field);

@@ -142,8 +142,10 @@ StayBed read_bed(CheckArgs& a) {
   b.guid3 = f.text(kGuid3);
   b.sl_koef = f.trim(kSlKoef);
   b.medus_id = f.trim(kMedusId);
-  if (auto v = r.area().get("METOD_HMP"); v.ok()) b.metod_hmp_v = *v;
-  if (auto v = r.area().get("VID_HMP"); v.ok()) b.vid_hmp_v = *v;
+  if (slots[kMetodHmp] >= 0)
+    if (auto v = r.area().get(slots[kMetodHmp]); v.ok()) b.metod_hmp_v = *v;
+  if (slots[kVidHmp] >= 0)
+    if (auto v = r.area().get(slots[kVidHmp]); v.ok()) b.vid_hmp_v = *v;
   b.date_beg = f.date(kDateBeg);
   b.date_end = f.date(kDateEnd);
   b.date_vipis = f.date(kDateVipis);
@@ -156,7 +158,14 @@ StayBed read_bed(CheckArgs& a) {
   b.dial = has_tag(b.tags, "{DIAL=1}") ? 1 : has_tag(b.tags, "{DIAL=") ? 2 : 0;
   b.idc = f.n(kIdc);
   b.ksg_oplat = f.n(kKsgOplat);
-  if (b.discharge) b.patient = save_fields(r, stay_patient_fields(a.ctx));
+  if (b.discharge) {
+    StayOrders& o = a.ctx.file.stay_orders;
+    if (o.patient_fields.empty()) {
+      o.patient_fields = stay_patient_fields(a.ctx);
+      o.patient_slots = field_slots(r.area().table(), o.patient_fields);
+    }
+    b.patient = save_fields(r, r.area().table(), o.patient_fields, o.patient_slots);
+  }
   return b;
 }
 

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <numeric>
+#include <unordered_map>
 
 #include "app/lookup_guard.h"
 #include "text/cp866.h"
@@ -20,6 +22,11 @@ namespace {
 class PrefixKeys {
  public:
   static constexpr std::size_t kPrefix = 40;
+
+  void reserve(std::size_t n) {
+    bytes_.reserve(n * kPrefix);
+    len_.reserve(n);
+  }
 
   void add(std::string_view key) {
     const std::size_t n = std::min(key.size(), kPrefix);
@@ -51,37 +58,87 @@ class PrefixKeys {
   std::vector<std::uint8_t> len_;
 };
 
+// Whole keys read for runs of tying prefixes that are not yet complete are
+// held up to this many bytes; past it the runs left are read one by one.
+constexpr std::size_t kPendingBytes = 16 * 1024 * 1024;
+
 // The positions 0 .. n-1 in key order, ties in position order, as with a
-// stable sort of the whole keys: emit(i, whole) is called for each position
-// in that order, `whole` the key read again through key_of(i) for a
-// position whose prefix ties with a neighbour's, else null. The first
-// failure of key_of or emit ends the walk.
-template <typename KeyOf, typename Emit>
-Status prefix_sort(const PrefixKeys& keys, KeyOf key_of, Emit emit) {
-  std::vector<std::uint32_t> idx(keys.size());
+// stable sort of the whole keys. Positions whose prefixes tie are ordered
+// by their whole keys, read through key_of(i); settled(run) is called once
+// for each such run of positions with their whole keys, in key order (the
+// runs in no particular order). The first failure of key_of ends the sort.
+//
+// The whole keys are read in position order, each run settled as soon as
+// its last position is read: the positions are the records in record
+// order, so the reads walk the table forward (where records are read ahead)
+// instead of jumping to each record of a run in turn; the runs are mostly
+// neighbours (the beds of one stay), so few wait at a time.
+template <typename KeyOf, typename Settled>
+Result<std::vector<std::uint32_t>> prefix_sort(const PrefixKeys& keys, KeyOf key_of, Settled settled) {
+  const std::uint32_t n = keys.size();
+  std::vector<std::uint32_t> idx(n);
   std::iota(idx.begin(), idx.end(), 0u);
   std::stable_sort(idx.begin(), idx.end(),
                    [&](std::uint32_t a, std::uint32_t b) { return keys.compare(a, b) < 0; });
-  std::vector<std::pair<std::string, std::uint32_t>> run;
-  for (std::size_t b = 0; b < idx.size();) {
-    std::size_t e = b + 1;
-    while (e < idx.size() && keys.tie(idx[b], idx[e])) ++e;
-    if (e - b == 1) {
-      LORGIS_TRY(emit(idx[b], static_cast<const std::string*>(nullptr)));
-    } else {
-      run.clear();
-      for (std::size_t k = b; k < e; ++k) {
-        auto whole = key_of(idx[k]);
-        if (!whole) return whole.take_error();
-        run.emplace_back(std::move(*whole), idx[k]);
-      }
-      // Positions ascend inside a run: ties keep their order.
-      std::stable_sort(run.begin(), run.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-      for (const auto& [whole, i] : run) LORGIS_TRY(emit(i, &whole));
+  // The runs of tying positions, as spans of idx, and the run of each
+  // position (kNoRun for one that ties with nobody).
+  constexpr std::uint32_t kNoRun = std::numeric_limits<std::uint32_t>::max();
+  struct Run {
+    std::uint32_t begin, end;
+    bool done;
+  };
+  std::vector<Run> runs;
+  std::vector<std::uint32_t> run_of;
+  for (std::uint32_t b = 0; b < n;) {
+    std::uint32_t e = b + 1;
+    while (e < n && keys.tie(idx[b], idx[e])) ++e;
+    if (e - b > 1) {
+      if (run_of.empty()) run_of.assign(n, kNoRun);
+      for (std::uint32_t k = b; k < e; ++k) run_of[idx[k]] = static_cast<std::uint32_t>(runs.size());
+      runs.push_back({b, e, false});
     }
     b = e;
   }
-  return ok_status();
+  if (runs.empty()) return idx;
+
+  using Whole = std::vector<std::pair<std::string, std::uint32_t>>;
+  // Positions enter a run's keys in ascending order, as they stand in idx:
+  // ties keep their order.
+  auto settle = [&](Run& run, Whole& whole) {
+    std::stable_sort(whole.begin(), whole.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (std::size_t k = 0; k < whole.size(); ++k) idx[run.begin + k] = whole[k].second;
+    settled(static_cast<const Whole&>(whole));
+    run.done = true;
+  };
+  std::unordered_map<std::uint32_t, Whole> pending;
+  std::size_t pending_bytes = 0;
+  for (std::uint32_t i = 0; i < n && pending_bytes <= kPendingBytes; ++i) {
+    const std::uint32_t r = run_of[i];
+    if (r == kNoRun) continue;
+    auto whole = key_of(i);
+    if (!whole) return whole.take_error();
+    Whole& got = pending[r];
+    pending_bytes += whole->size();
+    got.emplace_back(std::move(*whole), i);
+    if (got.size() == runs[r].end - runs[r].begin) {
+      for (const auto& w : got) pending_bytes -= w.first.size();
+      settle(runs[r], got);
+      pending.erase(r);
+    }
+  }
+  pending.clear();
+  Whole got;
+  for (Run& run : runs) {
+    if (run.done) continue;
+    got.clear();
+    for (std::uint32_t k = run.begin; k < run.end; ++k) {
+      auto whole = key_of(idx[k]);
+      if (!whole) return whole.take_error();
+      got.emplace_back(std::move(*whole), idx[k]);
+    }
+    settle(run, got);
+  }
+  return idx;
 }
 
 }  // namespace
@@ -196,12 +253,23 @@ Result<StayOrders> build_stay_orders(storage::WorkArea& src, const ServiceTest& 
     return key;
   };
   // Per position (the records not deleted, in record order): the record,
-  // the length of its stay identity, whether it ends its stay, and the
+  // the length of its stay identity, its marks (kEnds: it ends its stay;
+  // kSameAsBefore, set by the stay sort: its identity is that of the
+  // position before it in stay order, whose prefix it ties with), and the
   // prefixes of its two keys.
+  constexpr char kEnds = 1, kSameAsBefore = 2;
   std::vector<std::uint32_t> recnos;
   std::vector<std::uint16_t> id_size, guid2_size;
-  std::vector<char> ends;
+  std::vector<char> marks;
   PrefixKeys stay_keys, case_keys;
+  // Room for every record at once: grown by doubling, the columns would
+  // copy themselves over and over and for a while take up to twice as much.
+  recnos.reserve(*last);
+  id_size.reserve(*last);
+  guid2_size.reserve(*last);
+  marks.reserve(*last);
+  stay_keys.reserve(*last);
+  case_keys.reserve(*last);
   for (std::uint32_t r = 1; r <= *last; ++r) {
     LORGIS_TRY(src.go_to(r));
     if (src.deleted()) continue;
@@ -213,7 +281,7 @@ Result<StayOrders> build_stay_orders(storage::WorkArea& src, const ServiceTest& 
     stay_keys.add(key);
     case_keys.add(case_key(rec));
     guid2_size.push_back(static_cast<std::uint16_t>(std::min<std::size_t>(rec.stored("GUID2").size(), 0xFFFF)));
-    ends.push_back(discharge_record(rec) && !(service_record && service_record(rec)));
+    marks.push_back(discharge_record(rec) && !(service_record && service_record(rec)) ? kEnds : 0);
   }
   auto read_again = [&](std::uint32_t i, auto key) -> Result<std::string> {
     LORGIS_TRY(src.go_to(recnos[i]));
@@ -223,54 +291,59 @@ Result<StayOrders> build_stay_orders(storage::WorkArea& src, const ServiceTest& 
   StayOrders o;
   o.stay_of.assign(*last + 1, StayOrders::kNone);
   o.by_case.reserve(recnos.size());
-  // The case key starts with GUID2.
-  LORGIS_TRY(prefix_sort(
-      case_keys, [&](std::uint32_t i) { return read_again(i, case_key); },
-      [&](std::uint32_t i, const std::string* whole) -> Status {
-        o.by_case.push_back(recnos[i]);
-        const std::size_t n = guid2_size[i];
-        if (whole) {
-          o.case_guid2.add(std::string_view(*whole).substr(0, n));
-        } else if (n <= case_keys.prefix(i).size()) {
-          o.case_guid2.add(case_keys.prefix(i).substr(0, n));
-        } else {
-          LORGIS_TRY(src.go_to(recnos[i]));
-          o.case_guid2.add(rec.stored("GUID2"));
-        }
-        return ok_status();
-      }));
+  {
+    auto order = prefix_sort(
+        case_keys, [&](std::uint32_t i) { return read_again(i, case_key); }, [](const auto&) {});
+    if (!order) return order.take_error();
+    // The case key starts with GUID2.
+    for (const std::uint32_t i : *order) {
+      o.by_case.push_back(recnos[i]);
+      const std::size_t n = guid2_size[i];
+      if (n <= case_keys.prefix(i).size()) {
+        o.case_guid2.add(case_keys.prefix(i).substr(0, n));
+      } else {
+        LORGIS_TRY(src.go_to(recnos[i]));
+        o.case_guid2.add(rec.stored("GUID2"));
+      }
+    }
+  }
   case_keys = PrefixKeys();
 
   // The stay order, cut into stays: a position opens a stay when the one
-  // before it has another identity or ends its stay. Neighbours whose
-  // prefixes tie come with their whole keys; any other two differ within
-  // their prefixes, identity included unless the identity is shorter.
+  // before it has another identity or ends its stay. Of positions whose
+  // prefixes tie the whole keys tell (kSameAsBefore); any other two differ
+  // within their prefixes, identity included unless the identity is
+  // shorter.
+  auto order = prefix_sort(
+      stay_keys, [&](std::uint32_t i) { return read_again(i, key_of); },
+      [&](const auto& run) {
+        for (std::size_t k = 1; k < run.size(); ++k) {
+          const std::uint32_t i = run[k].second, before = run[k - 1].second;
+          const std::size_t n = id_size[i];
+          if (id_size[before] == n &&
+              std::string_view(run[k - 1].first).substr(0, n) == std::string_view(run[k].first).substr(0, n))
+            marks[i] |= kSameAsBefore;
+        }
+      });
+  if (!order) return order.take_error();
   o.by_stay.reserve(recnos.size());
   std::uint32_t pos = 0, prev = 0;
-  std::string prev_whole;
-  bool prev_has_whole = false;
-  auto same_identity = [&](std::uint32_t i, const std::string* whole) {
+  auto same_identity = [&](std::uint32_t i) {
+    if (stay_keys.tie(prev, i)) return (marks[i] & kSameAsBefore) != 0;
     if (id_size[prev] != id_size[i]) return false;
     const std::size_t n = id_size[i];
-    if (whole && prev_has_whole) return std::string_view(prev_whole).substr(0, n) == std::string_view(*whole).substr(0, n);
     const std::string_view a = stay_keys.prefix(prev), b = stay_keys.prefix(i);
-    if (n <= a.size() && n <= b.size()) return a.substr(0, n) == b.substr(0, n);
-    return false;
+    return n <= a.size() && n <= b.size() && a.substr(0, n) == b.substr(0, n);
   };
-  LORGIS_TRY(prefix_sort(
-      stay_keys, [&](std::uint32_t i) { return read_again(i, key_of); },
-      [&](std::uint32_t i, const std::string* whole) -> Status {
-        const bool opens = pos == 0 || !same_identity(i, whole) || ends[prev];
-        if (opens) o.stays.push_back({pos, pos});
-        o.by_stay.push_back(recnos[i]);
-        o.stays.back().end = pos + 1;
-        o.stay_of[recnos[i]] = static_cast<std::uint32_t>(o.stays.size() - 1);
-        prev = i;
-        prev_has_whole = whole != nullptr;
-        if (whole) prev_whole = *whole;
-        ++pos;
-        return ok_status();
-      }));
+  for (const std::uint32_t i : *order) {
+    const bool opens = pos == 0 || !same_identity(i) || (marks[prev] & kEnds) != 0;
+    if (opens) o.stays.push_back({pos, pos});
+    o.by_stay.push_back(recnos[i]);
+    o.stays.back().end = pos + 1;
+    o.stay_of[recnos[i]] = static_cast<std::uint32_t>(o.stays.size() - 1);
+    prev = i;
+    ++pos;
+  }
   o.settled.assign(o.stays.size(), 0);
   LORGIS_TRY(keep.restore());
   return o;

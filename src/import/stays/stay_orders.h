@@ -62,6 +62,10 @@ struct StayOrders {
   // per file by the stays' reader when it first reads a bed (-1 for a
   // field the structure lacks).
   std::vector<int> bed_slots;
+  // The same for the patient's fields a discharge bed keeps to compare
+  // (stay_patient_fields), with their names.
+  std::vector<std::string> patient_fields;
+  std::vector<int> patient_slots;
 
   bool built() const { return !stay_of.empty(); }
   // The positions in by_case of the records whose GUID2 is `guid2` (as
