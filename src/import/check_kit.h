@@ -109,7 +109,7 @@ Status correct_fields(CheckArgs& a, std::initializer_list<std::pair<std::string_
                       std::string line);
 // A field cleared (blank, 0 or the empty date) with the standard line
 // "Очищено поле F (было F=value)"; nothing when it is empty already.
-Status clear_field_noted(CheckArgs& a, std::string_view field);
+Status clear_field_noted(CheckArgs& a, FieldRef field);
 
 // The record under check as the list readers of the lookups see it
 // (FSTR2MAS, FSTR2MAS3: corrections and errors of the record).
@@ -123,7 +123,7 @@ std::string money_trim(double n);                // ALLTRIM(STR(n, 12, 2))
 // A field as a detail shows it when its numbers are trimmed: a number with
 // the field's decimals and no leading blanks, a date dd.mm.yyyy, text as
 // stored.
-std::string shown_trimmed(const RecordView& rec, std::string_view field);
+std::string shown_trimmed(const RecordView& rec, FieldRef field);
 // A tag test on specialty and other parameter texts ("{KDC=1}" ...).
 inline bool has_tag(std::string_view tags, std::string_view tag) { return tags.find(tag) != std::string_view::npos; }
 // The numeric value of a tag ("{OVER_BASE" in "{OVER_BASE=10}" gives 10); 0 without it.

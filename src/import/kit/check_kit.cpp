@@ -38,7 +38,7 @@ std::string dmy(xbase::Date d) {
 
 std::string num_text(double n, int width, int decimals) { return xbase::str(n, width, decimals); }
 
-std::string shown_trimmed(const RecordView& rec, std::string_view field) {
+std::string shown_trimmed(const RecordView& rec, FieldRef field) {
   const std::string shown = rec.shown(field);
   return rec.type(field) == 'N' || rec.type(field) == 'F' ? std::string(xbase::alltrim(shown)) : shown;
 }
@@ -58,13 +58,13 @@ Status correct_fields(CheckArgs& a, std::initializer_list<std::pair<std::string_
   return ok_status();
 }
 
-Status clear_field_noted(CheckArgs& a, std::string_view field) {
+Status clear_field_noted(CheckArgs& a, FieldRef field) {
   if (a.rec.empty(field)) return ok_status();
   const std::string old(xbase::alltrim(a.rec.shown(field)));
   const char type = a.rec.type(field);
   const xbase::Value blank = type == 'N' ? xbase::Value(0) : type == 'D' ? xbase::Value(xbase::Date()) : xbase::Value("");
   LORGIS_TRY(a.rec.put(field, blank));
-  std::string line = cleared_line("", field, old);
+  std::string line = cleared_line("", field.name(), old);
   report(a, Finding::correction(std::move(line)));
   return ok_status();
 }

@@ -69,18 +69,34 @@ int RecordView::text_slot(FieldRef field) const {
 std::string_view RecordView::rtrimmed(int slot) const {
   const storage::DbfTable& t = src_.table();
   const std::string_view bytes = t.field_raw(slot);
-  Decoded& d = decoded(slot);
-  if (d.text_generation != t.field_generation(slot)) {
-    d.text_end = xbase::rtrim(bytes).size();
-    d.text_generation = t.field_generation(slot);
+  Decoded& d = decoded(t, slot);
+  if (!(d.held & kText)) {
+    d.text_end = static_cast<std::uint32_t>(xbase::rtrim(bytes).size());
+    d.held |= kText;
   }
-  return bytes.substr(0, d.text_end);
+  return {bytes.data(), d.text_end};
 }
 
 std::string RecordView::text(FieldRef field) const {
   const int s = text_slot(field);
   if (s >= 0) return std::string(rtrimmed(s));
   return std::string(xbase::rtrim(raw(field)));
+}
+
+std::string_view RecordView::raw_view(FieldRef field) const {
+  const Stored f = stored_field(field);
+  if (plain_text(f.type())) return f.bytes;
+  if (f.type() != 'M') return {};
+  const auto at = static_cast<std::size_t>(slot(field));
+  if (at >= memos_.size()) memos_.resize(at + 1);
+  memos_[at] = raw(field);
+  return memos_[at];
+}
+
+std::string_view RecordView::text_view(FieldRef field) const {
+  const int s = text_slot(field);
+  if (s >= 0) return rtrimmed(s);
+  return xbase::rtrim(raw_view(field));
 }
 
 std::string RecordView::trim(FieldRef field) const {
@@ -100,10 +116,8 @@ std::string RecordView::shown(FieldRef field) const {
   return {};
 }
 
-RecordView::Decoded& RecordView::decoded(int slot) const {
-  const auto at = static_cast<std::size_t>(slot);
-  if (at >= decoded_.size()) decoded_.resize(std::max<std::size_t>(at + 1, src_.table().fields().size()));
-  return decoded_[at];
+void RecordView::grow_decoded(const storage::DbfTable& t, std::size_t at) const {
+  decoded_.resize(std::max<std::size_t>(at + 1, t.fields().size()));
 }
 
 double RecordView::num(FieldRef field) const {
@@ -113,15 +127,15 @@ double RecordView::num(FieldRef field) const {
 
 double RecordView::num_at(int s) const {
   const storage::DbfTable& t = src_.table();
-  Decoded& d = decoded(s);
-  if (d.number_generation != t.field_generation(s)) {
+  Decoded& d = decoded(t, s);
+  if (!(d.held & kNumber)) {
     double v = 0.0;
     if (t.fields()[static_cast<std::size_t>(s)].type == 'N') {
       v = storage::parse_numeric(t.field_raw(s));
       if (!std::isfinite(v)) v = 0.0;
     }
     d.number = v;
-    d.number_generation = t.field_generation(s);
+    d.held |= kNumber;
   }
   return d.number;
 }
@@ -139,11 +153,11 @@ xbase::Date RecordView::date(FieldRef field) const {
 
 xbase::Date RecordView::date_at(int s) const {
   const storage::DbfTable& t = src_.table();
-  Decoded& d = decoded(s);
-  if (d.date_generation != t.field_generation(s)) {
+  Decoded& d = decoded(t, s);
+  if (!(d.held & kDate)) {
     const storage::DbfField& f = t.fields()[static_cast<std::size_t>(s)];
     d.date = f.type == 'D' ? storage::decode_field(f, t.field_raw(s)).date() : xbase::Date();
-    d.date_generation = t.field_generation(s);
+    d.held |= kDate;
   }
   return d.date;
 }

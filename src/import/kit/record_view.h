@@ -57,6 +57,11 @@ class RecordView {
   char type(FieldRef field) const;           // 'C', 'N', 'D', 'L', ...; 0 when missing
   std::string text(FieldRef field) const;   // right-trimmed
   std::string trim(FieldRef field) const;   // trimmed on both sides
+  // raw() and text() without a copy: for a text field a view of the
+  // record's bytes, good until the record moves or the field is written; a
+  // memo's text is kept in the view until that memo is read this way again.
+  std::string_view raw_view(FieldRef field) const;
+  std::string_view text_view(FieldRef field) const;
   double num(FieldRef field) const;
   // A field as text the way the details show it: a number in its field's
   // full width and decimals, a date dd.mm.yyyy, text as stored.
@@ -87,20 +92,35 @@ class RecordView {
   [[gnu::noinline]] int slot_by_name(FieldRef field) const;
   xbase::Value get(FieldRef field) const;
 
-  // Numbers and dates decoded from the current record, by slot: the checks
-  // ask for the same codes and dates many times a record. A value stands
-  // while the field's generation is the one it was decoded under (a read of
-  // the record or a write of that field changes it; the checks write some
-  // tens of derived fields a record between their reads).
+  // Numbers, dates and text lengths decoded from the current record, by
+  // slot: the checks ask for the same codes and dates many times a record.
+  // The values stand while the field's generation is the one they were
+  // decoded under (a read of the record or a write of that field changes
+  // it; the checks write some tens of derived fields a record between
+  // their reads). Thirty-two bytes, so that a slot's place is a shift.
   struct Decoded {
-    std::uint64_t number_generation = 0;  // generations start at 1
-    std::uint64_t date_generation = 0;
+    std::uint64_t generation = 0;  // generations start at 1
     double number = 0;
     xbase::Date date;
-    std::uint64_t text_generation = 0;
-    std::size_t text_end = 0;  // the text's length without its trailing blanks
+    std::uint32_t text_end = 0;  // the text's length without its trailing blanks
+    std::uint8_t held = 0;       // which of kNumber, kDate, kText hold for the generation
   };
-  Decoded& decoded(int slot) const;
+  static_assert(sizeof(Decoded) == 32);
+  static constexpr std::uint8_t kNumber = 1, kDate = 2, kText = 4;
+  // The slot's values, emptied when the field's generation has moved on.
+  Decoded& decoded(const storage::DbfTable& t, int slot) const {
+    const auto at = static_cast<std::size_t>(slot);
+    if (at >= decoded_.size()) [[unlikely]]
+      grow_decoded(t, at);
+    Decoded& d = decoded_[at];
+    const std::uint64_t g = t.field_generation(slot);
+    if (d.generation != g) {
+      d.generation = g;
+      d.held = 0;
+    }
+    return d;
+  }
+  [[gnu::noinline]] void grow_decoded(const storage::DbfTable& t, std::size_t at) const;
   double num_at(int slot) const;
   xbase::Date date_at(int slot) const;
   // A text field's bytes without their trailing blanks (wide fields are
@@ -109,6 +129,7 @@ class RecordView {
   // The slot of a field whose bytes are its text; -1 otherwise.
   int text_slot(FieldRef field) const;
   mutable std::vector<Decoded> decoded_;
+  mutable std::vector<std::string> memos_;  // the memo texts the views gave, by slot
 
   // Field slots by where the letters of their names lie; the table's own
   // lookup by name behind them, and alone for the first names a view asks.

@@ -29,11 +29,11 @@ Status PKSGTARIF(CheckArgs& a) {
   const ImportRecord& r = a.ctx.record;
   if (!(r.LKSG || r.LDIALKSG) || !a.loop.period_usable) return ok_status();
   const bool dialysis = r.LDIALKSG;
-  const double tarif = a.rec.num("TARIF");
+  const double tarif = a.rec.num("TARIF"_f);
   // The stated tariff as the findings show it, made only for a finding.
   const auto t = [tarif] { return "(Tarif=" + sum_text(tarif); };
-  const int ksg_oplat = a.rec.n("KSG_OPLAT");
-  if (a.rec.empty("TARIF")) {
+  const int ksg_oplat = a.rec.n("KSG_OPLAT"_f);
+  if (a.rec.empty("TARIF"_f)) {
     if (a.ctx.run.NVID == 1 || ksg_oplat != 0 || dialysis) report(a, Finding::error(dialysis ? 1902 : 1793, t() + ")"));
     return ok_status();
   }
@@ -51,8 +51,8 @@ Status PKSGTARIF(CheckArgs& a) {
     report(a, Finding::error(dialysis ? 1903 : 1823, t() + std::string(", д.б. "_cp) + sum_text(bs) + ")"));
     return ok_status();
   }
-  LORGIS_TRY(a.rec.put("DATE_TAR", xbase::Value(row.date("DATE_BEG"))));
-  if (dialysis) LORGIS_TRY(a.rec.put("PR", xbase::Value(100)));
+  LORGIS_TRY(a.rec.put("DATE_TAR"_f, xbase::Value(row.date("DATE_BEG"))));
+  if (dialysis) LORGIS_TRY(a.rec.put("PR"_f, xbase::Value(100)));
   return ok_status();
 }
 
@@ -60,19 +60,19 @@ Status PHMPTARIF(CheckArgs& a) {
   const ImportRecord& r = a.ctx.record;
   if (!r.LHMP || !a.loop.period_usable) return ok_status();
   const std::string& rp = a.report_period();
-  const int mo = rp < "202301" ? a.rec.n("COD_LPU") : 0;
-  const std::string code = xbase::str(a.rec.n("HMP_ID"), 4, 0) + xbase::str(mo, 4, 0) + xbase::str(a.loop.stac_id, 2, 0);
+  const int mo = rp < "202301" ? a.rec.n("COD_LPU"_f) : 0;
+  const std::string code = xbase::str(a.rec.n("HMP_ID"_f), 4, 0) + xbase::str(mo, 4, 0) + xbase::str(a.loop.stac_id, 2, 0);
   RowRef row = r.DDATE_END.empty() ? RowRef() : a.ref.HMP_TAR.seek_month(code, xbase::dtos(r.DDATE_END).substr(0, 6));
   const bool valid = row && row.date("DATE_TAR") <= r.DDATE_END &&
                      (row.date("DATE_END").empty() || r.DDATE_END <= row.date("DATE_END"));
-  const double tarif = a.rec.num("TARIF");
+  const double tarif = a.rec.num("TARIF"_f);
   const auto t = [tarif] { return "(TARIF=" + sum_text(tarif); };
   if (!valid) {
     report(a, Finding::error(rp < "202401" ? 1645 : 2034, t() + ")"));
     return ok_status();
   }
   const auto detail = [&] { return t() + std::string(", д.б. "_cp) + sum_text(row.num("TARIF")) + ")"; };
-  if (a.rec.empty("TARIF")) {
+  if (a.rec.empty("TARIF"_f)) {
     report(a, Finding::error(1640, detail()));
     return ok_status();
   }
@@ -80,8 +80,8 @@ Status PHMPTARIF(CheckArgs& a) {
     report(a, Finding::error(542, detail()));
     return ok_status();
   }
-  LORGIS_TRY(a.rec.put("DATE_TAR", xbase::Value(row.date("DATE_TAR"))));
-  return a.rec.put("PR", xbase::Value(100));
+  LORGIS_TRY(a.rec.put("DATE_TAR"_f, xbase::Value(row.date("DATE_TAR"))));
+  return a.rec.put("PR"_f, xbase::Value(100));
 }
 
 }  // namespace lorgis::import

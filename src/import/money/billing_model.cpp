@@ -62,14 +62,14 @@ bool FDEFPLT(const DatedCopy& ksg_ar, std::string_view cod_mkb, std::string_view
 }
 
 bool FDEFPLT(CheckArgs& a) {
-  return FDEFPLT(a.ref.KSG_AR, a.rec.raw("COD_MKB"), a.rec.raw("COD_MKB1"), a.rec.raw("COD_MKB2"),
+  return FDEFPLT(a.ref.KSG_AR, a.rec.raw("COD_MKB"_f), a.rec.raw("COD_MKB1"_f), a.rec.raw("COD_MKB2"_f),
                  a.ctx.record.DDATE_END);
 }
 
 Status PCHMODEL_ID(CheckArgs& a) {
   const ImportRecord& r = a.ctx.record;
   if (!billing_group_checked(a) || !(r.LKSG || r.LDIALKSG)) return ok_status();
-  const int stated = a.rec.n("MODEL_ID");
+  const int stated = a.rec.n("MODEL_ID"_f);
   const std::string detail = "(MODEL_ID=" + num_trim(stated) + ")";
   if (stated != payment_model(r.DDATE_END)) report(a, Finding::error(1168, detail));
   if (stated >= 1 && stated <= 9) report(a, Finding::error(1921, detail));

@@ -28,7 +28,7 @@ std::vector<app::ServItem> expand_quantities(const std::vector<app::ServItem>& i
 
 Result<std::vector<std::uint32_t>> case_records(CheckArgs& a, int id_sluch) {
   const std::uint32_t cur = a.rec.recno();
-  const int gospit = a.rec.n("ID_GOSPIT");
+  const int gospit = a.rec.n("ID_GOSPIT"_f);
   if (gospit == 0) return std::vector<std::uint32_t>{cur};
   auto stay = stay_beds(a, cur);
   if (!stay) return stay.take_error();
@@ -38,8 +38,8 @@ Result<std::vector<std::uint32_t>> case_records(CheckArgs& a, int id_sluch) {
   for (const StayBed& b : (*stay)->beds) {
     if (b.service) continue;
     LORGIS_TRY(a.rec.area().go_to(b.recno));
-    if (a.rec.n("ID_GOSPIT") != gospit || a.rec.n("ID_SLUCH") != id_sluch || a.rec.n("DETAIL") == 3) continue;
-    found.emplace_back(a.rec.raw("GUID2"), a.rec.raw("GUID1"), b.recno);
+    if (a.rec.n("ID_GOSPIT"_f) != gospit || a.rec.n("ID_SLUCH"_f) != id_sluch || a.rec.n("DETAIL"_f) == 3) continue;
+    found.emplace_back(a.rec.raw("GUID2"_f), a.rec.raw("GUID1"_f), b.recno);
   }
   std::stable_sort(found.begin(), found.end());
   std::vector<std::uint32_t> out;
@@ -53,7 +53,7 @@ Result<RecordLists> record_lists(CheckArgs& a, std::uint32_t current, bool servi
   if (recno > current) {
     app::RecordCorrection c = record_correction(a);
     if (services) {
-      auto s = app::FSTR2MAS3(c, a.rec.raw("MEDUS_ID"), static_cast<int>(recno));
+      auto s = app::FSTR2MAS3(c, a.rec.raw("MEDUS_ID"_f), static_cast<int>(recno));
       if (!s) return s.take_error();
       out.services = std::move(*s);
     }
@@ -64,8 +64,8 @@ Result<RecordLists> record_lists(CheckArgs& a, std::uint32_t current, bool servi
     }
     return out;
   }
-  if (services) out.services = app::FSTR2MAS4(a.rec.raw("MEDUS_ID"), 1);
-  if (criteria) out.criteria = app::FSTR2MAS2(a.rec.raw("CRIT_EX"));
+  if (services) out.services = app::FSTR2MAS4(a.rec.raw("MEDUS_ID"_f), 1);
+  if (criteria) out.criteria = app::FSTR2MAS2(a.rec.raw("CRIT_EX"_f));
   return out;
 }
 
@@ -116,18 +116,18 @@ Result<CaseInputs> FCOD_MKB12(CheckArgs& a, int id_sluch, int usl_ok, xbase::Dat
           case_list.insert(case_list.end(), items.begin(), items.end());
         else
           in.services.push_back(std::move(items));
-        in.bed_days += a.rec.n("BED_STAT");
+        in.bed_days += a.rec.n("BED_STAT"_f);
       }
       for (std::string& c : lists->criteria) in.criteria.push_back(std::move(c));
     }
   }
   if (round_clock && one_list) in.services.push_back(std::move(case_list));
   if (a.ctx.run.CYEARMONTH >= "202301") {
-    if (a.rec.n("ID_GOSPIT") != 0) {
+    if (a.rec.n("ID_GOSPIT"_f) != 0) {
       case_rean_days(a, id_sluch, in);
-    } else if (a.rec.num("BED_REAN") > 0) {
-      in.rean_days = a.rec.n("BED_REAN");
-      in.rean_bed_days = a.rec.n("BED_STAT");
+    } else if (a.rec.num("BED_REAN"_f) > 0) {
+      in.rean_days = a.rec.n("BED_REAN"_f);
+      in.rean_bed_days = a.rec.n("BED_STAT"_f);
     }
   }
   return in;
@@ -145,12 +145,12 @@ Result<CaseInputs> FCODMKB12(CheckArgs& a, int usl_ok, std::uint32_t recno) {
   if (round_clock) {
     add_diagnoses(a.rec, in);
     in.services.push_back(expand_quantities(lists->services));
-    in.bed_days = a.rec.n("BED_STAT");
+    in.bed_days = a.rec.n("BED_STAT"_f);
   }
   in.criteria = std::move(lists->criteria);
-  if (criteria && a.rec.num("BED_REAN") > 0) {
-    in.rean_days = a.rec.n("BED_REAN");
-    in.rean_bed_days = a.rec.n("BED_STAT");
+  if (criteria && a.rec.num("BED_REAN"_f) > 0) {
+    in.rean_days = a.rec.n("BED_REAN"_f);
+    in.rean_bed_days = a.rec.n("BED_STAT"_f);
   }
   return in;
 }
@@ -158,20 +158,20 @@ Result<CaseInputs> FCODMKB12(CheckArgs& a, int usl_ok, std::uint32_t recno) {
 CoefficientQuery record_coefficient_query(CheckArgs& a, xbase::Date date, std::string_view month) {
   CoefficientQuery q;
   q.date = date;
-  q.usl_ok = a.rec.n("USL_OK");
-  q.kpg = a.rec.n("KPG");
-  q.ksg = a.rec.n("KSG");
-  q.bed_care = a.rec.n("BED_CARE");
-  q.cod_spec = a.rec.n("COD_SPEC");
+  q.usl_ok = a.rec.n("USL_OK"_f);
+  q.kpg = a.rec.n("KPG"_f);
+  q.ksg = a.rec.n("KSG"_f);
+  q.bed_care = a.rec.n("BED_CARE"_f);
+  q.cod_spec = a.rec.n("COD_SPEC"_f);
   q.mo = a.ref.mo;
-  q.podr = a.rec.n("PODR");
+  q.podr = a.rec.n("PODR"_f);
   q.hmp = 0;
-  q.birth = a.rec.date("DATE");
-  q.admission = a.rec.date("DATE_POST");
-  q.up = a.rec.num("KOEF_UP");
-  q.cod_mkb1 = a.rec.raw("COD_MKB1");
-  q.lvl = xbase::strtran(a.rec.raw("LVL"), ".0", "  ");
-  q.sl_koef = a.rec.trim("SL_KOEF");
+  q.birth = a.rec.date("DATE"_f);
+  q.admission = a.rec.date("DATE_POST"_f);
+  q.up = a.rec.num("KOEF_UP"_f);
+  q.cod_mkb1 = a.rec.raw("COD_MKB1"_f);
+  q.lvl = xbase::strtran(a.rec.raw("LVL"_f), ".0", "  ");
+  q.sl_koef = a.rec.trim("SL_KOEF"_f);
   q.closed_territory = a.ref.mo_row().n("ZATO") != 0;
   const auto& up2 = a.ref.ksg_rules.koef_up2_mo;
   q.level_exempt_mo =

@@ -117,16 +117,16 @@ void neutral_values(CheckArgs& a, const std::string& t) {
   };
   coefficient("KOEFD", "KoefD", 1904, 1230);
   coefficient("KOEF_U", "Koef_U", 1905, 1231);
-  if (!a.rec.empty("IT_SL")) report(a, Finding::error(1824, "(It_Sl='" + shown(a.rec.num("IT_SL")) + "')"));
-  if (!a.rec.empty("SL_KOEF"))
-    report(a, Finding::error(t >= "202404" ? 2100 : 1233, "(Sl_Koef='" + a.rec.trim("SL_KOEF") + "')"));
+  if (!a.rec.empty("IT_SL"_f)) report(a, Finding::error(1824, "(It_Sl='" + shown(a.rec.num("IT_SL"_f)) + "')"));
+  if (!a.rec.empty("SL_KOEF"_f))
+    report(a, Finding::error(t >= "202404" ? 2100 : 1233, "(Sl_Koef='" + a.rec.trim("SL_KOEF"_f) + "')"));
 }
 
 bool covered(const CheckArgs& a, const std::string& t) {
   const ImportRecord& r = a.ctx.record;
   if (a.ctx.run.NVID != 1 && a.ctx.run.NVID != 2) return false;
   if (t >= "202404") return r.LKSG;
-  return (r.LKSG && !a.rec.empty("TARIF") && a.rec.n("KSG_OPLAT") != 0) || r.LDIALKSG;
+  return (r.LKSG && !a.rec.empty("TARIF"_f) && a.rec.n("KSG_OPLAT"_f) != 0) || r.LDIALKSG;
 }
 
 Result<CoefficientResult> computed(CheckArgs& a, const std::string& t) {
@@ -138,7 +138,7 @@ Result<CoefficientResult> computed(CheckArgs& a, const std::string& t) {
   q.dialysis_service = r.LDIALKSG && !r.LKSG;
   const RowRef mo = a.ref.mo_row();
   if (a.ref.KSG) {
-    auto g = a.ref.ksg_row(a.rec.raw("PURPOSE"), q.ksg, r.DDATE_END, 0, mo.n("ZATO"),
+    auto g = a.ref.ksg_row(a.rec.raw("PURPOSE"_f), q.ksg, r.DDATE_END, 0, mo.n("ZATO"),
                             a.ref.mo);
     if (!g) return g.take_error();
     if (g->is_array() && g->array().size() >= 4) {
@@ -148,7 +148,7 @@ Result<CoefficientResult> computed(CheckArgs& a, const std::string& t) {
     }
   }
   if (!q.dialysis_service) {
-    auto in = t < "202404" ? FCOD_MKB12(a, a.rec.n("ID_SLUCH"), q.usl_ok, r.DDATE_END)
+    auto in = t < "202404" ? FCOD_MKB12(a, a.rec.n("ID_SLUCH"_f), q.usl_ok, r.DDATE_END)
                            : FCODMKB12(a, q.usl_ok, a.rec.recno());
     if (!in) return in.take_error();
     q.inputs = std::move(*in);
@@ -164,13 +164,13 @@ Status PCALKOEF2(CheckArgs& a) {
     neutral_values(a, t);
     return ok_status();
   }
-  const int ksg = a.rec.n("KSG");
-  if (ksg == 0 || ksg != a.rec.n("MYKSG")) return ok_status();
+  const int ksg = a.rec.n("KSG"_f);
+  if (ksg == 0 || ksg != a.rec.n("MYKSG"_f)) return ok_status();
   auto r = computed(a, t);
   if (!r) return r.take_error();
-  StatedCoefficients s{a.rec.num("KOEFD"), a.rec.num("KOEF_U"), a.rec.num("IT_SL"), a.rec.trim("SL_KOEF")};
+  StatedCoefficients s{a.rec.num("KOEFD"_f), a.rec.num("KOEF_U"_f), a.rec.num("IT_SL"_f), a.rec.trim("SL_KOEF"_f)};
   for (Finding& f : compare_coefficients(s, *r)) report(a, std::move(f));
-  return a.rec.put("KOEF_IDS", xbase::Value(r->ids));
+  return a.rec.put("KOEF_IDS"_f, xbase::Value(r->ids));
 }
 
 }  // namespace lorgis::import

@@ -135,8 +135,8 @@ namespace {
 // outside the polyclinic's day hospital counts the bed days of its case.
 Result<int> size_bed_days(CheckArgs& a) {
   const ImportRecord& r = a.ctx.record;
-  if (!r.LKSG || r.AHISTORY.ksg_rows.size() <= 1 || a.loop.place == 6) return a.rec.n("BED_STAT");
-  auto days = FBED_SLUCH(a, a.rec.n("ID_SLUCH"));
+  if (!r.LKSG || r.AHISTORY.ksg_rows.size() <= 1 || a.loop.place == 6) return a.rec.n("BED_STAT"_f);
+  auto days = FBED_SLUCH(a, a.rec.n("ID_SLUCH"_f));
   if (!days) return days.take_error();
   return static_cast<int>(days->first);
 }
@@ -147,18 +147,18 @@ Status spread_percent(CheckArgs& a, int percent) {
   const ImportRecord& r = a.ctx.record;
   if (!r.LKSG || (r.AHISTORY.ksg_rows.size() <= 1 && r.AUSLDIAL.empty())) return ok_status();
   const std::uint32_t cur = a.rec.recno();
-  const int id_sluch = a.rec.n("ID_SLUCH");
+  const int id_sluch = a.rec.n("ID_SLUCH"_f);
   app::PositionGuard back(a.rec.area());
   for (const KsgBedRow& row : r.AHISTORY.ksg_rows) {
     if (row.recno == cur || row.id_sluch != id_sluch) continue;
     LORGIS_TRY(a.rec.area().go_to(row.recno));
-    if (a.rec.num("TARIF") == 0) LORGIS_TRY(a.rec.put("PR", xbase::Value(percent)));
+    if (a.rec.num("TARIF"_f) == 0) LORGIS_TRY(a.rec.put("PR"_f, xbase::Value(percent)));
   }
   if (a.ctx.run.CYEARMONTH >= "202211") return ok_status();
   for (const DialysisRow& d : r.AUSLDIAL) {
     if (d.id_sluch != id_sluch) continue;
     LORGIS_TRY(a.rec.area().go_to(d.recno));
-    LORGIS_TRY(a.rec.put("SPEC1_FLD", xbase::Value("{PR=" + num_trim(percent) + "}")));
+    LORGIS_TRY(a.rec.put("SPEC1_FLD"_f, xbase::Value("{PR=" + num_trim(percent) + "}")));
   }
   return ok_status();
 }
@@ -173,29 +173,29 @@ Result<TariffSizeCase> record_size_case(CheckArgs& a, int mode, int ksg, int pay
   c.cod_prer = a.loop.interrupt_reason;
   c.rslt = a.loop.result;
   c.stac_id = a.loop.stac_id;
-  c.bed_days = a.rec.n("BED_STAT");
+  c.bed_days = a.rec.n("BED_STAT"_f);
   c.payment_kind = payment_kind;
   c.recno = a.rec.recno();
-  c.guid1 = a.rec.text("GUID1");
-  c.model_id = a.rec.n("MODEL_ID");
+  c.guid1 = a.rec.text("GUID1"_f);
+  c.model_id = a.rec.n("MODEL_ID"_f);
   c.date_end = r.DDATE_END;
   c.hmp = r.LHMP;
   c.detail = a.loop.detail;
-  c.has_tarif = !a.rec.empty("TARIF");
+  c.has_tarif = !a.rec.empty("TARIF"_f);
   c.ksg_bed = r.LKSG;
-  c.over_base = a.rec.n("OVER_BASE");
+  c.over_base = a.rec.n("OVER_BASE"_f);
   c.nvid = a.ctx.run.NVID;
   c.treatment_month = a.loop.period;
   auto drug_mode = size_drug_mode(a, ksg, r.DDATE_END);
   if (!drug_mode) return drug_mode.take_error();
   c.drug_mode = *drug_mode;
-  c.crit_ex = a.rec.trim("CRIT_EX");
-  c.medus_id = a.rec.trim("MEDUS_ID");
+  c.crit_ex = a.rec.trim("CRIT_EX"_f);
+  c.medus_id = a.rec.trim("MEDUS_ID"_f);
   return c;
 }
 
 Status derive_tariff_size(CheckArgs& a) {
-  auto question = record_size_case(a, 1, a.rec.n("KSG"), a.rec.n("KSG_OPLAT"));
+  auto question = record_size_case(a, 1, a.rec.n("KSG"_f), a.rec.n("KSG_OPLAT"_f));
   if (!question) return question.take_error();
   TariffSizeCase& c = *question;
   auto days = size_bed_days(a);
@@ -204,8 +204,8 @@ Status derive_tariff_size(CheckArgs& a) {
   TariffSizeResult size = DEFSIZETAR(a.ref.sizes, c);
   if (size.finding) report(a, *size.finding);
   if (size.code == 0) return ok_status();
-  LORGIS_TRY(a.rec.put("SIZETAR_ID", xbase::Value(size.code)));
-  LORGIS_TRY(a.rec.put("PR", xbase::Value(size.percent)));
+  LORGIS_TRY(a.rec.put("SIZETAR_ID"_f, xbase::Value(size.code)));
+  LORGIS_TRY(a.rec.put("PR"_f, xbase::Value(size.percent)));
   return spread_percent(a, size.percent);
 }
 

@@ -46,8 +46,8 @@ struct BedPairs {
 // services and criteria, each code taken once.
 Result<BedPairs> bed_pairs(CheckArgs& a, const std::vector<S>& services, const std::vector<S>& criteria) {
   BedPairs out;
-  if (!a.rec.has("NAT_ADD")) return out;
-  const S text = a.rec.text("NAT_ADD");
+  if (!a.rec.has("NAT_ADD"_f)) return out;
+  const S text = a.rec.text("NAT_ADD"_f);
   const TagValue tag = single_tag(text, "DRUG_MODE2");
   if (!tag.present) return out;
   const Elements items = read_elements(tag.text, "ITEM");
@@ -66,7 +66,7 @@ Result<BedPairs> bed_pairs(CheckArgs& a, const std::vector<S>& services, const s
       continue;
     }
     const S& code = crit.text;
-    auto row = find_criterion(a, a.rec.n("USL_OK"), code);
+    auto row = find_criterion(a, a.rec.n("USL_OK"_f), code);
     if (!row) return row.take_error();
     if (!*row || !has_tag((*row)->tags, "{DRUG_MODE}") || !listed(criteria, code) || listed(seen_criteria, code))
       continue;
@@ -87,10 +87,10 @@ const DrugMode* pair_of(const std::vector<DrugMode>& pairs, std::string_view cod
 }  // namespace
 
 Result<int> size_drug_mode(CheckArgs& a, int ksg, xbase::Date date_end) {
-  const int stated = a.rec.n("DRUG_MODE");
+  const int stated = a.rec.n("DRUG_MODE"_f);
   if (date_end < xbase::Date::from_ymd(2024, 4, 1)) return stated;
   if (!a.ref.KSG || !a.ref.grouper.present) return 0;
-  auto tags = a.ref.ksg_row(a.rec.raw("PURPOSE"), ksg, date_end, 6);
+  auto tags = a.ref.ksg_row(a.rec.raw("PURPOSE"_f), ksg, date_end, 6);
   if (!tags) return tags.take_error();
   const bool asks = tags->is_string() && has_tag(tags->str(), "{DRUG_MODE}");
   if (!asks) return record_drug_mode(date_end, stated, false, {});
@@ -122,7 +122,7 @@ Result<int> size_drug_mode(CheckArgs& a, int ksg, xbase::Date date_end) {
   // blank left out.
   services.emplace_back();
   criteria.emplace_back();
-  const int usl_ok = a.rec.n("USL_OK");
+  const int usl_ok = a.rec.n("USL_OK"_f);
   std::vector<int> modes;
   for (const S& s : services)
     for (const S& c : criteria) {

@@ -23,19 +23,19 @@ bool digits(std::string_view s) {
 // The fields refused outside ambulance files, with the name their detail
 // shows.
 struct Refusal {
-  std::string_view field;
+  FieldKey field;
   int code;
   std::string_view name;
 };
-constexpr Refusal kRefusals[] = {
-    {"TIME_BEG", 358, "Time_Beg"}, {"TIME_END", 359, "Time_End"}, {"SP_REAS", 360, "Sp_Reas"},
-    {"SP_VID", 361, "Sp_Vid"},     {"SP_BRIG", 362, "Sp_Brig"},   {"SP_FROM", 363, "Sp_From"},
-    {"SP_DATE", 364, "Sp_Date"},   {"SP_TIME", 365, "Sp_Time"},   {"SP_KM", 366, "Sp_Km"},
-    {"SP_SPEC", 771, "Sp_Spec"},   {"SP_TRAG", 930, "SP_TRAG"},   {"SP_DT1", 931, "SP_DT1"},
-    {"SP_DT2", 932, "SP_DT2"},     {"SP_DT3", 933, "SP_DT3"},     {"SP_DT4", 934, "SP_DT4"},
-};
 
 void refuse_call_fields(CheckArgs& a) {
+  static const Refusal kRefusals[] = {
+      {"TIME_BEG"_f, 358, "Time_Beg"}, {"TIME_END"_f, 359, "Time_End"}, {"SP_REAS"_f, 360, "Sp_Reas"},
+      {"SP_VID"_f, 361, "Sp_Vid"},     {"SP_BRIG"_f, 362, "Sp_Brig"},   {"SP_FROM"_f, 363, "Sp_From"},
+      {"SP_DATE"_f, 364, "Sp_Date"},   {"SP_TIME"_f, 365, "Sp_Time"},   {"SP_KM"_f, 366, "Sp_Km"},
+      {"SP_SPEC"_f, 771, "Sp_Spec"},   {"SP_TRAG"_f, 930, "SP_TRAG"},   {"SP_DT1"_f, 931, "SP_DT1"},
+      {"SP_DT2"_f, 932, "SP_DT2"},     {"SP_DT3"_f, 933, "SP_DT3"},     {"SP_DT4"_f, 934, "SP_DT4"},
+  };
   for (const Refusal& r : kRefusals)
     if (!a.rec.empty(r.field)) report(a, Finding::error(r.code, "(" + std::string(r.name) + "=" + shown_trimmed(a.rec, r.field) + ")"));
 }

@@ -71,18 +71,18 @@ VisitRow read_row(CheckArgs& a) {
   RecordView& r = a.rec;
   v.recno = r.recno();
   v.date = visit_date(a);
-  v.next = r.date("VISIT_NXT");
-  v.cod_spec = r.n("COD_SPEC");
+  v.next = r.date("VISIT_NXT"_f);
+  v.cod_spec = r.n("COD_SPEC"_f);
   RowRef doc = a.ref.DOC.find(xbase::str(v.cod_spec, 4, 0));
   v.tags = S(xbase::alltrim(doc.raw("PARAM_EX")));
   v.spec_name = S(xbase::rtrim(doc.raw("NAME")));
-  v.mkb = r.text("COD_MKB");
+  v.mkb = r.text("COD_MKB"_f);
   const bool covid_excluded = a.report_period() >= "202202" && covid_tags(v.tags);
   v.mut_fd = a.ctx.record.LMASTER2 && !has_tag(v.tags, "{KDC=1}") && !covid_excluded ? 1 : 0;
-  v.place = r.n("PLACE");
-  v.purpose = r.raw("PURPOSE");
-  v.iddoct = r.raw("IDDOCT");
-  v.guid1 = r.text("GUID1");
+  v.place = r.n("PLACE"_f);
+  v.purpose = r.raw("PURPOSE"_f);
+  v.iddoct = r.raw("IDDOCT"_f);
+  v.guid1 = r.text("GUID1"_f);
   v.over_base = v.place == 1 || v.place == 7 ? static_cast<int>(tag_value(v.tags, "{OVER_BASE")) : 0;
   v.tele = has_tag(v.tags, "{TELE=1}");
   return v;
@@ -207,30 +207,30 @@ void summary_dates(CheckArgs& a, const std::vector<VisitRow>& rows, const Texts&
   RecordView& r = a.rec;
   if (last.next > xbase::add_months(last.date, 3))
     report(a, Finding::error(925, "(" + t.R(rows, rows.size() - 1) + t.L + dmy(last.date) + ", VISIT_NXT=" + dmy(last.next) + ")"));
-  if (r.date("DATE_BEG") != first.date)
+  if (r.date("DATE_BEG"_f) != first.date)
     report(a, Finding::error(from_2308 ? 1989 : 909, "(" + t.F + " " + t.L + dmy(first.date) + ")"));
-  else if (r.date("DATE_POST") != first.date)
+  else if (r.date("DATE_POST"_f) != first.date)
     report(a, Finding::error(from_2308 ? 1990 : 1170,
-                             "(DATE_POST=" + dmy(r.date("DATE_POST")) + ", " + t.F + " " + t.L + dmy(first.date) + ")"));
-  if (!from_2308 && r.date("VISIT_DATE") != last.date)
+                             "(DATE_POST=" + dmy(r.date("DATE_POST"_f)) + ", " + t.F + " " + t.L + dmy(first.date) + ")"));
+  if (!from_2308 && r.date("VISIT_DATE"_f) != last.date)
     report(a, Finding::error(912, "(" + t.Z + " VISIT_DATE=" + dmy(last.date) + ")"));
-  else if (r.date("DATE_VIPIS") != last.date)
+  else if (r.date("DATE_VIPIS"_f) != last.date)
     report(a, Finding::error(from_2308 ? 1992 : 1172,
-                             "(DATE_VIPIS=" + dmy(r.date("DATE_VIPIS")) + ", " + t.Z + " " + t.L + dmy(last.date) + ")"));
-  if (r.date("VISIT_NXT") != last.next)
-    report(a, Finding::error(913, S("(на итоговой записи по обращению VISIT_NXT="_cp) + dmy(r.date("VISIT_NXT")) + ", " +
+                             "(DATE_VIPIS=" + dmy(r.date("DATE_VIPIS"_f)) + ", " + t.Z + " " + t.L + dmy(last.date) + ")"));
+  if (r.date("VISIT_NXT"_f) != last.next)
+    report(a, Finding::error(913, S("(на итоговой записи по обращению VISIT_NXT="_cp) + dmy(r.date("VISIT_NXT"_f)) + ", " +
                                       t.Z + " VISIT_NXT=" + dmy(last.next) + ")"));
   const bool before_2205 = rp < "202205";
   const S z_next = "(" + t.Z + " VISIT_NXT=" + dmy(last.next) + ")";
-  if (r.n("RSLT") == 2) {
-    if (before_2205 && r.date("DATE_END") != last.next) report(a, Finding::error(911, z_next));
+  if (r.n("RSLT"_f) == 2) {
+    if (before_2205 && r.date("DATE_END"_f) != last.next) report(a, Finding::error(911, z_next));
     if (last.next.empty()) report(a, Finding::error(915, z_next));
   } else {
-    if (before_2205 && r.date("DATE_END") != last.date)
+    if (before_2205 && r.date("DATE_END"_f) != last.date)
       report(a, Finding::error(910, "(" + t.Z + " VISIT_DATE=" + dmy(last.date) + ")"));
     if (!last.next.empty()) report(a, Finding::error(916, z_next));
   }
-  if (!before_2205 && r.date("DATE_END") != last.date)
+  if (!before_2205 && r.date("DATE_END"_f) != last.date)
     report(a, Finding::error(from_2308 ? 1991 : 1879, "(" + t.Z + " " + t.L + dmy(last.date) + ")"));
 }
 
@@ -239,17 +239,17 @@ void summary_dates(CheckArgs& a, const std::vector<VisitRow>& rows, const Texts&
 Status PDEFVISOBR(CheckArgs& a) {
   RecordView& r = a.rec;
   Summary s;
-  s.guid1 = r.text("GUID1");
-  s.place = r.n("PLACE");
-  s.cod_spec = r.n("COD_SPEC");
-  s.purpose = r.raw("PURPOSE");
-  s.iddoct = r.raw("IDDOCT");
-  s.mkb = r.text("COD_MKB");
-  s.ds1_pr = r.n("DS1_PR");
-  s.pr_d_n = r.n("PR_D_N");
-  s.c_zab = r.n("C_ZAB");
-  s.post = r.date("DATE_POST");
-  s.vipis = r.date("DATE_VIPIS");
+  s.guid1 = r.text("GUID1"_f);
+  s.place = r.n("PLACE"_f);
+  s.cod_spec = r.n("COD_SPEC"_f);
+  s.purpose = r.raw("PURPOSE"_f);
+  s.iddoct = r.raw("IDDOCT"_f);
+  s.mkb = r.text("COD_MKB"_f);
+  s.ds1_pr = r.n("DS1_PR"_f);
+  s.pr_d_n = r.n("PR_D_N"_f);
+  s.c_zab = r.n("C_ZAB"_f);
+  s.post = r.date("DATE_POST"_f);
+  s.vipis = r.date("DATE_VIPIS"_f);
   s.covid = a.ctx.record.LCOVID19;
   const std::vector<SavedField> saved = save_fields(r, shared_fields(a));
   auto walked = walk_visits(a, s, saved);
@@ -261,12 +261,12 @@ Status PDEFVISOBR(CheckArgs& a) {
   }
   if (!w.last_visit) report(a, Finding::error(1525));
   if (!w.diagnosis) report(a, Finding::error(s.covid ? 1854 : 1530));
-  if (s.place == 7 && xbase::str(r.num("UET"), 5, 2) != xbase::str(w.uet, 5, 2))
-    report(a, Finding::error(906, "(UET=" + xbase::str(r.num("UET"), 5, 2) +
+  if (s.place == 7 && xbase::str(r.num("UET"_f), 5, 2) != xbase::str(w.uet, 5, 2))
+    report(a, Finding::error(906, "(UET=" + xbase::str(r.num("UET"_f), 5, 2) +
                                       S(", сумма УЕТ по записям посещений - "_cp) + xbase::str(w.uet, 5, 2) + ")"));
   const std::size_t n = w.rows.size();
   if (n < 99) {
-    LORGIS_TRY(r.put("CNT_VISIT", xbase::Value(static_cast<double>(n))));
+    LORGIS_TRY(r.put("CNT_VISIT"_f, xbase::Value(static_cast<double>(n))));
     if (n < 2) report(a, Finding::error(1701, S("(кол-во посещений "_cp) + std::to_string(n) + ")"));
   } else {
     report(a, Finding::error(1701, S("и не более 99 (кол-во посещений "_cp) + std::to_string(n) + ")"));

@@ -23,7 +23,7 @@ int CHSPECMKB(const ReferenceData& ref, int specialty, std::string_view diagnosi
 // CHECKMKB: one diagnosis field, mode 0 COD_MKB0, 1 COD_MKB (also sets
 // CPARAM_EXMKB and tests the specialty pairing), 2 COD_MKB1, 3 COD_MKB2;
 // `purpose` is the record's effective purpose.
-Status CHECKMKB(CheckArgs& a, int mode, std::string_view field, std::string_view purpose);
+Status CHECKMKB(CheckArgs& a, int mode, FieldRef field, std::string_view purpose);
 // The loop step: CHECKMKB for the four fields in order.
 Status check_diagnoses(CheckArgs& a);
 

@@ -200,7 +200,7 @@ bool shape_matches(std::string_view item) {
 
 // Before May 2022 a four-character code ending in "." loses the dot; the
 // list loses the repeats this makes. A changed value is written back.
-Status fix_dots(CheckArgs& a, int mode, std::string_view field, std::vector<std::string>& items, std::string& value) {
+Status fix_dots(CheckArgs& a, int mode, FieldRef field, std::vector<std::string>& items, std::string& value) {
   if (a.report_period() >= kDotFixBefore) return ok_status();
   std::vector<std::string> fixed;
   for (std::string it : items) {
@@ -212,7 +212,7 @@ Status fix_dots(CheckArgs& a, int mode, std::string_view field, std::vector<std:
   std::string joined;
   for (const std::string& it : fixed) joined += (joined.empty() ? "" : "_") + it;
   LORGIS_TRY(a.rec.put(field, xbase::Value(joined)));
-  report(a, Finding::correction(app::field_note(field, value, joined, "")));
+  report(a, Finding::correction(app::field_note(field.name(), value, joined, "")));
   items = std::move(fixed);
   value = std::move(joined);
   return ok_status();
@@ -440,7 +440,7 @@ int CHSPECMKB(const ReferenceData& ref, int specialty, std::string_view diagnosi
   return ref.SPECMKB.find(key, date) ? 0 : 2;
 }
 
-Status CHECKMKB(CheckArgs& a, int mode, std::string_view field, std::string_view purpose) {
+Status CHECKMKB(CheckArgs& a, int mode, FieldRef field, std::string_view purpose) {
   std::string value = a.rec.text(field);
   const bool refusal = a.rec.n("P_OTK"_f) != 0;
   bool items_step = true;
@@ -462,13 +462,13 @@ Status CHECKMKB(CheckArgs& a, int mode, std::string_view field, std::string_view
       items.push_back(value);
     } else {
       app::RecordCorrection c = record_correction(a);
-      auto list = app::FSTR2MAS(c, field);
+      auto list = app::FSTR2MAS(c, field.name());
       if (!list) return list.take_error();
       items = std::move(*list);
       value = a.rec.text(field);
     }
     LORGIS_TRY(fix_dots(a, mode, field, items, value));
-    const FieldText S{field, value};
+    const FieldText S{field.name(), value};
     check_suffixes(a, mode, items, value, S);
     if (!a.ctx.record.DDATE_END.empty())
       for (const std::string& it : items) {
@@ -482,7 +482,7 @@ Status CHECKMKB(CheckArgs& a, int mode, std::string_view field, std::string_view
 }
 
 Status check_diagnoses(CheckArgs& a) {
-  static constexpr std::string_view kFields[] = {"COD_MKB0", "COD_MKB", "COD_MKB1", "COD_MKB2"};
+  static const FieldKey kFields[] = {"COD_MKB0"_f, "COD_MKB"_f, "COD_MKB1"_f, "COD_MKB2"_f};
   for (int mode = 0; mode < 4; ++mode)
     if (a.rec.has(kFields[mode])) LORGIS_TRY(CHECKMKB(a, mode, kFields[mode], a.loop.purpose));
   return ok_status();

@@ -171,7 +171,7 @@ Status PCHLPU_REF(CheckArgs& a) {
                     std::string("поле заполняется только в случае привлечения специалиста из другой МО."_cp)));
       return ok_status();
     }
-    const xbase::Date visit = a.rec.date(a.report_period() >= "202308" ? "DATE_END" : "VISIT_DATE");
+    const xbase::Date visit = a.rec.date(a.report_period() >= "202308" ? "DATE_END"_f : "VISIT_DATE"_f);
     const int code = status_code(FCHECKLPU(a, ref, 1, visit), {{1, 1115}, {2, 1116}}, 1156);
     if (code != 0) report(a, Finding::error(code, detail));
     return ok_status();

@@ -186,14 +186,15 @@ bool rule_holds(CheckArgs& a, RowRef r, const VisitKind& v) {
   static constexpr std::array<std::string_view, 5> kConds{"COND1", "COND2", "COND3", "COND4", "COND5"};
   bool holds = true;
   for (std::string_view field : kConds) {
-    const std::string cond(xbase::alltrim(r.raw(field)));
+    const std::string stored = r.raw(field);
+    const std::string_view cond = xbase::alltrim(stored);
     if (cond.empty()) break;
     const std::size_t eq = cond.find('=');
-    const std::string name(xbase::alltrim(std::string_view(cond).substr(0, eq)));
-    const std::string list = eq == std::string::npos ? std::string() : std::string(xbase::alltrim(cond.substr(eq + 1)));
+    const std::string_view name = xbase::alltrim(cond.substr(0, eq));
+    const std::string_view list = eq == std::string_view::npos ? std::string_view() : xbase::alltrim(cond.substr(eq + 1));
     const std::optional<std::string> value = v.crit.value(name);
     if (!value) {
-      report(a, Finding::error(1040, std::string("неучтенное "_cp) + "\"" + std::string("Имя_критерия"_cp) + "\" <" + name +
+      report(a, Finding::error(1040, std::string("неучтенное "_cp) + "\"" + std::string("Имя_критерия"_cp) + "\" <" + std::string(name) +
                                          "> " + (v.appeal ? "(CNT_VISIT=" + num_trim(a.rec.num("CNT_VISIT"_f)) + ", " : "(") +
                                          "PR_D_N=" + v.crit.pr_d_n + ")"));
       holds = false;

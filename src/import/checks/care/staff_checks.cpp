@@ -61,7 +61,7 @@ void check_age_rules(CheckArgs& a, const std::string& prvs, const Worker& k) {
   const bool appeal = late && a.loop.obr_vis == 1, dispensary = late && a.loop.disp_typ != 0,
              dialysis = late && a.rec.n("DETAIL"_f) == 3;
   const bool at_post = appeal || dispensary || dialysis;
-  const xbase::Date on = a.rec.date(at_post ? "DATE_POST" : "DATE_BEG");
+  const xbase::Date on = a.rec.date(at_post ? "DATE_POST"_f : "DATE_BEG"_f);
   const int age = app::FCALAGE(a.rec.date("DATE"_f), on);
   const std::string code = late ? xbase::padl(prvs, 3) : prvs;
   const Specialty* s = nullptr;

@@ -39,24 +39,24 @@ struct CaseRec {
 CaseRec read_rec(RecordView& r, bool late) {
   CaseRec c;
   c.recno = r.recno();
-  c.specialty_code = r.n("COD_SPEC");
-  c.head = c.specialty_code != 0 && c.specialty_code == r.n("DISP_SPEC");
-  c.p_otk = r.n("P_OTK");
-  c.disp_out = r.n("DISP_OUT");
-  c.detail = r.n("DETAIL");
-  c.deleted = r.n("DELETED");
-  c.rslt = r.n("RSLT");
-  c.lpu_ref = r.n("LPU_REF");
-  c.vbr = r.n("VBR");
-  c.beg = r.date("DATE_BEG");
-  c.end = r.date("DATE_END");
-  c.visit = r.date("VISIT_DATE");
+  c.specialty_code = r.n("COD_SPEC"_f);
+  c.head = c.specialty_code != 0 && c.specialty_code == r.n("DISP_SPEC"_f);
+  c.p_otk = r.n("P_OTK"_f);
+  c.disp_out = r.n("DISP_OUT"_f);
+  c.detail = r.n("DETAIL"_f);
+  c.deleted = r.n("DELETED"_f);
+  c.rslt = r.n("RSLT"_f);
+  c.lpu_ref = r.n("LPU_REF"_f);
+  c.vbr = r.n("VBR"_f);
+  c.beg = r.date("DATE_BEG"_f);
+  c.end = r.date("DATE_END"_f);
+  c.visit = r.date("VISIT_DATE"_f);
   c.exam = late ? c.end : c.visit;
-  c.tarif = r.num("TARIF");
-  c.iddoct = r.raw("IDDOCT");
-  c.kval = r.raw("KVAL");
-  c.mr_usl_n = r.raw("MR_USL_N");
-  c.guid1 = r.raw("GUID1");
+  c.tarif = r.num("TARIF"_f);
+  c.iddoct = r.raw("IDDOCT"_f);
+  c.kval = r.raw("KVAL"_f);
+  c.mr_usl_n = r.raw("MR_USL_N"_f);
+  c.guid1 = r.raw("GUID1"_f);
   return c;
 }
 
@@ -69,17 +69,17 @@ struct KeyRow {
 };
 
 KeyRow key_of(RecordView& r, bool late) {
-  const bool newborn = !xbase::alltrim(r.raw("NOVOR")).empty() && xbase::alltrim(r.raw("NOVOR")) != "0";
-  std::string k = xbase::str(r.num("DISP_TYP"), 2, 0) + xbase::str(r.num("DISP_SPEC"), 4, 0) +
-                  xbase::str(r.num("VPOLIC"), 1, 0) + xbase::upper(r.raw("SPOLIC")) + r.raw("NUMBER");
-  k += newborn ? xbase::upper(r.raw("FAM_P") + r.raw("IM_P") + r.raw("OT_P")) + xbase::dtos(r.date("DATE_P"))
-               : xbase::upper(r.raw("FAMILY") + r.raw("NAME") + r.raw("FATHER")) + xbase::dtos(r.date("DATE"));
-  k += r.raw("NOVOR") + r.raw("OKATO_OMS") + r.raw("GUID2");
+  const bool newborn = !xbase::alltrim(r.raw("NOVOR"_f)).empty() && xbase::alltrim(r.raw("NOVOR"_f)) != "0";
+  std::string k = xbase::str(r.num("DISP_TYP"_f), 2, 0) + xbase::str(r.num("DISP_SPEC"_f), 4, 0) +
+                  xbase::str(r.num("VPOLIC"_f), 1, 0) + xbase::upper(r.raw("SPOLIC"_f)) + r.raw("NUMBER"_f);
+  k += newborn ? xbase::upper(r.raw("FAM_P"_f) + r.raw("IM_P"_f) + r.raw("OT_P"_f)) + xbase::dtos(r.date("DATE_P"_f))
+               : xbase::upper(r.raw("FAMILY"_f) + r.raw("NAME"_f) + r.raw("FATHER"_f)) + xbase::dtos(r.date("DATE"_f));
+  k += r.raw("NOVOR"_f) + r.raw("OKATO_OMS"_f) + r.raw("GUID2"_f);
   KeyRow row{k, r.recno(), k.size()};
-  const int specialty_code = r.n("COD_SPEC");
-  row.key += (specialty_code != 0 && specialty_code == r.n("DISP_SPEC")) ? "2" : "1";
-  row.key += xbase::dtos(r.date(late ? "DATE_END" : "VISIT_DATE"));
-  row.key += r.n("P_OTK") == 1 ? "0" : "1";
+  const int specialty_code = r.n("COD_SPEC"_f);
+  row.key += (specialty_code != 0 && specialty_code == r.n("DISP_SPEC"_f)) ? "2" : "1";
+  row.key += xbase::dtos(r.date(late ? "DATE_END"_f : "VISIT_DATE"_f));
+  row.key += r.n("P_OTK"_f) == 1 ? "0" : "1";
   return row;
 }
 
@@ -176,7 +176,7 @@ void CaseCheck::plan_case() {
       std::size_t from = tags.find('=', at);
       q.age = from == std::string::npos ? 0 : xbase::val(std::string_view(tags).substr(from + 1)).value;
     } else if (go(*head_).ok()) {
-      q.age = r.num("AGE_DISP");
+      q.age = r.num("AGE_DISP"_f);
     }
   }
   const int first = two_parts() ? 1 : stage_;
@@ -291,7 +291,7 @@ void CaseCheck::check_dates() {
   } else if (typ_ == 1 || typ_ == 3 || typ_ >= 8) {
     if (typ_ != 9) {
       RecordView r(a_.src);
-      if (go(h).ok() && r.date("DATE_POST").year() != r.date("DATE_VIPIS").year()) error(h, 1440);
+      if (go(h).ok() && r.date("DATE_POST"_f).year() != r.date("DATE_VIPIS"_f).year()) error(h, 1440);
     }
   } else if (late()) {
     if (h.beg != s_) error(h, 2010, dmy(s_));
@@ -572,17 +572,17 @@ void CaseCheck::sums() {
     row.detail = c.detail;
     row.deleted = c.deleted;
     row.tarif = xbase::to_kopecks(c.tarif);
-    row.koeff = r.num("KOEFF");
+    row.koeff = r.num("KOEFF"_f);
     rows.push_back(row);
   }
   PCALSUMV2(rows, typ_, stage_);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (!rows[i].gets_sum || !go(recs_[i]).ok()) continue;
-    (void)r.put("SUMZAK", xbase::Value(xbase::from_kopecks(rows[i].sumzak)));
-    (void)r.put("DISP_OPLAT", xbase::Value(rows[i].disp_oplat));
+    (void)r.put("SUMZAK"_f, xbase::Value(xbase::from_kopecks(rows[i].sumzak)));
+    (void)r.put("DISP_OPLAT"_f, xbase::Value(rows[i].disp_oplat));
     if (!rows[i].gets_share) continue;
-    (void)r.put("SUMV2", xbase::Value(xbase::from_kopecks(rows[i].sumv2)));
-    if (rows[i].deleted != 3) (void)r.put("SUMP2", xbase::Value(xbase::from_kopecks(rows[i].sump2)));
+    (void)r.put("SUMV2"_f, xbase::Value(xbase::from_kopecks(rows[i].sumv2)));
+    if (rows[i].deleted != 3) (void)r.put("SUMP2"_f, xbase::Value(xbase::from_kopecks(rows[i].sump2)));
   }
 }
 
@@ -604,16 +604,16 @@ bool CaseCheck::run(const std::vector<std::uint32_t>& recnos, long& count) {
   State st = State::kError;
   if (!head_) {
     if (!go(recs_.front()).ok()) return false;
-    typ_ = r.n("DISP_TYP");
+    typ_ = r.n("DISP_TYP"_f);
     for (CaseRec& c : recs_) error(c, (typ_ >= 3 && typ_ <= 6) ? 579 : 433);
   } else {
     if (!go(*head_).ok()) return false;
-    typ_ = r.n("DISP_TYP");
-    stage_ = r.n("DISP_LEVEL");
-    sex_ = r.n("SEX");
-    birth_ = r.date("DATE");
-    vipis_ = r.date("DATE_VIPIS");
-    rul_ = r.date("DATE_RUL");
+    typ_ = r.n("DISP_TYP"_f);
+    stage_ = r.n("DISP_LEVEL"_f);
+    sex_ = r.n("SEX"_f);
+    birth_ = r.date("DATE"_f);
+    vipis_ = r.date("DATE_VIPIS"_f);
+    rul_ = r.date("DATE_RUL"_f);
     a_.ctx.record.CERREDIT.clear();
     if (recs_.size() == 1) {
       head_only(*head_);
@@ -624,7 +624,7 @@ bool CaseCheck::run(const std::vector<std::uint32_t>& recnos, long& count) {
     // The head's own dates.
     CaseRec& h = *head_;
     if (go(h).ok()) {
-      const xbase::Date post = r.date("DATE_POST"), vipis = r.date("DATE_VIPIS");
+      const xbase::Date post = r.date("DATE_POST"_f), vipis = r.date("DATE_VIPIS"_f);
       if (post != h.beg)
         error(h, late() ? 2012 : 1173, "(Date_Post=" + dmy(post) + str(", д.б. "_cp) + dmy(h.beg) + ")");
       if (vipis != h.end)
@@ -670,7 +670,7 @@ long FCHECKDISP(PassArgs& a, const DispensaryTables& t, long records) {
   std::vector<KeyRow> keys;
   keys.reserve(static_cast<std::size_t>(std::max(0L, records)));
   Status read = a.each_record("Индексирование файла"_cp, [&](RecordView& r) {
-    const int typ = r.n("DISP_TYP");
+    const int typ = r.n("DISP_TYP"_f);
     if (typ >= 1 && typ <= 10) keys.push_back(key_of(r, late));
   });
   if (!read.ok()) return a.failed(read.error());

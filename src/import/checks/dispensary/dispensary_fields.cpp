@@ -125,7 +125,7 @@ Status PCHDISP_OUT(CheckArgs& a) {
     return ok_status();
   }
   if (!component || !type_in(t, {1, 8, 3})) return ok_status();
-  const xbase::Date done = a.rec.date(a.report_period() >= "202308" ? "DATE_END" : "VISIT_DATE");
+  const xbase::Date done = a.rec.date(a.report_period() >= "202308" ? "DATE_END"_f : "VISIT_DATE"_f);
   const xbase::Date start = a.rec.date("DATE_POST"_f);
   if (!done.empty() && !start.empty() && done < start) report(a, Finding::error(1435, detail));
   return ok_status();

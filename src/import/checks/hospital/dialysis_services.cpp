@@ -39,19 +39,19 @@ DialysisRow service_row(CheckArgs& a, RowRef doc, int no, const S& case_guid) {
   DialysisRow d;
   d.no = no;
   d.recno = r.recno();
-  d.guid1 = r.text("GUID1");
+  d.guid1 = r.text("GUID1"_f);
   d.case_guid = case_guid;
-  d.bed_day = r.num("BED_DAY");
+  d.bed_day = r.num("BED_DAY"_f);
   d.kind = has_tag(doc.raw("PARAM_EX"), "{DIAL=1}") ? 1 : 2;
-  d.medus_id = r.text("MEDUS_ID");
-  d.date_beg = r.date("DATE_BEG");
-  d.date_end = r.date("DATE_END");
+  d.medus_id = r.text("MEDUS_ID"_f);
+  d.date_beg = r.date("DATE_BEG"_f);
+  d.date_end = r.date("DATE_END"_f);
   d.spec_name = S(xbase::alltrim(doc.raw("NAME")));
-  d.cod_spec = r.n("COD_SPEC");
-  d.id_sluch = r.n("ID_SLUCH");
-  d.tarif = r.num("TARIF");
-  d.tarif_dop = r.num("TARIF_DOP");
-  d.iddoct = r.text("IDDOCT");
+  d.cod_spec = r.n("COD_SPEC"_f);
+  d.id_sluch = r.n("ID_SLUCH"_f);
+  d.tarif = r.num("TARIF"_f);
+  d.tarif_dop = r.num("TARIF_DOP"_f);
+  d.iddoct = r.text("IDDOCT"_f);
   return d;
 }
 
@@ -74,8 +74,8 @@ void check_service(CheckArgs& a, const DialysisCase& c, const DialysisRow& d, in
 Status PDEFUSLDIAL(CheckArgs& a) {
   RecordView& r = a.rec;
   ImportRecord& ir = a.ctx.record;
-  const Date post = r.date("DATE_POST"), vipis = r.date("DATE_VIPIS");
-  DialysisCase c{r.text("GUID1"), a.loop.doc.n("TYPED"), r.date("DATE_BEG"), r.date("DATE_END")};
+  const Date post = r.date("DATE_POST"_f), vipis = r.date("DATE_VIPIS"_f);
+  DialysisCase c{r.text("GUID1"_f), a.loop.doc.n("TYPED"), r.date("DATE_BEG"_f), r.date("DATE_END"_f)};
   if (post != c.beg) report(a, Finding::error(1169, "(DATE_POST=" + dmy(post) + ", DATE_BEG=" + dmy(c.beg) + ")"));
   if (vipis != c.end) report(a, Finding::error(1171, "DATE_VIPIS=" + dmy(vipis) + ", DATE_END=" + dmy(c.end) + ")"));
   ir.AUSLDIAL.clear();
@@ -84,7 +84,7 @@ Status PDEFUSLDIAL(CheckArgs& a) {
   auto orders = file_orders(a);
   if (!orders) return orders.take_error();
   const StayOrders& o = **orders;
-  const StayOrders::Span span = o.case_of(r.stored("GUID1"));
+  const StayOrders::Span span = o.case_of(r.stored("GUID1"_f));
   const std::vector<SavedField> saved = save_fields(r, shared_fields(a));
   storage::WorkArea& src = r.area();
   const std::uint32_t self = r.recno();
@@ -93,7 +93,7 @@ Status PDEFUSLDIAL(CheckArgs& a) {
   for (std::uint32_t p = span.begin; p < span.end; ++p) {
     if (o.by_case[p] == self) continue;
     LORGIS_TRY(src.go_to(o.by_case[p]));
-    RowRef doc = a.ref.DOC.find(xbase::str(r.n("COD_SPEC"), 4, 0));
+    RowRef doc = a.ref.DOC.find(xbase::str(r.n("COD_SPEC"_f), 4, 0));
     if (!has_tag(doc.raw("PARAM_EX"), "{DETAIL=3}")) continue;
     ir.AUSLDIAL.push_back(service_row(a, doc, static_cast<int>(ir.AUSLDIAL.size()) + 1, c.guid1));
     check_service(a, c, ir.AUSLDIAL.back(), doc.n("TYPED"), saved);

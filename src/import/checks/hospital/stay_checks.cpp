@@ -76,11 +76,11 @@ void intensive_care(CheckArgs& a, const std::string& t) {
   for (const KsgBedRow& k : h.ksg_rows)
     if (k.recno == recno) tags = k.ksg_tags;
   if (!has_tag(tags, "{REAN2=1}")) {
-    const int ksg = a.rec.n("KSG");
+    const int ksg = a.rec.n("KSG"_f);
     report(a, Finding::error(t2407 ? 2155 : 1949, ksg == 0 ? std::string() : "(Param_Ex(KSG)=<" + tags + ">)"));
     return;
   }
-  const std::string mkb = a.rec.trim("COD_MKB");
+  const std::string mkb = a.rec.trim("COD_MKB"_f);
   const bool found = std::any_of(main_rows.begin(), main_rows.end(), [&](const KsgBedRow* k) {
     return !has_tag(k->tags, "REANIM") && trimmed(k->cod_mkb) == mkb;
   });
@@ -274,10 +274,10 @@ void intensive_care_2022(CheckArgs& a, const std::string& t) {
   }
   if (h.intensive != 1 || h.beds <= 1) return;
   if (!has_tag(tags, "{REAN2=1}")) {
-    report(a, Finding::error(1551, a.rec.n("KSG") == 0 ? std::string() : "(Param_Ex(KSG)=<" + tags + ">)"));
+    report(a, Finding::error(1551, a.rec.n("KSG"_f) == 0 ? std::string() : "(Param_Ex(KSG)=<" + tags + ">)"));
     return;
   }
-  const std::string mkb = a.rec.trim("COD_MKB");
+  const std::string mkb = a.rec.trim("COD_MKB"_f);
   const bool found = std::any_of(h.ksg_rows.begin(), h.ksg_rows.end(), [&](const KsgBedRow& k) {
     return !has_tag(k.tags, "REANIM") && trimmed(k.cod_mkb) == mkb;
   });
@@ -301,7 +301,7 @@ std::string bed_list(const StayHistory& h, const std::vector<std::uint32_t>& bed
 void over_base_beds(CheckArgs& a, const std::string& t, int over_base) {
   const StayHistory& h = a.ctx.record.AHISTORY;
   const std::uint32_t recno = a.rec.recno();
-  if (a.rec.n("HMP_ID") != 0) {
+  if (a.rec.n("HMP_ID"_f) != 0) {
     if (t < "202405" || h.bed_rows.size() < 2) return;
     std::vector<const BedRow*> over, base;
     for (const BedRow& b : h.bed_rows)
@@ -367,7 +367,7 @@ void high_tech_round_clock(CheckArgs& a, const std::string& t) {
     } else {
       const bool all_hmp = std::all_of(h.bed_rows.begin(), h.bed_rows.end(), [](const BedRow& b) { return b.hmp_id != 0; });
       if (t >= "202405" ? all_hmp : h.beds == 1) {
-        const int result = a.rec.n("RSLT") != 0 ? a.rec.n("RSLT") : a.ctx.record.AVIPISKA.rslt;
+        const int result = a.rec.n("RSLT"_f) != 0 ? a.rec.n("RSLT"_f) : a.ctx.record.AVIPISKA.rslt;
         if (result != 5) report(a, Finding::error(t >= "202405" ? 2136 : 1692, "(RSLT=" + xbase::str(result, 2, 0) + ")"));
       }
     }
@@ -378,26 +378,26 @@ void high_tech_round_clock(CheckArgs& a, const std::string& t) {
 }  // namespace
 
 Status PCHECKSTAC(CheckArgs& a) {
-  if (!a.hospital_type() || a.rec.n("DETAIL") == 3 || a.ctx.record.DDATE_END.empty()) return ok_status();
+  if (!a.hospital_type() || a.rec.n("DETAIL"_f) == 3 || a.ctx.record.DDATE_END.empty()) return ok_status();
   const StayHistory& h = a.ctx.record.AHISTORY;
   const std::string t = xbase::dtos(a.ctx.record.DDATE_END).substr(0, 6);
   const std::string& period = a.report_period();
-  const bool round_clock = a.rec.raw("PURPOSE").starts_with("К"_cp);
-  const int place = a.rec.n("PLACE"), over_base = a.rec.n("OVER_BASE");
+  const bool round_clock = a.rec.raw("PURPOSE"_f).starts_with("К"_cp);
+  const int place = a.rec.n("PLACE"_f), over_base = a.rec.n("OVER_BASE"_f);
   const std::string beds_text = num_trim(h.beds);
   if (a.ctx.record.LDIAL && h.beds > 1) report(a, Finding::error(621, "(" + beds_text + str(" койки)"_cp)));
   if (round_clock && period >= "202301" && place == 14 && bed_dop_main(a.ctx, a.rec.recno()) == 0 &&
-      !(t >= "202407" && a.rec.n("HMP_ID") != 0))
+      !(t >= "202407" && a.rec.n("HMP_ID"_f) != 0))
     intensive_care(a, t);
   if (round_clock && period < "202301" && place == 14) intensive_care_2022(a, t);
-  const bool hmp = a.rec.n("HMP_ID") != 0;
+  const bool hmp = a.rec.n("HMP_ID"_f) != 0;
   if (round_clock && hmp) high_tech_round_clock(a, t);
-  if (a.ctx.run.NVID == 2 && a.rec.raw("PURPOSE").starts_with("Д"_cp) && hmp) {
+  if (a.ctx.run.NVID == 2 && a.rec.raw("PURPOSE"_f).starts_with("Д"_cp) && hmp) {
     high_tech_beds(a);
     group_in_range(a, 2035, "ds19.063", "ds19.078");
   }
   if (round_clock && over_base != 0) over_base_beds(a, t, over_base);
-  if (a.ctx.run.NVID == 2 && a.rec.raw("PURPOSE").starts_with("Д"_cp) && over_base != 0 && a.rec.n("HMP_ID") == 0 &&
+  if (a.ctx.run.NVID == 2 && a.rec.raw("PURPOSE"_f).starts_with("Д"_cp) && over_base != 0 && a.rec.n("HMP_ID"_f) == 0 &&
       (over_base == 10 || over_base == 12) && h.beds > 1)
     report(a, Finding::error(643, str("в движении "_cp) + beds_text + str(" койки"_cp)));
   if (round_clock) {

@@ -115,7 +115,7 @@ constexpr MissingDrugsRule kMissingDrugs[] = {
 void check_missing(CheckArgs& a) {
   if (!covid_main(a) || xml_file_type(a) != 'H' || pregnancy(a) || on_rehabilitation(a)) return;
   const bool appeal = a.loop.obr_vis == 1 && a.report_period() >= "202308";
-  const xbase::Date on = a.rec.date(appeal ? "DATE_POST" : "DATE_BEG");
+  const xbase::Date on = a.rec.date(appeal ? "DATE_POST"_f : "DATE_BEG"_f);
   if (app::FCALAGE(a.rec.date("DATE"_f), on) < 18) return;
   const std::string cel = a.rec.trim("P_CEL"_f);
   const bool bed = a.loop.usl_ok == 1 && stt_criterion(a);
@@ -132,12 +132,11 @@ void check_missing(CheckArgs& a) {
 }  // namespace
 
 std::string UNLEK_PR(const CheckArgs& a) {
-  // Literal names: the record reads them by where their letters lie.
-  static constexpr std::string_view kParts[] = {"LEK_PR1", "LEK_PR2", "LEK_PR3", "LEK_PR4",
-                                                "LEK_PR5", "LEK_PR6", "LEK_PR7"};
-  std::string out = a.rec.text("LEK_PR"_f);
+  static const FieldKey kParts[] = {"LEK_PR1"_f, "LEK_PR2"_f, "LEK_PR3"_f, "LEK_PR4"_f,
+                                    "LEK_PR5"_f, "LEK_PR6"_f, "LEK_PR7"_f};
+  std::string out(a.rec.text_view("LEK_PR"_f));
   const int last = a.report_period() < "202203" ? 2 : 7;
-  for (int i = 0; i < last; ++i) out += a.rec.text(kParts[i]);
+  for (int i = 0; i < last; ++i) out += a.rec.text_view(kParts[i]);
   return out;
 }
 

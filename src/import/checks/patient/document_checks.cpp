@@ -31,7 +31,7 @@ bool from_202305(const CheckArgs& a) { return a.ctx.record.CYM2 >= "202305"; }
 // The holder is under 14 on the day of admission.
 void check_holder_age(CheckArgs& a, std::string_view type) {
   const bool repr = a.ctx.record.LPREDST;
-  const xbase::Date birth = a.rec.date(repr ? "DATE_P" : "DATE");
+  const xbase::Date birth = a.rec.date(repr ? "DATE_P"_f : "DATE"_f);
   if (kAdultTypes.find(doc_type_key(type) + ",") == std::string_view::npos) return;
   if (!(a.rec.date("DATE_POST"_f) < xbase::add_months(birth, 168))) return;
   const std::string who = repr ? std::string("представителя (Date_P="_cp) + dmy(birth) + "),"
@@ -122,11 +122,13 @@ DocumentType _CHECKCDOC(CheckArgs& a, std::string_view type, std::string_view se
 void _CHECKSDOC(CheckArgs& a, const DocumentType& doc, std::string_view type, std::string_view series) {
   const std::string p = doc.row.text("SDOCTMPL");
   const std::string s(xbase::rtrim(series));
-  const std::string x = " (DocType='" + std::string(xbase::rtrim(type)) + "', DocSer='" + s +
-                        std::string("', шаблон серии='"_cp) + p + "')";
+  // The detail, made only for a finding.
+  const auto x = [&] {
+    return " (DocType='" + std::string(xbase::rtrim(type)) + "', DocSer='" + s + std::string("', шаблон серии='"_cp) + p + "')";
+  };
   const bool free = !p.empty() && p[0] == 'S';
   if (p.find('R') == std::string::npos && !free && s.size() > p.size()) {
-    report(a, Finding::error(265, x));
+    report(a, Finding::error(265, x()));
     return;
   }
   std::string text;
@@ -140,36 +142,38 @@ void _CHECKSDOC(CheckArgs& a, const DocumentType& doc, std::string_view type, st
   } else {
     fault = !series_fits(p, s);
   }
-  if (fault) report(a, Finding::error(267, (text.empty() ? std::string() : ": " + text) + x));
+  if (fault) report(a, Finding::error(267, (text.empty() ? std::string() : ": " + text) + x()));
 }
 
 void _CHECKNDOC(CheckArgs& a, const DocumentType& doc, std::string_view type, std::string_view number) {
   const std::string p = doc.row.text("NDOCTMPL");
   const std::string n(xbase::rtrim(number)), t(xbase::rtrim(type));
-  const std::string shown = "(DocType='" + t + "', DocNum='" + n + "'";
-  const std::string with_template = shown + std::string(", шаблон номера='"_cp) + p + "')";
+  // The details, made only for a finding.
+  const auto shown = [&] { return "(DocType='" + t + "', DocNum='" + n + "'"; };
+  const auto with_template = [&] { return shown() + std::string(", шаблон номера='"_cp) + p + "')"; };
   if (n.size() > p.size()) {
-    report(a, Finding::error(268, with_template));
+    report(a, Finding::error(268, with_template()));
     return;
   }
   if (n.find(' ') != std::string::npos) {
-    report(a, Finding::error(269, shown + ")"));
+    report(a, Finding::error(269, shown() + ")"));
     return;
   }
-  const std::string key = xbase::padr(xbase::alltrim(t), 2);
-  const bool latin = a.report_period() >= "202303" &&
-                     std::find(std::begin(kLatinNumberTypes), std::end(kLatinNumberTypes), key) != std::end(kLatinNumberTypes);
+  const bool latin = a.report_period() >= "202303" && [&] {
+    const std::string key = xbase::padr(xbase::alltrim(t), 2);
+    return std::find(std::begin(kLatinNumberTypes), std::end(kLatinNumberTypes), key) != std::end(kLatinNumberTypes);
+  }();
   if (latin) {
     if (!app::CHECKNAME(n, false, true, true).empty())
       report(a, Finding::error(270, std::string(": номер может состоять из цифр и прописных букв латинского алфавита"_cp) + " " +
-                                        shown + ")"));
+                                        shown() + ")"));
     return;
   }
   bool fault = !std::all_of(n.begin(), n.end(), is_digit);
   for (std::size_t i = n.size(); i < p.size() && !fault; ++i) fault = p[i] == '9';
   if (fault)
     report(a, Finding::error(270, std::string(": не соответствует шаблону номера для данного типа документа УДЛ"_cp) + " " +
-                                      with_template));
+                                      with_template()));
 }
 
 void _CHDOCDATE(CheckArgs& a, std::string_view number, xbase::Date date) {

@@ -67,7 +67,9 @@ Status PCHECKFIO2(CheckArgs& a, std::string_view surname, std::string_view name,
   const app::FioCheckContext fio{a.rec.area(), a.ref.fio_exc, a.ctx.run.LMTR, repr};
   auto valid = [&](std::string_view part) -> Result<bool> { return app::CHECKFIO(fio, part); };
   auto detail = [&](std::string text) { return repr ? std::move(text) : std::string(); };
-  const std::string fam(surname), im(name), ot(patronymic), sx = num_trim(sex);
+  // The parts of the details, made only for a finding.
+  const std::string_view fam = surname, im = name, ot = patronymic;
+  const auto sx = [sex] { return num_trim(sex); };
   const bool exempt = app::SEEKFIO_EXC(a.ref.fio_exc, xbase::rtrim(surname));
 
   bool surname_ok = true;
@@ -75,15 +77,15 @@ Status PCHECKFIO2(CheckArgs& a, std::string_view surname, std::string_view name,
     auto ok = valid(surname);
     if (!ok) return ok.take_error();
     surname_ok = *ok;
-    if (!surname_ok) report(a, Finding::error(codes.surname, detail("(Fam_P='" + fam + "')")));
+    if (!surname_ok) report(a, Finding::error(codes.surname, detail("(Fam_P='" + std::string(fam) + "')")));
   }
   if (surname_ok && sex == 1 && ends_with(surname, "КАЯ"_cp) && !ends_with(patronymic, "ИЧ"_cp) && !exempt)
-    report(a, Finding::error(codes.surname_sex, detail("(Fam_P='" + fam + "', Sex_P=" + sx + ")")));
+    report(a, Finding::error(codes.surname_sex, detail("(Fam_P='" + std::string(fam) + "', Sex_P=" + sx() + ")")));
   if (xbase::alltrim(name).empty() && xbase::alltrim(surname).empty()) report(a, Finding::error(codes.no_name));
   if (!xbase::alltrim(name).empty()) {
     auto ok = valid(name);
     if (!ok) return ok.take_error();
-    if (!*ok) report(a, Finding::error(codes.name, detail("(Im_P='" + im + "')")));
+    if (!*ok) report(a, Finding::error(codes.name, detail("(Im_P='" + std::string(im) + "')")));
   }
   bool patronymic_bad = false;
   if (!xbase::alltrim(patronymic).empty()) {
@@ -92,9 +94,9 @@ Status PCHECKFIO2(CheckArgs& a, std::string_view surname, std::string_view name,
     patronymic_bad = !*ok || xbase::upper(xbase::alltrim(patronymic)) == "НЕТ"_cp;
   }
   if (patronymic_bad)
-    report(a, Finding::error(codes.patronymic, detail("(Ot_P='" + ot + "')")));
+    report(a, Finding::error(codes.patronymic, detail("(Ot_P='" + std::string(ot) + "')")));
   else if (((sex == 1 && ends_with(patronymic, "НА"_cp)) || (sex == 0 && ends_with(patronymic, "ИЧ"_cp))) && !exempt)
-    report(a, Finding::error(codes.patronymic_sex, detail("(Ot_P='" + ot + "', Sex_P=" + sx + ")")));
+    report(a, Finding::error(codes.patronymic_sex, detail("(Ot_P='" + std::string(ot) + "', Sex_P=" + sx() + ")")));
   return ok_status();
 }
 
@@ -133,7 +135,7 @@ Status PCHOS_SLUCH(CheckArgs& a) {
   else if (first && xbase::padr(novor, 2) == "0 ")
     report(a, Finding::error(367, d + ", (Novor=" + novor + ")"));
   const bool repr = a.ctx.record.LPREDST;
-  const std::string p = a.rec.text(repr ? "OT_P" : "FATHER");
+  const std::string p = a.rec.text(repr ? "OT_P"_f : "FATHER"_f);
   if (!second && xbase::alltrim(p).empty())
     report(a, Finding::error(254, d));
   else if (second && !xbase::alltrim(p).empty())
@@ -196,7 +198,7 @@ Names names_checked(const CheckArgs& a) {
 
 Status check_names(CheckArgs& a) {
   const Names n = names_checked(a);
-  return PCHECKFIO2(a, n.surname, n.name, n.patronymic, a.rec.num(a.ctx.record.LPREDST ? "SEX_P" : "SEX"));
+  return PCHECKFIO2(a, n.surname, n.name, n.patronymic, a.rec.num(a.ctx.record.LPREDST ? "SEX_P"_f : "SEX"_f));
 }
 
 Status check_representative_sex(CheckArgs& a) {
@@ -207,7 +209,7 @@ Status check_representative_sex(CheckArgs& a) {
 Status check_reliability(CheckArgs& a) {
   const bool repr = a.ctx.record.LPREDST;
   const Names n = names_checked(a);
-  return PCHDOST(a, repr ? "DOST_P" : "DOST", n.surname, n.name, n.patronymic, a.rec.date(repr ? "DATE_P" : "DATE"));
+  return PCHDOST(a, repr ? "DOST_P" : "DOST", n.surname, n.name, n.patronymic, a.rec.date(repr ? "DATE_P"_f : "DATE"_f));
 }
 
 Status check_newborn_code(CheckArgs& a) { return a.ctx.record.LPREDST ? PCHECKNOVOR(a) : ok_status(); }

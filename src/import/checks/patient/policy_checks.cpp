@@ -107,13 +107,13 @@ void check_policy_kind(CheckArgs& a, int kind, int insurer, const std::string& n
 
 bool FCHUIP_EXC(const CheckArgs& a, std::string_view number) {
   const bool repr = a.ctx.record.LPREDST;
-  return a.ref.uip_exc.count(uip_exc_key(number, a.rec.date(repr ? "DATE_P" : "DATE"), a.rec.n(repr ? "SEX_P" : "SEX"))) > 0;
+  return a.ref.uip_exc.count(uip_exc_key(number, a.rec.date(repr ? "DATE_P"_f : "DATE"_f), a.rec.n(repr ? "SEX_P"_f : "SEX"_f))) > 0;
 }
 
 void PUIPDECODE(CheckArgs& a, std::string_view number, int mode) {
   const bool repr = a.ctx.record.LPREDST;
-  const xbase::Date birth = a.rec.date(repr ? "DATE_P" : "DATE");
-  const int sex = a.rec.n(repr ? "SEX_P" : "SEX");
+  const xbase::Date birth = a.rec.date(repr ? "DATE_P"_f : "DATE"_f);
+  const int sex = a.rec.n(repr ? "SEX_P"_f : "SEX"_f);
   std::string detail;
   // The representative's details are made at once: their sex check reports
   // a sex that is not 0 or 1.

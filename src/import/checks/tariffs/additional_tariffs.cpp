@@ -1,5 +1,6 @@
 // The additional tariffs of a record (PCHTAREX): who may bill them (the МО
 // pilots, rows of the check rules), and the tariff of TAREX they must carry.
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -60,32 +61,37 @@ const Pilot kPilots[] = {
 };
 
 bool applicable(const CheckArgs& a, int n) {
-  if (n != 1 || a.ctx.run.LMTR || xbase::alltrim(a.rec.raw("COD_SMO"_f)) == "0") return false;
+  if (n != 1 || a.ctx.run.LMTR || xbase::alltrim(a.rec.raw_view("COD_SMO"_f)) == "0") return false;
   const app::CheckRuleQuery q{.report_period = a.report_period(), .treatment_period = a.loop.period};
+  // The record's own test first: it is cheaper than the rules' and
+  // neither has an effect.
   for (const Pilot& p : kPilots)
-    if (a.ref.rules.holds(p.rule, a.ref.mo, q) && p.fits(a)) return true;
+    if (p.fits(a) && a.ref.rules.holds(p.rule, a.ref.mo, q)) return true;
   return false;
 }
 
-// The fields of additional tariff n.
+// The fields of additional tariff n, by their numbered names.
 struct TariffFields {
-  std::string t, v, d, s;
-  explicit TariffFields(int n) {
-    const std::string p = "TAR" + std::to_string(n) + "_";
-    t = p + "T", v = p + "V", d = p + "D", s = p + "S";
-  }
+  FieldKey t, v, d, s;
 };
 
-// The names of each additional tariff, made once: the record reads its
-// fields by where the letters of their names lie.
 const TariffFields& tariff_fields(int n) {
-  static const std::vector<TariffFields> made = [] {
-    std::vector<TariffFields> all;
-    for (int i = 0; i <= 9; ++i) all.emplace_back(i);
-    return all;
-  }();
+  static const std::array<TariffFields, 10> made = {{
+      {"TAR0_T"_f, "TAR0_V"_f, "TAR0_D"_f, "TAR0_S"_f},
+      {"TAR1_T"_f, "TAR1_V"_f, "TAR1_D"_f, "TAR1_S"_f},
+      {"TAR2_T"_f, "TAR2_V"_f, "TAR2_D"_f, "TAR2_S"_f},
+      {"TAR3_T"_f, "TAR3_V"_f, "TAR3_D"_f, "TAR3_S"_f},
+      {"TAR4_T"_f, "TAR4_V"_f, "TAR4_D"_f, "TAR4_S"_f},
+      {"TAR5_T"_f, "TAR5_V"_f, "TAR5_D"_f, "TAR5_S"_f},
+      {"TAR6_T"_f, "TAR6_V"_f, "TAR6_D"_f, "TAR6_S"_f},
+      {"TAR7_T"_f, "TAR7_V"_f, "TAR7_D"_f, "TAR7_S"_f},
+      {"TAR8_T"_f, "TAR8_V"_f, "TAR8_D"_f, "TAR8_S"_f},
+      {"TAR9_T"_f, "TAR9_V"_f, "TAR9_D"_f, "TAR9_S"_f},
+  }};
   return made.at(static_cast<std::size_t>(n));
 }
+
+std::string name(FieldKey field) { return std::string(field.name()); }
 
 std::string left(std::string_view text, std::size_t width) { return xbase::padr(xbase::alltrim(text), width); }
 std::string left(int n, std::size_t width) { return left(std::to_string(n), width); }
@@ -129,8 +135,8 @@ RowRef search(const AdditionalTariffs& tarex, const std::vector<std::vector<std:
 }
 
 std::string refusal_detail(const CheckArgs& a, const TariffFields& f) {
-  return std::string("(тип доп.тарифа "_cp) + f.t + "=" + num_trim(a.rec.num(f.t)) + std::string(", значение доп.тарифа "_cp) +
-         f.v + "=" + money_trim(a.rec.num(f.v)) + std::string(", сумма по доп.тарифу "_cp) + f.s + "=" +
+  return std::string("(тип доп.тарифа "_cp) + name(f.t) + "=" + num_trim(a.rec.num(f.t)) + std::string(", значение доп.тарифа "_cp) +
+         name(f.v) + "=" + money_trim(a.rec.num(f.v)) + std::string(", сумма по доп.тарифу "_cp) + name(f.s) + "=" +
          money_trim(a.rec.num(f.s)) + ")";
 }
 
@@ -141,7 +147,7 @@ Status not_applicable(CheckArgs& a, const TariffFields& f, const TariffPeriod& r
     if (!a.rec.empty(f.s)) report(a, Finding::error(2187, refusal_detail(a, f)));
     return ok_status();
   }
-  for (const std::string* field : {&f.t, &f.v, &f.s}) LORGIS_TRY(clear_field_noted(a, *field));
+  for (const FieldKey field : {f.t, f.v, f.s}) LORGIS_TRY(clear_field_noted(a, field));
   return ok_status();
 }
 
@@ -156,13 +162,13 @@ Status PCHTAREX(CheckArgs& a, int n) {
   const int type = stated_type != 0 ? stated_type : rules.default_type;
   const RowRef kind = a.ref.TAR_TYP.find(xbase::str(type, 2, 0) + xbase::str(n, 1, 0));
   if (!kind) {
-    report(a, Finding::error(729, "(" + f.t + "=" + num_trim(type) + ")"));
+    report(a, Finding::error(729, "(" + name(f.t) + "=" + num_trim(type) + ")"));
     return ok_status();
   }
   const bool has_value = !rec.empty(f.v);
   auto detail = [&](std::string_view prefix, std::string_view suffix) {
     return std::string(prefix) + std::string("№"_cp) + std::to_string(n) + " \"" + kind.text("NAMESHORT") + "\"" +
-           std::string(" (тип доп.тарифа "_cp) + f.t + "=" + num_trim(type) + std::string(", значение доп.тарифа "_cp) + f.v +
+           std::string(" (тип доп.тарифа "_cp) + name(f.t) + "=" + num_trim(type) + std::string(", значение доп.тарифа "_cp) + name(f.v) +
            "=" + money_trim(rec.num(f.v)) + std::string(suffix) + ")";
   };
   if ((stated_type == 0) == has_value) report(a, Finding::error(723, detail("", "")));
@@ -189,8 +195,8 @@ Status PCHTAREX(CheckArgs& a, int n) {
     return ok_status();
   }
   if (end < xbase::Date::from_ymd(2017, 4, 1)) {
-    report(a, Finding::error(724, std::string("№"_cp) + std::to_string(n) + std::string(" (не заполнены поля "_cp) + f.t + "," +
-                                      f.v + ")"));
+    report(a, Finding::error(724, std::string("№"_cp) + std::to_string(n) + std::string(" (не заполнены поля "_cp) + name(f.t) + "," +
+                                      name(f.v) + ")"));
     return ok_status();
   }
   LORGIS_TRY(rec.put(f.t, xbase::Value(type)));
