@@ -310,23 +310,31 @@ void BM_CheckPass(benchmark::State& state) {
   state.counters["records/s"] = benchmark::Counter(records(), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["span CPU ms"] = benchmark::Counter(cpu_total * 1000, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_CheckPass)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+// Each ratio by the median of three runs: a mean lets one run slowed by the
+// machine move it.
+BENCHMARK(BM_CheckPass)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseManualTime();
 
+void read_every_field(const std::string& path) {
+  auto src = storage::DbfTable::open(path, storage::ShareMode::kReadOnly);
+  if (!src.ok()) std::abort();
+  const std::uint32_t n = *(*src)->record_count();
+  const int fields = static_cast<int>((*src)->fields().size());
+  for (std::uint32_t r = 1; r <= n; ++r) {
+    if (!(*src)->go_to(r).ok()) std::abort();
+    for (int slot = 0; slot < fields; ++slot) benchmark::DoNotOptimize((*src)->get(slot));
+  }
+}
+
+// A warm read first, not counted, as the loop reads a warm copy: what ran
+// before it in this program (the loop writing a copy of its own) must not
+// decide how warm the file is.
 void BM_PlainRead(benchmark::State& state) {
   Installation& in = polyclinic();
-  for (auto _ : state) {
-    auto src = storage::DbfTable::open(in.pristine, storage::ShareMode::kReadOnly);
-    if (!src.ok()) std::abort();
-    const std::uint32_t n = *(*src)->record_count();
-    const int fields = static_cast<int>((*src)->fields().size());
-    for (std::uint32_t r = 1; r <= n; ++r) {
-      if (!(*src)->go_to(r).ok()) std::abort();
-      for (int slot = 0; slot < fields; ++slot) benchmark::DoNotOptimize((*src)->get(slot));
-    }
-  }
+  read_every_field(in.pristine);
+  for (auto _ : state) read_every_field(in.pristine);
   state.counters["records/s"] = benchmark::Counter(records(), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace
 
@@ -339,8 +347,8 @@ int main(int argc, char** argv) {
   lorgis::bench::print_child_ratio("import_" + n + "_polyclinic_vs_cp", "check polyclinic", "cp polyclinic");
   lorgis::bench::print_child_ratio("import_" + n + "_hospital_vs_sqlite", "check hospital", "sqlite hospital");
   const auto& t = reporter.times();
-  auto a = t.find("BM_CheckPass/iterations:3/manual_time");
-  auto b = t.find("BM_PlainRead/iterations:3");
+  auto a = t.find("BM_CheckPass/iterations:1/repeats:3/manual_time");
+  auto b = t.find("BM_PlainRead/iterations:1/repeats:3");
   if (a != t.end() && b != t.end() && b->second > 0)
     std::printf("RATIO check_pass_%s %.3f\n", n.c_str(), a->second / b->second);
   const auto& f = lorgis::bench::run_figures();
