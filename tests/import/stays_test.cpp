@@ -113,8 +113,14 @@ TEST(StayOrders, TheHistoryNumberKeepsTwoStaysOfAPatientApart) {
 // where neighbours tie: patients whose keys agree far into the names, the
 // history number or the dates must come out as a plain stable sort of the
 // whole keys puts them, cut where the identity changes or a discharge bed
-// ends a stay, and every case found by its GUID2.
-TEST(StayOrders, KeysThatTieLongAfterTheirStartSortAsTheWholeKeys) {
+// ends a stay, and every case found by its GUID2; alike whether the whole
+// keys are held in memory, read again, or held until they outgrow their
+// room part of the way through.
+class TiedKeys : public ::testing::TestWithParam<std::size_t> {};
+
+INSTANTIATE_TEST_SUITE_P(StayOrders, TiedKeys, ::testing::Values(kHeldStayKeyBytes, 0, 1000));
+
+TEST_P(TiedKeys, KeysThatTieLongAfterTheirStartSortAsTheWholeKeys) {
   LoopHarness h(2, 55, kMonth);
   const char* families[] = {"ИВАНОВ", "ИВАНОВА", "ИВАНОВ", "ПЕТРОВ"};
   const char* histories[] = {"", "1/24", "1/24", "2/24"};
@@ -131,7 +137,7 @@ TEST(StayOrders, KeysThatTieLongAfterTheirStartSortAsTheWholeKeys) {
   }
   auto wa = testkit::make_working_copy(h.ws, h.dir.path(), recs);
   ASSERT_TRUE(wa.ok());
-  auto o = build_stay_orders(**wa);
+  auto o = build_stay_orders(**wa, {}, GetParam());
   ASSERT_TRUE(o.ok()) << o.error().describe();
 
   struct Row {

@@ -96,6 +96,13 @@ std::vector<SavedField> save_fields(const RecordView& rec, const storage::DbfTab
   return out;
 }
 
+bool fields_agree(const storage::DbfTable& t, const std::vector<SavedField>& saved, const std::vector<int>& slots) {
+  if (slots.size() != saved.size()) return false;
+  for (std::size_t i = 0; i < saved.size(); ++i)
+    if (slots[i] < 0 || t.field_raw(slots[i]) != saved[i].raw) return false;
+  return true;
+}
+
 void COMPAREFLD(ImportContext& ctx, const RecordView& rec, const std::vector<SavedField>& saved, int code,
                 std::string_view here, std::string_view there) {
   for (const SavedField& f : saved) {

@@ -28,5 +28,10 @@ std::string shown_value(const RecordView& rec, std::string_view field);
 
 void COMPAREFLD(ImportContext& ctx, const RecordView& rec, const std::vector<SavedField>& saved, int code,
                 std::string_view here, std::string_view there);
+// Whether the current record of `t` stores every saved field as saved,
+// `slots` giving the slot of each saved field in `t`: a caller that
+// compares the same fields of many records asks this first and builds the
+// texts of COMPAREFLD only when some field differs.
+bool fields_agree(const storage::DbfTable& t, const std::vector<SavedField>& saved, const std::vector<int>& slots);
 
 }  // namespace lorgis::import

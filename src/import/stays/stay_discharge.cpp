@@ -108,7 +108,7 @@ Result<DischargeSummary> FVIPISKA(CheckArgs& a) {
     if (!num) return num.take_error();
     LORGIS_TRY(next_bed_checks(a, s, me, next, *num));
   }
-  if (out.recno != 0) {
+  if (out.recno != 0 && !fields_agree(a.rec.area().table(), *fields, a.ctx.file.stay_orders.kept_patient_slots)) {
     const bool service = a.rec.n("DETAIL") == 3;
     COMPAREFLD(a.ctx, a.rec, *fields, 522,
                service ? "на записи по услуге диализа"_cp : "на переводной койке"_cp,

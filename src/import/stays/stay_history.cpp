@@ -105,11 +105,19 @@ StayBed read_bed(CheckArgs& a) {
   std::vector<int>& slots = a.ctx.file.stay_orders.bed_slots;
   if (slots.size() != kBedFields) slots = bed_slots(r.area().table());
   const BedFields f(r, r.area().table(), slots);
+  StayOrders& o = a.ctx.file.stay_orders;
   StayBed b;
   b.recno = r.recno();
   b.cod_spec = f.n(kCodSpec);
-  b.doc = a.ref.DOC.find(xbase::str(b.cod_spec, 4, 0));
-  b.tags = std::string(xbase::alltrim(b.doc.raw("PARAM_EX")));
+  {
+    auto [spec, added] = o.specialties.try_emplace(b.cod_spec);
+    if (added) {
+      spec->second.doc = a.ref.DOC.find(xbase::str(b.cod_spec, 4, 0));
+      spec->second.tags = std::string(xbase::alltrim(spec->second.doc.raw("PARAM_EX")));
+    }
+    b.doc = spec->second.doc;
+    b.tags = spec->second.tags;
+  }
   b.service = has_tag(b.tags, "{DETAIL=3}");
   b.purpose = f.raw(kPurpose);
   b.place = f.n(kPlace);
@@ -151,18 +159,23 @@ StayBed read_bed(CheckArgs& a) {
   b.date_vipis = f.date(kDateVipis);
   b.date_post = f.date(kDatePost);
   b.date_rul = f.date(kDateRul);
-  std::string hmp_tags;
-  if (b.hmp_id != 0) hmp_tags = std::string(xbase::alltrim(a.ref.HMP.find(xbase::str(b.hmp_id, 4, 0)).raw("PARAM_EX")));
+  std::string_view hmp_tags;
+  if (b.hmp_id != 0) {
+    auto [kind, added] = o.hmp_tags.try_emplace(b.hmp_id);
+    if (added) kind->second = std::string(xbase::alltrim(a.ref.HMP.find(xbase::str(b.hmp_id, 4, 0)).raw("PARAM_EX")));
+    hmp_tags = kind->second;
+  }
   b.over_base = static_cast<int>(has_tag(hmp_tags, "OVER_BASE") ? tag_value(hmp_tags, "{OVER_BASE")
                                                                  : tag_value(b.tags, "{OVER_BASE"));
   b.dial = has_tag(b.tags, "{DIAL=1}") ? 1 : has_tag(b.tags, "{DIAL=") ? 2 : 0;
   b.idc = f.n(kIdc);
   b.ksg_oplat = f.n(kKsgOplat);
   if (b.discharge) {
-    StayOrders& o = a.ctx.file.stay_orders;
     if (o.patient_fields.empty()) {
       o.patient_fields = stay_patient_fields(a.ctx);
       o.patient_slots = field_slots(r.area().table(), o.patient_fields);
+      for (const int s : o.patient_slots)
+        if (s >= 0) o.kept_patient_slots.push_back(s);
     }
     b.patient = save_fields(r, r.area().table(), o.patient_fields, o.patient_slots);
   }

@@ -169,6 +169,7 @@ Result<StayHistory> build_history(CheckArgs& a, StayBeds& s) {
   s.dial_spec = 0;
   int bed_no = 0;
   const bool k_stay = !s.beds.empty() && round_the_clock(s.beds.front());
+  const StayBed* last_outside = nullptr;
   for (const StayBed& b : s.beds) {
     if (b.service) {
       s.dialysis.push_back(dialysis_row(b, static_cast<int>(s.dialysis.size()) + 1));
@@ -196,11 +197,13 @@ Result<StayHistory> build_history(CheckArgs& a, StayBeds& s) {
     if (b.place == 14)
       ++h.intensive;
     else
-      h.summary = summary_of(b);
+      last_outside = &b;
     if (k_stay && !h.newborn && !b.vnov_m.empty() && (has_tag(b.tags, "{BEREM=1") || b.cod_spec == 1149))
       h.newborn = NewbornBed{b.recno, b.cod_mkb, b.vnov_m, b.tags};
   }
   h.beds = bed_no;
+  // The summary is the last bed's outside intensive care: made once.
+  if (last_outside) h.summary = summary_of(*last_outside);
   if (h.summary)
     for (const BedRow& r : h.bed_rows) {
       if (r.hmp_id != 0 && r.place != 14)

@@ -18,7 +18,11 @@ namespace {
 
 // The keys of one sort, held by their first kPrefix bytes: a file of a
 // million records sorts in a few dozen bytes a record, whatever the key's
-// width. Keys whose prefixes tie are read again whole (prefix_sort).
+// width. Keys whose prefixes tie are read again whole (prefix_sort), unless
+// the rest of every key was kept as well: while the rests of all keys fit
+// in the budget given to keep_rest they are held, and the whole keys come
+// from memory instead of a second walk over the table (the beds of one
+// patient all tie, so that walk reads nearly every record again).
 class PrefixKeys {
  public:
   static constexpr std::size_t kPrefix = 40;
@@ -26,6 +30,13 @@ class PrefixKeys {
   void reserve(std::size_t n) {
     bytes_.reserve(n * kPrefix);
     len_.reserve(n);
+    expected_ = n;
+  }
+  // Holds the rests of the keys added from here on while they take at most
+  // `budget` bytes in all; past it none are held.
+  void keep_rest(std::size_t budget) {
+    rest_budget_ = budget;
+    keep_rest_ = budget > 0 && len_.empty();
   }
 
   void add(std::string_view key) {
@@ -34,6 +45,31 @@ class PrefixKeys {
     bytes_.append(kPrefix - n, '\0');
     // kPrefix + 1: longer than the prefix, the rest unknown here.
     len_.push_back(static_cast<std::uint8_t>(key.size() > kPrefix ? kPrefix + 1 : n));
+    if (!keep_rest_) return;
+    // The keys are made of fixed-width fields, so all are about as wide as
+    // the first: a file whose rests would not fit holds none from the start,
+    // one whose rests fit has room for them made once.
+    if (len_.size() == 1) {
+      const std::size_t each = key.size() - n, room = (each + sizeof(std::size_t)) * expected_;
+      if (room > rest_budget_) {
+        keep_rest_ = false;
+        return;
+      }
+      rest_.reserve(expected_, each * expected_);
+    }
+    rest_.add(key.substr(n));
+    if (rest_.memory() > rest_budget_) {
+      keep_rest_ = false;
+      rest_ = TextColumn();
+    }
+  }
+  // The whole keys are held.
+  bool whole_kept() const { return keep_rest_; }
+  // Key i whole; only while whole_kept().
+  std::string whole(std::uint32_t i) const {
+    std::string k(prefix(i));
+    k += rest_[i];
+    return k;
   }
   std::uint32_t size() const { return static_cast<std::uint32_t>(len_.size()); }
   // The known bytes of key i.
@@ -56,6 +92,9 @@ class PrefixKeys {
  private:
   std::string bytes_;
   std::vector<std::uint8_t> len_;
+  TextColumn rest_;  // per key: its bytes past the prefix
+  std::size_t rest_budget_ = 0, expected_ = 0;
+  bool keep_rest_ = false;
 };
 
 // Whole keys read for runs of tying prefixes that are not yet complete are
@@ -154,8 +193,13 @@ constexpr std::array<std::string_view, kKeyParts> kKeyFields = {
     "PR_NOV", "PURPOSE", "NUMBER",  "SPOLIC", "VPOLIC", "NOVOR",    "FAMILY",    "NAME",     "FATHER",  "DATE",
     "FAM_P",  "IM_P",    "OT_P",    "DATE_P", "NHISTORY", "OKATO_OMS", "ISHOD", "DATE_END", "DATE_BEG"};
 
+// The bytes appended first, then put in capitals where they lie: a key is
+// made for every record, and a push of one character at a time cost more
+// than the rest of the key.
 void append_upper(std::string& out, std::string_view s) {
-  for (const char c : s) out.push_back(static_cast<char>(text::upper(static_cast<unsigned char>(c))));
+  const std::size_t from = out.size();
+  out.append(s);
+  for (std::size_t i = from; i < out.size(); ++i) out[i] = static_cast<char>(text::upper(static_cast<unsigned char>(out[i])));
 }
 
 // Appends the stay identity of a record whose field bytes `at` gives ("" for
@@ -238,7 +282,8 @@ std::string case_key(const RecordView& rec) {
 
 }  // namespace
 
-Result<StayOrders> build_stay_orders(storage::WorkArea& src, const ServiceTest& service_record) {
+Result<StayOrders> build_stay_orders(storage::WorkArea& src, const ServiceTest& service_record,
+                                     std::size_t held_key_bytes) {
   app::PositionGuard keep(src, 0);
   LORGIS_TRY(keep.status());
   auto last = src.last_rec();
@@ -270,6 +315,8 @@ Result<StayOrders> build_stay_orders(storage::WorkArea& src, const ServiceTest& 
   marks.reserve(*last);
   stay_keys.reserve(*last);
   case_keys.reserve(*last);
+  stay_keys.keep_rest(held_key_bytes);
+  case_keys.keep_rest(held_key_bytes);
   for (std::uint32_t r = 1; r <= *last; ++r) {
     LORGIS_TRY(src.go_to(r));
     if (src.deleted()) continue;
@@ -283,7 +330,8 @@ Result<StayOrders> build_stay_orders(storage::WorkArea& src, const ServiceTest& 
     guid2_size.push_back(static_cast<std::uint16_t>(std::min<std::size_t>(rec.stored("GUID2").size(), 0xFFFF)));
     marks.push_back(discharge_record(rec) && !(service_record && service_record(rec)) ? kEnds : 0);
   }
-  auto read_again = [&](std::uint32_t i, auto key) -> Result<std::string> {
+  auto read_again = [&](const PrefixKeys& keys, std::uint32_t i, auto key) -> Result<std::string> {
+    if (keys.whole_kept()) return keys.whole(i);
     LORGIS_TRY(src.go_to(recnos[i]));
     return key(rec);
   };
@@ -291,9 +339,10 @@ Result<StayOrders> build_stay_orders(storage::WorkArea& src, const ServiceTest& 
   StayOrders o;
   o.stay_of.assign(*last + 1, StayOrders::kNone);
   o.by_case.reserve(recnos.size());
+  o.case_guid2.reserve(recnos.size(), recnos.empty() ? 0 : std::size_t{guid2_size.front()} * recnos.size());
   {
     auto order = prefix_sort(
-        case_keys, [&](std::uint32_t i) { return read_again(i, case_key); }, [](const auto&) {});
+        case_keys, [&](std::uint32_t i) { return read_again(case_keys, i, case_key); }, [](const auto&) {});
     if (!order) return order.take_error();
     // The case key starts with GUID2.
     for (const std::uint32_t i : *order) {
@@ -315,7 +364,7 @@ Result<StayOrders> build_stay_orders(storage::WorkArea& src, const ServiceTest& 
   // within their prefixes, identity included unless the identity is
   // shorter.
   auto order = prefix_sort(
-      stay_keys, [&](std::uint32_t i) { return read_again(i, key_of); },
+      stay_keys, [&](std::uint32_t i) { return read_again(stay_keys, i, key_of); },
       [&](const auto& run) {
         for (std::size_t k = 1; k < run.size(); ++k) {
           const std::uint32_t i = run[k].second, before = run[k - 1].second;

@@ -14,14 +14,17 @@
 // one the file sends.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "import/kit/record_view.h"
+#include "import/kit/table_copy.h"
 #include "platform/result.h"
 #include "storage/workarea.h"
 
@@ -38,8 +41,14 @@ bool discharge_record(const RecordView& rec);
 class TextColumn {
  public:
   void add(std::string_view text);
+  void reserve(std::size_t texts, std::size_t bytes) {
+    ends_.reserve(texts);
+    bytes_.reserve(bytes);
+  }
   std::size_t size() const { return ends_.size(); }
   std::string_view operator[](std::size_t i) const;
+  // The bytes the column takes.
+  std::size_t memory() const { return bytes_.size() + ends_.size() * sizeof(std::size_t); }
 
  private:
   std::string bytes_;
@@ -66,6 +75,18 @@ struct StayOrders {
   // (stay_patient_fields), with their names.
   std::vector<std::string> patient_fields;
   std::vector<int> patient_slots;
+  // The slots of the fields a discharge bed keeps, in the order it keeps
+  // them (those of patient_slots the structure has).
+  std::vector<int> kept_patient_slots;
+  // What a bed takes from its specialty's row (the row and its PARAM_EX
+  // trimmed) and from its high-tech kind's (PARAM_EX trimmed), looked up
+  // once per file for each code met: a file has a few dozen of them.
+  struct Specialty {
+    RowRef doc;
+    std::string tags;
+  };
+  std::unordered_map<int, Specialty> specialties;
+  std::unordered_map<int, std::string> hmp_tags;
 
   bool built() const { return !stay_of.empty(); }
   // The positions in by_case of the records whose GUID2 is `guid2` (as
@@ -78,9 +99,13 @@ struct StayOrders {
 
 // Builds the orders of `src`; its record and order are restored. A record
 // whose specialty marks it a service record (dialysis services) is never a
-// discharge bed; `service_record` tells, by record.
+// discharge bed; `service_record` tells, by record. The keys of each order
+// are held whole while they take at most `held_key_bytes` past their first
+// bytes; a larger file reads the keys that tie there again from the table.
 using ServiceTest = std::function<bool(const RecordView& rec)>;
-Result<StayOrders> build_stay_orders(storage::WorkArea& src, const ServiceTest& service_record = {});
+inline constexpr std::size_t kHeldStayKeyBytes = 32 * 1024 * 1024;
+Result<StayOrders> build_stay_orders(storage::WorkArea& src, const ServiceTest& service_record = {},
+                                     std::size_t held_key_bytes = kHeldStayKeyBytes);
 
 // The record numbers of `src` (not deleted) in the case-group order of the
 // sums: ID_GOSPIT, ID_SLUCH, GUID2, then GUID3 for a high-tech service
