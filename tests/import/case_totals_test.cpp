@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "common/temp_dir.h"
+#include "import/kit/record_view.h"
 #include "import/money/case_totals.h"
 #include "screen/user_dialog.h"
 #include "storage/dbf.h"
@@ -214,8 +215,11 @@ struct TotalsCopy {
   storage::WorkArea* wa = nullptr;
 
   // `walked`: the totals worked out first and written as a walk in record
-  // order meets the records.
-  void run(const std::vector<Values>& records, const std::vector<bool>& marked = {}, bool walked = false) {
+  // order meets the records. `taken`: worked out from what a walk took of
+  // the records, the SUMV of the records in `retaken` written after the
+  // walk took them (and taken again).
+  void run(const std::vector<Values>& records, const std::vector<bool>& marked = {}, bool walked = false,
+           bool taken = false, const std::vector<std::uint32_t>& retaken = {}) {
     const std::string path = dir.file("SRC.DBF");
     {
       auto t = storage::DbfTable::create(
@@ -239,7 +243,7 @@ struct TotalsCopy {
       ASSERT_TRUE(case_totals(*wa, 1, true, dialog).ok());
       return;
     }
-    auto totals = CaseTotals::work_out(*wa, 1, true, dialog);
+    auto totals = taken ? take_in_a_walk(records, retaken) : CaseTotals::work_out(*wa, 1, true, dialog);
     ASSERT_TRUE(totals.ok());
     for (std::uint32_t n = 1; n <= records.size(); ++n) {
       ASSERT_TRUE(wa->go_to(n).ok());
@@ -248,6 +252,28 @@ struct TotalsCopy {
       EXPECT_EQ(wa->recno(), n) << "the walk's record stays current";
     }
     ASSERT_TRUE(totals->write_rest(*wa).ok());
+  }
+  Result<CaseTotals> take_in_a_walk(const std::vector<Values>& records, const std::vector<std::uint32_t>& retaken) {
+    // What the walk meets of the records written again: another sum.
+    for (std::uint32_t n : retaken) {
+      EXPECT_TRUE(wa->go_to(n).ok());
+      EXPECT_TRUE(wa->put("SUMV", xbase::Value(0.5)).ok());
+      EXPECT_TRUE(wa->commit().ok());
+    }
+    CaseTotalsWalk walk(*wa, 1, true);
+    RecordView view(*wa);
+    for (std::uint32_t n = 1; n <= records.size(); ++n) {
+      EXPECT_TRUE(wa->go_to(n).ok());
+      if (!wa->deleted()) walk.take(view);
+    }
+    for (std::uint32_t n : retaken) {
+      EXPECT_TRUE(wa->go_to(n).ok());
+      for (const auto& [name, v] : records[n - 1])
+        if (std::string_view(name) == "SUMV") EXPECT_TRUE(wa->put("SUMV", v).ok());
+      EXPECT_TRUE(wa->commit().ok());
+    }
+    if (Status st = walk.retake(retaken); !st.ok()) return st.take_error();
+    return CaseTotals::work_out(std::move(walk), dialog);
   }
   std::string bytes() {
     EXPECT_TRUE(ws.close("SRC").ok());
@@ -309,25 +335,48 @@ TEST(CaseTotalsOnTheWorkingCopy, InterleavedAppealsTakeTheirOwnRecordsTexts) {
   }
 }
 
-// Worked out first and written as a walk meets the records, the totals
-// leave the copy as writing them at once does.
-TEST(CaseTotalsOnTheWorkingCopy, WrittenAsAWalkMeetsTheRecordsTheyAreTheSame) {
-  // Three appeals dealt in turn over nine visits; the fourth is left out
-  // (DELETED 5 in mode "1") and the seventh carries the deletion mark.
+// Three appeals dealt in turn over nine visits (GUID1 from `letter`); the
+// fourth is left out (DELETED 5 in mode "1") and the seventh carries the
+// deletion mark.
+std::vector<Values> dealt_visits(const char* letter, std::vector<bool>& marked) {
   std::vector<Values> records;
-  std::vector<bool> marked;
   for (int i = 0; i < 9; ++i) {
-    const std::string guid1 = "W" + std::to_string(9 - i), guid2(1, static_cast<char>('A' + i % 3));
+    const std::string guid1 = letter + std::to_string(9 - i), guid2(1, static_cast<char>('A' + i % 3));
     records.push_back({{"GUID1", xbase::Value(guid1)}, {"GUID2", xbase::Value(guid2)}, {"PLACE", xbase::Value(1)},
                        {"OBR_VIS", xbase::Value(2)}, {"DELETED", xbase::Value(i == 3 ? 5 : 0)},
                        {"SUMV", xbase::Value(10.01 * (i + 1))}});
     marked.push_back(i == 6);
   }
+  return records;
+}
+
+// Worked out first and written as a walk meets the records, the totals
+// leave the copy as writing them at once does.
+TEST(CaseTotalsOnTheWorkingCopy, WrittenAsAWalkMeetsTheRecordsTheyAreTheSame) {
+  std::vector<bool> marked;
+  const std::vector<Values> records = dealt_visits("W", marked);
   TotalsCopy at_once, walked;
   ASSERT_NO_FATAL_FAILURE(at_once.run(records, marked));
   ASSERT_NO_FATAL_FAILURE(walked.run(records, marked, true));
   EXPECT_GT(walked.num(1, "SUMZAK"), 0);
   EXPECT_EQ(walked.bytes(), at_once.bytes());
+}
+
+// Worked out from what a walk over the copy took of each record, the totals
+// are those of reading the copy afterwards, also for records whose sums
+// the walk wrote again after it took them.
+TEST(CaseTotalsOnTheWorkingCopy, TakenInAWalkTheyAreTheSame) {
+  std::vector<bool> marked;
+  const std::vector<Values> records = dealt_visits("T", marked);
+  TotalsCopy at_once, taken;
+  ASSERT_NO_FATAL_FAILURE(at_once.run(records, marked));
+  // The sums of the second and eighth records are written again after the
+  // walk took them, and those of the fourth (left out of the totals) and
+  // the seventh (with the deletion mark), which have no row.
+  ASSERT_NO_FATAL_FAILURE(taken.run(records, marked, true, true, {2, 4, 7, 8}));
+  EXPECT_DOUBLE_EQ(taken.num(2, "SUMV"), 20.02);
+  EXPECT_GT(taken.num(2, "SUMZAK"), 0);
+  EXPECT_EQ(taken.bytes(), at_once.bytes());
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ class StatementAggregate;
 struct AggregateLookups;
 class SumsPass;
 class CaseTotals;
+class CaseTotalsWalk;
 class DatedCopy;
 class RecordView;
 
@@ -73,6 +74,7 @@ struct DriverRun {
   std::shared_ptr<StatementAggregate> aggregate;           // LDAT of the run
   std::shared_ptr<AggregateLookups> aggregate_lookups;     // what adding a record reads
   std::shared_ptr<SumsPass> sums;                          // the sums pass of the file
+  std::shared_ptr<CaseTotalsWalk> totals_walk;             // what the sums pass took for the case totals
   std::shared_ptr<CaseTotals> totals;                      // the case totals, until the saving pass writes them
   std::shared_ptr<const DatedCopy> licences;               // the МО's licence rows (PCRTLIC)
   // While a pass walks the working copy (SRC) record by record: its view of

@@ -341,9 +341,18 @@ bool sums_pass(DriverRun& run, const DriverStages& stages) {
   // ours alone is written record by record as before.
   storage::DbfTable& table = src->table();
   const bool held = table.set_write_behind(true).ok();
-  bool ok = each_record(run, "Вычисление сумм"_cp, [&](storage::WorkArea& a) { return sum_record(run, stages, a, *mek); });
+  // The case totals take what they read of each record in this walk, after
+  // its money.
+  const bool totals = !(run.unattended() && run.mode() == "5");
+  const bool take = totals && stages.take_for_totals != nullptr;
+  bool ok = each_record(run, "Вычисление сумм"_cp, [&](storage::WorkArea& a) {
+    if (!sum_record(run, stages, a, *mek)) return false;
+    if (take) stages.take_for_totals(run);
+    return true;
+  });
   ok = ok && stages.finish_sums(run);
-  if (ok && !(run.unattended() && run.mode() == "5")) stages.case_totals(run);
+  if (ok && totals) stages.case_totals(run);
+  run.totals_walk.reset();
   if (held) {
     if (Status written = table.set_write_behind(false); !written.ok()) {
       tell_failure(run, written.error());

@@ -346,9 +346,29 @@ bool finish_sums(DriverRun& run) {
   return st.ok();
 }
 
+// The case totals leave out records removed by expert control in mode "1".
+bool totals_drop_expert_removed(DriverRun& run) { return run.unattended() && run.mode() == "1"; }
+
+void take_for_totals(DriverRun& run) {
+  if (!run.totals_walk)
+    run.totals_walk =
+        std::make_shared<CaseTotalsWalk>(*src_area(run), run.ctx.run.NVID, totals_drop_expert_removed(run));
+  on_src_record(run, [&](const RecordView& rec) { run.totals_walk->take(rec); });
+}
+
+Result<CaseTotals> work_out_totals(DriverRun& run) {
+  if (!run.totals_walk)
+    return CaseTotals::work_out(*run.env.ws.find("SRC"), run.ctx.run.NVID, totals_drop_expert_removed(run),
+                                run.env.dialog);
+  CaseTotalsWalk walk = std::move(*run.totals_walk);
+  run.totals_walk.reset();
+  // The records whose money the end of the pass wrote again.
+  if (run.sums) LORGIS_TRY(walk.retake(run.sums->recomputed()));
+  return CaseTotals::work_out(std::move(walk), run.env.dialog);
+}
+
 void totals_of_cases(DriverRun& run) {
-  const bool mode1 = run.unattended() && run.mode() == "1";
-  auto totals = CaseTotals::work_out(*run.env.ws.find("SRC"), run.ctx.run.NVID, mode1, run.env.dialog);
+  auto totals = work_out_totals(run);
   if (!totals) {
     tell(run, totals.error().describe());
     return;
@@ -544,6 +564,7 @@ DriverStages built_stages() {
   s.record_sums = record_sums;
   s.finish_sums = finish_sums;
   s.case_totals = totals_of_cases;
+  s.take_for_totals = take_for_totals;
   s.write_totals = write_totals;
   s.write_rest_of_totals = write_rest_of_totals;
   s.save_record = save_record;

@@ -50,10 +50,14 @@ struct DriverStages {
   std::function<bool(DriverRun&)> note_for_sums;
   std::function<bool(DriverRun&)> record_sums;
   std::function<bool(DriverRun&)> finish_sums;
-  // Case and hospitalisation totals, worked out; written by the saving
-  // pass as it meets their records (those up to the current record of
-  // SRC), and those it did not meet after it.
+  // Case and hospitalisation totals, worked out (from what the sums pass
+  // took, when it did); written by the saving pass as it meets their
+  // records (those up to the current record of SRC), and those it did not
+  // meet after it.
   std::function<void(DriverRun&)> case_totals;
+  // What the case totals read of the current record, taken as the sums
+  // pass meets it after its sums (the totals then read the copy no more).
+  std::function<void(DriverRun&)> take_for_totals;
   std::function<bool(DriverRun&)> write_totals;
   std::function<bool(DriverRun&)> write_rest_of_totals;
   // Adds the current record to its statement row.

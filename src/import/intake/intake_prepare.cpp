@@ -10,6 +10,8 @@
 //   7 the two sets of sanction fields completed from each other
 //   8 the first sanction act per financing insurer -> ANUM_ACT1, ADATE_ACT1
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
@@ -37,6 +39,20 @@ struct Reset {
   std::string_view before = {};  // only in report periods before this one
   bool inter_territorial = false;  // only in inter-territorial files
   int slot = -1;  // in the working copy, found once for the pass
+};
+
+// The resets of a pass over records of one layout. Every record takes the
+// same bytes: a record laid out aside takes those of each run of adjacent
+// reset fields at once, made once for the pass. A field that does not take
+// its value is put as a value, which tells so.
+struct Resets {
+  struct Run {
+    std::size_t offset;
+    std::string bytes;
+  };
+  std::vector<Reset> fields;
+  std::vector<Run> runs;              // by offset
+  std::vector<std::size_t> by_value;  // the fields outside the runs
 };
 
 std::vector<Reset> reset_table() {
@@ -68,6 +84,43 @@ std::vector<Reset> reset_table() {
   return t;
 }
 
+// The bytes the steps overwrite on the records of a block, kept as they
+// were, so that a record whose steps fail is put back as it came: the
+// steps write some tens of narrow fields on records thousands of bytes
+// wide, so the record is not copied whole beforehand.
+class Journal {
+ public:
+  // A block of `count` records, numbered from 0.
+  void start(std::size_t count) {
+    entries_.clear();
+    old_.clear();
+    marks_.assign(count + 1, 0);
+  }
+  // What is kept between the two belongs to record i.
+  void begin_record(std::size_t i) { marks_[i] = marks_[i + 1] = entries_.size(); }
+  void end_record(std::size_t i) { marks_[i + 1] = entries_.size(); }
+  void keep(char* at, std::size_t n) {
+    entries_.push_back({at, n, old_.size()});
+    old_.append(at, n);
+  }
+  // Record i's bytes as they were before its steps (again, if already).
+  void undo(std::size_t i) {
+    for (std::size_t e = marks_[i + 1]; e > marks_[i]; --e) {
+      const Entry& x = entries_[e - 1];
+      std::memcpy(x.at, old_.data() + x.old, x.n);
+    }
+  }
+
+ private:
+  struct Entry {
+    char* at;
+    std::size_t n, old;
+  };
+  std::vector<Entry> entries_;
+  std::string old_;
+  std::vector<std::size_t> marks_;  // by record: its first entry; [i + 1] its end
+};
+
 // Field access by name on the record being prepared: the current record of
 // a work area, or a record of the working copy laid out aside before it is
 // written (the fields of `layout`, its bytes at `bytes`). Absent fields read
@@ -77,12 +130,28 @@ class Record {
  public:
   explicit Record(WorkArea& a) : area_(&a), layout_(a.table()) {}
   explicit Record(const storage::DbfTable& layout) : layout_(layout) {}
-  void lay_out(char* bytes) { bytes_ = bytes; }
+  // The record's bytes at `bytes`; what the steps overwrite is kept in
+  // `journal` first, when given.
+  void lay_out(char* bytes, Journal* journal = nullptr) {
+    bytes_ = bytes;
+    journal_ = journal;
+  }
   int slot(std::string_view name) const {
+    // A literal is asked for again and again from where it lies: that
+    // place answers first, the name's text only when it is new there.
+    const auto at = static_cast<std::uintptr_t>(reinterpret_cast<std::uintptr_t>(name.data()) *
+                                                0x9E3779B97F4A7C15ULL) >> (64 - kPlaceBits);
+    Place& p = places_[at];
+    if (p.data == name.data() && p.size == name.size()) return p.slot;
     auto it = slots_.find(name);
-    if (it != slots_.end()) return it->second;
-    const int s = layout_.field_slot(name);
-    slots_.emplace(name, s);
+    int s;
+    if (it != slots_.end()) {
+      s = it->second;
+    } else {
+      s = layout_.field_slot(name);
+      slots_.emplace(name, s);
+    }
+    p = {name.data(), name.size(), s};
     return s;
   }
   bool has(std::string_view name) const { return slot(name) >= 0; }
@@ -109,6 +178,21 @@ class Record {
     if (!v.ok()) return v.take_error();
     return v->is_string() ? v->str() : std::string();
   }
+  // text() without a copy on a record laid out aside: the bytes of a field
+  // whose bytes are its text, in place until the field is written. Any
+  // other is copied, and kept until the next call.
+  Result<std::string_view> text_view(std::string_view name) {
+    const int s = slot(name);
+    if (!area_ && s >= 0) {
+      const storage::DbfField& f = field(s);
+      if (f.type != 'N' && f.type != 'D' && f.type != 'L' && f.type != 'M')
+        return std::string_view(bytes_ + f.offset, static_cast<std::size_t>(f.length));
+    }
+    auto t = text(name);
+    if (!t.ok()) return t.take_error();
+    text_kept_ = std::move(*t);
+    return std::string_view(text_kept_);
+  }
   Status put(std::string_view name, const Value& v) {
     int s = slot(name);
     return s < 0 ? ok_status() : put(s, v);
@@ -122,12 +206,28 @@ class Record {
     if (f.type == 'M') return unwritable(f);
     staged_.assign(static_cast<std::size_t>(f.length), ' ');
     if (storage::encode_field(f, v, staged_.data()) != storage::FieldFit::kOk) return unwritable(f);
-    std::memcpy(bytes_ + f.offset, staged_.data(), staged_.size());
+    write(static_cast<std::size_t>(f.offset), staged_.data(), staged_.size());
+    return ok_status();
+  }
+  // Every reset of the pass.
+  Status reset(const Resets& z) {
+    if (area_) {
+      for (const Reset& f : z.fields) LORGIS_TRY(area_->put(f.slot, f.value));
+      return ok_status();
+    }
+    for (const Resets::Run& run : z.runs) write(run.offset, run.bytes.data(), run.bytes.size());
+    for (std::size_t k : z.by_value) LORGIS_TRY(put(z.fields[k].slot, z.fields[k].value));
     return ok_status();
   }
 
  private:
   const storage::DbfField& field(int s) const { return layout_.fields()[static_cast<std::size_t>(s)]; }
+  // n bytes into the record laid out, from `offset` on.
+  void write(std::size_t offset, const char* bytes, std::size_t n) {
+    char* at = bytes_ + offset;
+    if (journal_) journal_->keep(at, n);
+    std::memcpy(at, bytes, n);
+  }
   static Error unwritable(const storage::DbfField& f) {
     return make_error(ErrorKind::kArgument, "field " + f.name + " does not take the value", "", "prepare");
   }
@@ -135,8 +235,17 @@ class Record {
   WorkArea* area_ = nullptr;
   const storage::DbfTable& layout_;
   char* bytes_ = nullptr;
+  Journal* journal_ = nullptr;
   std::string staged_;
+  std::string text_kept_;
   mutable std::unordered_map<std::string_view, int> slots_;
+  struct Place {
+    const char* data = nullptr;
+    std::size_t size = 0;
+    int slot = -1;
+  };
+  static constexpr int kPlaceBits = 6;
+  mutable std::array<Place, std::size_t{1} << kPlaceBits> places_{};
 };
 
 #define TRY_GET(var, expr)                        \
@@ -150,6 +259,14 @@ void add_once(std::vector<std::string>& list, const std::string& p) {
   if (std::find(list.begin(), list.end(), p) == list.end()) list.push_back(p);
 }
 
+// Whether upper case changes a character of `s`.
+bool changes_in_upper(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return text::upper(u) != u;
+  });
+}
+
 // The received values brought to one form: a four-character diagnosis
 // loses its trailing dot (before 202210), the history number and the
 // document series are upper case, a blank newborn sign reads 0.
@@ -159,17 +276,20 @@ Status normalise(Record& r, const ImportContext& ctx) {
     std::string t(xbase::alltrim(mkb));
     if (t.size() == 4 && t.back() == '.') LORGIS_TRY(r.put("COD_MKB", Value(t.substr(0, 3))));
   }
+  // Most values are upper case already: the text is looked at in place,
+  // and made again only when it changes.
   if (r.has("NHISTORY")) {
-    TRY_GET(h, r.text("NHISTORY"));
-    if (std::string u = text::upper(h); u != h) LORGIS_TRY(r.put("NHISTORY", Value(u)));
+    TRY_GET(h, r.text_view("NHISTORY"));
+    if (changes_in_upper(h)) LORGIS_TRY(r.put("NHISTORY", Value(text::upper(h))));
   }
   if (r.has("DOCSER")) {
-    TRY_GET(d, r.text("DOCSER"));
-    std::string u = text::upper(xbase::alltrim(d));
-    if (u != xbase::rtrim(d)) LORGIS_TRY(r.put("DOCSER", Value(u)));
+    TRY_GET(d, r.text_view("DOCSER"));
+    const std::string_view t = xbase::alltrim(d);
+    if (t.size() != xbase::rtrim(d).size() || changes_in_upper(t))
+      LORGIS_TRY(r.put("DOCSER", Value(text::upper(t))));
   }
   if (r.has("NOVOR")) {
-    TRY_GET(n, r.text("NOVOR"));
+    TRY_GET(n, r.text_view("NOVOR"));
     if (xbase::alltrim(n).empty()) LORGIS_TRY(r.put("NOVOR", Value("0")));
   }
   return ok_status();
@@ -306,23 +426,43 @@ Status first_act(Record& r, ImportContext& ctx, std::uint32_t recno) {
 }
 
 // The working fields the pass resets in this run, with their slots in
-// `layout`.
-std::vector<Reset> resets_of(const ImportContext& ctx, const storage::DbfTable& layout) {
-  std::vector<Reset> resets;
+// `layout`, and their bytes there.
+Resets resets_of(const ImportContext& ctx, const storage::DbfTable& layout) {
+  Resets resets;
   for (Reset& z : reset_table()) {
     if (!z.before.empty() && !(ctx.run.CYEARMONTH < z.before)) continue;
     if (z.inter_territorial && !ctx.run.LMTR) continue;
     z.slot = layout.field_slot(z.field);
-    if (z.slot >= 0) resets.push_back(std::move(z));
+    if (z.slot >= 0) resets.fields.push_back(std::move(z));
+  }
+  // The fields' bytes in the order they lie, adjacent ones joined.
+  std::vector<std::pair<std::size_t, std::string>> placed;
+  for (std::size_t k = 0; k < resets.fields.size(); ++k) {
+    const Reset& z = resets.fields[k];
+    const storage::DbfField& f = layout.fields()[static_cast<std::size_t>(z.slot)];
+    std::string bytes(static_cast<std::size_t>(f.length), ' ');
+    if (f.type != 'M' && !bytes.empty() &&
+        storage::encode_field(f, z.value, bytes.data()) == storage::FieldFit::kOk)
+      placed.emplace_back(static_cast<std::size_t>(f.offset), std::move(bytes));
+    else
+      resets.by_value.push_back(k);
+  }
+  std::sort(placed.begin(), placed.end());
+  for (auto& [offset, bytes] : placed) {
+    Resets::Run* last = resets.runs.empty() ? nullptr : &resets.runs.back();
+    if (last && last->offset + last->bytes.size() == offset)
+      last->bytes += bytes;
+    else
+      resets.runs.push_back({offset, std::move(bytes)});
   }
   return resets;
 }
 
 // Every step of the pass on record `recno` (not flagged deleted).
-Status prepare_record(Record& r, ImportContext& ctx, const std::vector<Reset>& resets, int month_of_work,
+Status prepare_record(Record& r, ImportContext& ctx, const Resets& resets, int month_of_work,
                       const IntakeOptions& options, std::uint32_t recno) {
   LORGIS_TRY(normalise(r, ctx));
-  for (const Reset& z : resets) LORGIS_TRY(r.put(z.slot, z.value));
+  LORGIS_TRY(r.reset(resets));
   LORGIS_TRY(bed_days(r, ctx));
   LORGIS_TRY(resent_periods(r, ctx, month_of_work));
   LORGIS_TRY(late_periods(r, ctx, month_of_work, options));
@@ -337,9 +477,9 @@ Status prepare_record(Record& r, ImportContext& ctx, const std::vector<Reset>& r
 // the kind of submission and the dates; the first act reads the sanction
 // pair after it was completed, as it does in the order above), and take
 // the records in order.
-Status record_steps(Record& r, const ImportContext& ctx, const std::vector<Reset>& resets) {
+Status record_steps(Record& r, const ImportContext& ctx, const Resets& resets) {
   LORGIS_TRY(normalise(r, ctx));
-  for (const Reset& z : resets) LORGIS_TRY(r.put(z.slot, z.value));
+  LORGIS_TRY(r.reset(resets));
   LORGIS_TRY(bed_days(r, ctx));
   return sanction_pairs(r);
 }
@@ -358,11 +498,11 @@ struct RecordPreparation::State {
   ImportContext& ctx;
   const IntakeOptions& options;
   const int month_of_work;
-  std::vector<Reset> resets;
+  Resets resets;
   Record record;
   std::string scratch;
   bool whole = true;
-  std::string received;                        // the block as it was given
+  Journal journal;                             // what the block's own steps overwrote
   std::vector<unsigned char> fit;              // by record of the block: its own steps went through
 
   // Every step on the record at `bytes` in order; the record is left as it
@@ -393,18 +533,21 @@ bool RecordPreparation::prepare_block(char* records, std::size_t count, std::uin
   if (!st.whole) return false;
   if (count == 0) return true;
   const std::size_t len = st.layout.header().record_length;
-  st.received.assign(records, count * len);
+  st.journal.start(count);
   st.fit.assign(count, 0);
   // The record's own steps first, over the whole block. A record whose
   // step fails is put back as it came.
   for (std::size_t i = 0; i < count; ++i) {
     char* bytes = records + i * len;
+    st.journal.begin_record(i);
     if (bytes[0] == '*') continue;
-    st.record.lay_out(bytes);
-    if (record_steps(st.record, st.ctx, st.resets).ok())
+    st.record.lay_out(bytes, &st.journal);
+    const bool fit = record_steps(st.record, st.ctx, st.resets).ok();
+    st.journal.end_record(i);
+    if (fit)
       st.fit[i] = 1;
     else
-      std::memcpy(bytes, st.received.data() + i * len, len);
+      st.journal.undo(i);
   }
   // The lists, record by record in order. A record whose steps did not all
   // go through takes every step again as it was received, in the order of
@@ -417,11 +560,11 @@ bool RecordPreparation::prepare_block(char* records, std::size_t count, std::uin
     if (st.fit[i]) {
       st.record.lay_out(bytes);
       if (list_steps(st.record, st.ctx, st.month_of_work, st.options, recno).ok()) continue;
-      std::memcpy(bytes, st.received.data() + i * len, len);
+      st.journal.undo(i);
     }
     if (st.prepare_one(bytes, recno)) continue;
     // The preparation ends here: the records after it stay as received.
-    std::memcpy(bytes + len, st.received.data() + (i + 1) * len, (count - i - 1) * len);
+    for (std::size_t k = i + 1; k < count; ++k) st.journal.undo(k);
     return false;
   }
   return true;
@@ -430,7 +573,7 @@ bool RecordPreparation::prepare_block(char* records, std::size_t count, std::uin
 bool RecordPreparation::whole() const { return state_->whole; }
 
 Status prepare_working_copy(const ImportEnv& env, ImportContext& ctx, WorkArea& src, const IntakeOptions& options) {
-  const std::vector<Reset> resets = resets_of(ctx, src.table());
+  const Resets resets = resets_of(ctx, src.table());
   auto count = src.last_rec();
   if (!count.ok()) return count.take_error();
   const int month_of_work = env.settings.NSETMONTH;

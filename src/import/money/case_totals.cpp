@@ -146,6 +146,11 @@ class PackedRows : public TotalsAccess<PackedRows> {
     return texts_.get(spans_[slot_[i]], static_cast<std::size_t>(k));
   }
   std::string_view new_lvl(std::size_t i) const { return levels_[rows_[i].new_lvl]; }
+  // The amounts of row i as its record holds them now.
+  void set_amounts(std::size_t i, std::int64_t sumv, std::int64_t tar1_s) {
+    rows_[i].sumv = sumv;
+    rows_[i].tar1_s = tar1_s;
+  }
   void store(std::size_t i, Total t, std::int64_t v) {
     Row& r = rows_[i];
     r.set |= t;
@@ -462,6 +467,29 @@ void PSUMZAK(std::vector<TotalsRow>& rows, int nvid) {
 
 namespace {
 
+// The row of the current record (not flagged deleted), unless the totals
+// leave it out; `with_texts`: with its texts.
+void take_row(PackedRows& rows, const RecordView& v, bool drop_expert_removed, bool with_texts) {
+  PackedRows::Row r;
+  r.deleted = v.n("DELETED"_f);
+  if (drop_expert_removed && r.deleted == 5) return;
+  r.recno = v.recno();
+  r.id_gospit = static_cast<long>(v.num("ID_GOSPIT"_f));
+  r.id_sluch = static_cast<long>(v.num("ID_SLUCH"_f));
+  r.detail = v.n("DETAIL"_f);
+  r.hmp_dialysis = v.n("HMP_ID"_f) != 0 && r.detail == 3;
+  r.place = v.n("PLACE"_f);
+  r.disp_typ = v.n("DISP_TYP"_f);
+  r.obr_vis = v.n("OBR_VIS"_f);
+  r.tar1_t = v.n("TAR1_T"_f);
+  r.has_tarif = !v.empty("TARIF"_f);
+  r.date_vipis = v.date("DATE_VIPIS"_f);
+  r.sumv = xbase::to_kopecks(v.num("SUMV"_f));
+  r.tar1_s = xbase::to_kopecks(v.num("TAR1_S"_f));
+  rows.add(r, v.raw("LVL"_f));
+  if (with_texts) rows.keep_texts(rows.size() - 1, v);
+}
+
 // The rows of the records the totals see, in record order; `with_texts`:
 // with the texts of every row, read in the same walk.
 Status read_rows(storage::WorkArea& src, bool drop_expert_removed, bool with_texts, PackedRows& rows) {
@@ -472,24 +500,7 @@ Status read_rows(storage::WorkArea& src, bool drop_expert_removed, bool with_tex
   for (std::uint32_t n = 1; n <= *last; ++n) {
     LORGIS_TRY(src.go_to(n));
     if (src.deleted()) continue;
-    PackedRows::Row r;
-    r.deleted = v.n("DELETED"_f);
-    if (drop_expert_removed && r.deleted == 5) continue;
-    r.recno = n;
-    r.id_gospit = static_cast<long>(v.num("ID_GOSPIT"_f));
-    r.id_sluch = static_cast<long>(v.num("ID_SLUCH"_f));
-    r.detail = v.n("DETAIL"_f);
-    r.hmp_dialysis = v.n("HMP_ID"_f) != 0 && r.detail == 3;
-    r.place = v.n("PLACE"_f);
-    r.disp_typ = v.n("DISP_TYP"_f);
-    r.obr_vis = v.n("OBR_VIS"_f);
-    r.tar1_t = v.n("TAR1_T"_f);
-    r.has_tarif = !v.empty("TARIF"_f);
-    r.date_vipis = v.date("DATE_VIPIS"_f);
-    r.sumv = xbase::to_kopecks(v.num("SUMV"_f));
-    r.tar1_s = xbase::to_kopecks(v.num("TAR1_S"_f));
-    rows.add(r, v.raw("LVL"_f));
-    if (with_texts) rows.keep_texts(rows.size() - 1, v);
+    take_row(rows, v, drop_expert_removed, with_texts);
   }
   return ok_status();
 }
@@ -530,6 +541,19 @@ Result<CaseTotals> CaseTotals::work_out(storage::WorkArea& src, int nvid, bool d
   // file: every row's texts are needed at once.
   if (nvid == 1) rows.keep_all_texts();
   LORGIS_TRY(read_rows(src, drop_expert_removed, nvid == 1, rows));
+  return from_rows(std::move(made), src, nvid, dialog);
+}
+
+Result<CaseTotals> CaseTotals::work_out(CaseTotalsWalk walk, screen::UserDialog& dialog) {
+  if (!walk.rows_) return CaseTotals(nullptr);
+  storage::WorkArea& src = walk.rows_->view.area();
+  LORGIS_TRY(src.set_order(0));
+  return from_rows(std::move(walk.rows_), src, walk.nvid_, dialog);
+}
+
+Result<CaseTotals> CaseTotals::from_rows(std::unique_ptr<Rows> made, storage::WorkArea& src, int nvid,
+                                         screen::UserDialog& dialog) {
+  PackedRows& rows = made->packed;
   const long n = static_cast<long>(rows.size());
   if (nvid == 1) {
     dialog.progress_start("Вычисление SumZak в обращениях"_cp, n);
@@ -544,6 +568,50 @@ Result<CaseTotals> CaseTotals::work_out(storage::WorkArea& src, int nvid, bool d
   rows.drop_texts();
   LORGIS_TRY(src.go_top());
   return CaseTotals(std::move(made));
+}
+
+CaseTotalsWalk::CaseTotalsWalk(storage::WorkArea& src, int nvid, bool drop_expert_removed)
+    : nvid_(nvid), drop_expert_removed_(drop_expert_removed) {
+  if (nvid != 1 && nvid != 2) return;
+  rows_ = std::make_unique<CaseTotals::Rows>(src);
+  if (nvid == 1) rows_->packed.keep_all_texts();
+}
+
+CaseTotalsWalk::CaseTotalsWalk(CaseTotalsWalk&&) noexcept = default;
+CaseTotalsWalk& CaseTotalsWalk::operator=(CaseTotalsWalk&&) noexcept = default;
+CaseTotalsWalk::~CaseTotalsWalk() = default;
+
+void CaseTotalsWalk::take(const RecordView& v) {
+  if (!rows_) return;
+  PackedRows& rows = rows_->packed;
+  if (rows.size() == 0) {
+    // The room for every record at the first one, as a reading of the
+    // whole copy takes it.
+    if (auto last = rows_->view.area().last_rec(); last.ok()) rows.reserve(*last);
+  }
+  take_row(rows, v, drop_expert_removed_, nvid_ == 1);
+}
+
+Status CaseTotalsWalk::retake(const std::vector<std::uint32_t>& recnos) {
+  if (!rows_) return ok_status();
+  PackedRows& rows = rows_->packed;
+  storage::WorkArea& src = rows_->view.area();
+  const RecordView& v = rows_->view;
+  for (std::uint32_t recno : recnos) {
+    // The rows are in record order.
+    std::size_t lo = 0, hi = rows.size();
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if (rows.row(mid).recno < recno)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    if (lo == rows.size() || rows.row(lo).recno != recno) continue;
+    LORGIS_TRY(src.go_to(recno));
+    rows.set_amounts(lo, xbase::to_kopecks(v.num("SUMV"_f)), xbase::to_kopecks(v.num("TAR1_S"_f)));
+  }
+  return ok_status();
 }
 
 Status CaseTotals::write_to_current(storage::WorkArea& src) {

@@ -28,6 +28,9 @@
 
 namespace lorgis::import {
 
+class RecordView;
+class CaseTotalsWalk;
+
 struct TotalsRow {
   std::uint32_t recno = 0;
   long id_gospit = 0, id_sluch = 0;
@@ -69,6 +72,9 @@ class CaseTotals {
   // is left in natural order.
   static Result<CaseTotals> work_out(storage::WorkArea& src, int nvid, bool drop_expert_removed,
                                      screen::UserDialog& dialog);
+  // The same from the rows a walk over the copy took: the copy is not read
+  // again for them.
+  static Result<CaseTotals> work_out(CaseTotalsWalk walk, screen::UserDialog& dialog);
   CaseTotals(CaseTotals&&) noexcept;
   CaseTotals& operator=(CaseTotals&&) noexcept;
   ~CaseTotals();
@@ -80,9 +86,36 @@ class CaseTotals {
 
  private:
   class Rows;
+  friend class CaseTotalsWalk;
   explicit CaseTotals(std::unique_ptr<Rows> rows);
+  static Result<CaseTotals> from_rows(std::unique_ptr<Rows> rows, storage::WorkArea& src, int nvid,
+                                      screen::UserDialog& dialog);
   std::unique_ptr<Rows> rows_;
   std::size_t next_ = 0;  // the first row not written
+};
+
+// What the totals read of the copy, taken as a walk over it in record order
+// meets its records (the walk that writes their money): the walk takes
+// every record not flagged deleted, after its money is written, and the
+// records whose money it writes again later are read again for it alone.
+class CaseTotalsWalk {
+ public:
+  // For the totals of work_out(src, nvid, drop_expert_removed, ...).
+  CaseTotalsWalk(storage::WorkArea& src, int nvid, bool drop_expert_removed);
+  CaseTotalsWalk(CaseTotalsWalk&&) noexcept;
+  CaseTotalsWalk& operator=(CaseTotalsWalk&&) noexcept;
+  ~CaseTotalsWalk();
+  // The current record of the copy, read through `v` (a view of it).
+  void take(const RecordView& v);
+  // The records (taken already) whose money was written again: their
+  // amounts are read again. The copy's position is not kept.
+  Status retake(const std::vector<std::uint32_t>& recnos);
+
+ private:
+  friend class CaseTotals;
+  std::unique_ptr<CaseTotals::Rows> rows_;  // none for a file without totals
+  int nvid_ = 0;
+  bool drop_expert_removed_ = false;
 };
 
 }  // namespace lorgis::import

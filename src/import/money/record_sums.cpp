@@ -371,12 +371,14 @@ Status SumsPass::compute(storage::WorkArea& src, bool at_end) {
 Status SumsPass::PCALSUMSRC(storage::WorkArea& src) { return compute(src, false); }
 
 Status SumsPass::finish(storage::WorkArea& src) {
-  const std::vector<std::uint32_t> again = std::move(again_);
+  std::vector<std::uint32_t> again = std::move(again_);
   again_.clear();
+  recomputed_.clear();
   // Without services the money computed in the walk is final.
   if (dialysis_.empty() || again.empty()) return ok_status();
+  recomputed_ = std::move(again);
   app::PositionGuard guard(src);
-  for (std::uint32_t recno : again) {
+  for (std::uint32_t recno : recomputed_) {
     LORGIS_TRY(src.go_to(recno));
     LORGIS_TRY(compute(src, true));
   }

@@ -132,6 +132,8 @@ class SumsPass {
   // Writes again the money of the records whose case got services after
   // them; the position of `src` is kept.
   Status finish(storage::WorkArea& src);
+  // The records whose money finish wrote again, in the order it did.
+  const std::vector<std::uint32_t>& recomputed() const { return recomputed_; }
   // The slots of the money fields of a table, -1 for a field it lacks:
   // found once per pass, not by name at every record.
   using MoneySlots = std::array<int, 12>;
@@ -148,6 +150,7 @@ class SumsPass {
   std::string report_month_;
   CaseDialysis dialysis_;
   std::vector<std::uint32_t> again_;  // records that may take services noted after them
+  std::vector<std::uint32_t> recomputed_;  // by finish
   std::shared_ptr<RecordView> view_;  // over the working copy, made at the first record
   MoneySlots money_slots_{};          // of the table under view_
 };
