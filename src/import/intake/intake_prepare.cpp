@@ -137,8 +137,9 @@ class Record {
     journal_ = journal;
   }
   int slot(std::string_view name) const {
-    // A literal is asked for again and again from where it lies: that
-    // place answers first, the name's text only when it is new there.
+    // Names are literals: the map below keeps views of them, and a literal
+    // is asked for again and again from where it lies, so that place
+    // answers first, the name's text only when it is new there.
     const auto at = static_cast<std::uintptr_t>(reinterpret_cast<std::uintptr_t>(name.data()) *
                                                 0x9E3779B97F4A7C15ULL) >> (64 - kPlaceBits);
     Place& p = places_[at];

@@ -110,13 +110,13 @@ StayBed read_bed(CheckArgs& a) {
   b.recno = r.recno();
   b.cod_spec = f.n(kCodSpec);
   {
-    auto [spec, added] = o.specialties.try_emplace(b.cod_spec);
+    auto [specialty, added] = o.specialties.try_emplace(b.cod_spec);
     if (added) {
-      spec->second.doc = a.ref.DOC.find(xbase::str(b.cod_spec, 4, 0));
-      spec->second.tags = std::string(xbase::alltrim(spec->second.doc.raw("PARAM_EX")));
+      specialty->second.doc = a.ref.DOC.find(xbase::str(b.cod_spec, 4, 0));
+      specialty->second.tags = std::string(xbase::alltrim(specialty->second.doc.raw("PARAM_EX")));
     }
-    b.doc = spec->second.doc;
-    b.tags = spec->second.tags;
+    b.doc = specialty->second.doc;
+    b.tags = specialty->second.tags;
   }
   b.service = has_tag(b.tags, "{DETAIL=3}");
   b.purpose = f.raw(kPurpose);
