@@ -671,11 +671,13 @@ Status DbfTable::commit() {
   bool watched = false;
   for (DbfObserver* o : observers_) watched = watched || o->wants_records();
   if (watched) {
-    // The record as read: the current one with the changed span put back.
-    std::string old_record = buf_;
-    old_record.replace(span_from, span_to - span_from, original_span_);
+    // The record as read: the current one with the changed span put back,
+    // made in a buffer the table keeps (a record loop commits several times
+    // a record, and a wide record's copy was an allocation each time).
+    old_record_.assign(buf_);
+    old_record_.replace(span_from, span_to - span_from, original_span_);
     for (DbfObserver* o : observers_)
-      if (o->wants_records()) LORGIS_TRY(o->on_replace(*this, recno_, old_record, buf_));
+      if (o->wants_records()) LORGIS_TRY(o->on_replace(*this, recno_, old_record_, buf_));
   }
   // Only the bytes that changed go to the file: wide records (a working
   // copy holds some thousands of bytes) mostly change a few fields.

@@ -266,6 +266,7 @@ class DbfTable {
   // After an append: the last record written is the current one.
   void appended(std::string record, std::uint32_t recno);
   std::string original_span_;  // the bytes of the changed span as read
+  std::string old_record_;     // commit(): the record as read, for the observers
   bool dirty_ = false;
   // The bytes of buf_ changed since the record was clean lie in this span.
   std::size_t changed_from_ = 0, changed_to_ = 0;

@@ -279,25 +279,28 @@ Status WorkArea::on_append(DbfTable&, std::uint32_t recno, std::string_view reco
 
 Status WorkArea::on_replace(DbfTable&, std::uint32_t recno, std::string_view old_record,
                             std::string_view new_record) {
-  std::vector<std::pair<std::string, std::string>> done;
+  // The keys moved so far, to move back should a later order fail: most
+  // replaces move none, and then nothing is kept.
+  struct Moved {
+    std::size_t order;
+    std::string before, after;
+  };
+  std::vector<Moved> done;
   for (std::size_t i = 0; i < orders_.size(); ++i) {
-    if (!key_may_differ(*orders_[i], old_record, new_record)) {
-      done.emplace_back();  // nothing to take back
-      continue;
-    }
+    if (!key_may_differ(*orders_[i], old_record, new_record)) continue;
     auto before = key_of(*orders_[i], old_record);
     auto after = before.ok() ? key_of(*orders_[i], new_record) : Result<std::string>(before.error());
     Status s = after.ok() ? Status() : Status(after.take_error());
-    if (s.ok() && *before != *after) {
+    const bool moves = s.ok() && *before != *after;
+    if (moves) {
       s = orders_[i]->ntx->replace(*before, *after, recno);
       if (s.ok() && static_cast<int>(i) == order_ - 1 && recno == table_->recno()) moved_key_ = true;
     }
     if (!s.ok()) {
-      for (std::size_t j = 0; j < done.size(); ++j)
-        if (done[j].first != done[j].second) (void)orders_[j]->ntx->replace(done[j].second, done[j].first, recno);
+      for (const Moved& m : done) (void)orders_[m.order]->ntx->replace(m.after, m.before, recno);
       return s;
     }
-    done.emplace_back(std::move(*before), std::move(*after));
+    if (moves) done.push_back({i, std::move(*before), std::move(*after)});
   }
   return ok_status();
 }
