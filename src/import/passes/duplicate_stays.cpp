@@ -79,7 +79,7 @@ class StayPass {
     rows_ = std::move(all->stays);  // this pass alone reads them
     texts_ = &all->texts;
     std::sort(rows_.begin(), rows_.end(),
-              [&](const StayRow& x, const StayRow& y) { return x.key(*texts_) < y.key(*texts_); });
+              [&](const StayRow& x, const StayRow& y) { return x.before(y, *texts_); });
     return true;
   }
 

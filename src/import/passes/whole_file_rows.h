@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <string>
-#include <tuple>
+#include <initializer_list>
 #include <vector>
 
 #include "import/kit/text_block.h"
@@ -42,9 +42,18 @@ struct StayRow {
   TextSpan<6> texts;
 
   std::string_view text(const TextBlock& t, Text k) const { return t.get(texts, k); }
-  auto key(const TextBlock& t) const {
-    return std::make_tuple(group, vpolic, text(t, kNumber), text(t, kSpolic), text(t, kNovor), end, beg, ishod,
-                           recno);
+  // The order of the stay pass: group, VPOLIC, NUMBER, SPOLIC, NOVOR, end,
+  // start, ISHOD, record number. Each part is compared once: a sort of a
+  // file's stays compares rows some millions of times.
+  bool before(const StayRow& o, const TextBlock& t) const {
+    if (group != o.group) return group < o.group;
+    if (vpolic != o.vpolic) return vpolic < o.vpolic;
+    for (const Text k : {kNumber, kSpolic, kNovor})
+      if (const int c = text(t, k).compare(o.text(t, k)); c != 0) return c < 0;
+    if (end != o.end) return end < o.end;
+    if (beg != o.beg) return beg < o.beg;
+    if (ishod != o.ishod) return ishod < o.ishod;
+    return recno < o.recno;
   }
   bool same_person(const StayRow& o, const TextBlock& t) const {
     return text(t, kNumber) == o.text(t, kNumber) && text(t, kSpolic) == o.text(t, kSpolic) && vpolic == o.vpolic &&
