@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace lorgis::import {
 
@@ -14,6 +15,12 @@ struct SavedField {
   char type = 0;
   int length = 0, decimals = 0;
   std::string memo;   // a memo's text (its bytes are only a block number)
+};
+
+// The same fields of a record kept side by side (compare_fields.h).
+struct PackedFields {
+  std::string bytes;               // the fields' bytes, in the order of their slots
+  std::vector<std::string> memos;  // the texts of the memos among them, in that order
 };
 
 }  // namespace lorgis::import

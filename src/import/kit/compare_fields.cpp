@@ -85,22 +85,51 @@ std::vector<int> field_slots(const storage::DbfTable& t, const std::vector<std::
   return slots;
 }
 
-std::vector<SavedField> save_fields(const RecordView& rec, const storage::DbfTable& t,
-                                    const std::vector<std::string>& names, const std::vector<int>& slots) {
-  std::vector<SavedField> out;
-  out.reserve(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (slots[i] < 0) continue;
-    save_field(out, rec, names[i], {&t.fields()[static_cast<std::size_t>(slots[i])], t.field_raw(slots[i])});
+PackedFields pack_fields(const RecordView& rec, const storage::DbfTable& t, const std::vector<int>& slots) {
+  PackedFields out;
+  std::size_t size = 0;
+  for (const int s : slots)
+    if (s >= 0) size += t.fields()[static_cast<std::size_t>(s)].length;
+  out.bytes.reserve(size);
+  for (const int s : slots) {
+    if (s < 0) continue;
+    out.bytes += t.field_raw(s);
+    const storage::DbfField& f = t.fields()[static_cast<std::size_t>(s)];
+    if (f.type == 'M') out.memos.push_back(rec.raw(f.name));
   }
   return out;
 }
 
-bool fields_agree(const storage::DbfTable& t, const std::vector<SavedField>& saved, const std::vector<int>& slots) {
-  if (slots.size() != saved.size()) return false;
-  for (std::size_t i = 0; i < saved.size(); ++i)
-    if (slots[i] < 0 || t.field_raw(slots[i]) != saved[i].raw) return false;
-  return true;
+std::vector<SavedField> unpack_fields(const storage::DbfTable& t, const std::vector<std::string>& names,
+                                      const std::vector<int>& slots, const PackedFields& kept) {
+  std::vector<SavedField> out;
+  out.reserve(names.size());
+  std::size_t at = 0, memo = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (slots[i] < 0) continue;
+    const storage::DbfField& d = t.fields()[static_cast<std::size_t>(slots[i])];
+    SavedField& f = out.emplace_back();
+    f.name = names[i];
+    f.raw = kept.bytes.substr(at, d.length);
+    at += d.length;
+    f.type = d.type;
+    f.length = d.length;
+    f.decimals = d.decimals;
+    if (f.type == 'M') f.memo = kept.memos[memo++];
+  }
+  return out;
+}
+
+bool fields_agree(const storage::DbfTable& t, const PackedFields& kept, const std::vector<int>& slots) {
+  const std::string_view bytes = kept.bytes;
+  std::size_t at = 0;
+  for (const int s : slots) {
+    if (s < 0) continue;
+    const std::string_view now = t.field_raw(s);
+    if (bytes.substr(at, now.size()) != now) return false;
+    at += now.size();
+  }
+  return at == bytes.size();
 }
 
 void COMPAREFLD(ImportContext& ctx, const RecordView& rec, const std::vector<SavedField>& saved, int code,

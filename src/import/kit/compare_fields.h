@@ -16,22 +16,26 @@ namespace lorgis::import {
 // The values of the named fields of the current record (fields the
 // structure lacks are left out).
 std::vector<SavedField> save_fields(const RecordView& rec, const std::vector<std::string>& names);
-// The same for a caller that saves the same fields of many records of the
+// The same for a caller that keeps the same fields of many records of the
 // record's table `t`: their slots (field_slots, -1 for a field it lacks)
-// looked up once.
+// looked up once, and a record's fields kept side by side in one string, so
+// that a record's few dozen fields cost one block instead of a name and a
+// value each.
 std::vector<int> field_slots(const storage::DbfTable& t, const std::vector<std::string>& names);
-std::vector<SavedField> save_fields(const RecordView& rec, const storage::DbfTable& t,
-                                    const std::vector<std::string>& names, const std::vector<int>& slots);
+PackedFields pack_fields(const RecordView& rec, const storage::DbfTable& t, const std::vector<int>& slots);
+// The packed fields as save_fields gives them (`names` the fields of
+// `slots`): what COMPAREFLD reports from.
+std::vector<SavedField> unpack_fields(const storage::DbfTable& t, const std::vector<std::string>& names,
+                                      const std::vector<int>& slots, const PackedFields& kept);
 // The value as an entry shows it: text right-trimmed, a number trimmed, a
 // date dd.mm.yyyy, a logical .T. or .F.
 std::string shown_value(const RecordView& rec, std::string_view field);
 
 void COMPAREFLD(ImportContext& ctx, const RecordView& rec, const std::vector<SavedField>& saved, int code,
                 std::string_view here, std::string_view there);
-// Whether the current record of `t` stores every saved field as saved,
-// `slots` giving the slot of each saved field in `t`: a caller that
-// compares the same fields of many records asks this first and builds the
-// texts of COMPAREFLD only when some field differs.
-bool fields_agree(const storage::DbfTable& t, const std::vector<SavedField>& saved, const std::vector<int>& slots);
+// Whether the current record of `t` stores every packed field as packed: a
+// caller that compares the same fields of many records asks this first and
+// builds the texts of COMPAREFLD only when some field differs.
+bool fields_agree(const storage::DbfTable& t, const PackedFields& kept, const std::vector<int>& slots);
 
 }  // namespace lorgis::import

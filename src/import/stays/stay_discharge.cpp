@@ -75,7 +75,7 @@ Result<DischargeSummary> FVIPISKA(CheckArgs& a) {
   std::size_t pos = s.position(cur);
   std::size_t me = s.beds.size(), next = s.beds.size();
   KoefBed k24, k26;
-  const std::vector<SavedField>* fields = nullptr;  // the discharge bed's, in the stay's rows
+  const PackedFields* fields = nullptr;  // the discharge bed's, in the stay's rows
   std::string guid1;
   for (std::size_t i = pos; i < s.beds.size(); ++i) {
     const StayBed& b = s.beds[i];
@@ -108,9 +108,10 @@ Result<DischargeSummary> FVIPISKA(CheckArgs& a) {
     if (!num) return num.take_error();
     LORGIS_TRY(next_bed_checks(a, s, me, next, *num));
   }
-  if (out.recno != 0 && !fields_agree(a.rec.area().table(), *fields, a.ctx.file.stay_orders.kept_patient_slots)) {
+  const StayOrders& o = a.ctx.file.stay_orders;
+  if (out.recno != 0 && !fields_agree(a.rec.area().table(), *fields, o.patient_slots)) {
     const bool service = a.rec.n("DETAIL") == 3;
-    COMPAREFLD(a.ctx, a.rec, *fields, 522,
+    COMPAREFLD(a.ctx, a.rec, unpack_fields(a.rec.area().table(), o.patient_fields, o.patient_slots, *fields), 522,
                service ? "на записи по услуге диализа"_cp : "на переводной койке"_cp,
                std::string("на выписной койке #"_cp) + std::to_string(out.recno) + " " + guid1);
   }

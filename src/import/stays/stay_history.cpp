@@ -174,10 +174,8 @@ StayBed read_bed(CheckArgs& a) {
     if (o.patient_fields.empty()) {
       o.patient_fields = stay_patient_fields(a.ctx);
       o.patient_slots = field_slots(r.area().table(), o.patient_fields);
-      for (const int s : o.patient_slots)
-        if (s >= 0) o.kept_patient_slots.push_back(s);
     }
-    b.patient = save_fields(r, r.area().table(), o.patient_fields, o.patient_slots);
+    b.patient = pack_fields(r, r.area().table(), o.patient_slots);
   }
   return b;
 }

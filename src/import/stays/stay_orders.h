@@ -75,9 +75,6 @@ struct StayOrders {
   // (stay_patient_fields), with their names.
   std::vector<std::string> patient_fields;
   std::vector<int> patient_slots;
-  // The slots of the fields a discharge bed keeps, in the order it keeps
-  // them (those of patient_slots the structure has).
-  std::vector<int> kept_patient_slots;
   // What a bed takes from its specialty's row (the row and its PARAM_EX
   // trimmed) and from its high-tech kind's (PARAM_EX trimmed), looked up
   // once per file for each code met: a file has a few dozen of them.

@@ -38,7 +38,7 @@ struct StayBed {
   xbase::Value metod_hmp_v, vid_hmp_v;  // as stored, to copy to the stay's services
   xbase::Date date_beg, date_end, date_vipis, date_post, date_rul;
   int idc = 0, ksg_oplat = 0;
-  std::vector<SavedField> patient;  // a discharge bed's patient fields
+  PackedFields patient;  // a discharge bed's patient fields (StayOrders::patient_slots)
   int over_base = 0;        // over-base kind, 0 none
   int dial = 0;             // dialysis kind 0, 1, 2
 };
