@@ -1,6 +1,7 @@
 // Field bytes to values and back: numbers, dates, logicals and texts.
 #include "storage/dbf_value.h"
 
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -15,54 +16,74 @@ namespace lorgis::storage {
 constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+namespace {
+// A number too long for the exact path: strtod of its text.
+[[gnu::noinline]] double parse_long_numeric(std::string_view text, bool neg) {
+  const std::string copy(text);
+  const double v = std::strtod(copy.c_str(), nullptr);
+  if (!std::isfinite(v)) return 0;
+  return neg ? -v : v;
+}
+}  // namespace
+
 double parse_numeric(std::string_view s) {
-  std::size_t i = 0, n = s.size();
+  const char* p = s.data();
+  const char* e = p + s.size();
   // Numbers stand right-aligned in their width: blanks lead, eight at a
-  // time first.
+  // time first, the first other byte found within its word.
   constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
-  while (n - i >= 8) {
+  for (;; p += 8) {
+    if (e - p < 8) {
+      while (p < e && *p == ' ') ++p;
+      break;
+    }
     std::uint64_t w;
-    std::memcpy(&w, s.data() + i, 8);
-    if (w != kBlanks) break;
-    i += 8;
+    std::memcpy(&w, p, 8);
+    if (w == kBlanks) continue;
+    if constexpr (std::endian::native == std::endian::little) {
+      p += std::countr_zero(w ^ kBlanks) / 8;
+    } else {
+      while (*p == ' ') ++p;
+    }
+    break;
   }
-  while (i < n && s[i] == ' ') ++i;
-  while (n > i && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
-  if (i == n) return 0;
+  while (e > p && (e[-1] == ' ' || e[-1] == '\0')) --e;
+  if (p == e) return 0;
   bool neg = false;
-  if (s[i] == '-' || s[i] == '+') {
-    neg = s[i] == '-';
-    ++i;
-    while (i < n && s[i] == ' ') ++i;  // "-  5" from old writers
+  if (*p == '-' || *p == '+') {
+    neg = *p == '-';
+    ++p;
+    while (p < e && *p == ' ') ++p;  // "-  5" from old writers
   }
-  const std::size_t first = i;
+  const char* const first = p;
   // The digits before the point, then those after it; anything else in
   // the text makes it no number. Past 19 digits the whole number wraps,
   // but it is not used then.
-  const auto digit = [&s](std::size_t at) { return static_cast<unsigned>(s[at] - '0'); };
   std::uint64_t mantissa = 0;
-  while (i < n && digit(i) <= 9) mantissa = mantissa * 10 + digit(i++);
-  std::size_t digits = i - first, decimals = 0;
-  if (i < n) {
-    if (s[i] != '.') return 0;
-    const std::size_t point = ++i;
-    while (i < n && digit(i) <= 9) mantissa = mantissa * 10 + digit(i++);
-    if (i < n) return 0;
-    decimals = i - point;
+  unsigned d;
+  while (p < e && (d = static_cast<unsigned>(*p - '0')) <= 9) {
+    mantissa = mantissa * 10 + d;
+    ++p;
+  }
+  std::size_t digits = static_cast<std::size_t>(p - first), decimals = 0;
+  if (p < e) {
+    if (*p != '.') return 0;
+    const char* const point = ++p;
+    while (p < e && (d = static_cast<unsigned>(*p - '0')) <= 9) {
+      mantissa = mantissa * 10 + d;
+      ++p;
+    }
+    if (p < e) return 0;
+    decimals = static_cast<std::size_t>(p - point);
     digits += decimals;
   }
   if (digits == 0) return 0;
-  double v;
-  if (digits <= 19 && mantissa <= (std::uint64_t{1} << 53) && decimals <= 22) {
-    // Both exact in a double: one correctly rounded division gives what
-    // strtod gives for the text (and a whole number needs none).
-    v = static_cast<double>(mantissa);
-    if (decimals != 0) v /= kPow10[decimals];
-  } else {
-    const std::string text(s.substr(first, n - first));
-    v = std::strtod(text.c_str(), nullptr);
-    if (!std::isfinite(v)) return 0;
-  }
+  if (digits > 19 || mantissa > (std::uint64_t{1} << 53) || decimals > 22)
+    return parse_long_numeric(std::string_view(first, static_cast<std::size_t>(e - first)), neg);
+  // Both exact in a double: one correctly rounded division gives what
+  // strtod gives for the text (and a whole number needs none).
+  double v = static_cast<double>(mantissa);
+  if (decimals != 0) v /= kPow10[decimals];
   return neg ? -v : v;
 }
 
