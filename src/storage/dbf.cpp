@@ -523,10 +523,7 @@ Status DbfTable::go_to(std::uint32_t recno) {
 }
 
 Status DbfTable::reread() {
-  if (dirty_) {
-    dirty_ = false;
-    original_span_.clear();
-  }
+  dirty_ = false;
   if (eof_) return ok_status();
   return read_record(recno_);
 }
@@ -590,18 +587,20 @@ void DbfTable::begin_change(std::size_t offset, std::size_t n) {
   own_record();
   // Bytes outside the span are still as read: a growing span takes them
   // from the record before they change.
+  if (original_.size() != buf_.size()) original_.resize(buf_.size());
   const char* b = buf_.data();
+  char* was = original_.data();
   if (!dirty_) {
     changed_from_ = offset;
     changed_to_ = offset + n;
-    original_span_.assign(b + offset, n);
+    std::memcpy(was + offset, b + offset, n);
   } else {
     if (offset < changed_from_) {
-      original_span_.insert(0, b + offset, changed_from_ - offset);
+      std::memcpy(was + offset, b + offset, changed_from_ - offset);
       changed_from_ = offset;
     }
     if (offset + n > changed_to_) {
-      original_span_.append(b + changed_to_, offset + n - changed_to_);
+      std::memcpy(was + changed_to_, b + changed_to_, offset + n - changed_to_);
       changed_to_ = offset + n;
     }
   }
@@ -668,28 +667,30 @@ Status DbfTable::put(std::string_view name, const xbase::Value& v) {
 Status DbfTable::commit() {
   if (!dirty_ || !file_) return ok_status();
   const std::size_t span_from = changed_from_, span_to = changed_to_;
-  bool watched = false;
-  for (DbfObserver* o : observers_) watched = watched || o->wants_records();
-  if (watched) {
-    // The record as read: the current one with the changed span put back,
-    // made in a buffer the table keeps (a record loop commits several times
-    // a record, and a wide record's copy was an allocation each time).
-    old_record_.assign(buf_);
-    old_record_.replace(span_from, span_to - span_from, original_span_);
-    for (DbfObserver* o : observers_)
-      if (o->wants_records()) LORGIS_TRY(o->on_replace(*this, recno_, old_record_, buf_));
+  bool built = false;
+  for (DbfObserver* o : observers_) {
+    if (!o->wants_records(span_from, span_to)) continue;
+    if (!built) {
+      // The record as read: the current one with the changed span put
+      // back, made in a buffer the table keeps (a record loop commits
+      // several times a record, and a wide record's copy was an allocation
+      // each time).
+      old_record_.assign(buf_);
+      old_record_.replace(span_from, span_to - span_from, original_, span_from, span_to - span_from);
+      built = true;
+    }
+    LORGIS_TRY(o->on_replace(*this, recno_, old_record_, buf_));
   }
   // Only the bytes that changed go to the file: wide records (a working
   // copy holds some thousands of bytes) mostly change a few fields.
   std::size_t from = span_from, to = span_to;
-  const char* a = original_span_.data();  // a[i - span_from] is byte i as read
+  const char* a = original_.data();  // byte i as read, within the span
   const char* b = buf_.data();
-  while (from < to && a[from - span_from] == b[from]) ++from;
-  while (to > from && a[to - 1 - span_from] == b[to - 1]) --to;
+  while (from < to && a[from] == b[from]) ++from;
+  while (to > from && a[to - 1] == b[to - 1]) --to;
   if (from < to && !hold_in_ahead(record_offset(recno_) + from, buf_.data() + from, to - from))
     LORGIS_TRY(write_at(record_offset(recno_) + from, buf_.data() + from, to - from));
   dirty_ = false;
-  original_span_.clear();
   touched_ = true;
   return ok_status();
 }
@@ -865,7 +866,6 @@ Status DbfTable::zap() {
   if (mode_ != ShareMode::kExclusive)
     return table_error(ErrorKind::kUnsupported, "zap needs the table open exclusively", "zap", pf::kEgShared, 0);
   dirty_ = false;
-  original_span_.clear();
   LORGIS_TRY(write_header_count(0));
   ahead_.count = 0;
   LORGIS_TRY(truncate_to(header_.header_length));

@@ -43,9 +43,14 @@ class DbfObserver {
                             std::string_view new_record) = 0;
   // After PACK or ZAP: every record number changed; rebuild.
   virtual Status on_rebuild(DbfTable& table) = 0;
-  // Whether on_replace needs the records now: a replace builds the record
-  // as it was only for an observer that reads it.
-  virtual bool wants_records() const { return true; }
+  // Whether on_replace needs the records for a change of only the bytes
+  // [from, to) of the record: a replace builds the record as it was only
+  // for an observer that reads it, and calls only those.
+  virtual bool wants_records(std::size_t from, std::size_t to) const {
+    (void)from;
+    (void)to;
+    return true;
+  }
 };
 
 class DbfTable {
@@ -265,8 +270,11 @@ class DbfTable {
   void record_in_buf() { rec_ = buf_; }
   // After an append: the last record written is the current one.
   void appended(std::string record, std::uint32_t recno);
-  std::string original_span_;  // the bytes of the changed span as read
-  std::string old_record_;     // commit(): the record as read, for the observers
+  // The bytes of the changed span as read, each at its place in the record
+  // (the bytes outside the span are stale): a span that widens copies only
+  // the bytes it takes in.
+  std::string original_;
+  std::string old_record_;  // commit(): the record as read, for the observers
   bool dirty_ = false;
   // The bytes of buf_ changed since the record was clean lie in this span.
   std::size_t changed_from_ = 0, changed_to_ = 0;

@@ -87,6 +87,16 @@ bool WorkArea::key_may_differ(const Order& o, std::string_view a, std::string_vi
   return false;
 }
 
+bool WorkArea::wants_records(std::size_t from, std::size_t to) const {
+  const std::size_t length = table_->record().size();
+  for (const auto& o : orders_) {
+    if (o->volatile_key) return true;
+    for (const auto& [offset, size] : o->key_spans)
+      if (offset + size > length || (offset < to && from < offset + size)) return true;
+  }
+  return false;
+}
+
 Result<std::unique_ptr<WorkArea::Order>> WorkArea::make_order(std::unique_ptr<NtxIndex> ntx) {
   KeyFieldsResolver resolver(*table_, alias_);
   auto key = expr::Expression::compile(ntx->key_expr(), resolver);

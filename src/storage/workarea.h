@@ -162,7 +162,9 @@ class WorkArea : private DbfObserver {
   Status on_replace(DbfTable& table, std::uint32_t recno, std::string_view old_record,
                     std::string_view new_record) override;
   Status on_rebuild(DbfTable& table) override;
-  bool wants_records() const override { return !orders_.empty(); }
+  // Only a change of the bytes some key reads (or of a key that calls
+  // DATE()) may move a key.
+  bool wants_records(std::size_t from, std::size_t to) const override;
 
   Result<std::unique_ptr<Order>> make_order(std::unique_ptr<NtxIndex> ntx);
   std::unique_ptr<Order> new_order(std::unique_ptr<NtxIndex> ntx, expr::Expression key,
