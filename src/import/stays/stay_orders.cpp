@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <numeric>
@@ -193,13 +194,32 @@ constexpr std::array<std::string_view, kKeyParts> kKeyFields = {
     "PR_NOV", "PURPOSE", "NUMBER",  "SPOLIC", "VPOLIC", "NOVOR",    "FAMILY",    "NAME",     "FATHER",  "DATE",
     "FAM_P",  "IM_P",    "OT_P",    "DATE_P", "NHISTORY", "OKATO_OMS", "ISHOD", "DATE_END", "DATE_BEG"};
 
+// text::upper of every byte, looked up instead of worked out byte by byte.
+constexpr std::array<unsigned char, 256> kUpper = [] {
+  std::array<unsigned char, 256> t{};
+  for (std::size_t c = 0; c < t.size(); ++c) t[c] = text::upper(static_cast<unsigned char>(c));
+  return t;
+}();
+
 // The bytes appended first, then put in capitals where they lie: a key is
 // made for every record, and a push of one character at a time cost more
-// than the rest of the key.
+// than the rest of the key. The names fill a few bytes of wide fields:
+// eight blanks at a time are passed over as they are.
 void append_upper(std::string& out, std::string_view s) {
   const std::size_t from = out.size();
   out.append(s);
-  for (std::size_t i = from; i < out.size(); ++i) out[i] = static_cast<char>(text::upper(static_cast<unsigned char>(out[i])));
+  char* const p = out.data() + from;
+  const std::size_t n = s.size();
+  const auto up = [p](std::size_t i) { p[i] = static_cast<char>(kUpper[static_cast<unsigned char>(p[i])]); };
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+  std::size_t i = 0;
+  for (; n - i >= 8; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if (w == kBlanks) continue;
+    for (std::size_t k = i; k < i + 8; ++k) up(k);
+  }
+  for (; i < n; ++i) up(i);
 }
 
 // Appends the stay identity of a record whose field bytes `at` gives ("" for
