@@ -9,7 +9,19 @@ work=$(mktemp -d)
 sock="${sock_name:-lorgis}-$$"
 session=show
 : >"$work/tmux.conf"
-tm() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
+# A tmux server now and then dies while it starts on a loaded machine
+# ("server exited unexpectedly"); a new session is then asked for again,
+# while a refusal from a server that stays up is a failure at once.
+tm() {
+  [ "$1" = new-session ] || { tmux -L "$sock" -f "$work/tmux.conf" "$@"; return; }
+  local try
+  for try in 1 2 3; do
+    tmux -L "$sock" -f "$work/tmux.conf" "$@" && return 0
+    tmux -L "$sock" has-session >/dev/null 2>&1 && return 1
+    sleep 0.5
+  done
+  return 1
+}
 cleanup() { tm kill-server >/dev/null 2>&1; rm -rf "$work"; }
 trap cleanup EXIT
 
