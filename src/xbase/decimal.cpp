@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace lorgis::xbase::detail {
 
@@ -83,6 +84,117 @@ bool format_fixed(double v, int dec, FixedText& out, bool scale_negative) {
     }
   }
   out.size = static_cast<int>(o - out.buf);
+  return true;
+}
+
+namespace {
+
+constexpr unsigned long long kTens[] = {1ULL,
+                                        10ULL,
+                                        100ULL,
+                                        1000ULL,
+                                        10000ULL,
+                                        100000ULL,
+                                        1000000ULL,
+                                        10000000ULL,
+                                        100000000ULL,
+                                        1000000000ULL,
+                                        10000000000ULL,
+                                        100000000000ULL,
+                                        1000000000000ULL,
+                                        10000000000000ULL,
+                                        100000000000000ULL,
+                                        1000000000000000ULL};
+
+// "00" to "99": the digits go out two at a time.
+constexpr char kPairs[] =
+    "0001020304050607080910111213141516171819"
+    "2021222324252627282930313233343536373839"
+    "4041424344454647484950515253545556575859"
+    "6061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the last two digits of m before o.
+char* put_pair(char* o, unsigned r) {
+  o -= 2;
+  std::memcpy(o, kPairs + 2 * r, 2);
+  return o;
+}
+
+// n blanks at out in a store or two that may overlap: fields are narrow,
+// and a call to fill a few bytes costs more than the bytes.
+void put_blanks(char* out, int n) {
+  constexpr char kBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  if (n >= 8) {
+    for (; n > 16; n -= 8, out += 8) std::memcpy(out, kBlanks, 8);
+    std::memcpy(out, kBlanks, 8);
+    std::memcpy(out + n - 8, kBlanks, 8);
+  } else if (n >= 4) {
+    std::memcpy(out, kBlanks, 4);
+    std::memcpy(out + n - 4, kBlanks, 4);
+  } else if (n >= 2) {
+    std::memcpy(out, kBlanks, 2);
+    std::memcpy(out + n - 2, kBlanks, 2);
+  } else if (n == 1) {
+    *out = ' ';
+  }
+}
+
+// n (at most 48) bytes from `from` to out, in overlapping stores as above.
+void put_short(char* out, const char* from, int n) {
+  if (n >= 16) {
+    for (; n > 32; n -= 16, out += 16, from += 16) std::memcpy(out, from, 16);
+    std::memcpy(out, from, 16);
+    std::memcpy(out + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(out, from, 8);
+    std::memcpy(out + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(out, from, 4);
+    std::memcpy(out + n - 4, from + n - 4, 4);
+  } else if (n >= 2) {
+    std::memcpy(out, from, 2);
+    std::memcpy(out + n - 2, from + n - 2, 2);
+  } else if (n == 1) {
+    *out = *from;
+  }
+}
+
+}  // namespace
+
+bool put_fixed_right(unsigned long long m, bool neg, int frac, int zeros, int width, char* out) {
+  // Trailing zeros that m can take are written as its digits.
+  if (zeros > 0 && m < kTens[16 - zeros]) {
+    m *= kTens[zeros];
+    frac += zeros;
+    zeros = 0;
+  }
+  // The text is made from its end in a buffer of its own, so its length is
+  // known without counting the digits first.
+  char text[48];
+  char* const end = text + sizeof text;
+  char* o = end;
+  for (int i = 0; i < zeros; ++i) *--o = '0';
+  int f = frac;
+  for (; f >= 2; f -= 2) {
+    o = put_pair(o, static_cast<unsigned>(m % 100));
+    m /= 100;
+  }
+  if (f != 0) {
+    *--o = static_cast<char>('0' + m % 10);
+    m /= 10;
+  }
+  if (frac + zeros > 0) *--o = '.';
+  for (; m >= 100; m /= 100) o = put_pair(o, static_cast<unsigned>(m % 100));
+  if (m >= 10)
+    o = put_pair(o, static_cast<unsigned>(m));
+  else
+    *--o = static_cast<char>('0' + m);
+  if (neg) *--o = '-';
+  const int len = static_cast<int>(end - o);
+  if (len > width) return false;
+  put_blanks(out, width - len);
+  put_short(out + (width - len), o, len);
   return true;
 }
 

@@ -21,4 +21,12 @@ struct FixedText {
 // and gives an integer text. Returns false for infinities and NaN.
 bool format_fixed(double v, int dec, FixedText& out, bool scale_negative = false);
 
+// The text of m / 10^frac with a minus before it when neg, the last frac
+// digits after a point (and zeros in front of them as needed), then `zeros`
+// more zeros (after a point of their own when frac is 0), right-aligned in
+// out[0..width) with blanks before it. Returns false, out untouched, when
+// the text needs more than width bytes. m < 10^16; frac and zeros are at
+// most 15.
+bool put_fixed_right(unsigned long long m, bool neg, int frac, int zeros, int width, char* out);
+
 }  // namespace lorgis::xbase::detail

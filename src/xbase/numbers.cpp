@@ -73,7 +73,21 @@ int format_into(double v, const Layout& lay, char* out, int out_size) {
   return width;
 }
 
+// A whole number that fits (codes and counters in keys) written straight
+// into out[0..width), as format_fixed writes it; false for any other.
+constexpr int kWholeRoom = 48;
+bool whole_text(double v, int width, int dec, char (&out)[kWholeRoom]) {
+  if (width > kWholeRoom || dec > 15) return false;
+  const double a = std::fabs(v);
+  if (!(a < 1e15)) return false;
+  const auto m = static_cast<long long>(a);  // signed: one instruction each way
+  return static_cast<double>(m) == a &&
+         detail::put_fixed_right(static_cast<unsigned long long>(m), v < 0, 0, dec, width, out);
+}
+
 std::string format_string(double v, const Layout& lay) {
+  if (char direct[kWholeRoom]; whole_text(v, lay.width, lay.dec, direct))
+    return std::string(direct, static_cast<std::size_t>(lay.width));
   detail::FixedText t;
   bool ok = detail::format_fixed(v, lay.dec, t);
   int need = ok ? t.size : lay.width + 1;
@@ -106,6 +120,12 @@ std::string str(const Number& n, std::optional<int> len, std::optional<int> dec)
 }
 
 std::string str(double v, std::optional<int> len, std::optional<int> dec) {
+  // A width and decimals that layout_of would keep as they are: the usual
+  // STR(n, len[, dec]) of a key needs no layout.
+  const int d = dec.value_or(0);
+  if (len && *len > 0 && d >= 0 && (d == 0 || d < *len - 1))
+    if (char direct[kWholeRoom]; whole_text(v, *len, d, direct))
+      return std::string(direct, static_cast<std::size_t>(*len));
   return str(Number{v}, len, dec);
 }
 
