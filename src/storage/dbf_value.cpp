@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include "xbase/decimal.h"
+
 namespace lorgis::storage {
 
 constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -133,7 +135,40 @@ int scaled_whole_text(double whole, int decimals, char* text) {
 
 }  // namespace
 
+bool format_numeric_direct(double v, int width, int decimals, char* out) {
+  if (decimals < 0) decimals = 0;
+  if (decimals > 15) decimals = 15;
+  const double a = std::fabs(v);
+  if (!(a < 1e15)) return false;  // NaN too
+  // m is the whole number the field shows, frac of its digits stand after
+  // the point; a whole v shows `zeros` zeros there instead. (Signed
+  // conversions, one instruction each way: a is below 10^15.)
+  std::int64_t m = static_cast<std::int64_t>(a);
+  int frac = 0, zeros = decimals;
+  if (static_cast<double>(m) != a) {
+    if (decimals == 0) return false;
+    // The general routine keeps v itself when m / 10^decimals reads back as
+    // v, and then rounds v * 10^decimals nudged by four units of its last
+    // place; below 2^40 that lands on m, far from any half. m is the
+    // nearest whole number to the product; a half that rounds the other way
+    // gives an m that does not read back, and the general routine decides.
+    const double p = kPow10[decimals];
+    const double s = a * p;
+    if (!(s < 0x1p40)) return false;
+    m = static_cast<std::int64_t>(s + 0.5);
+    if (static_cast<double>(m) / p != a) return false;
+    frac = decimals;
+    zeros = 0;
+  }
+  // m is 0 only for a whole zero, whose sign the general routine drops too.
+  return xbase::detail::put_fixed_right(static_cast<unsigned long long>(m), v < 0, frac, zeros, width, out);
+}
+
 void format_numeric(double v, int width, int decimals, char* out) {
+  if (!format_numeric_direct(v, width, decimals, out)) format_numeric_general(v, width, decimals, out);
+}
+
+void format_numeric_general(double v, int width, int decimals, char* out) {
   std::memset(out, ' ', static_cast<std::size_t>(width));
   if (!std::isfinite(v)) {
     std::memset(out, '*', static_cast<std::size_t>(width));
@@ -226,7 +261,9 @@ FieldFit encode_field(const DbfField& f, const xbase::Value& v, char* out) {
       if (!v.is_number()) return FieldFit::kWrongType;
       char text[64];
       if (n > sizeof text) return FieldFit::kTooWide;
-      format_numeric(v.num(), f.length, f.decimals, text);
+      if (format_numeric_direct(v.num(), f.length, f.decimals, out)) return FieldFit::kOk;
+      // The rest is made aside: a number too wide leaves out as it was.
+      format_numeric_general(v.num(), f.length, f.decimals, text);
       if (text[0] == '*') return FieldFit::kTooWide;
       std::memcpy(out, text, n);
       return FieldFit::kOk;

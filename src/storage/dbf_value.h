@@ -33,5 +33,13 @@ double parse_numeric(std::string_view s);
 // A number right-aligned in width characters with the given decimals,
 // rounded half away from zero; "*" * width when it does not fit.
 void format_numeric(double v, int width, int decimals, char* out);
+// The numbers a record loop writes all the time, straight into the field:
+// whole numbers, and those whose double is the nearest one to a decimal
+// with the field's decimals (every sum in kopecks), when they fit. Gives
+// the bytes format_numeric gives; false, out untouched, for any other.
+bool format_numeric_direct(double v, int width, int decimals, char* out);
+// format_numeric for every number, rounding through the number's shortest
+// decimal form.
+void format_numeric_general(double v, int width, int decimals, char* out);
 
 }  // namespace lorgis::storage
