@@ -267,6 +267,7 @@ Result<const StayBeds*> stay_beds(CheckArgs& a, std::uint32_t recno) {
   s.stay = stay;
   app::PositionGuard back(a.rec.area());
   const StayOrders::Span span = o.stays[stay];
+  s.beds.reserve(span.end - span.begin);
   for (std::uint32_t p = span.begin; p < span.end; ++p) {
     LORGIS_TRY(a.rec.area().go_to(o.by_stay[p]));
     s.beds.push_back(read_bed(a));

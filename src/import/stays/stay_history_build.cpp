@@ -170,6 +170,12 @@ Result<StayHistory> build_history(CheckArgs& a, StayBeds& s) {
   int bed_no = 0;
   const bool k_stay = !s.beds.empty() && round_the_clock(s.beds.front());
   const StayBed* last_outside = nullptr;
+  // The rows are gathered in vectors of their final size and handed to the
+  // shared rows once, instead of growing them bed by bed.
+  std::vector<BedRow> bed_rows;
+  std::vector<KsgBedRow> ksg_rows;
+  bed_rows.reserve(s.beds.size());
+  ksg_rows.reserve(s.beds.size());
   for (const StayBed& b : s.beds) {
     if (b.service) {
       s.dialysis.push_back(dialysis_row(b, static_cast<int>(s.dialysis.size()) + 1));
@@ -185,12 +191,12 @@ Result<StayHistory> build_history(CheckArgs& a, StayBeds& s) {
     }
     h.bed_stat += b.bed_stat;
     h.bed_rean += b.bed_rean;
-    h.bed_rows.push_back(bed_row(b, bed_no));
+    bed_rows.push_back(bed_row(b, bed_no));
     if (!has_tag(b.tags, "{KPG=0}") && b.hmp_id == 0) {
-      auto k = ksg_row(a, b, bed_no, h.ksg_rows.empty() ? nullptr : &h.ksg_rows.back());
+      auto k = ksg_row(a, b, bed_no, ksg_rows.empty() ? nullptr : &ksg_rows.back());
       if (!k) return k.take_error();
       if (!a.ctx.record.DDATE_END.empty()) s.idc_writes.emplace_back(b.recno, k->idc);
-      h.ksg_rows.push_back(std::move(*k));
+      ksg_rows.push_back(std::move(*k));
     } else if (b.dial > 0) {
       s.dial_spec = b.cod_spec;
     }
@@ -202,6 +208,8 @@ Result<StayHistory> build_history(CheckArgs& a, StayBeds& s) {
       h.newborn = NewbornBed{b.recno, b.cod_mkb, b.vnov_m, b.tags};
   }
   h.beds = bed_no;
+  h.bed_rows = std::move(bed_rows);
+  h.ksg_rows = std::move(ksg_rows);
   // The summary is the last bed's outside intensive care: made once.
   if (last_outside) h.summary = summary_of(*last_outside);
   if (h.summary)
