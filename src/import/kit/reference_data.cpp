@@ -309,6 +309,13 @@ std::size_t ReferenceData::KsgQuestionHash::operator()(const KsgQuestion& q) con
 
 Result<xbase::Value> ReferenceData::ksg_row(std::string_view purpose, int ksg, xbase::Date d, int mode, int zato,
                                             int mo, bool own_rules) {
+  auto answer = ksg_answer(purpose, ksg, d, mode, zato, mo, own_rules);
+  if (!answer) return answer.take_error();
+  return **answer;
+}
+
+Result<const xbase::Value*> ReferenceData::ksg_answer(std::string_view purpose, int ksg, xbase::Date d, int mode,
+                                                      int zato, int mo, bool own_rules) {
   KsgQuestion& key = ksg_probe;
   key.purpose.assign(purpose);
   key.ksg = ksg;
@@ -317,12 +324,11 @@ Result<xbase::Value> ReferenceData::ksg_row(std::string_view purpose, int ksg, x
   key.mo = mo;
   key.day = d.julian();
   key.own_rules = own_rules;
-  if (auto it = ksg_answers.find(key); it != ksg_answers.end()) return it->second;
+  if (auto it = ksg_answers.find(key); it != ksg_answers.end()) return &it->second;
   static const app::KsgRules kNoRules;
   auto answer = app::FSEEKKSG2(*KSG, own_rules ? ksg_rules : kNoRules, purpose, ksg, d, mode, zato, mo);
   if (!answer) return answer.take_error();
-  ksg_answers.emplace(key, *answer);
-  return answer;
+  return &ksg_answers.emplace(key, std::move(*answer)).first->second;
 }
 
 

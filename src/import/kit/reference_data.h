@@ -153,6 +153,11 @@ struct ReferenceData {
   // on the same few dates. `own_rules` false asks without the МО lists.
   Result<xbase::Value> ksg_row(std::string_view purpose, int ksg, xbase::Date d, int mode, int zato = 0, int mo = 0,
                                bool own_rules = true);
+  // The same answer as it is kept, for a caller that only reads parts of
+  // it: a group's row is an array of texts, and a copy per ask costs more
+  // than the lookup. It stays valid for the run.
+  Result<const xbase::Value*> ksg_answer(std::string_view purpose, int ksg, xbase::Date d, int mode, int zato = 0,
+                                         int mo = 0, bool own_rules = true);
   struct KsgQuestion {
     std::string purpose;
     int ksg = 0, mode = 0, zato = 0, mo = 0;

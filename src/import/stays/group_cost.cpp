@@ -25,10 +25,10 @@ double group_cost(int model, const BaseRate& rate, const GroupFigures& g, const 
 Result<GroupFigures> group_figures(CheckArgs& a, std::string_view purpose, int ksg, xbase::Date date) {
   GroupFigures f;
   if (!a.ref.KSG) return f;
-  auto row = a.ref.ksg_row(purpose, ksg, date, 0, a.ref.mo_row().n("ZATO"), a.ref.mo);
+  auto row = a.ref.ksg_answer(purpose, ksg, date, 0, a.ref.mo_row().n("ZATO"), a.ref.mo);
   if (!row) return row.take_error();
-  if (!row->is_array() || row->array().size() < 5) return f;
-  const xbase::Array& g = row->array();
+  if (!(*row)->is_array() || (*row)->array().size() < 5) return f;
+  const xbase::Array& g = (*row)->array();
   f.kz = g[0].num();
   f.up = g[1].num();
   f.dzp = g[2].num();

@@ -28,11 +28,11 @@ Result<std::string> number_of(CheckArgs& a, const StayBed& b) {
 
 Result<std::string> group_tags(CheckArgs& a, const StayBed& b) {
   if (!a.ref.KSG) return std::string();
-  auto g = a.ref.ksg_row(b.purpose, b.ksg, b.date_vipis, 0, a.ref.mo_row().n("ZATO"),
-                          a.ref.mo);
+  auto g = a.ref.ksg_answer(b.purpose, b.ksg, b.date_vipis, 0, a.ref.mo_row().n("ZATO"), a.ref.mo);
   if (!g) return g.take_error();
-  if (!g->is_array() || g->array().size() < 4 || !g->array()[3].is_string()) return std::string();
-  return g->array()[3].str();
+  const xbase::Value& row = **g;
+  if (!row.is_array() || row.array().size() < 4 || !row.array()[3].is_string()) return std::string();
+  return row.array()[3].str();
 }
 
 // Some service of the bed carries "{IMPLANT=1}" in its service tags.

@@ -278,9 +278,9 @@ Result<const StayBeds*> stay_beds(CheckArgs& a, std::uint32_t recno) {
 
 Result<std::string> ksg_number(CheckArgs& a, std::string_view purpose, int ksg, Date d) {
   if (!a.ref.KSG) return std::string();
-  auto v = a.ref.ksg_row(purpose, ksg, d, 7);
+  auto v = a.ref.ksg_answer(purpose, ksg, d, 7);
   if (!v) return v.take_error();
-  return v->is_string() ? v->str() : std::string();
+  return (*v)->is_string() ? (*v)->str() : std::string();
 }
 
 int FSLUCH_VIP(const ImportContext& ctx, const std::vector<KsgBedRow>& rows) {

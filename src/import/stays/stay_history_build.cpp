@@ -143,10 +143,10 @@ Result<KsgBedRow> ksg_row(CheckArgs& a, const StayBed& b, int bed_no, const KsgB
   }
   if (a.ref.KSG) {
     const RowRef lpu = a.ref.mo_row();
-    auto g = a.ref.ksg_row(b.purpose, b.ksg, d, 0, lpu.n("ZATO"), a.ref.mo);
+    auto g = a.ref.ksg_answer(b.purpose, b.ksg, d, 0, lpu.n("ZATO"), a.ref.mo);
     if (!g) return g.take_error();
-    if (g->is_array() && g->array().size() >= 5) {
-      const auto& v = g->array();
+    if (const Value& row = **g; row.is_array() && row.array().size() >= 5) {
+      const auto& v = row.array();
       k.kz = v[0].is_number() ? v[0].num() : 0;
       k.ksg_tags = v[3].is_string() ? v[3].str() : std::string();
       k.ksg_num2 = v[4].is_string() ? v[4].str() : std::string();
