@@ -110,13 +110,9 @@ StayBed read_bed(CheckArgs& a) {
   b.recno = r.recno();
   b.cod_spec = f.n(kCodSpec);
   {
-    auto [specialty, added] = o.specialties.try_emplace(b.cod_spec);
-    if (added) {
-      specialty->second.doc = a.ref.DOC.find(xbase::str(b.cod_spec, 4, 0));
-      specialty->second.tags = std::string(xbase::alltrim(specialty->second.doc.raw("PARAM_EX")));
-    }
-    b.doc = specialty->second.doc;
-    b.tags = specialty->second.tags;
+    const StayOrders::Specialty& specialty = bed_specialty(a, b.cod_spec);
+    b.doc = specialty.doc;
+    b.tags = specialty.tags;
   }
   b.service = has_tag(b.tags, "{DETAIL=3}");
   b.purpose = f.raw(kPurpose);
@@ -200,6 +196,18 @@ Status ensure_orders(CheckArgs& a) {
 }
 
 }  // namespace
+
+const StayOrders::Specialty& bed_specialty(CheckArgs& a, int cod_spec) {
+  auto [specialty, added] = a.ctx.file.stay_orders.specialties.try_emplace(cod_spec);
+  StayOrders::Specialty& s = specialty->second;
+  if (added) {
+    s.doc = a.ref.DOC.find(xbase::str(cod_spec, 4, 0));
+    s.tags = std::string(xbase::alltrim(s.doc.raw("PARAM_EX")));
+    s.name = std::string(xbase::alltrim(s.doc.text("NAME")));
+    s.typed = s.doc ? s.doc.n("TYPED") : -1;
+  }
+  return s;
+}
 
 Result<const StayOrders*> file_orders(CheckArgs& a) {
   LORGIS_TRY(ensure_orders(a));

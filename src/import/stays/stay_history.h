@@ -28,6 +28,9 @@
 namespace lorgis::import {
 
 Result<const StayBeds*> stay_beds(CheckArgs& a, std::uint32_t recno);
+// What the beds take from the row of specialty `cod_spec`, looked up once
+// per file.
+const StayOrders::Specialty& bed_specialty(CheckArgs& a, int cod_spec);
 // The orders of the working copy (stay and case order), sorted once per
 // file; the case order is the in-memory copy of the order on GUID2 that
 // every walk over a case's records uses.

@@ -41,12 +41,12 @@ Status find_extra_beds(CheckArgs& a, const StayBeds& s) {
   return ok_status();
 }
 
-BedSummary summary_of(const StayBed& b) {
+BedSummary summary_of(CheckArgs& a, const StayBed& b) {
+  const StayOrders::Specialty& specialty = bed_specialty(a, b.cod_spec);
   BedSummary m;
   m.cod_spec = b.cod_spec;
-  m.typed = b.doc ? b.doc.n("TYPED") : -1;
-  m.spec_name = b.doc ? b.doc.text("NAME") : std::to_string(b.cod_spec);
-  m.spec_name = std::string(xbase::alltrim(m.spec_name));
+  m.typed = specialty.typed;
+  m.spec_name = b.doc ? specialty.name : std::to_string(b.cod_spec);
   m.recno = b.recno;
   m.cod_mkb = b.cod_mkb;
   m.profile = b.doc ? b.doc.n("COD_PROFIL") : -1;
@@ -57,7 +57,7 @@ BedSummary summary_of(const StayBed& b) {
   return m;
 }
 
-BedRow bed_row(const StayBed& b, int bed_no) {
+BedRow bed_row(CheckArgs& a, const StayBed& b, int bed_no) {
   BedRow r;
   r.recno = b.recno;
   r.hmp_id = b.hmp_id;
@@ -71,7 +71,7 @@ BedRow bed_row(const StayBed& b, int bed_no) {
   r.over_base = b.over_base;
   r.place = b.place;
   r.podr = b.podr;
-  r.typed = b.doc ? b.doc.n("TYPED") : -1;
+  r.typed = bed_specialty(a, b.cod_spec).typed;
   r.date_beg = b.date_beg;
   r.date_end = b.date_end;
   r.kpg = b.kpg;
@@ -85,7 +85,7 @@ BedRow bed_row(const StayBed& b, int bed_no) {
   return r;
 }
 
-DialysisRow dialysis_row(const StayBed& b, int no) {
+DialysisRow dialysis_row(CheckArgs& a, const StayBed& b, int no) {
   DialysisRow d;
   d.no = no;
   d.recno = b.recno;
@@ -96,7 +96,7 @@ DialysisRow dialysis_row(const StayBed& b, int no) {
   d.medus_id = b.medus_id;
   d.date_beg = b.date_beg;
   d.date_end = b.date_end;
-  d.spec_name = std::string(xbase::alltrim(b.doc.text("NAME")));
+  d.spec_name = bed_specialty(a, b.cod_spec).name;
   d.cod_spec = b.cod_spec;
   d.id_sluch = b.id_sluch;
   d.tarif = b.tarif;
@@ -109,6 +109,7 @@ DialysisRow dialysis_row(const StayBed& b, int no) {
 // (the previous bed's when that date is empty), the bed's diagnosis id
 // written into the working copy.
 Result<KsgBedRow> ksg_row(CheckArgs& a, const StayBed& b, int bed_no, const KsgBedRow* previous) {
+  const StayOrders::Specialty& specialty = bed_specialty(a, b.cod_spec);
   KsgBedRow k;
   k.bed_no = bed_no;
   k.recno = b.recno;
@@ -116,10 +117,10 @@ Result<KsgBedRow> ksg_row(CheckArgs& a, const StayBed& b, int bed_no, const KsgB
   k.tags = b.tags;
   k.ksg = b.ksg;
   k.id_sluch = b.id_sluch;
-  k.spec_name = b.doc ? std::string(xbase::alltrim(b.doc.text("NAME"))) : std::string();
+  k.spec_name = specialty.name;
   k.guid1 = b.guid1;
   k.guid3 = b.guid3;
-  k.typed = b.doc ? b.doc.n("TYPED") : -1;
+  k.typed = specialty.typed;
   k.cod_mkb = b.cod_mkb;
   k.kpg = b.kpg;
   k.vnov_m = b.vnov_m;
@@ -178,7 +179,7 @@ Result<StayHistory> build_history(CheckArgs& a, StayBeds& s) {
   ksg_rows.reserve(s.beds.size());
   for (const StayBed& b : s.beds) {
     if (b.service) {
-      s.dialysis.push_back(dialysis_row(b, static_cast<int>(s.dialysis.size()) + 1));
+      s.dialysis.push_back(dialysis_row(a, b, static_cast<int>(s.dialysis.size()) + 1));
       continue;
     }
     ++bed_no;
@@ -191,7 +192,7 @@ Result<StayHistory> build_history(CheckArgs& a, StayBeds& s) {
     }
     h.bed_stat += b.bed_stat;
     h.bed_rean += b.bed_rean;
-    bed_rows.push_back(bed_row(b, bed_no));
+    bed_rows.push_back(bed_row(a, b, bed_no));
     if (!has_tag(b.tags, "{KPG=0}") && b.hmp_id == 0) {
       auto k = ksg_row(a, b, bed_no, ksg_rows.empty() ? nullptr : &ksg_rows.back());
       if (!k) return k.take_error();
@@ -211,7 +212,7 @@ Result<StayHistory> build_history(CheckArgs& a, StayBeds& s) {
   h.bed_rows = std::move(bed_rows);
   h.ksg_rows = std::move(ksg_rows);
   // The summary is the last bed's outside intensive care: made once.
-  if (last_outside) h.summary = summary_of(*last_outside);
+  if (last_outside) h.summary = summary_of(a, *last_outside);
   if (h.summary)
     for (const BedRow& r : h.bed_rows) {
       if (r.hmp_id != 0 && r.place != 14)

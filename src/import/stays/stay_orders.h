@@ -75,12 +75,15 @@ struct StayOrders {
   // (stay_patient_fields), with their names.
   std::vector<std::string> patient_fields;
   std::vector<int> patient_slots;
-  // What a bed takes from its specialty's row (the row and its PARAM_EX
-  // trimmed) and from its high-tech kind's (PARAM_EX trimmed), looked up
-  // once per file for each code met: a file has a few dozen of them.
+  // What a bed takes from its specialty's row (the row, its PARAM_EX and
+  // NAME trimmed, its TYPED) and from its high-tech kind's (PARAM_EX
+  // trimmed), looked up once per file for each code met: a file has a few
+  // dozen of them.
   struct Specialty {
     RowRef doc;
     std::string tags;
+    std::string name;  // "" without a row
+    int typed = -1;    // -1 without a row
   };
   std::unordered_map<int, Specialty> specialties;
   std::unordered_map<int, std::string> hmp_tags;
