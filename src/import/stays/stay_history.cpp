@@ -99,14 +99,15 @@ class BedFields {
   const std::vector<int>& slots_;
 };
 
-StayBed read_bed(CheckArgs& a) {
+// Reads the current record into `b`, a bed as default-made: in place at the
+// end of the stay's list, so that no bed is moved after it is read.
+void read_bed(CheckArgs& a, StayBed& b) {
   RecordView& r = a.rec;
   // The orders are built anew for each file, and their slots with them.
   std::vector<int>& slots = a.ctx.file.stay_orders.bed_slots;
   if (slots.size() != kBedFields) slots = bed_slots(r.area().table());
   const BedFields f(r, r.area().table(), slots);
   StayOrders& o = a.ctx.file.stay_orders;
-  StayBed b;
   b.recno = r.recno();
   b.cod_spec = f.n(kCodSpec);
   {
@@ -173,7 +174,6 @@ StayBed read_bed(CheckArgs& a) {
     }
     b.patient = pack_fields(r, r.area().table(), o.patient_slots);
   }
-  return b;
 }
 
 Status ensure_orders(CheckArgs& a) {
@@ -247,6 +247,15 @@ void park(StayCache& cache, StayBeds&& s, std::uint32_t next) {
   cache.stays[s.stay] = std::move(s);
 }
 
+// Makes `s` a stay without beds, keeping the room of its bed list (when
+// the loop let it go) for the next stay's beds.
+void start_stay(StayBeds& s) {
+  std::vector<StayBed> beds = std::move(s.beds);
+  beds.clear();
+  s = StayBeds{};
+  s.beds = std::move(beds);
+}
+
 }  // namespace
 
 Result<const StayBeds*> stay_beds(CheckArgs& a, std::uint32_t recno) {
@@ -258,10 +267,10 @@ Result<const StayBeds*> stay_beds(CheckArgs& a, std::uint32_t recno) {
   if (stay == StayOrders::kNone) {
     // A deleted record is a stay of its own that no walk reaches.
     park(cache, std::move(s), recno);
-    s = StayBeds{};
+    start_stay(s);
     app::PositionGuard back(a.rec.area());
     LORGIS_TRY(a.rec.area().go_to(recno));
-    s.beds.push_back(read_bed(a));
+    read_bed(a, s.beds.emplace_back());
     return &s;
   }
   if (s.stay == stay) return &s;
@@ -271,14 +280,14 @@ Result<const StayBeds*> stay_beds(CheckArgs& a, std::uint32_t recno) {
     cache.stays.erase(it);
     return &s;
   }
-  s = StayBeds{};
+  start_stay(s);
   s.stay = stay;
   app::PositionGuard back(a.rec.area());
   const StayOrders::Span span = o.stays[stay];
   s.beds.reserve(span.end - span.begin);
   for (std::uint32_t p = span.begin; p < span.end; ++p) {
     LORGIS_TRY(a.rec.area().go_to(o.by_stay[p]));
-    s.beds.push_back(read_bed(a));
+    read_bed(a, s.beds.emplace_back());
     s.last_recno = std::max(s.last_recno, o.by_stay[p]);
   }
   return &s;
