@@ -4,6 +4,9 @@
 
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "text/cp866.h"
 #include "xbase/dates.h"
@@ -59,12 +62,47 @@ std::string pad_source(const Value& v) {
   }
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// The bytes of a sixteen-byte load that are not blanks, one bit a byte.
+unsigned not_blanks(const char* p) {
+  const __m128i b = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(' '));
+  return static_cast<unsigned>(_mm_movemask_epi8(b)) ^ 0xFFFFu;
+}
+
+}  // namespace
+#endif
+
 std::string_view rtrim(std::string_view s) {
   std::size_t n = s.size();
-  // Wide fields are mostly blank at the end: thirty-two blanks at a time
-  // first, then eight; in the last word that is not all blanks the last
-  // other byte is found at once (the highest set bit of the bytes that
-  // differ from a blank, on a little-endian machine).
+#if defined(__SSE2__)
+  // The record's wide text fields (lists of codes, drugs, devices: 254
+  // bytes) are read many times a record and mostly blank: sixty-four bytes
+  // are compared at a time, then sixteen, and the last short stretch
+  // through the field's first sixteen bytes, its bits past the stretch
+  // masked off.
+  if (n >= 16) {
+    const __m128i blank = _mm_set1_epi8(' ');
+    while (n >= 64) {
+      const auto* q = reinterpret_cast<const __m128i*>(s.data() + n - 64);
+      const __m128i all = _mm_and_si128(
+          _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(q), blank), _mm_cmpeq_epi8(_mm_loadu_si128(q + 1), blank)),
+          _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(q + 2), blank), _mm_cmpeq_epi8(_mm_loadu_si128(q + 3), blank)));
+      if (_mm_movemask_epi8(all) != 0xFFFF) break;
+      n -= 64;
+    }
+    for (; n >= 16; n -= 16)
+      if (const unsigned other = not_blanks(s.data() + n - 16))
+        return s.substr(0, n - 16 + static_cast<std::size_t>(std::bit_width(other)));
+    const unsigned other = not_blanks(s.data()) & ((1u << n) - 1);
+    return s.substr(0, static_cast<std::size_t>(std::bit_width(other)));
+  }
+#endif
+  // Short texts, and machines without those instructions: thirty-two
+  // blanks at a time first, then eight; in the last word that is not all
+  // blanks the last other byte is found at once (the highest set bit of the
+  // bytes that differ from a blank, on a little-endian machine).
   constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
   while (n >= 32) {
     std::uint64_t w[4];

@@ -64,6 +64,15 @@ TEST(Trim, LastOtherByteAtEveryPlace) {
           ASSERT_EQ(rtrim(text), by_bytes(text)) << len << " " << at << " " << before << " " << int(c);
           ASSERT_EQ(rtrim(text).data(), text.data());
         }
+  // Wider texts, as wide as the record's widest text fields and past them:
+  // one other byte at every place.
+  for (std::size_t len = 81; len <= 300; ++len)
+    for (std::size_t at = 0; at < len; ++at)
+      for (const char c : others) {
+        std::string text(len, ' ');
+        text[at] = c;
+        ASSERT_EQ(rtrim(text), by_bytes(text)) << len << " " << at << " " << int(c);
+      }
 }
 
 TEST(Search, AtRatContains) {
