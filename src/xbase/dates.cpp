@@ -2,19 +2,32 @@
 // arithmetic.
 #include "xbase/dates.h"
 
+#include <cstring>
+
+#include "xbase/decimal.h"
+
 namespace lorgis::xbase {
 
 namespace {
 
-constexpr std::int32_t kMinJulian = 1721426;  // 01.01.0001
-constexpr std::int32_t kMaxJulian = 5373484;  // 31.12.9999
-
+// Two digits of v; a date's parts are in 0..99 (the month and day, and the
+// halves of a year), except the parts of a day number outside years 0 to
+// 9999, which write the characters they always did.
 void put2(char* p, int v) {
+  if (static_cast<unsigned>(v) <= 99u) {
+    std::memcpy(p, detail::kDigitPairs + 2 * v, 2);
+    return;
+  }
   p[0] = static_cast<char>('0' + v / 10);
   p[1] = static_cast<char>('0' + v % 10);
 }
 
 void put4(char* p, int v) {
+  if (static_cast<unsigned>(v) <= 9999u) {
+    put2(p, v / 100);
+    put2(p + 2, v % 100);
+    return;
+  }
   p[0] = static_cast<char>('0' + v / 1000);
   p[1] = static_cast<char>('0' + v / 100 % 10);
   p[2] = static_cast<char>('0' + v / 10 % 10);
@@ -38,9 +51,10 @@ void dtos_to(Date d, char* out) {
     for (int i = 0; i < 8; ++i) out[i] = ' ';
     return;
   }
-  put4(out, d.year());
-  put2(out + 4, d.month());
-  put2(out + 6, d.day());
+  const Date::Ymd p = d.ymd();
+  put4(out, p.year);
+  put2(out + 4, p.month);
+  put2(out + 6, p.day);
 }
 
 std::string dtos(Date d) {
@@ -49,25 +63,34 @@ std::string dtos(Date d) {
   return s;
 }
 
+Date date_of_digits(const char* p) {
+  // All eight bytes at once: each must lie in '0'..'9' (a byte of 0x80 and
+  // above, or below '0', fails the first test; one above '9' the second).
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0, kZeros = 0x3030303030303030, kSixes = 0x0606060606060606;
+  if ((v & kHigh) != kZeros || ((v + kSixes) & kHigh) != kZeros) return {};
+  // Each pair of digits into the first byte of its pair (the first
+  // character is the lowest byte): 10 * first + second, which stays below
+  // 100 and carries into no neighbour.
+  const std::uint64_t pairs = (((v - kZeros) * (10 * 256 + 1)) >> 8) & 0x00FF00FF00FF00FF;
+  const int century = static_cast<int>(pairs & 0xFF);
+  const int year = century * 100 + static_cast<int>((pairs >> 16) & 0xFF);
+  return Date::from_ymd(year, static_cast<int>((pairs >> 32) & 0xFF), static_cast<int>(pairs >> 48));
+}
+
 Date stod(std::string_view s) {
   if (s.size() < 8) return {};
-  int v[8];
-  for (int i = 0; i < 8; ++i) {
-    if (!is_digit(s[i])) return {};
-    v[i] = s[i] - '0';
-  }
-  int y = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3];
-  int m = v[4] * 10 + v[5];
-  int dd = v[6] * 10 + v[7];
-  return Date::from_ymd(y, m, dd);
+  return date_of_digits(s.data());
 }
 
 std::string dtoc(Date d) {
   if (d.empty()) return "  .  .    ";
+  const Date::Ymd p = d.ymd();
   std::string s = "00.00.0000";
-  put2(s.data(), d.day());
-  put2(s.data() + 3, d.month());
-  put4(s.data() + 6, d.year());
+  put2(s.data(), p.day);
+  put2(s.data() + 3, p.month);
+  put4(s.data() + 6, p.year);
   return s;
 }
 
@@ -109,7 +132,7 @@ int dow(Date d) {
 Date add_days(Date d, std::int64_t days) {
   if (d.empty()) return d;
   std::int64_t j = static_cast<std::int64_t>(d.julian()) + days;
-  if (j < kMinJulian || j > kMaxJulian) return {};
+  if (j < Date::kFirst || j > Date::kLast) return {};
   return Date::from_julian(static_cast<std::int32_t>(j));
 }
 
@@ -119,23 +142,26 @@ std::int64_t date_diff(Date a, Date b) {
 
 Date add_months(Date d, int months) {
   if (d.empty()) return d;
-  std::int64_t index = static_cast<std::int64_t>(d.year()) * 12 + (d.month() - 1) + months;
+  const Date::Ymd p = d.ymd();
+  std::int64_t index = static_cast<std::int64_t>(p.year) * 12 + (p.month - 1) + months;
   if (index < 12 || index > 9999LL * 12 + 11) return {};
   int y = static_cast<int>(index / 12);
   int m = static_cast<int>(index % 12) + 1;
-  int dd = d.day();
+  int dd = p.day;
   int last = days_in_month(y, m);
   return Date::from_ymd(y, m, dd > last ? last : dd);
 }
 
 Date bom(Date d) {
   if (d.empty()) return d;
-  return Date::from_ymd(d.year(), d.month(), 1);
+  const Date::Ymd p = d.ymd();
+  return Date::from_ymd(p.year, p.month, 1);
 }
 
 Date eom(Date d) {
   if (d.empty()) return d;
-  return Date::from_ymd(d.year(), d.month(), days_in_month(d.year(), d.month()));
+  const Date::Ymd p = d.ymd();
+  return Date::from_ymd(p.year, p.month, days_in_month(p.year, p.month));
 }
 
 }  // namespace lorgis::xbase

@@ -20,6 +20,9 @@ std::string dtos(Date d);
 void dtos_to(Date d, char* out);
 // STOD(): "YYYYMMDD" to a date; blanks or an impossible date -> empty date.
 Date stod(std::string_view s);
+// The date of the eight characters YYYYMMDD at p (a date field's bytes):
+// the empty date unless all eight are digits and the date is possible.
+Date date_of_digits(const char* p);
 
 // DTOC(): "dd.mm.yyyy"; the empty date is "  .  .    ".
 std::string dtoc(Date d);

@@ -106,18 +106,10 @@ constexpr unsigned long long kTens[] = {1ULL,
                                         100000000000000ULL,
                                         1000000000000000ULL};
 
-// "00" to "99": the digits go out two at a time.
-constexpr char kPairs[] =
-    "0001020304050607080910111213141516171819"
-    "2021222324252627282930313233343536373839"
-    "4041424344454647484950515253545556575859"
-    "6061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 // Writes the last two digits of m before o.
 char* put_pair(char* o, unsigned r) {
   o -= 2;
-  std::memcpy(o, kPairs + 2 * r, 2);
+  std::memcpy(o, kDigitPairs + 2 * r, 2);
   return o;
 }
 

@@ -7,6 +7,14 @@
 
 namespace lorgis::xbase::detail {
 
+// "00" to "99", two characters each: digits go out two at a time.
+inline constexpr char kDigitPairs[] =
+    "0001020304050607080910111213141516171819"
+    "2021222324252627282930313233343536373839"
+    "4041424344454647484950515253545556575859"
+    "6061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // Longest text: 309 integer digits, a point and the decimals kept below.
 inline constexpr int kMaxFixedDecimals = 330;
 
