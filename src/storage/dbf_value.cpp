@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "xbase/dates.h"
 #include "xbase/decimal.h"
 
 namespace lorgis::storage {
@@ -233,24 +234,14 @@ void format_numeric_general(double v, int width, int decimals, char* out) {
   std::memcpy(out + (width - len), text, static_cast<std::size_t>(len));
 }
 
+xbase::Date decode_date(std::string_view raw) { return raw.size() == 8 ? xbase::date_of_digits(raw.data()) : xbase::Date(); }
+
 xbase::Value decode_field(const DbfField& f, std::string_view raw) {
   switch (f.type) {
     case 'N':
       return xbase::Value::number(parse_numeric(raw), f.length, f.decimals);
-    case 'D': {
-      if (raw.size() != 8) return xbase::Date();
-      int ymd[3] = {0, 0, 0};
-      const int widths[3] = {4, 2, 2};
-      std::size_t pos = 0;
-      for (int k = 0; k < 3; ++k) {
-        for (int j = 0; j < widths[k]; ++j, ++pos) {
-          char c = raw[pos];
-          if (c < '0' || c > '9') return xbase::Date();
-          ymd[k] = ymd[k] * 10 + (c - '0');
-        }
-      }
-      return xbase::Date::from_ymd(ymd[0], ymd[1], ymd[2]);
-    }
+    case 'D':
+      return decode_date(raw);
     case 'L': {
       char c = raw.empty() ? ' ' : raw[0];
       return c == 'T' || c == 't' || c == 'Y' || c == 'y';
@@ -290,8 +281,13 @@ FieldFit encode_field(const DbfField& f, const xbase::Value& v, char* out) {
         std::memset(out, ' ', n);
         return FieldFit::kOk;
       }
+      const xbase::Date::Ymd p = d.ymd();
+      if (p.year >= 1 && p.year <= 9999) {
+        xbase::dtos_to(d, out);
+        return FieldFit::kOk;
+      }
       char text[16];
-      std::snprintf(text, sizeof text, "%04d%02d%02d", d.year() % 10000, d.month(), d.day());
+      std::snprintf(text, sizeof text, "%04d%02d%02d", p.year % 10000, p.month, p.day);
       std::memcpy(out, text, 8);
       return FieldFit::kOk;
     }

@@ -15,6 +15,9 @@ namespace lorgis::storage {
 // width and decimals (blank or unreadable -> 0); D -> Date (blank or
 // impossible -> empty date); L -> true for T/t/Y/y; other types -> text.
 xbase::Value decode_field(const DbfField& f, std::string_view raw);
+// A D field's bytes: the empty date unless they are eight digits of a
+// possible date.
+xbase::Date decode_date(std::string_view raw);
 // The same into out; a text goes into out's own buffer when out holds a
 // text already (a field read record after record allocates nothing).
 void decode_field_into(const DbfField& f, std::string_view raw, xbase::Value& out);

@@ -156,7 +156,7 @@ xbase::Date RecordView::date_at(int s) const {
   Decoded& d = decoded(t, s);
   if (!(d.held & kDate)) {
     const storage::DbfField& f = t.fields()[static_cast<std::size_t>(s)];
-    d.date = f.type == 'D' ? storage::decode_field(f, t.field_raw(s)).date() : xbase::Date();
+    d.date = f.type == 'D' ? storage::decode_date(t.field_raw(s)) : xbase::Date();
     d.held |= kDate;
   }
   return d.date;
