@@ -45,8 +45,9 @@ std::string FAGE2STR(int nYears) {
 }
 
 int FCALAGE(xbase::Date dBirth, xbase::Date dDate) {
-  int years = dDate.year() - dBirth.year();
-  if (dBirth.month() > dDate.month() || (dBirth.month() == dDate.month() && dBirth.day() > dDate.day())) --years;
+  const xbase::Date::Ymd birth = dBirth.ymd(), at = dDate.ymd();
+  int years = at.year - birth.year;
+  if (birth.month > at.month || (birth.month == at.month && birth.day > at.day)) --years;
   return years;
 }
 
