@@ -45,6 +45,7 @@
 #include "import/driver/driver.h"
 #include "import/driver/driver_stages.h"
 #include "import/error_list.h"
+#include "import/intake/intake.h"
 #include "import/loop/record_loop.h"
 #include "import/kit/reference_data.h"
 #include "platform/file.h"
@@ -295,6 +296,8 @@ void BM_CheckPass(benchmark::State& state) {
       const double cpu0 = process_cpu_seconds();
       const auto t0 = std::chrono::steady_clock::now();
       const import::LoopEnd end = loop(run);
+      // The copy reaches its working name aside while the loop runs.
+      if (run.replace && !import::working_copy_in_place(run.env, run.ctx, *run.replace)) std::abort();
       if (src && !platform::sync_file(src->table().path()).ok()) std::abort();
       seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       cpu_total += process_cpu_seconds() - cpu0;

@@ -74,6 +74,9 @@ class DbfTable {
   Status close();  // commits; the table is unusable afterwards
 
   const std::string& path() const { return path_; }
+  // The file was renamed to `path` while open (a copy moved over the name
+  // it was made for): later messages and reopenings name it there.
+  void moved_to(std::string path) { path_ = std::move(path); }
   ShareMode mode() const { return mode_; }
   const DbfHeader& header() const { return header_; }
   const std::vector<DbfField>& fields() const { return header_.fields; }

@@ -129,6 +129,76 @@ TEST(WorkingCopy, InterTerritorialFileGivesWayToItsRebuiltCopy) {
   EXPECT_GE(w.ws.find("SRC")->table().field_slot("N_REG"), 0);
 }
 
+// The checks begin on a rebuilt copy under its temporary name while it goes
+// to the disk and to its working name; what they write stays in it, and
+// whatever gave way to it is gone once it is in place.
+TEST(WorkingCopy, RebuildPutInPlaceInTheBackgroundKeepsWhatWasWrittenMeanwhile) {
+  for (bool inter_territorial : {false, true}) {
+    IntakeWorld w;
+    w.unattended(inter_territorial ? "6" : "0");
+    w.ctx.run.LMTR = inter_territorial;
+    const S incoming = inter_territorial ? w.in("ext.dbf") : w.imp("N0122405.DBF");
+    const S working = inter_territorial ? w.in("N0122405.DBF") : w.imp("N0122405.DBF");
+    make_table(incoming, base_fields(), two_rows());
+    ASSERT_TRUE(w.open_src(incoming));
+    ReplaceInBackground replace;
+    IntakeOptions o;
+    o.replace = &replace;
+    ASSERT_EQ(FCRNATIVE(w.env, w.ctx, incoming, nullptr, o), working);
+    storage::WorkArea* src = w.ws.find("SRC");
+    ASSERT_NE(src, nullptr);
+    EXPECT_EQ(src->table().path(), rebuild_temp_path(working));
+    ASSERT_TRUE(src->go_to(2).ok());
+    ASSERT_TRUE(src->put("GUID1", Value("CHECKED")).ok());
+    ASSERT_TRUE(src->commit().ok());
+
+    ASSERT_TRUE(working_copy_in_place(w.env, w.ctx, replace));
+    EXPECT_EQ(src->table().path(), working);
+    ASSERT_TRUE(w.ws.close("SRC").ok());
+    platform::wait_for_background_removals();
+    EXPECT_EQ(folder_names(folder_part(working)), (std::vector<S>{"N0122405.DBF"}));
+    auto t = storage::DbfTable::open(working, storage::ShareMode::kReadOnly);
+    ASSERT_TRUE(t.ok());
+    EXPECT_EQ(*(*t)->record_count(), 2u);
+    EXPECT_GT((*t)->fields().size(), base_fields().size());
+    ASSERT_TRUE((*t)->go_to(2).ok());
+    EXPECT_EQ(S(xbase::rtrim((*t)->get("GUID1")->str())), "CHECKED");
+    EXPECT_TRUE(w.console.empty());
+  }
+}
+
+// A copy that cannot take the working name is told as at once or from the
+// background alike, and the name keeps what it held.
+TEST(WorkingCopy, CopyThatCannotTakeTheWorkingNameIsToldTheSameEitherWay) {
+  std::vector<S> told[2];
+  for (bool background : {false, true}) {
+    IntakeWorld w;
+    w.unattended();
+    make_table(w.in("p.dbf"), base_fields(), two_rows());
+    // A folder under the working name: no file is renamed over it.
+    std::filesystem::create_directories(w.imp("N0122405.DBF/kept"));
+    ASSERT_TRUE(w.open_src(w.in("p.dbf")));
+    ReplaceInBackground replace;
+    IntakeOptions o;
+    if (background) o.replace = &replace;
+    const S path = FCRNATIVE(w.env, w.ctx, w.in("p.dbf"), nullptr, o);
+    if (background) {
+      EXPECT_EQ(path, w.imp("N0122405.DBF"));
+      EXPECT_FALSE(working_copy_in_place(w.env, w.ctx, replace));
+    } else {
+      EXPECT_EQ(path, "");
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(w.imp("N0122405.DBF/kept")));
+    for (S line : w.console) {
+      if (const std::size_t at = line.find(w.dir.path()); at != S::npos) line.replace(at, w.dir.path().size(), "<dir>");
+      told[background].push_back(line);
+    }
+  }
+  ASSERT_FALSE(told[0].empty());
+  EXPECT_EQ(told[0].back(), S("  Повторите прием !"_cp));
+  EXPECT_EQ(told[0], told[1]);
+}
+
 TEST(WorkingCopy, XFileIsCopiedOrMoved) {
   IntakeWorld w("2025", 1);
   make_table(w.in("xp.dbf"), {{"GUID1", 'C', 32, 0}}, {{{"GUID1", Value("G1")}}});

@@ -39,8 +39,10 @@ int whole_table(const std::string& path) {
   return (*t)->field_count();
 }
 
-// Runs the intake in a child process that kills itself at `point`.
-void run_and_die(const std::string& root, const std::string& incoming, const std::string& point) {
+// Runs the intake in a child process that kills itself at `point`. In the
+// background the copy's sync and rename go on while the child writes into
+// every record of the copy, as the checks do.
+void run_and_die(const std::string& root, const std::string& incoming, const std::string& point, bool background) {
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
@@ -53,8 +55,17 @@ void run_and_die(const std::string& root, const std::string& incoming, const std
     o.on_point = [&](std::string_view p) {
       if (p == point) ::kill(::getpid(), SIGKILL);
     };
+    ReplaceInBackground replace;
+    if (background) o.replace = &replace;
     std::string path = FCRNATIVE(w.env, w.ctx, incoming, nullptr, o);
-    _exit(path.empty() ? 2 : 0);
+    if (path.empty()) _exit(2);
+    if (background) {
+      storage::WorkArea* src = w.ws.find("SRC");
+      for (std::uint32_t r = 1; r <= kRecords; ++r)
+        if (!src->go_to(r).ok() || !src->put("PLACE", Value(2)).ok() || !src->commit().ok()) _exit(4);
+      if (!working_copy_in_place(w.env, w.ctx, replace)) _exit(5);
+    }
+    _exit(0);
   }
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -63,6 +74,7 @@ void run_and_die(const std::string& root, const std::string& incoming, const std
 
 TEST(IntakeCrash, WorkingCopyIsWholeOrAbsent) {
   const int base = static_cast<int>(base_fields().size());
+  for (bool background : {false, true})
   for (bool in_place : {false, true}) {
     std::vector<std::string> points = {"copied 1", "copied 20", "copied 40", "synced", "renamed"};
     // In place the received file keeps a second name while the copy replaces it.
@@ -74,9 +86,10 @@ TEST(IntakeCrash, WorkingCopyIsWholeOrAbsent) {
       const std::string working = dir.path() + "/imp/N0122405.DBF";
       const std::string incoming = in_place ? working : dir.path() + "/in/p.dbf";
       make_table(incoming, base_fields(), rows());
-      run_and_die(dir.path(), incoming, point);
+      run_and_die(dir.path(), incoming, point, background);
 
-      const std::string what = (in_place ? "in place, " : "copy, ") + point;
+      const std::string what =
+          std::string(background ? "in the background, " : "") + (in_place ? "in place, " : "copy, ") + point;
       if (std::filesystem::exists(working)) {
         const int fields = whole_table(working);
         EXPECT_GT(fields, 0) << what;

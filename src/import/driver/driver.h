@@ -46,6 +46,7 @@ class CaseTotals;
 class CaseTotalsWalk;
 class DatedCopy;
 class RecordView;
+class ReplaceInBackground;
 
 // The state of one call of the driver.
 struct DriverRun {
@@ -58,6 +59,10 @@ struct DriverRun {
   std::string xfile;              // its X-file (from 202501)
   std::string working_file;       // the working copy (SRC)
   std::string x_working_file;     // the X-file's copy (XSRC)
+  // The working copy's sync and rename, going on while the checks begin on
+  // it (see intake.h): waited for after the record loop, and at the latest
+  // when the run ends.
+  std::shared_ptr<ReplaceInBackground> replace;
   std::vector<app::StructRecord> structure;    // expected structure of the period
   std::vector<app::StructRecord> x_structure;  // of the X-file
   std::vector<app::StructRecord> year_structure;  // the year table of the kind (VED, PAR)

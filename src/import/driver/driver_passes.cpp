@@ -12,6 +12,7 @@
 #include "import/driver/driver_names.h"
 #include "import/driver/driver_steps.h"
 #include "import/driver_texts.h"
+#include "import/intake/intake.h"
 #include "import/kit/record_view.h"
 #include "platform/file.h"
 #include "text/cp866.h"
@@ -303,6 +304,9 @@ bool checks(DriverRun& run, const DriverStages& stages) {
       str("Проверка файла перс.учета "_cp) + str(run.ctx.run.LMTR ? "Extern.dbf" : "Native.dbf"), last.ok() ? *last : 0);
   const LoopEnd end = stages.record_loop(run);
   run.env.dialog.progress_end();
+  // The copy went on to the disk and to its working name while the loop
+  // checked it: the passes after the loop find it in place.
+  if (run.replace && !working_copy_in_place(run.env, run.ctx, *run.replace)) return false;
   if (end != LoopEnd::kDone) return false;
   run.ctx.record.LDIAL = false;
   // The orders served the record checks; a step after them that asks

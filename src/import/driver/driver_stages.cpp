@@ -43,6 +43,8 @@ std::vector<storage::FieldSpec> specs(const std::vector<app::StructRecord>& reco
 
 IntakeOptions intake_options(DriverRun& run) {
   IntakeOptions o;
+  if (!run.replace) run.replace = std::make_shared<ReplaceInBackground>();
+  o.replace = run.replace.get();
   if (storage::WorkArea* morule = run.env.ws.find("MORULE"))
     if (auto rules = load_intake_rules(*morule); rules.ok()) o.rules = std::move(*rules);
   return o;

@@ -20,8 +20,8 @@
 //                                                                      (absent or the received
 //                                                                      file); the partial copy is
 //                                                                      removed by the next run
-//   2 copy complete, synced,    <working>~WC.DBF whole                 as before
-//     record count checked
+//   2 copy complete, record     <working>~WC.DBF whole                 as before
+//     count checked, synced
 //   3 old one set aside         <working>~WO.DBF: a second name of     as before; the second
 //     (a hard link)             the old file                           name is removed by the
 //                                                                      next run
@@ -30,6 +30,11 @@
 //                                                                      the next run
 //   5 old one removed in the    <working>~WO.DBF goes                  the same
 //     background
+//
+// With IntakeOptions::replace, states 2 (from the sync on) to 5 come on a
+// thread of their own while the checks already read and write the copy
+// under its temporary name: until the rename the working name holds what it
+// held before, and the copy the checks changed is removed by the next run.
 //
 // An interactive import never renames or changes the file the user chose.
 // Received files with memo fields are refused (the per-patient structures
@@ -47,6 +52,7 @@
 #include "import/core/import_env.h"
 #include "import/intake/intake_fields.h"
 #include "import/core/protocol_file.h"
+#include "import/intake/replace_in_background.h"
 #include "storage/workarea.h"
 
 namespace lorgis::import {
@@ -69,6 +75,11 @@ struct IntakeOptions {
   // Records a rebuild converts, prepares and writes together; 0: some
   // megabytes of them.
   std::size_t copy_block = 0;
+  // When set, a rebuild's sync and rename go on there in the background and
+  // SRC is opened on the copy under its temporary name; the caller waits
+  // for them with working_copy_in_place before the working name is used.
+  // Unset, FCRNATIVE returns with the copy in place.
+  ReplaceInBackground* replace = nullptr;
 };
 
 // Flags of the file's origin, from its first record and its fields:
@@ -93,6 +104,11 @@ std::string replaced_copy_path(const std::string& working_path);
 // and APR_NOV0, APR_NOV2, APR_NOV3, ANUM_ACT1, ADATE_ACT1 are filled.
 std::string FCRNATIVE(const ImportEnv& env, ImportContext& ctx, const std::string& incoming,
                       ProtocolFile* error_file, const IntakeOptions& options = {});
+
+// Waits for the end of a rebuild left to the background (IntakeOptions::
+// replace); SRC then bears the working name. False after telling a failure
+// as FCRNATIVE tells it (the copy did not replace the working name).
+bool working_copy_in_place(const ImportEnv& env, const ImportContext& ctx, ReplaceInBackground& replace);
 
 // FCRNATX: the working copy of the X-file open as XSRC ("X" + the working
 // name, in the same folder); its path, or "". No rebuild and no

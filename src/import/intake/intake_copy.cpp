@@ -179,15 +179,44 @@ Status sync_path(const std::string& path) {
   return (*f)->sync();
 }
 
+// The end of a rebuild once the copy is whole and counted: the copy synced,
+// then renamed over the working name; `gives_way`, a file that gives way to
+// the copy once it is in place, is removed after that. On a failure the
+// working name holds what it held; a copy that cannot be synced is removed.
+Status put_in_place(const std::string& temp, const std::string& target, const std::string& gives_way,
+                    const IntakeOptions& options) {
+  if (Status s = sync_path(temp); !s.ok()) {
+    (void)platform::remove_file(temp);
+    return s;
+  }
+  point(options, "synced");
+  // What the working name held (the received file itself, or an earlier
+  // copy) keeps a second name until the rename is done, so that freeing
+  // it (a large file takes a while) is not waited for here. Where the file
+  // system has no second names, the rename frees it.
+  const std::string aside = replaced_copy_path(target);
+  const bool set_aside = platform::entry_exists(target) && platform::link_file(target, aside).ok();
+  if (set_aside) point(options, "set aside");
+  if (Status r = platform::rename_file(temp, target); !r.ok()) {
+    if (set_aside) (void)platform::remove_file(aside);
+    return r;
+  }
+  (void)platform::sync_folder(folder_part(target));
+  (void)platform::restrict_to_group(target);
+  point(options, "renamed");
+  if (set_aside) platform::remove_file_in_background(aside);
+  if (!gives_way.empty()) (void)platform::remove_file(gives_way);
+  return ok_status();
+}
+
 // Builds the working copy under a temporary name, its records prepared as
-// they are copied, and renames it over the working name once it is whole.
-// *prepared: every record was prepared (otherwise the copy needs the
-// preparation pass).
+// they are copied, and renames it over the working name once it is whole
+// (in the background with options.replace: see intake.h). *prepared: every
+// record was prepared (otherwise the copy needs the preparation pass).
 Status rebuild(const ImportEnv& env, ImportContext& ctx, const std::string& source, const std::string& target,
                const std::vector<FieldSpec>& structure, const IntakeOptions& options, bool* prepared) {
   *prepared = false;
   const std::string temp = rebuild_temp_path(target);
-  const std::string aside = replaced_copy_path(target);
   if (platform::entry_exists(temp)) LORGIS_TRY(platform::remove_file(temp));
   auto from = DbfTable::open(source, storage::ShareMode::kExclusive, env.opener);
   if (!from.ok()) return from.take_error();
@@ -207,7 +236,6 @@ Status rebuild(const ImportEnv& env, ImportContext& ctx, const std::string& sour
     if (s.ok()) s = c;
   }
   (void)(*from)->close();
-  if (s.ok()) s = sync_path(temp);
   if (s.ok()) {
     auto check = DbfTable::open(temp, storage::ShareMode::kReadOnly);
     if (!check.ok())
@@ -219,22 +247,21 @@ Status rebuild(const ImportEnv& env, ImportContext& ctx, const std::string& sour
     (void)platform::remove_file(temp);
     return s;
   }
-  point(options, "synced");
-  // What the working name held (the received file itself, or an earlier
-  // copy) keeps a second name until the rename is done, so that freeing
-  // it (a large file takes a while) is not waited for here. Where the file
-  // system has no second names, the rename frees it.
-  const bool set_aside = platform::entry_exists(target) && platform::link_file(target, aside).ok();
-  if (set_aside) point(options, "set aside");
-  if (Status r = platform::rename_file(temp, target); !r.ok()) {
-    if (set_aside) (void)platform::remove_file(aside);
-    return r;
-  }
-  (void)platform::sync_folder(folder_part(target));
-  (void)platform::restrict_to_group(target);
-  point(options, "renamed");
-  if (set_aside) platform::remove_file_in_background(aside);
-  return ok_status();
+  // An inter-territorial file is rebuilt in its own folder and gives way
+  // to its working copy once the copy is in place.
+  std::string gives_way;
+  if (ctx.run.LMTR && text::upper(name_part(source)) != text::upper(name_part(target))) gives_way = source;
+  if (options.replace == nullptr) return put_in_place(temp, target, gives_way, options);
+  options.replace->start(temp, target, [temp, target, gives_way, options] {
+    return put_in_place(temp, target, gives_way, options);
+  });
+  // Without a thread of its own the work was done at once.
+  return options.replace->running() ? ok_status() : options.replace->wait();
+}
+
+void tell_copy_failure(const ImportEnv& env, const ImportContext& ctx, const Error& e) {
+  tell(env, ctx, "  " + e.describe(), e.describe());
+  tell_retry(env, ctx);
 }
 
 bool open_as(const ImportEnv& env, const ImportContext& ctx, const std::string& path, std::string_view alias) {
@@ -341,18 +368,15 @@ std::string FCRNATIVE(const ImportEnv& env, ImportContext& ctx, const std::strin
     if (!place_unchanged(env, ctx, incoming, target, "Прием Native.dbf"_cp)) return {};
   } else {
     if (Status s = rebuild(env, ctx, incoming, target, structure, options, &prepared); !s.ok()) {
-      tell(env, ctx, "  " + s.error().describe(), s.error().describe());
-      tell_retry(env, ctx);
+      tell_copy_failure(env, ctx, s.error());
       return {};
     }
-    // An inter-territorial file is rebuilt in its own folder and gives way
-    // to its working copy.
-    if (ctx.run.LMTR && text::upper(name_part(incoming)) != text::upper(name_part(target)))
-      (void)platform::remove_file(incoming);
   }
   // The received file stays untouched unless it was the working copy
   // itself (unattended, in the import folder under the working name).
-  if (!open_as(env, ctx, target, "SRC")) return {};
+  // A copy still on its way to the working name is opened where it is.
+  const bool on_its_way = options.replace != nullptr && options.replace->running();
+  if (!open_as(env, ctx, on_its_way ? options.replace->temp() : target, "SRC")) return {};
   src = env.ws.find("SRC");
   if (!prepared) {
     if (Status s = prepare_working_copy(env, ctx, *src, options); !s.ok()) {
@@ -362,6 +386,18 @@ std::string FCRNATIVE(const ImportEnv& env, ImportContext& ctx, const std::strin
   }
   if (Status s = src->go_top(); !s.ok()) return {};
   return target;
+}
+
+bool working_copy_in_place(const ImportEnv& env, const ImportContext& ctx, ReplaceInBackground& replace) {
+  if (!replace.running()) return replace.wait().ok();
+  Status s = replace.wait();
+  if (!s.ok()) {
+    tell_copy_failure(env, ctx, s.error());
+    return false;
+  }
+  if (storage::WorkArea* src = env.ws.find("SRC"); src != nullptr && src->table().path() == replace.temp())
+    src->table().moved_to(replace.target());
+  return true;
 }
 
 std::string FCRNATX(const ImportEnv& env, ImportContext& ctx, const std::string& x_incoming,
