@@ -101,7 +101,9 @@ std::string replaced_copy_path(const std::string& working_path);
 // FCRNATIVE: the working copy of the received file open as SRC; its path,
 // or "" after a failure was told. On success SRC is open exclusively on
 // the working copy, on its first record, prepared (see intake_prepare.cpp),
-// and APR_NOV0, APR_NOV2, APR_NOV3, ANUM_ACT1, ADATE_ACT1 are filled.
+// and APR_NOV0, APR_NOV2, APR_NOV3, ANUM_ACT1, ADATE_ACT1 are filled. A
+// rebuilt copy left to options.replace is open under its temporary name
+// until working_copy_in_place; the path returned is the working name.
 std::string FCRNATIVE(const ImportEnv& env, ImportContext& ctx, const std::string& incoming,
                       ProtocolFile* error_file, const IntakeOptions& options = {});
 
