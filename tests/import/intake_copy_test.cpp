@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "import/intake/file_copy.h"
 #include "import/intake/intake.h"
@@ -33,6 +34,14 @@ std::vector<std::string> folder_names(const std::string& folder) {
   for (const auto& e : std::filesystem::directory_iterator(folder)) out.push_back(e.path().filename().string());
   std::sort(out.begin(), out.end());
   return out;
+}
+
+// Whether this process has the file at `path` open.
+bool open_here(const std::string& path) {
+  std::error_code ec;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec))
+    if (std::filesystem::read_symlink(fd.path(), ec) == path) return true;
+  return false;
 }
 
 TEST(WorkingCopy, UnattendedFileUnderItsWorkingNameIsItself) {
@@ -131,9 +140,17 @@ TEST(WorkingCopy, InterTerritorialFileGivesWayToItsRebuiltCopy) {
 
 // The checks begin on a rebuilt copy under its temporary name while it goes
 // to the disk and to its working name; what they write stays in it, and
-// whatever gave way to it is gone once it is in place.
+// whatever gave way to it is gone once it is in place. Without syncs (an
+// installation built aside) the rename comes at once, before the copy
+// could be opened under its temporary name if it were sent on its way
+// first.
 TEST(WorkingCopy, RebuildPutInPlaceInTheBackgroundKeepsWhatWasWrittenMeanwhile) {
+  for (bool synced : {true, false})
+  for (int round = 0; round < (synced ? 1 : 20); ++round)
   for (bool inter_territorial : {false, true}) {
+    SCOPED_TRACE(std::string(synced ? "synced" : "no syncs") + (inter_territorial ? ", inter-territorial" : ""));
+    std::optional<platform::SyncDeferral> no_syncs;
+    if (!synced) no_syncs.emplace();
     IntakeWorld w;
     w.unattended(inter_territorial ? "6" : "0");
     w.ctx.run.LMTR = inter_territorial;
@@ -144,6 +161,11 @@ TEST(WorkingCopy, RebuildPutInPlaceInTheBackgroundKeepsWhatWasWrittenMeanwhile) 
     ReplaceInBackground replace;
     IntakeOptions o;
     o.replace = &replace;
+    // The copy is open here before it can be renamed away.
+    bool open_when_renamed = false;
+    o.on_point = [&](std::string_view p) {
+      if (p == "synced") open_when_renamed = open_here(rebuild_temp_path(working));
+    };
     ASSERT_EQ(FCRNATIVE(w.env, w.ctx, incoming, nullptr, o), working);
     storage::WorkArea* src = w.ws.find("SRC");
     ASSERT_NE(src, nullptr);
@@ -153,6 +175,7 @@ TEST(WorkingCopy, RebuildPutInPlaceInTheBackgroundKeepsWhatWasWrittenMeanwhile) 
     ASSERT_TRUE(src->commit().ok());
 
     ASSERT_TRUE(working_copy_in_place(w.env, w.ctx, replace));
+    EXPECT_TRUE(open_when_renamed);
     EXPECT_EQ(src->table().path(), working);
     ASSERT_TRUE(w.ws.close("SRC").ok());
     platform::wait_for_background_removals();

@@ -1,6 +1,7 @@
 // FCRNATIVE and FCRNATX: the working copies of a received file and its
 // X-file (the states of a rebuild are drawn in intake.h).
 #include <algorithm>
+#include <functional>
 #include <cstring>
 
 #include "import/intake/file_copy.h"
@@ -210,11 +211,13 @@ Status put_in_place(const std::string& temp, const std::string& target, const st
 }
 
 // Builds the working copy under a temporary name, its records prepared as
-// they are copied, and renames it over the working name once it is whole
-// (in the background with options.replace: see intake.h). *prepared: every
-// record was prepared (otherwise the copy needs the preparation pass).
+// they are copied, and renames it over the working name once it is whole.
+// With options.replace the end is left in *later instead (see intake.h).
+// *prepared: every record was prepared (otherwise the copy needs the
+// preparation pass).
 Status rebuild(const ImportEnv& env, ImportContext& ctx, const std::string& source, const std::string& target,
-               const std::vector<FieldSpec>& structure, const IntakeOptions& options, bool* prepared) {
+               const std::vector<FieldSpec>& structure, const IntakeOptions& options, bool* prepared,
+               std::function<Status()>* later) {
   *prepared = false;
   const std::string temp = rebuild_temp_path(target);
   if (platform::entry_exists(temp)) LORGIS_TRY(platform::remove_file(temp));
@@ -252,11 +255,8 @@ Status rebuild(const ImportEnv& env, ImportContext& ctx, const std::string& sour
   std::string gives_way;
   if (ctx.run.LMTR && text::upper(name_part(source)) != text::upper(name_part(target))) gives_way = source;
   if (options.replace == nullptr) return put_in_place(temp, target, gives_way, options);
-  options.replace->start(temp, target, [temp, target, gives_way, options] {
-    return put_in_place(temp, target, gives_way, options);
-  });
-  // Without a thread of its own the work was done at once.
-  return options.replace->running() ? ok_status() : options.replace->wait();
+  *later = [temp, target, gives_way, options] { return put_in_place(temp, target, gives_way, options); };
+  return ok_status();
 }
 
 void tell_copy_failure(const ImportEnv& env, const ImportContext& ctx, const Error& e) {
@@ -364,19 +364,33 @@ std::string FCRNATIVE(const ImportEnv& env, ImportContext& ctx, const std::strin
     (void)platform::remove_file(aside);
 
   bool prepared = false;
+  std::function<Status()> later;  // the end of a rebuild left to the background
   if (same) {
     if (!place_unchanged(env, ctx, incoming, target, "Прием Native.dbf"_cp)) return {};
   } else {
-    if (Status s = rebuild(env, ctx, incoming, target, structure, options, &prepared); !s.ok()) {
+    if (Status s = rebuild(env, ctx, incoming, target, structure, options, &prepared, &later); !s.ok()) {
       tell_copy_failure(env, ctx, s.error());
       return {};
     }
   }
   // The received file stays untouched unless it was the working copy
   // itself (unattended, in the import folder under the working name).
-  // A copy still on its way to the working name is opened where it is.
-  const bool on_its_way = options.replace != nullptr && options.replace->running();
-  if (!open_as(env, ctx, on_its_way ? options.replace->temp() : target, "SRC")) return {};
+  // A copy still on its way to the working name is opened where it is,
+  // and only then sent on its way: the rename may come at once.
+  const std::string temp = rebuild_temp_path(target);
+  const bool opened = open_as(env, ctx, later ? temp : target, "SRC");
+  if (later) {
+    options.replace->start(temp, target, std::move(later));
+    if (!options.replace->running()) {
+      // Done at once, without a thread of its own.
+      if (Status s = options.replace->wait(); !s.ok()) {
+        tell_copy_failure(env, ctx, s.error());
+        return {};
+      }
+      if (storage::WorkArea* open = env.ws.find("SRC"); opened && open != nullptr) open->table().moved_to(target);
+    }
+  }
+  if (!opened) return {};
   src = env.ws.find("SRC");
   if (!prepared) {
     if (Status s = prepare_working_copy(env, ctx, *src, options); !s.ok()) {
@@ -389,10 +403,11 @@ std::string FCRNATIVE(const ImportEnv& env, ImportContext& ctx, const std::strin
 }
 
 bool working_copy_in_place(const ImportEnv& env, const ImportContext& ctx, ReplaceInBackground& replace) {
-  if (!replace.running()) return replace.wait().ok();
+  // An outcome waited for before was told then.
+  const bool running = replace.running();
   Status s = replace.wait();
   if (!s.ok()) {
-    tell_copy_failure(env, ctx, s.error());
+    if (running) tell_copy_failure(env, ctx, s.error());
     return false;
   }
   if (storage::WorkArea* src = env.ws.find("SRC"); src != nullptr && src->table().path() == replace.temp())
