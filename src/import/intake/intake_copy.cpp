@@ -1,8 +1,8 @@
 // FCRNATIVE and FCRNATX: the working copies of a received file and its
 // X-file (the states of a rebuild are drawn in intake.h).
 #include <algorithm>
-#include <functional>
 #include <cstring>
+#include <functional>
 
 #include "import/intake/file_copy.h"
 #include "import/core/file_kinds.h"
@@ -379,17 +379,7 @@ std::string FCRNATIVE(const ImportEnv& env, ImportContext& ctx, const std::strin
   // and only then sent on its way: the rename may come at once.
   const std::string temp = rebuild_temp_path(target);
   const bool opened = open_as(env, ctx, later ? temp : target, "SRC");
-  if (later) {
-    options.replace->start(temp, target, std::move(later));
-    if (!options.replace->running()) {
-      // Done at once, without a thread of its own.
-      if (Status s = options.replace->wait(); !s.ok()) {
-        tell_copy_failure(env, ctx, s.error());
-        return {};
-      }
-      if (storage::WorkArea* open = env.ws.find("SRC"); opened && open != nullptr) open->table().moved_to(target);
-    }
-  }
+  if (later) options.replace->start(temp, target, std::move(later));
   if (!opened) return {};
   src = env.ws.find("SRC");
   if (!prepared) {

@@ -9,6 +9,7 @@ namespace lorgis::import {
 void ReplaceInBackground::start(std::string temp, std::string target, std::function<Status()> work) {
   temp_ = std::move(temp);
   target_ = std::move(target);
+  started_ = true;
   // The outcome is written by the thread alone until the join. Where no
   // thread can be had, the work is done here and now.
   try {
@@ -20,6 +21,7 @@ void ReplaceInBackground::start(std::string temp, std::string target, std::funct
 
 Status ReplaceInBackground::wait() {
   if (thread_.joinable()) thread_.join();
+  waited_ = true;
   return outcome_;
 }
 

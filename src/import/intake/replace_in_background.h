@@ -29,10 +29,10 @@ class ReplaceInBackground {
   ~ReplaceInBackground() { (void)wait(); }
 
   // Starts `work` (the sync and the rename of `temp` over `target`) on its
-  // own thread. Once only.
+  // own thread; where no thread can be had, does it at once. Once only.
   void start(std::string temp, std::string target, std::function<Status()> work);
   // Whether it was started and not waited for yet.
-  bool running() const { return thread_.joinable(); }
+  bool running() const { return started_ && !waited_; }
   const std::string& temp() const { return temp_; }
   const std::string& target() const { return target_; }
   // Waits for the work; its outcome (ok when nothing was started). Later
@@ -41,6 +41,7 @@ class ReplaceInBackground {
 
  private:
   std::thread thread_;
+  bool started_ = false, waited_ = false;
   Status outcome_;
   std::string temp_, target_;
 };
