@@ -151,57 +151,149 @@ Status WorkArea::add_index(const std::string& path) {
   return ok_status();
 }
 
-Status WorkArea::create_index(const std::string& path, std::string_view key_expr, bool unique) {
-  LORGIS_TRY(commit());
-  KeyFieldsResolver resolver(*table_, alias_);
-  auto key = expr::Expression::compile(key_expr, resolver);
-  if (!key.ok()) return key.take_error();
-  if (key->width() <= 0 || key->width() > 256)
+namespace {
+
+// The header of an index on `key_expr` compiled as `key`.
+Result<NtxSpec> key_spec(const expr::Expression& key, std::string_view key_expr, bool unique,
+                         const std::string& path) {
+  if (key.width() <= 0 || key.width() > 256)
     return make_error(ErrorKind::kArgument, "index key has no fixed width: " + std::string(key_expr), path,
                       "index");
   NtxSpec desc;
   desc.key_expr = std::string(key_expr);
-  desc.key_size = static_cast<std::uint16_t>(key->width());
-  desc.key_decimals = static_cast<std::uint16_t>(key->type() == xbase::Type::kNumeric && key->decimals() > 0
-                                                     ? key->decimals()
-                                                     : 0);
+  desc.key_size = static_cast<std::uint16_t>(key.width());
+  desc.key_decimals =
+      static_cast<std::uint16_t>(key.type() == xbase::Type::kNumeric && key.decimals() > 0 ? key.decimals() : 0);
   desc.unique = unique;
+  return desc;
+}
+
+// Adds the key of record `recno` (its bytes `record`, laid out as
+// `table`'s) to `entries`; `other_key` holds a key that is not text.
+Status append_key(const expr::Expression& key, const NtxSpec& desc, const DbfTable& table, std::uint32_t recno,
+                  std::string_view record, NtxEntries& entries, std::string& other_key) {
+  RawRecordSource src(table, record);
+  expr::Env env;
+  env.records = &src;
+  Error err;
+  const xbase::Value* v = key.evaluate_ref(env, &err);
+  if (!v) return err;
+  // A text key is taken as it is, without a copy; every key is cut or
+  // padded to the key length as it goes in.
+  std::string_view k;
+  if (v->is_string()) {
+    k = v->str();
+  } else {
+    auto bytes = index_key_bytes(*v, desc.key_size, desc.key_decimals);
+    if (!bytes.ok()) return bytes.take_error();
+    other_key = std::move(*bytes);
+    k = other_key;
+  }
+  k = k.substr(0, desc.key_size);
+  entries.keys += k;
+  entries.keys.append(desc.key_size - k.size(), ' ');
+  entries.recnos.push_back(recno);
+  return ok_status();
+}
+
+// The fields a key reads, as a layout check: keys gathered over one table
+// stand for another's only where these are the same.
+std::vector<DbfField> key_fields(const DbfTable& table, const std::vector<int>& slots) {
+  std::vector<DbfField> out;
+  for (int slot : slots) out.push_back(table.fields()[static_cast<std::size_t>(slot)]);
+  return out;
+}
+
+bool same_fields(const std::vector<DbfField>& a, const std::vector<DbfField>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const DbfField& x, const DbfField& y) {
+    return x.name == y.name && x.type == y.type && x.length == y.length && x.decimals == y.decimals &&
+           x.offset == y.offset;
+  });
+}
+
+}  // namespace
+
+struct IndexKeys::State {
+  std::string alias;
+  std::string key_expr;
+  expr::Expression key;
+  NtxSpec desc;
+  std::vector<DbfField> fields;
+  std::size_t record_length = 0;
+  NtxEntries entries;
+  bool unusable = false;  // a record taken out of order, or a key not made
+  std::string other_key;
+};
+
+IndexKeys::IndexKeys() = default;
+IndexKeys::IndexKeys(IndexKeys&&) noexcept = default;
+IndexKeys& IndexKeys::operator=(IndexKeys&&) noexcept = default;
+IndexKeys::~IndexKeys() = default;
+
+Result<IndexKeys> IndexKeys::start(const DbfTable& table, std::string alias, std::string_view key_expr,
+                                   std::uint32_t records) {
+  KeyFieldsResolver resolver(table, alias);
+  auto key = expr::Expression::compile(key_expr, resolver);
+  if (!key.ok()) return key.take_error();
+  // A key whose value differs between calls (DATE()) is not known from
+  // the record alone.
+  if (key->is_volatile())
+    return make_error(ErrorKind::kUnsupported, "index key is not one of the record alone: " + std::string(key_expr),
+                      table.path(), "index");
+  auto desc = key_spec(*key, key_expr, false, table.path());
+  if (!desc.ok()) return desc.take_error();
+  IndexKeys k;
+  k.state_ = std::unique_ptr<State>(new State{std::move(alias), std::string(key_expr), std::move(*key),
+                                              std::move(*desc), key_fields(table, resolver.slots()),
+                                              table.header().record_length, {}, false, {}});
+  k.state_->entries.keys.reserve(static_cast<std::size_t>(records) * k.state_->desc.key_size);
+  k.state_->entries.recnos.reserve(records);
+  return k;
+}
+
+void IndexKeys::take(const DbfTable& table, std::uint32_t recno, std::string_view record) {
+  State& s = *state_;
+  if (s.unusable) return;
+  if (recno != s.entries.size() + 1 || record.size() != s.record_length ||
+      !append_key(s.key, s.desc, table, recno, record, s.entries, s.other_key).ok())
+    s.unusable = true;
+}
+
+std::uint32_t IndexKeys::count() const { return state_ ? static_cast<std::uint32_t>(state_->entries.size()) : 0; }
+
+Status WorkArea::create_index(const std::string& path, std::string_view key_expr, bool unique,
+                              IndexKeys* gathered) {
+  LORGIS_TRY(commit());
+  std::unique_ptr<IndexKeys::State> keys = gathered ? std::move(gathered->state_) : nullptr;
+  KeyFieldsResolver resolver(*table_, alias_);
+  auto key = expr::Expression::compile(key_expr, resolver);
+  if (!key.ok()) return key.take_error();
+  auto spec = key_spec(*key, key_expr, unique, path);
+  if (!spec.ok()) return spec.take_error();
+  const NtxSpec& desc = *spec;
   NtxOpenOptions opt;
   opt.shared = table_->mode() == ShareMode::kShared;
   auto count = table_->record_count();
   if (!count.ok()) return count.take_error();
   std::uint32_t keep = table_->eof() ? 0 : table_->recno();
-  expr::Expression& probe_key = *key;
   NtxEntries entries;
-  entries.keys.reserve(static_cast<std::size_t>(*count) * desc.key_size);
-  entries.recnos.reserve(*count);
-  RecordScan scan(*table_);
-  std::string other_key;
-  for (std::uint32_t r = 1; r <= *count; ++r) {
-    auto rec = scan.record(r);
-    if (!rec.ok()) return rec.take_error();
-    RawRecordSource src(*table_, *rec);
-    expr::Env env;
-    env.records = &src;
-    Error err;
-    const xbase::Value* v = probe_key.evaluate_ref(env, &err);
-    if (!v) return err;
-    // A text key is taken as it is, without a copy; every key is cut or
-    // padded to the key length as it goes in.
-    std::string_view k;
-    if (v->is_string()) {
-      k = v->str();
-    } else {
-      auto bytes = index_key_bytes(*v, desc.key_size, desc.key_decimals);
-      if (!bytes.ok()) return bytes.take_error();
-      other_key = std::move(*bytes);
-      k = other_key;
+  if (keys && !keys->unusable && keys->key_expr == key_expr && keys->alias == alias_ &&
+      keys->desc.key_size == desc.key_size && keys->desc.key_decimals == desc.key_decimals &&
+      keys->record_length == table_->header().record_length && keys->entries.size() == *count &&
+      same_fields(keys->fields, key_fields(*table_, resolver.slots()))) {
+    entries = std::move(keys->entries);
+  } else {
+    entries.keys.reserve(static_cast<std::size_t>(*count) * desc.key_size);
+    entries.recnos.reserve(*count);
+    RecordScan scan(*table_);
+    std::string other_key;
+    for (std::uint32_t r = 1; r <= *count; ++r) {
+      auto rec = scan.record(r);
+      if (!rec.ok()) return rec.take_error();
+      LORGIS_TRY(append_key(*key, desc, *table_, r, *rec, entries, other_key));
     }
-    k = k.substr(0, desc.key_size);
-    entries.keys += k;
-    entries.keys.append(desc.key_size - k.size(), ' ');
-    entries.recnos.push_back(r);
   }
+  keys.reset();
   auto ntx = NtxIndex::create(path, desc, std::move(entries), opt);
   if (!ntx.ok()) return ntx.take_error();
   orders_.push_back(new_order(std::move(*ntx), std::move(*key), resolver.slots()));

@@ -42,6 +42,7 @@ struct RuntimeSettings {
 };
 
 class WorkArea;
+class IndexKeys;
 
 // A relation: after every move of the parent the child is positioned on the
 // key the expression gives for the parent's record (a seek in the child's
@@ -66,8 +67,12 @@ class WorkArea : private DbfObserver {
   // Opens an index file and adds it to the list (order n = list position);
   // the first one added becomes the controlling order.
   Status add_index(const std::string& path);
-  // INDEX ON: builds a new index file over the table and adds it.
-  Status create_index(const std::string& path, std::string_view key_expr, bool unique = false);
+  // INDEX ON: builds a new index file over the table and adds it. Keys
+  // gathered as the table was written (IndexKeys) that fit the expression,
+  // the table's layout and its records stand for a walk over the records;
+  // they are used up either way.
+  Status create_index(const std::string& path, std::string_view key_expr, bool unique = false,
+                      IndexKeys* gathered = nullptr);
   Status clear_indexes();
   // 0 = record-number order. Keeps the current record.
   Status set_order(int n);
@@ -200,5 +205,33 @@ class WorkArea : private DbfObserver {
 // Key bytes of a value as an index of the given key size and decimals stores
 // it: text as it is, numbers in the numeric key form, dates as DTOS().
 Result<std::string> index_key_bytes(const xbase::Value& v, int key_size, int key_decimals);
+
+// The keys of an index over a new table, gathered while its records are
+// written (a copy built a block at a time), so that the index is made
+// later without reading the whole table again. Records are taken in order
+// from the first, each as it will stand in the file; one taken out of
+// order, or whose key cannot be made, leaves nothing to use (the walk that
+// takes its place tells what fails).
+class IndexKeys {
+ public:
+  IndexKeys();
+  IndexKeys(IndexKeys&&) noexcept;
+  IndexKeys& operator=(IndexKeys&&) noexcept;
+  ~IndexKeys();
+
+  // Keys of `key_expr` over records laid out as `table`'s, for a work area
+  // of `alias`; room is made for `records` of them.
+  static Result<IndexKeys> start(const DbfTable& table, std::string alias, std::string_view key_expr,
+                                 std::uint32_t records = 0);
+  // Adds the key of record `recno` (`record` its bytes, laid out as the
+  // table's given to start()).
+  void take(const DbfTable& table, std::uint32_t recno, std::string_view record);
+  std::uint32_t count() const;
+
+ private:
+  friend class WorkArea;
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace lorgis::storage

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "common/golden_bytes.h"
 #include "import/intake/file_copy.h"
 #include "import/intake/intake.h"
 #include "import/intake/intake_names.h"
@@ -244,7 +245,8 @@ struct TakenIn {
   IntakeWorld w;
   std::string path;
   std::vector<std::string> records;
-  TakenIn(bool with_working_fields, const std::vector<Row>& rows, const std::vector<bool>& deleted) {
+  TakenIn(bool with_working_fields, const std::vector<Row>& rows, const std::vector<bool>& deleted,
+          const IntakeOptions& options = {}) {
     w.unattended();
     w.ctx.run.NVID = 2;
     auto fields = base_fields();
@@ -253,7 +255,7 @@ struct TakenIn {
     if (with_working_fields) (void)ensure_working_fields(fields, {"2024", "202405", 2, false, 12}, {});
     make_table(w.in("p.dbf"), fields, rows, deleted);
     EXPECT_TRUE(w.open_src(w.in("p.dbf")));
-    path = FCRNATIVE(w.env, w.ctx, w.in("p.dbf"), nullptr);
+    path = FCRNATIVE(w.env, w.ctx, w.in("p.dbf"), nullptr, options);
     if (path.empty()) return;
     storage::WorkArea* src = w.ws.find("SRC");
     for (std::uint32_t r = 1; r <= *src->last_rec(); ++r) {
@@ -372,6 +374,32 @@ TEST(WorkingCopy, ManyRecordsPreparedWhileRebuiltAreThoseOfThePreparationPass) {
   EXPECT_EQ(rebuilt.w.ctx.file.ANUM_ACT1, (std::vector<SanctionAct>{{36, "A1", {}, 2, "G2"},
                                                                     {58, "A1", {}, 7, "G7"},
                                                                     {57, "A1", {}, 21, "G21"}}));
+}
+
+// A copy whose records are all prepared as it is rebuilt leaves their GUID1
+// keys, a block at a time, for its index: the index they make is the one a
+// walk over the copy makes. A copy prepared in a pass of its own leaves
+// none, as the pass may change them.
+TEST(WorkingCopy, RebuiltCopyLeavesTheKeysOfItsGuid1Index) {
+  const std::vector<Row> rows = many_received();
+  for (bool with_working_fields : {false, true}) {
+    storage::IndexKeys keys;
+    IntakeOptions options;
+    options.copy_block = 7;
+    options.guid1_keys = &keys;
+    TakenIn taken(with_working_fields, rows, every_seventh_deleted(), options);
+    ASSERT_EQ(taken.records.size(), 300u);
+    if (with_working_fields) {
+      EXPECT_EQ(keys.count(), 0u);
+      continue;
+    }
+    ASSERT_EQ(keys.count(), 300u);
+    storage::WorkArea* src = taken.w.ws.find("SRC");
+    ASSERT_TRUE(src->create_index(taken.w.in("walked.ntx"), "GUID1").ok());
+    ASSERT_TRUE(src->create_index(taken.w.in("gathered.ntx"), "GUID1", false, &keys).ok());
+    ASSERT_TRUE(src->clear_indexes().ok());
+    EXPECT_EQ(lorgis::testing::file_bytes(taken.w.in("gathered.ntx")), lorgis::testing::file_bytes(taken.w.in("walked.ntx")));
+  }
 }
 
 // A block of records prepared at once comes out as the same records given

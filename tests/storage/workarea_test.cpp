@@ -175,6 +175,68 @@ TEST_F(WorkAreaTest, NumericAndDateKeysSeekByValue) {
   EXPECT_EQ(a.recno(), 2u);
 }
 
+// Keys gathered as a table was written stand for a walk over it when they
+// fit: the same expression under the same alias, every record in order.
+// Other keys are dropped and the records read. To tell which, the first
+// record's key changes after the keys are gathered: gathered keys still
+// place it by its old key.
+TEST_F(WorkAreaTest, GatheredKeysStandForTheWalkOnlyWhenTheyFit) {
+  struct Case {
+    const char* what;
+    std::string index_expr, gathered_expr, gathered_alias;
+    std::vector<std::uint32_t> taken;  // records taken, in this order
+    bool used;
+  } cases[] = {
+      {"fitting text keys", "STR(NPP,4)", "STR(NPP,4)", "", {1, 2, 3}, true},
+      {"fitting numeric keys", "NPP", "NPP", "", {1, 2, 3}, true},
+      {"another expression", "STR(NPP,4)", "NPP", "", {1, 2, 3}, false},
+      {"another alias", "STR(NPP,4)", "STR(NPP,4)", "OTHER", {1, 2, 3}, false},
+      {"a record short", "STR(NPP,4)", "STR(NPP,4)", "", {1, 2}, false},
+      {"out of order", "STR(NPP,4)", "STR(NPP,4)", "", {2, 1, 3}, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "G" + std::to_string(n++);
+    WorkArea& a = open({{30, "C"}, {10, "A"}, {20, "B"}}, name);
+    auto keys = IndexKeys::start(a.table(), c.gathered_alias.empty() ? name : c.gathered_alias, c.gathered_expr);
+    ASSERT_TRUE(keys.ok()) << c.what;
+    for (std::uint32_t r : c.taken) {
+      ASSERT_TRUE(a.table().go_to(r).ok());
+      keys->take(a.table(), r, a.table().record());
+    }
+    ASSERT_TRUE(a.go_to(1).ok());
+    ASSERT_TRUE(a.put("NPP", Value(5)).ok());
+    ASSERT_TRUE(a.commit().ok());
+    ASSERT_TRUE(a.create_index(dir_.file(name + ".ntx"), c.index_expr, false, &*keys).ok()) << c.what;
+    EXPECT_EQ(keys->count(), 0u) << c.what << ": the keys are used up";
+    EXPECT_EQ(walk(a), (c.used ? std::vector<int>{10, 20, 5} : std::vector<int>{5, 10, 20})) << c.what;
+  }
+}
+
+// Gathered keys build the same index file as the walk over the records.
+TEST_F(WorkAreaTest, GatheredKeysBuildTheSameIndexFile) {
+  std::vector<std::pair<int, std::string>> rows;
+  for (int i = 0; i < 500; ++i) rows.emplace_back((i * 7919) % 613, std::string(1, static_cast<char>('A' + i % 26)));
+  WorkArea& a = open(rows);
+  auto keys = IndexKeys::start(a.table(), "T", "STR(NPP,4)+NAME");
+  ASSERT_TRUE(keys.ok());
+  for (std::uint32_t r = 1; r <= rows.size(); ++r) {
+    ASSERT_TRUE(a.table().go_to(r).ok());
+    keys->take(a.table(), r, a.table().record());
+  }
+  ASSERT_TRUE(a.create_index(dir_.file("walked.ntx"), "STR(NPP,4)+NAME").ok());
+  ASSERT_TRUE(a.create_index(dir_.file("gathered.ntx"), "STR(NPP,4)+NAME", false, &*keys).ok());
+  EXPECT_EQ(keys->count(), 0u);
+  ASSERT_TRUE(a.clear_indexes().ok());
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string walked = bytes(dir_.file("walked.ntx"));
+  EXPECT_GT(walked.size(), 1024u);
+  EXPECT_EQ(bytes(dir_.file("gathered.ntx")), walked);
+}
+
 TEST_F(WorkAreaTest, IndexesFollowReplacesAppendsAndDeletes) {
   WorkArea& a = open({{1, "A"}, {2, "B"}, {3, "C"}});
   ASSERT_TRUE(a.create_index(dir_.file("T1.ntx"), "STR(NPP,4)").ok());

@@ -63,6 +63,9 @@ struct DriverRun {
   // it (see intake.h): waited for after the record loop, and at the latest
   // when the run ends.
   std::shared_ptr<ReplaceInBackground> replace;
+  // The GUID1 keys of a rebuilt working copy, gathered as it was written,
+  // for its index on GUID1; used up by the index.
+  std::shared_ptr<storage::IndexKeys> guid1_keys;
   std::vector<app::StructRecord> structure;    // expected structure of the period
   std::vector<app::StructRecord> x_structure;  // of the X-file
   std::vector<app::StructRecord> year_structure;  // the year table of the kind (VED, PAR)

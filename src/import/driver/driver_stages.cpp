@@ -45,6 +45,8 @@ IntakeOptions intake_options(DriverRun& run) {
   IntakeOptions o;
   if (!run.replace) run.replace = std::make_shared<ReplaceInBackground>();
   o.replace = run.replace.get();
+  if (!run.guid1_keys) run.guid1_keys = std::make_shared<storage::IndexKeys>();
+  o.guid1_keys = run.guid1_keys.get();
   if (storage::WorkArea* morule = run.env.ws.find("MORULE"))
     if (auto rules = load_intake_rules(*morule); rules.ok()) o.rules = std::move(*rules);
   return o;
@@ -165,14 +167,17 @@ long whole_file_passes(DriverRun& run) {
 
 // The temporary index of a working copy on GUID1 (in CPATHTMP), the order
 // every link between records seeks; the stays sort their own orders in
-// memory (stay_orders.h). The copy is left in natural order.
-bool index_on_guid1(DriverRun& run, std::string_view alias, std::string_view index, std::string title) {
+// memory (stay_orders.h). The copy is left in natural order. Keys gathered
+// as the copy was written spare a walk over it.
+bool index_on_guid1(DriverRun& run, std::string_view alias, std::string_view index, std::string title,
+                    storage::IndexKeys* gathered = nullptr) {
   storage::WorkArea* wa = run.env.ws.find(alias);
   if (!wa) return false;
   auto last = wa->last_rec();
   run.env.dialog.progress_start(title, last.ok() ? static_cast<long>(*last) : 0);
   Status st = wa->clear_indexes();
-  if (st.ok()) st = wa->create_index(platform::path_in_folder(run.env.settings.CPATHTMP, index), "GUID1");
+  if (st.ok())
+    st = wa->create_index(platform::path_in_folder(run.env.settings.CPATHTMP, index), "GUID1", false, gathered);
   if (st.ok()) st = wa->set_order(0);
   run.env.dialog.progress_end();
   if (!st.ok()) tell(run, st.error().describe());
@@ -553,7 +558,7 @@ DriverStages built_stages() {
     return index_on_guid1(run, "XSRC", "XSRC1.NTX", std::string("Индексирование файла "_cp) + base_name(run.xfile));
   };
   s.index_working_copy = [](DriverRun& run) {
-    return index_on_guid1(run, "SRC", "SRC1.NTX", std::string("Индексирование файла"_cp));
+    return index_on_guid1(run, "SRC", "SRC1.NTX", std::string("Индексирование файла"_cp), run.guid1_keys.get());
   };
   s.create_aggregate = create_aggregate;
   s.copy_licences = copy_licences;

@@ -80,6 +80,10 @@ struct IntakeOptions {
   // for them with working_copy_in_place before the working name is used.
   // Unset, FCRNATIVE returns with the copy in place.
   ReplaceInBackground* replace = nullptr;
+  // When set, a rebuild whose every record is prepared as it is copied
+  // leaves here the GUID1 keys of the copy's records, for its index on
+  // GUID1 (the copy is not read again for them); otherwise it stays empty.
+  storage::IndexKeys* guid1_keys = nullptr;
 };
 
 // Flags of the file's origin, from its first record and its fields:

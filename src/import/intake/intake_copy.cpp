@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "import/intake/file_copy.h"
 #include "import/core/file_kinds.h"
@@ -129,8 +130,10 @@ std::vector<SlotCopy> copy_plan(const DbfTable& from, const DbfTable& to) {
 // Appends every record of `from` to `to` by position, deletion flags kept.
 // A value the new shape cannot hold stays blank. The records are built
 // aside a block at a time, prepared there, and appended as a block.
+// With `keys`, the keys of the records are taken as their blocks are
+// prepared.
 Status copy_by_position(DbfTable& from, DbfTable& to, const IntakeOptions& options, RecordPreparation& prep,
-                        std::uint32_t* copied) {
+                        storage::IndexKeys* keys, std::uint32_t* copied) {
   const std::vector<SlotCopy> plan = copy_plan(from, to);
   const std::size_t len = to.header().record_length;
   const std::size_t per_block =
@@ -161,6 +164,9 @@ Status copy_by_position(DbfTable& from, DbfTable& to, const IntakeOptions& optio
       if (from.deleted()) rec[0] = '*';
     }
     (void)prep.prepare_block(block.data(), n, first);
+    if (keys != nullptr)
+      for (std::uint32_t i = 0; i < n; ++i)
+        keys->take(to, first + i, std::string_view(block).substr(i * len, len));
     LORGIS_TRY(to.append_records(block));
     if ((unsent += block.size()) >= kWritebackBytes) {
       to.start_writeback();
@@ -231,9 +237,14 @@ Status rebuild(const ImportEnv& env, ImportContext& ctx, const std::string& sour
     auto to = DbfTable::create(temp, structure, env.opener);
     if (!to.ok()) return to.take_error();
     RecordPreparation prep(env, ctx, **to, options);
+    std::optional<storage::IndexKeys> keys;
+    if (options.guid1_keys != nullptr)
+      if (auto k = storage::IndexKeys::start(**to, "SRC", "GUID1", *count); k.ok()) keys = std::move(*k);
     env.dialog.progress_start("Создание файла"_cp, static_cast<long>(*count));
-    s = copy_by_position(**from, **to, options, prep, &copied);
+    s = copy_by_position(**from, **to, options, prep, keys ? &*keys : nullptr, &copied);
     *prepared = prep.whole();
+    // Records the preparation pass still changes may change their keys.
+    if (s.ok() && *prepared && keys) *options.guid1_keys = std::move(*keys);
     env.dialog.progress_end();
     Status c = (*to)->close();
     if (s.ok()) s = c;
