@@ -185,7 +185,7 @@ Status ensure_orders(CheckArgs& a) {
   // A file has a few dozen specialties: each is looked up once.
   std::unordered_map<int, bool> is_service;
   auto built = build_stay_orders(a.rec.area(), [&ref, &is_service](const RecordView& r) {
-    const int specialty = r.n("COD_SPEC");
+    const int specialty = r.n("COD_SPEC"_f);
     auto [it, added] = is_service.try_emplace(specialty, false);
     if (added) it->second = has_tag(xbase::alltrim(ref.DOC.find(xbase::str(specialty, 4, 0)).raw("PARAM_EX")), "{DETAIL=3}");
     return it->second;
