@@ -230,7 +230,7 @@ Status write_idc(CheckArgs& a, const StayBeds& s) {
   app::PositionGuard back(a.rec.area());
   for (const auto& [recno, idc] : s.idc_writes) {
     LORGIS_TRY(a.rec.area().go_to(recno));
-    LORGIS_TRY(a.rec.put("IDC", Value(idc)));
+    LORGIS_TRY(a.rec.put("IDC"_f, Value(idc)));
   }
   return ok_status();
 }
@@ -246,26 +246,26 @@ Status settle_stay(CheckArgs& a, StayBeds& s, int stac_id) {
     RecordView& r = a.rec;
     for (const StayBed& b : s.beds) {
       LORGIS_TRY(r.area().go_to(b.recno));
-      LORGIS_TRY(r.put("ID_GOSPIT", Value(static_cast<double>(id))));
+      LORGIS_TRY(r.put("ID_GOSPIT"_f, Value(static_cast<double>(id))));
       for (const auto& [recno, idc] : s.idc_writes)
-        if (recno == b.recno) LORGIS_TRY(r.put("IDC", Value(idc)));
+        if (recno == b.recno) LORGIS_TRY(r.put("IDC"_f, Value(idc)));
       if (!b.service) {
-        LORGIS_TRY(r.put("DIAL", Value(b.dial)));
+        LORGIS_TRY(r.put("DIAL"_f, Value(b.dial)));
         const bool pointed = b.hmp_id != 0 && std::any_of(s.dialysis.begin(), s.dialysis.end(),
                                                           [&](const DialysisRow& d) { return d.case_guid == b.guid1; });
         const int specialty_code = s.dial_spec != 0 ? s.dial_spec : pointed ? b.cod_spec : 0;
         if (specialty_code != 0) {
-          LORGIS_TRY(r.put("SPEC1_T", Value(1)));
-          LORGIS_TRY(r.put("SPEC1_V", Value(specialty_code)));
+          LORGIS_TRY(r.put("SPEC1_T"_f, Value(1)));
+          LORGIS_TRY(r.put("SPEC1_V"_f, Value(specialty_code)));
         }
         continue;
       }
-      LORGIS_TRY(r.put("DETAIL", Value(3)));
-      LORGIS_TRY(r.put("DIAL", Value(has_tag(b.tags, "{DIAL=1}") ? 1 : 2)));
+      LORGIS_TRY(r.put("DETAIL"_f, Value(3)));
+      LORGIS_TRY(r.put("DIAL"_f, Value(has_tag(b.tags, "{DIAL=1}") ? 1 : 2)));
       if (s.dial_spec != 0) {
-        LORGIS_TRY(r.put("SPEC1_T", Value(1)));
-        LORGIS_TRY(r.put("SPEC1_V", Value(s.dial_spec)));
-        if (ym < "202211") LORGIS_TRY(r.put("SPEC1_FLD", Value(std::string("{PR=0}"))));
+        LORGIS_TRY(r.put("SPEC1_T"_f, Value(1)));
+        LORGIS_TRY(r.put("SPEC1_V"_f, Value(s.dial_spec)));
+        if (ym < "202211") LORGIS_TRY(r.put("SPEC1_FLD"_f, Value(std::string("{PR=0}"))));
       }
       const StayBed* bed = nullptr;
       for (const StayBed& o : s.beds)
@@ -275,24 +275,24 @@ Status settle_stay(CheckArgs& a, StayBeds& s, int stac_id) {
         }
       if (!bed) continue;
       if (bed->hmp_id != 0) {
-        LORGIS_TRY(r.put("SPEC1_T", Value(1)));
-        LORGIS_TRY(r.put("SPEC1_V", Value(bed->cod_spec)));
-        if (ym < "202211") LORGIS_TRY(r.put("SPEC1_FLD", Value(std::string("{PR=100}"))));
+        LORGIS_TRY(r.put("SPEC1_T"_f, Value(1)));
+        LORGIS_TRY(r.put("SPEC1_V"_f, Value(bed->cod_spec)));
+        if (ym < "202211") LORGIS_TRY(r.put("SPEC1_FLD"_f, Value(std::string("{PR=100}"))));
       }
-      LORGIS_TRY(r.put("HMP_ID", Value(bed->hmp_id)));
-      if (!bed->metod_hmp_v.is_nil()) LORGIS_TRY(r.put("METOD_HMP", bed->metod_hmp_v));
-      if (!bed->vid_hmp_v.is_nil()) LORGIS_TRY(r.put("VID_HMP", bed->vid_hmp_v));
+      LORGIS_TRY(r.put("HMP_ID"_f, Value(bed->hmp_id)));
+      if (!bed->metod_hmp_v.is_nil()) LORGIS_TRY(r.put("METOD_HMP"_f, bed->metod_hmp_v));
+      if (!bed->vid_hmp_v.is_nil()) LORGIS_TRY(r.put("VID_HMP"_f, bed->vid_hmp_v));
       if (b.date_vipis < Date::from_ymd(2022, 7, 1) || b.date_vipis >= Date::from_ymd(2023, 1, 1)) {
-        LORGIS_TRY(r.put("KPG", Value(bed->kpg)));
-        LORGIS_TRY(r.put("KSG", Value(bed->ksg)));
-        LORGIS_TRY(r.put("MODEL_ID", Value(bed->model_id)));
+        LORGIS_TRY(r.put("KPG"_f, Value(bed->kpg)));
+        LORGIS_TRY(r.put("KSG"_f, Value(bed->ksg)));
+        LORGIS_TRY(r.put("MODEL_ID"_f, Value(bed->model_id)));
       }
     }
   }
   Date end;
   for (const StayBed& b : s.beds)
     if (!b.service) end = b.date_vipis;
-  if (!a.rec.empty("DATE_RUL")) end = a.rec.date("DATE_RUL");
+  if (!a.rec.empty("DATE_RUL"_f)) end = a.rec.date("DATE_RUL"_f);
   if (s.history.ksg_rows.empty() || end.empty()) return ok_status();
   ctx.file.AGRPBED.clear();
   LORGIS_TRY(PKSG_SLUCH(a, s.history.ksg_rows.own(), end, stac_id));
@@ -343,8 +343,8 @@ Result<StayHistory> FHISTORY(CheckArgs& a, int stac_id) {
         break;
       }
   }
-  if (const StayBed* me = bed_of(s, cur); me && me->discharge && a.rec.date("DATE_POST") != s.history.start)
-    report(a, Finding::error(1175, "(Date_Post='" + dmy(a.rec.date("DATE_POST")) + std::string("', д.б. '"_cp) +
+  if (const StayBed* me = bed_of(s, cur); me && me->discharge && a.rec.date("DATE_POST"_f) != s.history.start)
+    report(a, Finding::error(1175, "(Date_Post='" + dmy(a.rec.date("DATE_POST"_f)) + std::string("', д.б. '"_cp) +
                                        dmy(s.history.start) + "')"));
   if (first_visit) {
     orders.settled[s.stay] = 1;
