@@ -57,8 +57,8 @@ BedSummary summary_of(CheckArgs& a, const StayBed& b) {
   return m;
 }
 
-BedRow bed_row(CheckArgs& a, const StayBed& b, int bed_no) {
-  BedRow r;
+// Fills `r`, a row as default-made, in place in the history's list.
+void fill_bed_row(CheckArgs& a, const StayBed& b, int bed_no, BedRow& r) {
   r.recno = b.recno;
   r.hmp_id = b.hmp_id;
   r.cod_spec = b.cod_spec;
@@ -82,7 +82,6 @@ BedRow bed_row(CheckArgs& a, const StayBed& b, int bed_no) {
   r.metod_hmp = b.metod_hmp;
   r.vid_hmp = b.vid_hmp;
   r.p_per = b.p_per;
-  return r;
 }
 
 DialysisRow dialysis_row(CheckArgs& a, const StayBed& b, int no) {
@@ -107,10 +106,10 @@ DialysisRow dialysis_row(CheckArgs& a, const StayBed& b, int no) {
 
 // The billing-group row of a bed; the group's values on the case end date
 // (the previous bed's when that date is empty), the bed's diagnosis id
-// written into the working copy.
-Result<KsgBedRow> ksg_row(CheckArgs& a, const StayBed& b, int bed_no, const KsgBedRow* previous) {
+// written into the working copy. Fills `k`, a row as default-made, in
+// place in the history's list.
+Status fill_ksg_row(CheckArgs& a, const StayBed& b, int bed_no, const KsgBedRow* previous, KsgBedRow& k) {
   const StayOrders::Specialty& specialty = bed_specialty(a, b.cod_spec);
-  KsgBedRow k;
   k.bed_no = bed_no;
   k.recno = b.recno;
   k.cod_spec = b.cod_spec;
@@ -140,7 +139,7 @@ Result<KsgBedRow> ksg_row(CheckArgs& a, const StayBed& b, int bed_no, const KsgB
     }
     k.idc = b.idc;
     k.ksg_oplat = b.ksg_oplat;
-    return k;
+    return ok_status();
   }
   if (a.ref.KSG) {
     const RowRef lpu = a.ref.mo_row();
@@ -159,7 +158,7 @@ Result<KsgBedRow> ksg_row(CheckArgs& a, const StayBed& b, int bed_no, const KsgB
     k.idc = *idc;
   }
   k.ksg_oplat = b.ksg_oplat;
-  return k;
+  return ok_status();
 }
 
 // The history of the stay.
@@ -172,7 +171,8 @@ Result<StayHistory> build_history(CheckArgs& a, StayBeds& s) {
   const bool k_stay = !s.beds.empty() && round_the_clock(s.beds.front());
   const StayBed* last_outside = nullptr;
   // The rows are gathered in vectors of their final size and handed to the
-  // shared rows once, instead of growing them bed by bed.
+  // shared rows once, instead of growing them bed by bed; each row is
+  // filled where it stands.
   std::vector<BedRow> bed_rows;
   std::vector<KsgBedRow> ksg_rows;
   bed_rows.reserve(s.beds.size());
@@ -192,12 +192,12 @@ Result<StayHistory> build_history(CheckArgs& a, StayBeds& s) {
     }
     h.bed_stat += b.bed_stat;
     h.bed_rean += b.bed_rean;
-    bed_rows.push_back(bed_row(a, b, bed_no));
+    fill_bed_row(a, b, bed_no, bed_rows.emplace_back());
     if (!has_tag(b.tags, "{KPG=0}") && b.hmp_id == 0) {
-      auto k = ksg_row(a, b, bed_no, ksg_rows.empty() ? nullptr : &ksg_rows.back());
-      if (!k) return k.take_error();
-      if (!a.ctx.record.DDATE_END.empty()) s.idc_writes.emplace_back(b.recno, k->idc);
-      ksg_rows.push_back(std::move(*k));
+      KsgBedRow& k = ksg_rows.emplace_back();
+      const std::size_t n = ksg_rows.size();
+      LORGIS_TRY(fill_ksg_row(a, b, bed_no, n > 1 ? &ksg_rows[n - 2] : nullptr, k));
+      if (!a.ctx.record.DDATE_END.empty()) s.idc_writes.emplace_back(b.recno, k.idc);
     } else if (b.dial > 0) {
       s.dial_spec = b.cod_spec;
     }
