@@ -60,7 +60,8 @@ Result<bool> FIMMUN(CheckArgs& a, const StayBeds& s, std::size_t pos);
 Result<bool> FAMT(CheckArgs& a, const StayBeds& s, std::size_t pos);
 // A bed of an implant.
 Result<bool> FIMPLANT(CheckArgs& a, const StayBeds& s, std::size_t pos);
-// FIMMUN, else FAMT, else FIMPLANT.
+// FIMMUN, else FAMT, else FIMPLANT; worked out once per bed of the stay
+// (StayBeds::extra_bed).
 Result<bool> extra_payment_bed(CheckArgs& a, const StayBeds& s, std::size_t pos);
 
 // Record steps of the loop: the discharge summary of a transfer bed (with
