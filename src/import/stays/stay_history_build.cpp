@@ -313,7 +313,7 @@ Status settle_stay(CheckArgs& a, StayBeds& s, int stac_id) {
 
 }  // namespace
 
-Result<StayHistory> FHISTORY(CheckArgs& a, int stac_id) {
+Result<const StayHistory*> FHISTORY(CheckArgs& a, int stac_id) {
   ImportContext& ctx = a.ctx;
   const std::uint32_t cur = a.rec.recno();
   auto got = stay_beds(a, cur);
@@ -352,14 +352,15 @@ Result<StayHistory> FHISTORY(CheckArgs& a, int stac_id) {
   }
   // After the split, which gives the services their case.
   ctx.record.AUSLDIAL = s.dialysis;
-  return s.history;
+  return &s.history;
 }
 
 Status stay_history(CheckArgs& a) {
   if (!a.hospital_type()) return ok_status();
   auto h = FHISTORY(a, a.loop.stac_id);
   if (!h) return h.take_error();
-  a.ctx.record.AHISTORY = std::move(*h);
+  // Copied once, straight from the stay's.
+  a.ctx.record.AHISTORY = **h;
   return ok_status();
 }
 
