@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 
 #include "app/lookup_guard.h"
 #include "app/packed_text.h"
@@ -315,13 +314,16 @@ Status dialysis_cases(CheckArgs& a, const std::vector<KsgBedRow>& rows) {
 Status PSLUCH_BED(CheckArgs& a, std::vector<SplitCase>& cases, std::vector<KsgBedRow>& rows,
                   const std::vector<std::size_t>& beds, int kind, Date stay_end, int stac_id) {
   if (beds.empty()) return ok_status();
-  std::set<int> groups, specs, idcs;
+  // One group, one specialty or one diagnosis id among the beds: compared
+  // with the first bed's, without a set of each made per stay.
+  bool one_group = true, one_spec = true, one_idc = true;
+  const KsgBedRow& first = rows[beds.front()];
   for (std::size_t i : beds) {
-    groups.insert(rows[i].ksg);
-    specs.insert(rows[i].cod_spec);
-    idcs.insert(rows[i].idc);
+    one_group = one_group && rows[i].ksg == first.ksg;
+    one_spec = one_spec && rows[i].cod_spec == first.cod_spec;
+    one_idc = one_idc && rows[i].idc == first.idc;
   }
-  if (groups.size() == 1 || specs.size() == 1 || idcs.size() == 1) {
+  if (one_group || one_spec || one_idc) {
     cases.push_back({beds, kind});
     return ok_status();
   }
