@@ -30,9 +30,13 @@ Result<TariffSizeCase> bed_size_case(CheckArgs& a, const KsgBedRow& row, xbase::
   c.hmp = false;
   c.detail = 0;
   c.ksg_bed = true;
-  auto drug_mode = size_drug_mode(a, row.ksg, d);
-  if (!drug_mode) return drug_mode.take_error();
-  c.drug_mode = *drug_mode;
+  // The record's question holds the drug mode of the group on the
+  // record's case end date: worked out again only for another date.
+  if (d != a.ctx.record.DDATE_END) {
+    auto drug_mode = size_drug_mode(a, row.ksg, d);
+    if (!drug_mode) return drug_mode.take_error();
+    c.drug_mode = *drug_mode;
+  }
   return c;
 }
 

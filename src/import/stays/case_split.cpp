@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 
 #include "app/lookup_guard.h"
 #include "app/packed_text.h"
@@ -45,7 +44,7 @@ const StayBed* stay_bed(const ImportContext& ctx, std::uint32_t recno) {
   return p == s.beds.size() ? nullptr : &s.beds[p];
 }
 
-Status put_on(CheckArgs& a, std::uint32_t recno, std::initializer_list<std::pair<const char*, Value>> values) {
+Status put_on(CheckArgs& a, std::uint32_t recno, std::initializer_list<std::pair<FieldKey, Value>> values) {
   LORGIS_TRY(a.rec.area().go_to(recno));
   for (const auto& [f, v] : values) LORGIS_TRY(a.rec.put(f, v));
   return ok_status();
@@ -222,10 +221,12 @@ Status write_cases(CheckArgs& a, std::vector<KsgBedRow>& rows, std::vector<Split
       rows[i].id_sluch = id;
       rows[i].ksg_oplat = pays ? (c.kind == 0 ? 2 : 1) : 0;
       LORGIS_TRY(put_on(a, rows[i].recno,
-                        {{"KPG_SLUCH", Value(payer.kpg)}, {"KSG_SLUCH", Value(payer.ksg)}, {"ID_SLUCH", Value(id)},
-                         {"KSG_OPLAT", Value(rows[i].ksg_oplat)}}));
+                        {{"KPG_SLUCH"_f, Value(payer.kpg)},
+                         {"KSG_SLUCH"_f, Value(payer.ksg)},
+                         {"ID_SLUCH"_f, Value(id)},
+                         {"KSG_OPLAT"_f, Value(rows[i].ksg_oplat)}}));
       if (pays && c.kind == 3 && split.pathology_split && a.ctx.run.CYEARMONTH < "202304")
-        LORGIS_TRY(a.rec.put("BED_PATHOL", Value(split.pathology_days)));
+        LORGIS_TRY(a.rec.put("BED_PATHOL"_f, Value(split.pathology_days)));
     }
   }
   return ok_status();
@@ -245,7 +246,7 @@ Status second_kind(CheckArgs& a, std::vector<KsgBedRow>& rows, const std::vector
     KsgBedRow& payer = rows[c->beds.back()];
     if (payer.ksg_oplat != 2) return ok_status();
     payer.ksg_oplat = 1;
-    return put_on(a, payer.recno, {{"KSG_OPLAT", Value(1)}});
+    return put_on(a, payer.recno, {{"KSG_OPLAT"_f, Value(1)}});
   };
   std::vector<std::size_t> ordinary;
   for (std::size_t i = 0; i < rows.size(); ++i)
@@ -295,10 +296,14 @@ Status dialysis_cases(CheckArgs& a, const std::vector<KsgBedRow>& rows) {
       for (const KsgBedRow& r : rows)
         if (r.id_sluch == bed->id_sluch && r.ksg_oplat != 0) payer = &r;
     const int specialty_code = payer->cod_spec;
-    if (specialty_code != 0) LORGIS_TRY(put_on(a, bed->recno, {{"SPEC1_T", Value(1)}, {"SPEC1_V", Value(specialty_code)}}));
+    if (specialty_code != 0)
+      LORGIS_TRY(put_on(a, bed->recno, {{"SPEC1_T"_f, Value(1)}, {"SPEC1_V"_f, Value(specialty_code)}}));
     LORGIS_TRY(put_on(a, d.recno,
-                      {{"ID_SLUCH", Value(bed->id_sluch)}, {"KPG_SLUCH", Value(payer->kpg)},
-                       {"KSG_SLUCH", Value(payer->ksg)}, {"SPEC1_T", Value(1)}, {"SPEC1_V", Value(specialty_code)}}));
+                      {{"ID_SLUCH"_f, Value(bed->id_sluch)},
+                       {"KPG_SLUCH"_f, Value(payer->kpg)},
+                       {"KSG_SLUCH"_f, Value(payer->ksg)},
+                       {"SPEC1_T"_f, Value(1)},
+                       {"SPEC1_V"_f, Value(specialty_code)}}));
     d.id_sluch = bed->id_sluch;
   }
   return ok_status();
@@ -309,13 +314,16 @@ Status dialysis_cases(CheckArgs& a, const std::vector<KsgBedRow>& rows) {
 Status PSLUCH_BED(CheckArgs& a, std::vector<SplitCase>& cases, std::vector<KsgBedRow>& rows,
                   const std::vector<std::size_t>& beds, int kind, Date stay_end, int stac_id) {
   if (beds.empty()) return ok_status();
-  std::set<int> groups, specs, idcs;
+  // One group, one specialty or one diagnosis id among the beds: compared
+  // with the first bed's, without a set of each made per stay.
+  bool one_group = true, one_spec = true, one_idc = true;
+  const KsgBedRow& first = rows[beds.front()];
   for (std::size_t i : beds) {
-    groups.insert(rows[i].ksg);
-    specs.insert(rows[i].cod_spec);
-    idcs.insert(rows[i].idc);
+    one_group = one_group && rows[i].ksg == first.ksg;
+    one_spec = one_spec && rows[i].cod_spec == first.cod_spec;
+    one_idc = one_idc && rows[i].idc == first.idc;
   }
-  if (groups.size() == 1 || specs.size() == 1 || idcs.size() == 1) {
+  if (one_group || one_spec || one_idc) {
     cases.push_back({beds, kind});
     return ok_status();
   }
@@ -364,8 +372,8 @@ Status PKSG_SLUCH(CheckArgs& a, std::vector<KsgBedRow>& rows, Date stay_end, int
     const bool extra_immun = a.ctx.run.CYEARMONTH >= "202403" && bed_dop_main(a.ctx, r.recno) != 0 &&
                              (r.ksg_num2 == "st36.025" || r.ksg_num2 == "st36.026");
     LORGIS_TRY(put_on(a, r.recno,
-                      {{"KSG_SLUCH", Value(r.ksg)}, {"KPG_SLUCH", Value(r.kpg)}, {"ID_SLUCH", Value(1)},
-                       {"KSG_OPLAT", Value(extra_immun ? 1 : 2)}}));
+                      {{"KSG_SLUCH"_f, Value(r.ksg)}, {"KPG_SLUCH"_f, Value(r.kpg)}, {"ID_SLUCH"_f, Value(1)},
+                       {"KSG_OPLAT"_f, Value(extra_immun ? 1 : 2)}}));
     r.id_sluch = 1;
     r.ksg_oplat = 1;
     return dialysis_cases(a, rows);

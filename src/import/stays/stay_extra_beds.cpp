@@ -134,11 +134,17 @@ Result<bool> FIMPLANT(CheckArgs& a, const StayBeds& s, std::size_t pos) {
 }
 
 Result<bool> extra_payment_bed(CheckArgs& a, const StayBeds& s, std::size_t pos) {
+  if (pos < s.extra_bed.size() && s.extra_bed[pos] >= 0) return s.extra_bed[pos] != 0;
+  bool found = false;
   for (auto test : {FIMMUN, FAMT, FIMPLANT}) {
-    auto found = test(a, s, pos);
-    if (!found || *found) return found;
+    auto got = test(a, s, pos);
+    if (!got) return got;
+    if ((found = *got)) break;
   }
-  return false;
+  // A pair found is in ABED_DOP already: asked again, the bed only answers.
+  if (s.extra_bed.size() != s.beds.size()) s.extra_bed.assign(s.beds.size(), -1);
+  s.extra_bed[pos] = found ? 1 : 0;
+  return found;
 }
 
 }  // namespace lorgis::import

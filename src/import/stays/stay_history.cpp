@@ -110,12 +110,10 @@ void read_bed(CheckArgs& a, StayBed& b) {
   StayOrders& o = a.ctx.file.stay_orders;
   b.recno = r.recno();
   b.cod_spec = f.n(kCodSpec);
-  {
-    const StayOrders::Specialty& specialty = bed_specialty(a, b.cod_spec);
-    b.doc = specialty.doc;
-    b.tags = specialty.tags;
-  }
-  b.service = has_tag(b.tags, "{DETAIL=3}");
+  const StayOrders::Specialty& specialty = bed_specialty(a, b.cod_spec);
+  b.doc = specialty.doc;
+  b.tags = specialty.tags;
+  b.service = specialty.service;
   b.purpose = f.raw(kPurpose);
   b.place = f.n(kPlace);
   b.ksg = f.n(kKsg);
@@ -162,9 +160,9 @@ void read_bed(CheckArgs& a, StayBed& b) {
     if (added) kind->second = std::string(xbase::alltrim(a.ref.HMP.find(xbase::str(b.hmp_id, 4, 0)).raw("PARAM_EX")));
     hmp_tags = kind->second;
   }
-  b.over_base = static_cast<int>(has_tag(hmp_tags, "OVER_BASE") ? tag_value(hmp_tags, "{OVER_BASE")
-                                                                 : tag_value(b.tags, "{OVER_BASE"));
-  b.dial = has_tag(b.tags, "{DIAL=1}") ? 1 : has_tag(b.tags, "{DIAL=") ? 2 : 0;
+  b.over_base =
+      has_tag(hmp_tags, "OVER_BASE") ? static_cast<int>(tag_value(hmp_tags, "{OVER_BASE")) : specialty.over_base;
+  b.dial = specialty.dial;
   b.idc = f.n(kIdc);
   b.ksg_oplat = f.n(kKsgOplat);
   if (b.discharge) {
@@ -185,7 +183,7 @@ Status ensure_orders(CheckArgs& a) {
   // A file has a few dozen specialties: each is looked up once.
   std::unordered_map<int, bool> is_service;
   auto built = build_stay_orders(a.rec.area(), [&ref, &is_service](const RecordView& r) {
-    const int specialty = r.n("COD_SPEC");
+    const int specialty = r.n("COD_SPEC"_f);
     auto [it, added] = is_service.try_emplace(specialty, false);
     if (added) it->second = has_tag(xbase::alltrim(ref.DOC.find(xbase::str(specialty, 4, 0)).raw("PARAM_EX")), "{DETAIL=3}");
     return it->second;
@@ -205,6 +203,9 @@ const StayOrders::Specialty& bed_specialty(CheckArgs& a, int cod_spec) {
     s.tags = std::string(xbase::alltrim(s.doc.raw("PARAM_EX")));
     s.name = std::string(xbase::alltrim(s.doc.text("NAME")));
     s.typed = s.doc ? s.doc.n("TYPED") : -1;
+    s.service = has_tag(s.tags, "{DETAIL=3}");
+    s.over_base = static_cast<int>(tag_value(s.tags, "{OVER_BASE"));
+    s.dial = has_tag(s.tags, "{DIAL=1}") ? 1 : has_tag(s.tags, "{DIAL=") ? 2 : 0;
   }
   return s;
 }

@@ -46,8 +46,9 @@ void add_bed_dop(ImportContext& ctx, std::uint32_t extra, std::uint32_t main);
 // The discharge summary of the current record's stay, with the bed-to-bed
 // checks.
 Result<DischargeSummary> FVIPISKA(CheckArgs& a);
-// The stay history of the current record, cached per stay.
-Result<StayHistory> FHISTORY(CheckArgs& a, int stac_id);
+// The stay history of the current record, cached per stay: the stay's
+// own, good until the next call.
+Result<const StayHistory*> FHISTORY(CheckArgs& a, int stac_id);
 // The case (ID_SLUCH) of the discharge bed among `rows`.
 int FSLUCH_VIP(const ImportContext& ctx, const std::vector<KsgBedRow>& rows);
 // The bed days and intensive-care days of case `id_sluch`.
@@ -60,7 +61,8 @@ Result<bool> FIMMUN(CheckArgs& a, const StayBeds& s, std::size_t pos);
 Result<bool> FAMT(CheckArgs& a, const StayBeds& s, std::size_t pos);
 // A bed of an implant.
 Result<bool> FIMPLANT(CheckArgs& a, const StayBeds& s, std::size_t pos);
-// FIMMUN, else FAMT, else FIMPLANT.
+// FIMMUN, else FAMT, else FIMPLANT; worked out once per bed of the stay
+// (StayBeds::extra_bed).
 Result<bool> extra_payment_bed(CheckArgs& a, const StayBeds& s, std::size_t pos);
 
 // Record steps of the loop: the discharge summary of a transfer bed (with

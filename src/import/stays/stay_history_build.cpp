@@ -57,8 +57,8 @@ BedSummary summary_of(CheckArgs& a, const StayBed& b) {
   return m;
 }
 
-BedRow bed_row(CheckArgs& a, const StayBed& b, int bed_no) {
-  BedRow r;
+// Fills `r`, a row as default-made, in place in the history's list.
+void fill_bed_row(CheckArgs& a, const StayBed& b, int bed_no, BedRow& r) {
   r.recno = b.recno;
   r.hmp_id = b.hmp_id;
   r.cod_spec = b.cod_spec;
@@ -82,7 +82,6 @@ BedRow bed_row(CheckArgs& a, const StayBed& b, int bed_no) {
   r.metod_hmp = b.metod_hmp;
   r.vid_hmp = b.vid_hmp;
   r.p_per = b.p_per;
-  return r;
 }
 
 DialysisRow dialysis_row(CheckArgs& a, const StayBed& b, int no) {
@@ -107,10 +106,10 @@ DialysisRow dialysis_row(CheckArgs& a, const StayBed& b, int no) {
 
 // The billing-group row of a bed; the group's values on the case end date
 // (the previous bed's when that date is empty), the bed's diagnosis id
-// written into the working copy.
-Result<KsgBedRow> ksg_row(CheckArgs& a, const StayBed& b, int bed_no, const KsgBedRow* previous) {
+// written into the working copy. Fills `k`, a row as default-made, in
+// place in the history's list.
+Status fill_ksg_row(CheckArgs& a, const StayBed& b, int bed_no, const KsgBedRow* previous, KsgBedRow& k) {
   const StayOrders::Specialty& specialty = bed_specialty(a, b.cod_spec);
-  KsgBedRow k;
   k.bed_no = bed_no;
   k.recno = b.recno;
   k.cod_spec = b.cod_spec;
@@ -140,7 +139,7 @@ Result<KsgBedRow> ksg_row(CheckArgs& a, const StayBed& b, int bed_no, const KsgB
     }
     k.idc = b.idc;
     k.ksg_oplat = b.ksg_oplat;
-    return k;
+    return ok_status();
   }
   if (a.ref.KSG) {
     const RowRef lpu = a.ref.mo_row();
@@ -159,7 +158,7 @@ Result<KsgBedRow> ksg_row(CheckArgs& a, const StayBed& b, int bed_no, const KsgB
     k.idc = *idc;
   }
   k.ksg_oplat = b.ksg_oplat;
-  return k;
+  return ok_status();
 }
 
 // The history of the stay.
@@ -172,7 +171,8 @@ Result<StayHistory> build_history(CheckArgs& a, StayBeds& s) {
   const bool k_stay = !s.beds.empty() && round_the_clock(s.beds.front());
   const StayBed* last_outside = nullptr;
   // The rows are gathered in vectors of their final size and handed to the
-  // shared rows once, instead of growing them bed by bed.
+  // shared rows once, instead of growing them bed by bed; each row is
+  // filled where it stands.
   std::vector<BedRow> bed_rows;
   std::vector<KsgBedRow> ksg_rows;
   bed_rows.reserve(s.beds.size());
@@ -192,12 +192,12 @@ Result<StayHistory> build_history(CheckArgs& a, StayBeds& s) {
     }
     h.bed_stat += b.bed_stat;
     h.bed_rean += b.bed_rean;
-    bed_rows.push_back(bed_row(a, b, bed_no));
+    fill_bed_row(a, b, bed_no, bed_rows.emplace_back());
     if (!has_tag(b.tags, "{KPG=0}") && b.hmp_id == 0) {
-      auto k = ksg_row(a, b, bed_no, ksg_rows.empty() ? nullptr : &ksg_rows.back());
-      if (!k) return k.take_error();
-      if (!a.ctx.record.DDATE_END.empty()) s.idc_writes.emplace_back(b.recno, k->idc);
-      ksg_rows.push_back(std::move(*k));
+      KsgBedRow& k = ksg_rows.emplace_back();
+      const std::size_t n = ksg_rows.size();
+      LORGIS_TRY(fill_ksg_row(a, b, bed_no, n > 1 ? &ksg_rows[n - 2] : nullptr, k));
+      if (!a.ctx.record.DDATE_END.empty()) s.idc_writes.emplace_back(b.recno, k.idc);
     } else if (b.dial > 0) {
       s.dial_spec = b.cod_spec;
     }
@@ -230,7 +230,7 @@ Status write_idc(CheckArgs& a, const StayBeds& s) {
   app::PositionGuard back(a.rec.area());
   for (const auto& [recno, idc] : s.idc_writes) {
     LORGIS_TRY(a.rec.area().go_to(recno));
-    LORGIS_TRY(a.rec.put("IDC", Value(idc)));
+    LORGIS_TRY(a.rec.put("IDC"_f, Value(idc)));
   }
   return ok_status();
 }
@@ -246,26 +246,26 @@ Status settle_stay(CheckArgs& a, StayBeds& s, int stac_id) {
     RecordView& r = a.rec;
     for (const StayBed& b : s.beds) {
       LORGIS_TRY(r.area().go_to(b.recno));
-      LORGIS_TRY(r.put("ID_GOSPIT", Value(static_cast<double>(id))));
+      LORGIS_TRY(r.put("ID_GOSPIT"_f, Value(static_cast<double>(id))));
       for (const auto& [recno, idc] : s.idc_writes)
-        if (recno == b.recno) LORGIS_TRY(r.put("IDC", Value(idc)));
+        if (recno == b.recno) LORGIS_TRY(r.put("IDC"_f, Value(idc)));
       if (!b.service) {
-        LORGIS_TRY(r.put("DIAL", Value(b.dial)));
+        LORGIS_TRY(r.put("DIAL"_f, Value(b.dial)));
         const bool pointed = b.hmp_id != 0 && std::any_of(s.dialysis.begin(), s.dialysis.end(),
                                                           [&](const DialysisRow& d) { return d.case_guid == b.guid1; });
         const int specialty_code = s.dial_spec != 0 ? s.dial_spec : pointed ? b.cod_spec : 0;
         if (specialty_code != 0) {
-          LORGIS_TRY(r.put("SPEC1_T", Value(1)));
-          LORGIS_TRY(r.put("SPEC1_V", Value(specialty_code)));
+          LORGIS_TRY(r.put("SPEC1_T"_f, Value(1)));
+          LORGIS_TRY(r.put("SPEC1_V"_f, Value(specialty_code)));
         }
         continue;
       }
-      LORGIS_TRY(r.put("DETAIL", Value(3)));
-      LORGIS_TRY(r.put("DIAL", Value(has_tag(b.tags, "{DIAL=1}") ? 1 : 2)));
+      LORGIS_TRY(r.put("DETAIL"_f, Value(3)));
+      LORGIS_TRY(r.put("DIAL"_f, Value(has_tag(b.tags, "{DIAL=1}") ? 1 : 2)));
       if (s.dial_spec != 0) {
-        LORGIS_TRY(r.put("SPEC1_T", Value(1)));
-        LORGIS_TRY(r.put("SPEC1_V", Value(s.dial_spec)));
-        if (ym < "202211") LORGIS_TRY(r.put("SPEC1_FLD", Value(std::string("{PR=0}"))));
+        LORGIS_TRY(r.put("SPEC1_T"_f, Value(1)));
+        LORGIS_TRY(r.put("SPEC1_V"_f, Value(s.dial_spec)));
+        if (ym < "202211") LORGIS_TRY(r.put("SPEC1_FLD"_f, Value(std::string("{PR=0}"))));
       }
       const StayBed* bed = nullptr;
       for (const StayBed& o : s.beds)
@@ -275,24 +275,24 @@ Status settle_stay(CheckArgs& a, StayBeds& s, int stac_id) {
         }
       if (!bed) continue;
       if (bed->hmp_id != 0) {
-        LORGIS_TRY(r.put("SPEC1_T", Value(1)));
-        LORGIS_TRY(r.put("SPEC1_V", Value(bed->cod_spec)));
-        if (ym < "202211") LORGIS_TRY(r.put("SPEC1_FLD", Value(std::string("{PR=100}"))));
+        LORGIS_TRY(r.put("SPEC1_T"_f, Value(1)));
+        LORGIS_TRY(r.put("SPEC1_V"_f, Value(bed->cod_spec)));
+        if (ym < "202211") LORGIS_TRY(r.put("SPEC1_FLD"_f, Value(std::string("{PR=100}"))));
       }
-      LORGIS_TRY(r.put("HMP_ID", Value(bed->hmp_id)));
-      if (!bed->metod_hmp_v.is_nil()) LORGIS_TRY(r.put("METOD_HMP", bed->metod_hmp_v));
-      if (!bed->vid_hmp_v.is_nil()) LORGIS_TRY(r.put("VID_HMP", bed->vid_hmp_v));
+      LORGIS_TRY(r.put("HMP_ID"_f, Value(bed->hmp_id)));
+      if (!bed->metod_hmp_v.is_nil()) LORGIS_TRY(r.put("METOD_HMP"_f, bed->metod_hmp_v));
+      if (!bed->vid_hmp_v.is_nil()) LORGIS_TRY(r.put("VID_HMP"_f, bed->vid_hmp_v));
       if (b.date_vipis < Date::from_ymd(2022, 7, 1) || b.date_vipis >= Date::from_ymd(2023, 1, 1)) {
-        LORGIS_TRY(r.put("KPG", Value(bed->kpg)));
-        LORGIS_TRY(r.put("KSG", Value(bed->ksg)));
-        LORGIS_TRY(r.put("MODEL_ID", Value(bed->model_id)));
+        LORGIS_TRY(r.put("KPG"_f, Value(bed->kpg)));
+        LORGIS_TRY(r.put("KSG"_f, Value(bed->ksg)));
+        LORGIS_TRY(r.put("MODEL_ID"_f, Value(bed->model_id)));
       }
     }
   }
   Date end;
   for (const StayBed& b : s.beds)
     if (!b.service) end = b.date_vipis;
-  if (!a.rec.empty("DATE_RUL")) end = a.rec.date("DATE_RUL");
+  if (!a.rec.empty("DATE_RUL"_f)) end = a.rec.date("DATE_RUL"_f);
   if (s.history.ksg_rows.empty() || end.empty()) return ok_status();
   ctx.file.AGRPBED.clear();
   LORGIS_TRY(PKSG_SLUCH(a, s.history.ksg_rows.own(), end, stac_id));
@@ -313,7 +313,7 @@ Status settle_stay(CheckArgs& a, StayBeds& s, int stac_id) {
 
 }  // namespace
 
-Result<StayHistory> FHISTORY(CheckArgs& a, int stac_id) {
+Result<const StayHistory*> FHISTORY(CheckArgs& a, int stac_id) {
   ImportContext& ctx = a.ctx;
   const std::uint32_t cur = a.rec.recno();
   auto got = stay_beds(a, cur);
@@ -343,8 +343,8 @@ Result<StayHistory> FHISTORY(CheckArgs& a, int stac_id) {
         break;
       }
   }
-  if (const StayBed* me = bed_of(s, cur); me && me->discharge && a.rec.date("DATE_POST") != s.history.start)
-    report(a, Finding::error(1175, "(Date_Post='" + dmy(a.rec.date("DATE_POST")) + std::string("', д.б. '"_cp) +
+  if (const StayBed* me = bed_of(s, cur); me && me->discharge && a.rec.date("DATE_POST"_f) != s.history.start)
+    report(a, Finding::error(1175, "(Date_Post='" + dmy(a.rec.date("DATE_POST"_f)) + std::string("', д.б. '"_cp) +
                                        dmy(s.history.start) + "')"));
   if (first_visit) {
     orders.settled[s.stay] = 1;
@@ -352,14 +352,15 @@ Result<StayHistory> FHISTORY(CheckArgs& a, int stac_id) {
   }
   // After the split, which gives the services their case.
   ctx.record.AUSLDIAL = s.dialysis;
-  return s.history;
+  return &s.history;
 }
 
 Status stay_history(CheckArgs& a) {
   if (!a.hospital_type()) return ok_status();
   auto h = FHISTORY(a, a.loop.stac_id);
   if (!h) return h.take_error();
-  a.ctx.record.AHISTORY = std::move(*h);
+  // Copied once, straight from the stay's.
+  a.ctx.record.AHISTORY = **h;
   return ok_status();
 }
 

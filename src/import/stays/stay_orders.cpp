@@ -291,13 +291,21 @@ std::string stay_key(const RecordView& rec) {
   return k;
 }
 
-bool discharge_record(const RecordView& rec) { return !rec.empty("ISHOD") || !rec.empty("RSLT"); }
+bool discharge_record(const RecordView& rec) { return !rec.empty("ISHOD"_f) || !rec.empty("RSLT"_f); }
 
 namespace {
 
+// Appends the case key of a record with the bytes of its GUID1 and GUID2.
+void append_case_key(std::string& out, std::string_view g1, std::string_view g2) {
+  out += g2;
+  out += g1 == g2 ? '1' : '2';
+  out += g1;
+}
+
 std::string case_key(const RecordView& rec) {
-  const std::string g1 = rec.stored("GUID1"), g2 = rec.stored("GUID2");
-  return g2 + (g1 == g2 ? "1" : "2") + g1;
+  std::string k;
+  append_case_key(k, rec.stored("GUID1"_f), rec.stored("GUID2"_f));
+  return k;
 }
 
 }  // namespace
@@ -310,6 +318,10 @@ Result<StayOrders> build_stay_orders(storage::WorkArea& src, const ServiceTest& 
   if (!last) return last.take_error();
   RecordView rec(src);
   const KeySlots key_parts(src.table());
+  // GUID1 and GUID2 of every record, read through slots looked up once.
+  const storage::DbfTable& table = src.table();
+  const int guid1_slot = table.field_slot("GUID1"), guid2_slot = table.field_slot("GUID2");
+  const auto bytes_at = [&table](int slot) { return slot < 0 ? std::string_view() : table.field_raw(slot); };
   std::string key;
   auto key_of = [&](RecordView&) {
     key.clear();
@@ -346,8 +358,11 @@ Result<StayOrders> build_stay_orders(storage::WorkArea& src, const ServiceTest& 
     id_size.push_back(static_cast<std::uint16_t>(std::min<std::size_t>(key.size(), 0xFFFF)));
     append_key_tail(key, key_parts);
     stay_keys.add(key);
-    case_keys.add(case_key(rec));
-    guid2_size.push_back(static_cast<std::uint16_t>(std::min<std::size_t>(rec.stored("GUID2").size(), 0xFFFF)));
+    const std::string_view guid2 = bytes_at(guid2_slot);
+    key.clear();
+    append_case_key(key, bytes_at(guid1_slot), guid2);
+    case_keys.add(key);
+    guid2_size.push_back(static_cast<std::uint16_t>(std::min<std::size_t>(guid2.size(), 0xFFFF)));
     marks.push_back(discharge_record(rec) && !(service_record && service_record(rec)) ? kEnds : 0);
   }
   auto read_again = [&](const PrefixKeys& keys, std::uint32_t i, auto key) -> Result<std::string> {

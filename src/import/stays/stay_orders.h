@@ -84,6 +84,11 @@ struct StayOrders {
     std::string tags;
     std::string name;  // "" without a row
     int typed = -1;    // -1 without a row
+    // What a bed reads from the tags, the same for every bed of the
+    // specialty: a dialysis service record, the over-base kind (when the
+    // high-tech kind names none), the dialysis kind.
+    bool service = false;
+    int over_base = 0, dial = 0;
   };
   std::unordered_map<int, Specialty> specialties;
   std::unordered_map<int, std::string> hmp_tags;

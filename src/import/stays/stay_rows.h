@@ -201,6 +201,12 @@ struct StayBeds {
   std::vector<DialysisRow> dialysis;
   int dial_spec = 0;  // the stay's dialysis specialty, 0 none
   std::vector<std::pair<std::uint32_t, int>> idc_writes;  // diagnosis ids to write, by record
+  // Per bed, whether it is an additional-payment bed (1, 0; -1 not asked
+  // yet): the stay history asks it of every bed and the discharge summary
+  // of the bed after each record's, and the answer follows from the beds
+  // as read and the reference tables alone. A memo of answers that cannot
+  // change while the stay is held, hence mutable.
+  mutable std::vector<signed char> extra_bed;
 };
 
 // Stays read earlier in the file whose records are not all checked yet,
