@@ -3,6 +3,7 @@
 #include "import/kit/reference_data.h"
 
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <type_traits>
 
@@ -257,20 +258,30 @@ namespace {
 // The key of a remembered answer: the lookup's name and its values, a
 // text with its length before it, so that no text read from a file can
 // pass for other values.
+// The checks make one for every lookup they ask, so the room is taken once
+// and the numbers written in place rather than through texts of their own.
 template <class... Parts>
 std::string memo_key(std::string_view lookup, const Parts&... parts) {
-  std::string key(lookup);
-  auto add = [&key](const auto& part) {
+  std::string key;
+  key.reserve(64);
+  key += lookup;
+  auto number = [&key](long long v) {
+    char digits[24];
+    key.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+  };
+  auto add = [&](const auto& part) {
     key += '|';
     if constexpr (std::is_convertible_v<decltype(part), std::string_view>) {
       const std::string_view text(part);
-      key += std::to_string(text.size());
+      number(static_cast<long long>(text.size()));
       key += ':';
       key += text;
     } else if constexpr (std::is_same_v<std::decay_t<decltype(part)>, xbase::Date>)
-      key += std::to_string(part.julian());
-    else
-      key += std::to_string(part);
+      number(part.julian());
+    else {
+      static_assert(std::is_integral_v<std::decay_t<decltype(part)>>);
+      number(part);
+    }
   };
   (add(parts), ...);
   return key;
