@@ -73,10 +73,9 @@ Status dialysis_group(CheckArgs& a, std::string_view group_tags) {
 Status group_coefficients(CheckArgs& a) {
   const ImportRecord& r = a.ctx.record;
   const RowRef mo = a.ref.mo_row();
-  auto row = a.ref.ksg_row(a.rec.raw("PURPOSE"_f), a.rec.n("KSG"_f), r.DDATE_END, 0,
-                            mo.n("ZATO"), a.ref.mo);
+  auto row = a.ref.ksg_answer(a.rec.raw("PURPOSE"_f), a.rec.n("KSG"_f), r.DDATE_END, 0, mo.n("ZATO"), a.ref.mo);
   if (!row) return row.take_error();
-  const xbase::Array& g = row->array();
+  const xbase::Array& g = (*row)->array();
   const xbase::Value kz = g[0], up = g[1], dzp = g[2];
   const std::string tags = g[3].is_string() ? g[3].str() : std::string();
   if (!same_coefficient(a.rec.num("KZ"_f), kz.num()))
@@ -134,9 +133,9 @@ Status stated_group(CheckArgs& a, const std::string& d) {
   const ImportRecord& r = a.ctx.record;
   const std::string purpose = a.rec.raw("PURPOSE"_f);
   const int ksg = a.rec.n("KSG"_f);
-  auto tags = a.ref.ksg_row(purpose, ksg, r.DDATE_END, 6);
+  auto tags = a.ref.ksg_answer(purpose, ksg, r.DDATE_END, 6);
   if (!tags) return tags.take_error();
-  auto special = specialty_group(a, tags->is_string() ? tags->str() : std::string());
+  auto special = specialty_group(a, (*tags)->is_string() ? (*tags)->str() : std::string());
   if (!special) return special.take_error();
   if (!*special) {
     auto group = FKSG2020(a, a.loop.stac_id);
