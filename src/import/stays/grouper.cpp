@@ -111,7 +111,7 @@ Bed read_bed(CheckArgs& a) {
   return b;
 }
 
-GroupingLists lists_of(CheckArgs& a, const Bed& b) {
+void lists_of(CheckArgs& a, const Bed& b, GroupingLists& lists) {
   GrouperBed g;
   g.usl_ok = b.usl_ok;
   g.model_id = b.model;
@@ -129,7 +129,7 @@ GroupingLists lists_of(CheckArgs& a, const Bed& b) {
   g.rehab_service = [&a, &b](std::string_view code) {
     return has_tag(FSEEKUSLUGI(a.ref, code, b.end).value_or(""), "{REABIL=1}");
   };
-  return grouper_lists(g);
+  grouper_lists(g, lists);
 }
 
 Result<std::vector<Candidate>> candidates(CheckArgs& a, const Bed& b, const GroupingLists& l, FiguresByGroup& figures) {
@@ -444,7 +444,8 @@ Result<bool> admissible_group(CheckArgs& a, int ksg, int stac_id, int& kpg) {
 Result<int> FKSG2020(CheckArgs& a, int stac_id) {
   if (!a.ref.grouper.present) return -1;
   const Bed b = read_bed(a);
-  const GroupingLists lists = lists_of(a, b);
+  GroupingLists& lists = a.ref.grouper.lists;
+  lists_of(a, b, lists);
   FiguresByGroup figures;
   auto found = candidates(a, b, lists, figures);
   if (!found) return found.take_error();

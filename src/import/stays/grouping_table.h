@@ -149,6 +149,9 @@ struct GrouperTables {
     int kpg = 0;
   };
   std::unordered_map<SpecialtyQuestion, SpecialtyAnswer, SpecialtyQuestionHash> specialty_answers;
+  // The lists of the bed being grouped, kept from one bed to the next for
+  // their room.
+  GroupingLists lists;
 };
 
 // The text of a part as the table's key holds it: trimmed on both sides.
