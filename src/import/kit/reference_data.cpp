@@ -328,7 +328,9 @@ Result<xbase::Value> ReferenceData::ksg_row(std::string_view purpose, int ksg, x
 Result<const xbase::Value*> ReferenceData::ksg_answer(std::string_view purpose, int ksg, xbase::Date d, int mode,
                                                       int zato, int mo, bool own_rules) {
   KsgQuestion& key = ksg_probe;
-  key.purpose.assign(purpose);
+  // Most asks name the purpose of the one before: comparing it costs less
+  // than writing it again.
+  if (key.purpose != purpose) key.purpose.assign(purpose);
   key.ksg = ksg;
   key.mode = mode;
   key.zato = zato;
