@@ -225,7 +225,7 @@ Status write_cases(CheckArgs& a, std::vector<KsgBedRow>& rows, std::vector<Split
                         {{"KPG_SLUCH", Value(payer.kpg)}, {"KSG_SLUCH", Value(payer.ksg)}, {"ID_SLUCH", Value(id)},
                          {"KSG_OPLAT", Value(rows[i].ksg_oplat)}}));
       if (pays && c.kind == 3 && split.pathology_split && a.ctx.run.CYEARMONTH < "202304")
-        LORGIS_TRY(a.rec.put("BED_PATHOL", Value(split.pathology_days)));
+        LORGIS_TRY(a.rec.put("BED_PATHOL"_f, Value(split.pathology_days)));
     }
   }
   return ok_status();

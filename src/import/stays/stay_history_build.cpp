@@ -230,7 +230,7 @@ Status write_idc(CheckArgs& a, const StayBeds& s) {
   app::PositionGuard back(a.rec.area());
   for (const auto& [recno, idc] : s.idc_writes) {
     LORGIS_TRY(a.rec.area().go_to(recno));
-    LORGIS_TRY(a.rec.put("IDC", Value(idc)));
+    LORGIS_TRY(a.rec.put("IDC"_f, Value(idc)));
   }
   return ok_status();
 }
@@ -292,7 +292,7 @@ Status settle_stay(CheckArgs& a, StayBeds& s, int stac_id) {
   Date end;
   for (const StayBed& b : s.beds)
     if (!b.service) end = b.date_vipis;
-  if (!a.rec.empty("DATE_RUL")) end = a.rec.date("DATE_RUL");
+  if (!a.rec.empty("DATE_RUL"_f)) end = a.rec.date("DATE_RUL"_f);
   if (s.history.ksg_rows.empty() || end.empty()) return ok_status();
   ctx.file.AGRPBED.clear();
   LORGIS_TRY(PKSG_SLUCH(a, s.history.ksg_rows.own(), end, stac_id));
@@ -343,8 +343,8 @@ Result<StayHistory> FHISTORY(CheckArgs& a, int stac_id) {
         break;
       }
   }
-  if (const StayBed* me = bed_of(s, cur); me && me->discharge && a.rec.date("DATE_POST") != s.history.start)
-    report(a, Finding::error(1175, "(Date_Post='" + dmy(a.rec.date("DATE_POST")) + std::string("', д.б. '"_cp) +
+  if (const StayBed* me = bed_of(s, cur); me && me->discharge && a.rec.date("DATE_POST"_f) != s.history.start)
+    report(a, Finding::error(1175, "(Date_Post='" + dmy(a.rec.date("DATE_POST"_f)) + std::string("', д.б. '"_cp) +
                                        dmy(s.history.start) + "')"));
   if (first_visit) {
     orders.settled[s.stay] = 1;

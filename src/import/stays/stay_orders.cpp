@@ -291,12 +291,12 @@ std::string stay_key(const RecordView& rec) {
   return k;
 }
 
-bool discharge_record(const RecordView& rec) { return !rec.empty("ISHOD") || !rec.empty("RSLT"); }
+bool discharge_record(const RecordView& rec) { return !rec.empty("ISHOD"_f) || !rec.empty("RSLT"_f); }
 
 namespace {
 
 std::string case_key(const RecordView& rec) {
-  const std::string g1 = rec.stored("GUID1"), g2 = rec.stored("GUID2");
+  const std::string g1 = rec.stored("GUID1"_f), g2 = rec.stored("GUID2"_f);
   return g2 + (g1 == g2 ? "1" : "2") + g1;
 }
 
@@ -347,7 +347,7 @@ Result<StayOrders> build_stay_orders(storage::WorkArea& src, const ServiceTest& 
     append_key_tail(key, key_parts);
     stay_keys.add(key);
     case_keys.add(case_key(rec));
-    guid2_size.push_back(static_cast<std::uint16_t>(std::min<std::size_t>(rec.stored("GUID2").size(), 0xFFFF)));
+    guid2_size.push_back(static_cast<std::uint16_t>(std::min<std::size_t>(rec.stored("GUID2"_f).size(), 0xFFFF)));
     marks.push_back(discharge_record(rec) && !(service_record && service_record(rec)) ? kEnds : 0);
   }
   auto read_again = [&](const PrefixKeys& keys, std::uint32_t i, auto key) -> Result<std::string> {
@@ -372,7 +372,7 @@ Result<StayOrders> build_stay_orders(storage::WorkArea& src, const ServiceTest& 
         o.case_guid2.add(case_keys.prefix(i).substr(0, n));
       } else {
         LORGIS_TRY(src.go_to(recnos[i]));
-        o.case_guid2.add(rec.stored("GUID2"));
+        o.case_guid2.add(rec.stored("GUID2"_f));
       }
     }
   }
@@ -481,9 +481,9 @@ Result<std::vector<std::uint32_t>> case_group_order(storage::WorkArea& src) {
   std::vector<std::string> keys;
   LORGIS_TRY(each_record(src, [&](std::uint32_t r) {
     recnos.push_back(r);
-    const bool hmp_service = rec.n("HMP_ID") != 0 && rec.n("DETAIL") == 3;
-    keys.push_back(rec.stored("ID_GOSPIT") + rec.stored("ID_SLUCH") + rec.stored("GUID2") +
-                   (hmp_service ? rec.stored("GUID3") : rec.stored("GUID1")) + rec.stored("GUID1"));
+    const bool hmp_service = rec.n("HMP_ID"_f) != 0 && rec.n("DETAIL"_f) == 3;
+    keys.push_back(rec.stored("ID_GOSPIT"_f) + rec.stored("ID_SLUCH"_f) + rec.stored("GUID2"_f) +
+                   (hmp_service ? rec.stored("GUID3"_f) : rec.stored("GUID1"_f)) + rec.stored("GUID1"_f));
   }));
   return sorted_by(recnos, keys);
 }
