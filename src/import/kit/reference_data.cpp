@@ -345,19 +345,31 @@ Result<const xbase::Value*> ReferenceData::ksg_answer(std::string_view purpose, 
 }
 
 
+std::size_t ReferenceData::KsgGroupQuestionHash::operator()(const KsgGroupQuestion& q) const {
+  std::size_t h = std::hash<std::string>{}(q.purpose);
+  for (std::int64_t part : {std::int64_t{q.kpg}, std::int64_t{q.ksg}, std::int64_t{q.mode}, std::int64_t{q.day}})
+    h = (h ^ static_cast<std::size_t>(part)) * 0x9E3779B97F4A7C15ULL;
+  return h;
+}
+
 Result<ReferenceData::KsgGroup> ReferenceData::ksg_group(std::string_view purpose, int kpg, int ksg, xbase::Date d,
                                                          int mode) {
-  return groups.get(memo_key("FSEEKKSG", purpose, kpg, ksg, d, mode), [&]() -> Result<KsgGroup> {
-    auto text = app::FSEEKKSG(*KSG, purpose, kpg, ksg, d, mode);
-    if (!text) return text.take_error();
-    KsgGroup g;
-    g.text = std::move(*text);
-    if (mode == 0 && !g.text.empty()) {
-      g.param_ex = app::field_text(*KSG, "PARAM_EX");
-      g.num2 = app::field_text(*KSG, "KSG_NUM2");
-    }
-    return g;
-  });
+  KsgGroupQuestion& key = ksg_group_probe;
+  if (key.purpose != purpose) key.purpose.assign(purpose);
+  key.kpg = kpg;
+  key.ksg = ksg;
+  key.mode = mode;
+  key.day = d.julian();
+  if (auto it = ksg_groups.find(key); it != ksg_groups.end()) return it->second;
+  auto text = app::FSEEKKSG(*KSG, purpose, kpg, ksg, d, mode);
+  if (!text) return text.take_error();
+  KsgGroup g;
+  g.text = std::move(*text);
+  if (mode == 0 && !g.text.empty()) {
+    g.param_ex = app::field_text(*KSG, "PARAM_EX");
+    g.num2 = app::field_text(*KSG, "KSG_NUM2");
+  }
+  return ksg_groups.emplace(key, std::move(g)).first->second;
 }
 
 Result<int> ReferenceData::ksg_by_tag(int usl_ok, int kpg, std::string_view tag, xbase::Date d) {
