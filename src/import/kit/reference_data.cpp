@@ -3,6 +3,7 @@
 #include "import/kit/reference_data.h"
 
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <type_traits>
 
@@ -257,20 +258,30 @@ namespace {
 // The key of a remembered answer: the lookup's name and its values, a
 // text with its length before it, so that no text read from a file can
 // pass for other values.
+// The checks make one for every lookup they ask, so the room is taken once
+// and the numbers written in place rather than through texts of their own.
 template <class... Parts>
 std::string memo_key(std::string_view lookup, const Parts&... parts) {
-  std::string key(lookup);
-  auto add = [&key](const auto& part) {
+  std::string key;
+  key.reserve(64);
+  key += lookup;
+  auto number = [&key](long long v) {
+    char digits[24];
+    key.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+  };
+  auto add = [&](const auto& part) {
     key += '|';
     if constexpr (std::is_convertible_v<decltype(part), std::string_view>) {
       const std::string_view text(part);
-      key += std::to_string(text.size());
+      number(static_cast<long long>(text.size()));
       key += ':';
       key += text;
     } else if constexpr (std::is_same_v<std::decay_t<decltype(part)>, xbase::Date>)
-      key += std::to_string(part.julian());
-    else
-      key += std::to_string(part);
+      number(part.julian());
+    else {
+      static_assert(std::is_integral_v<std::decay_t<decltype(part)>>);
+      number(part);
+    }
   };
   (add(parts), ...);
   return key;
@@ -317,7 +328,9 @@ Result<xbase::Value> ReferenceData::ksg_row(std::string_view purpose, int ksg, x
 Result<const xbase::Value*> ReferenceData::ksg_answer(std::string_view purpose, int ksg, xbase::Date d, int mode,
                                                       int zato, int mo, bool own_rules) {
   KsgQuestion& key = ksg_probe;
-  key.purpose.assign(purpose);
+  // Most asks name the purpose of the one before: comparing it costs less
+  // than writing it again.
+  if (key.purpose != purpose) key.purpose.assign(purpose);
   key.ksg = ksg;
   key.mode = mode;
   key.zato = zato;
@@ -332,19 +345,31 @@ Result<const xbase::Value*> ReferenceData::ksg_answer(std::string_view purpose, 
 }
 
 
+std::size_t ReferenceData::KsgGroupQuestionHash::operator()(const KsgGroupQuestion& q) const {
+  std::size_t h = std::hash<std::string>{}(q.purpose);
+  for (std::int64_t part : {std::int64_t{q.kpg}, std::int64_t{q.ksg}, std::int64_t{q.mode}, std::int64_t{q.day}})
+    h = (h ^ static_cast<std::size_t>(part)) * 0x9E3779B97F4A7C15ULL;
+  return h;
+}
+
 Result<ReferenceData::KsgGroup> ReferenceData::ksg_group(std::string_view purpose, int kpg, int ksg, xbase::Date d,
                                                          int mode) {
-  return groups.get(memo_key("FSEEKKSG", purpose, kpg, ksg, d, mode), [&]() -> Result<KsgGroup> {
-    auto text = app::FSEEKKSG(*KSG, purpose, kpg, ksg, d, mode);
-    if (!text) return text.take_error();
-    KsgGroup g;
-    g.text = std::move(*text);
-    if (mode == 0 && !g.text.empty()) {
-      g.param_ex = app::field_text(*KSG, "PARAM_EX");
-      g.num2 = app::field_text(*KSG, "KSG_NUM2");
-    }
-    return g;
-  });
+  KsgGroupQuestion& key = ksg_group_probe;
+  if (key.purpose != purpose) key.purpose.assign(purpose);
+  key.kpg = kpg;
+  key.ksg = ksg;
+  key.mode = mode;
+  key.day = d.julian();
+  if (auto it = ksg_groups.find(key); it != ksg_groups.end()) return it->second;
+  auto text = app::FSEEKKSG(*KSG, purpose, kpg, ksg, d, mode);
+  if (!text) return text.take_error();
+  KsgGroup g;
+  g.text = std::move(*text);
+  if (mode == 0 && !g.text.empty()) {
+    g.param_ex = app::field_text(*KSG, "PARAM_EX");
+    g.num2 = app::field_text(*KSG, "KSG_NUM2");
+  }
+  return ksg_groups.emplace(key, std::move(g)).first->second;
 }
 
 Result<int> ReferenceData::ksg_by_tag(int usl_ok, int kpg, std::string_view tag, xbase::Date d) {

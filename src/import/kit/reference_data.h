@@ -179,6 +179,20 @@ struct ReferenceData {
     std::string text, param_ex, num2;
   };
   Result<KsgGroup> ksg_group(std::string_view purpose, int kpg, int ksg, xbase::Date d, int mode = 0);
+  // Its answers by their question, asked through a kept probe like the
+  // rows above: every billing-group record asks, and a key written out as
+  // text for each ask costs more than the answer.
+  struct KsgGroupQuestion {
+    std::string purpose;
+    int kpg = 0, ksg = 0, mode = 0;
+    std::int32_t day = 0;
+    friend bool operator==(const KsgGroupQuestion&, const KsgGroupQuestion&) = default;
+  };
+  struct KsgGroupQuestionHash {
+    std::size_t operator()(const KsgGroupQuestion& q) const;
+  };
+  std::unordered_map<KsgGroupQuestion, KsgGroup, KsgGroupQuestionHash> ksg_groups;
+  KsgGroupQuestion ksg_group_probe;
   // FSEEKKSG3 and FSEEKKSG4 over KSG, kept for the run.
   Result<int> ksg_by_tag(int usl_ok, int kpg, std::string_view tag, xbase::Date d);
   Result<int> ksg_by_value(int usl_ok, int kpg, std::string_view open, std::string_view close,
@@ -204,7 +218,6 @@ struct ReferenceData {
   AnswerMemo<bool> flags;
   AnswerMemo<int> numbers;
   AnswerMemo<double> amounts;
-  AnswerMemo<KsgGroup> groups;
   AnswerMemo<Department> departments;
   mutable AnswerMemo<bool> classifier_codes;
   storage::WorkArea* LPUFROM = nullptr;

@@ -73,10 +73,9 @@ Status dialysis_group(CheckArgs& a, std::string_view group_tags) {
 Status group_coefficients(CheckArgs& a) {
   const ImportRecord& r = a.ctx.record;
   const RowRef mo = a.ref.mo_row();
-  auto row = a.ref.ksg_row(a.rec.raw("PURPOSE"_f), a.rec.n("KSG"_f), r.DDATE_END, 0,
-                            mo.n("ZATO"), a.ref.mo);
+  auto row = a.ref.ksg_answer(a.rec.raw("PURPOSE"_f), a.rec.n("KSG"_f), r.DDATE_END, 0, mo.n("ZATO"), a.ref.mo);
   if (!row) return row.take_error();
-  const xbase::Array& g = row->array();
+  const xbase::Array& g = (*row)->array();
   const xbase::Value kz = g[0], up = g[1], dzp = g[2];
   const std::string tags = g[3].is_string() ? g[3].str() : std::string();
   if (!same_coefficient(a.rec.num("KZ"_f), kz.num()))
@@ -130,13 +129,13 @@ Result<bool> specialty_group(CheckArgs& a, std::string_view group_tags) {
 // The group a bed paid by billing group must state: the one its specialty
 // needs, else the grouper's; a day-stay group of a short stay of one group
 // shares its stay with no other group (859).
-Status stated_group(CheckArgs& a, const std::string& d) {
+Status stated_group(CheckArgs& a) {
   const ImportRecord& r = a.ctx.record;
   const std::string purpose = a.rec.raw("PURPOSE"_f);
   const int ksg = a.rec.n("KSG"_f);
-  auto tags = a.ref.ksg_row(purpose, ksg, r.DDATE_END, 6);
+  auto tags = a.ref.ksg_answer(purpose, ksg, r.DDATE_END, 6);
   if (!tags) return tags.take_error();
-  auto special = specialty_group(a, tags->is_string() ? tags->str() : std::string());
+  auto special = specialty_group(a, (*tags)->is_string() ? (*tags)->str() : std::string());
   if (!special) return special.take_error();
   if (!*special) {
     auto group = FKSG2020(a, a.loop.stac_id);
@@ -144,7 +143,7 @@ Status stated_group(CheckArgs& a, const std::string& d) {
     if (*group != -1 && *group != ksg) {
       auto shown = a.ref.ksg_group(purpose, a.rec.n("MYKPG"_f), *group, r.DDATE_END, 1);
       if (!shown) return shown.take_error();
-      report(a, Finding::error(629, d + shown->text));
+      report(a, Finding::error(629, ": KSG=" + num_trim(ksg) + std::string(", д.б. "_cp) + shown->text));
     }
   }
   const std::vector<KsgBedRow>& rows = r.AHISTORY.ksg_rows;
@@ -172,20 +171,20 @@ Status PCHKPG_KSG(CheckArgs& a) {
   const int model = a.rec.n("MODEL_ID"_f);
   if (model >= 1 && model <= 9) return ok_status();
   const int kpg = a.rec.n("KPG"_f), ksg = a.rec.n("KSG"_f);
-  std::string d = ": KPG=" + num_trim(kpg) + ", KSG=" + num_trim(ksg);
+  // The stated codes, for the findings only: most records have none.
+  auto stated_codes = [&] { return ": KPG=" + num_trim(kpg) + ", KSG=" + num_trim(ksg); };
   if (!(r.LKSG || r.LDIALKSG)) {
-    no_group(a, d);
+    no_group(a, stated_codes());
     return ok_status();
   }
   if (!a.ref.KSG) return ok_status();
   auto found = a.ref.ksg_group(a.rec.raw("PURPOSE"_f), kpg, ksg, r.DDATE_END);
   if (!found) return found.take_error();
   if (found->text.empty()) {
-    report(a, Finding::error(kpg == 0 || ksg == 0 ? 564 : 497, d));
+    report(a, Finding::error(kpg == 0 || ksg == 0 ? 564 : 497, stated_codes()));
     return ok_status();
   }
-  d = ": KSG=" + num_trim(ksg) + std::string(", д.б. "_cp);
-  if (r.LKSG) LORGIS_TRY(stated_group(a, d));
+  if (r.LKSG) LORGIS_TRY(stated_group(a));
   if (r.LDIALKSG) {
     auto tags = a.ref.ksg_row(a.rec.raw("PURPOSE"_f), ksg, r.DDATE_END, 6);
     if (!tags) return tags.take_error();

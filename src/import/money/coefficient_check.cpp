@@ -138,11 +138,10 @@ Result<CoefficientResult> computed(CheckArgs& a, const std::string& t) {
   q.dialysis_service = r.LDIALKSG && !r.LKSG;
   const RowRef mo = a.ref.mo_row();
   if (a.ref.KSG) {
-    auto g = a.ref.ksg_row(a.rec.raw("PURPOSE"_f), q.ksg, r.DDATE_END, 0, mo.n("ZATO"),
-                            a.ref.mo);
+    auto g = a.ref.ksg_answer(a.rec.raw("PURPOSE"_f), q.ksg, r.DDATE_END, 0, mo.n("ZATO"), a.ref.mo);
     if (!g) return g.take_error();
-    if (g->is_array() && g->array().size() >= 4) {
-      const xbase::Array& v = g->array();
+    if ((*g)->is_array() && (*g)->array().size() >= 4) {
+      const xbase::Array& v = (*g)->array();
       q.group_dzp = v[2].is_number() ? v[2].num() : 0;
       q.group_tags = v[3].is_string() ? v[3].str() : std::string();
     }

@@ -54,9 +54,9 @@ Result<CoefficientQuery> bed_coefficient_query(CheckArgs& a, xbase::Date date, i
 }
 
 Result<double> bed_group_cost(CheckArgs& a, xbase::Date date, int kpg, int ksg, int stac_id, double percent, int model) {
-  auto g = group_figures(a, a.rec.raw("PURPOSE"), ksg, date);
+  auto g = group_figures(a, a.rec.raw("PURPOSE"_f), ksg, date);
   if (!g) return g.take_error();
-  const BaseRate rate = FTARIFKSG2(a.ref.KSG_BS, stac_id, a.rec.n("COD_SPEC"), date);
+  const BaseRate rate = FTARIFKSG2(a.ref.KSG_BS, stac_id, a.rec.n("COD_SPEC"_f), date);
   auto q = bed_coefficient_query(a, date, kpg, ksg, *g);
   if (!q) return q.take_error();
   return group_cost(model, rate, *g, FCALKOEF(a.ctx.file.AKOEFF, a.ref.KOEFCND, *q), percent);

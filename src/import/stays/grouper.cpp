@@ -111,7 +111,7 @@ Bed read_bed(CheckArgs& a) {
   return b;
 }
 
-GroupingLists lists_of(CheckArgs& a, const Bed& b) {
+void lists_of(CheckArgs& a, const Bed& b, GroupingLists& lists) {
   GrouperBed g;
   g.usl_ok = b.usl_ok;
   g.model_id = b.model;
@@ -129,7 +129,7 @@ GroupingLists lists_of(CheckArgs& a, const Bed& b) {
   g.rehab_service = [&a, &b](std::string_view code) {
     return has_tag(FSEEKUSLUGI(a.ref, code, b.end).value_or(""), "{REABIL=1}");
   };
-  return grouper_lists(g);
+  grouper_lists(g, lists);
 }
 
 Result<std::vector<Candidate>> candidates(CheckArgs& a, const Bed& b, const GroupingLists& l, FiguresByGroup& figures) {
@@ -383,12 +383,14 @@ std::string no_candidate_detail(CheckArgs& a, const Bed& b) {
          ", Bed_Stat=" + xbase::str(b.bed_stat, 3, 0) + ", Crit_Ex=" + a.rec.trim("CRIT_EX"_f) + ")";
 }
 
-// FKSG_SPC2 with the group's own KPG, which the grouper writes next: set
-// whenever the group is admissible.
-Result<bool> admissible_group(CheckArgs& a, int ksg, int stac_id, int& kpg) {
+// FKSG_SPC2 for a question not asked before in the run, with the group's
+// own KPG when the group is admissible.
+Result<GrouperTables::SpecialtyAnswer> specialty_answer(CheckArgs& a, const GrouperTables::SpecialtyQuestion& q) {
+  using Answer = GrouperTables::SpecialtyAnswer;
   const TableCopy& rows = a.ref.KSG_SPC.rows();
-  const Date d = a.ctx.record.DDATE_END;
-  const std::string code = xbase::str(a.loop.cod_spec, 4, 0) + xbase::str(stac_id, 2, 0);
+  const int ksg = q.ksg, stac_id = q.stac_id;
+  const Date d = Date::from_julian(q.day);
+  const std::string code = xbase::str(q.cod_spec, 4, 0) + xbase::str(stac_id, 2, 0);
   auto valid = [&](std::size_t i) {
     const Date end = rows.row(i).date("DATE_END");
     return !(rows.row(i).date("DATE_BEG") > d) && (end.empty() || !(end < d));
@@ -401,22 +403,40 @@ Result<bool> admissible_group(CheckArgs& a, int ksg, int stac_id, int& kpg) {
     if (rows.key(mid).substr(0, probe.size()) <= probe) lo = mid + 1;
     else hi = mid;
   }
-  if (lo == 0 || rows.key(lo - 1).substr(0, code.size()) != code || !valid(lo - 1)) return false;
-  kpg = 0;
+  if (lo == 0 || rows.key(lo - 1).substr(0, code.size()) != code || !valid(lo - 1)) return Answer{};
+  int kpg = 0;
   if (a.ref.KSG) {
-    auto k = a.ref.ksg_row(a.rec.raw("PURPOSE"_f), ksg, d, 2);
+    auto k = a.ref.ksg_answer(q.purpose, ksg, d, 2);
     if (!k) return k.take_error();
-    kpg = static_cast<int>(k->num());
+    kpg = static_cast<int>((*k)->num());
   }
   if (rows.row(lo - 1).n("KSG_ID") != 0) {
     for (std::size_t i = lo; i-- > 0 && rows.key(i).substr(0, code.size()) == code && valid(i);)
-      if (rows.row(i).n("KPG_ID") == kpg && rows.row(i).n("KSG_ID") == ksg) return true;
-    return false;
+      if (rows.row(i).n("KPG_ID") == kpg && rows.row(i).n("KSG_ID") == ksg) return Answer{true, kpg};
+    return Answer{false, kpg};
   }
   auto [first, last] = a.ref.grouper.spc_by_group.equal_range(xbase::str(kpg, 3, 0) + xbase::str(ksg, 3, 0));
   for (auto it = first; it != last; ++it)
-    if (rows.row(it->second).n("STAC_ID") == stac_id && valid(it->second)) return false;
-  return true;
+    if (rows.row(it->second).n("STAC_ID") == stac_id && valid(it->second)) return Answer{false, kpg};
+  return Answer{true, kpg};
+}
+
+// FKSG_SPC2 with the group's own KPG, which the grouper writes next: set
+// whenever the group is admissible. The answer depends on the specialty,
+// the hospital kind, the group, the case end and the purpose alone, so a
+// question asked before is answered from the run's memory.
+Result<bool> admissible_group(CheckArgs& a, int ksg, int stac_id, int& kpg) {
+  GrouperTables& tables = a.ref.grouper;
+  GrouperTables::SpecialtyQuestion q{a.loop.cod_spec, stac_id, ksg, a.ctx.record.DDATE_END.julian(),
+                                     a.rec.raw("PURPOSE"_f)};
+  auto it = tables.specialty_answers.find(q);
+  if (it == tables.specialty_answers.end()) {
+    auto answer = specialty_answer(a, q);
+    if (!answer) return answer.take_error();
+    it = tables.specialty_answers.emplace(std::move(q), *answer).first;
+  }
+  if (it->second.admissible) kpg = it->second.kpg;
+  return it->second.admissible;
 }
 
 }  // namespace
@@ -424,7 +444,8 @@ Result<bool> admissible_group(CheckArgs& a, int ksg, int stac_id, int& kpg) {
 Result<int> FKSG2020(CheckArgs& a, int stac_id) {
   if (!a.ref.grouper.present) return -1;
   const Bed b = read_bed(a);
-  const GroupingLists lists = lists_of(a, b);
+  GroupingLists& lists = a.ref.grouper.lists;
+  lists_of(a, b, lists);
   FiguresByGroup figures;
   auto found = candidates(a, b, lists, figures);
   if (!found) return found.take_error();

@@ -31,5 +31,8 @@ struct GrouperBed {
 };
 
 GroupingLists grouper_lists(const GrouperBed& b);
+// The same into `lists`, whose vectors keep their room: the grouper fills
+// one set for every bed.
+void grouper_lists(const GrouperBed& b, GroupingLists& lists);
 
 }  // namespace lorgis::import

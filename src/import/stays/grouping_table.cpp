@@ -30,6 +30,13 @@ bool blank_core(const std::array<std::uint32_t, kGroupingParts>& at, const Group
 
 std::string grouping_part(std::string_view text) { return std::string(xbase::alltrim(text)); }
 
+std::size_t GrouperTables::SpecialtyQuestionHash::operator()(const SpecialtyQuestion& q) const {
+  std::size_t h = std::hash<std::string>{}(q.purpose);
+  for (std::int64_t part : {std::int64_t{q.cod_spec}, std::int64_t{q.stac_id}, std::int64_t{q.ksg}, std::int64_t{q.day}})
+    h = (h ^ static_cast<std::size_t>(part)) * 0x9E3779B97F4A7C15ULL;
+  return h;
+}
+
 GroupingTable::GroupingTable(std::vector<GroupingRow> rows) {
   // Tree first: every row's path, the leaf it ends in.
   std::uint32_t nodes = 1;

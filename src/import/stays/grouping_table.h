@@ -131,6 +131,27 @@ struct GrouperTables {
   DatedCopy sel;             // KSG_SEL, STR(USL_OK,1) + STR(KSG_ID1,3) + STR(KSG_ID2,3)
   // KSG_SPC rows by STR(KPG_ID,3) + STR(KSG_ID,3) (its second order).
   std::unordered_multimap<std::string, std::size_t> spc_by_group;
+  // Whether a group is admissible for a specialty and hospital kind on a
+  // date, and the group's KPG, kept for the run: every bed asks it, most
+  // of them for the same few groups, and the tables do not change during
+  // an import.
+  struct SpecialtyQuestion {
+    int cod_spec = 0, stac_id = 0, ksg = 0;
+    std::int32_t day = 0;
+    std::string purpose;
+    friend bool operator==(const SpecialtyQuestion&, const SpecialtyQuestion&) = default;
+  };
+  struct SpecialtyQuestionHash {
+    std::size_t operator()(const SpecialtyQuestion& q) const;
+  };
+  struct SpecialtyAnswer {
+    bool admissible = false;
+    int kpg = 0;
+  };
+  std::unordered_map<SpecialtyQuestion, SpecialtyAnswer, SpecialtyQuestionHash> specialty_answers;
+  // The lists of the bed being grouped, kept from one bed to the next for
+  // their room.
+  GroupingLists lists;
 };
 
 // The text of a part as the table's key holds it: trimmed on both sides.

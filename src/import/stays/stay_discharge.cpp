@@ -110,12 +110,12 @@ Result<DischargeSummary> FVIPISKA(CheckArgs& a) {
   }
   const StayOrders& o = a.ctx.file.stay_orders;
   if (out.recno != 0 && !fields_agree(a.rec.area().table(), *fields, o.patient_slots)) {
-    const bool service = a.rec.n("DETAIL") == 3;
+    const bool service = a.rec.n("DETAIL"_f) == 3;
     COMPAREFLD(a.ctx, a.rec, unpack_fields(a.rec.area().table(), o.patient_fields, o.patient_slots, *fields), 522,
                service ? "на записи по услуге диализа"_cp : "на переводной койке"_cp,
                std::string("на выписной койке #"_cp) + std::to_string(out.recno) + " " + guid1);
   }
-  const std::string own = a.rec.trim("SL_KOEF");
+  const std::string own = a.rec.trim("SL_KOEF"_f);
   auto own24 = holds_kind(a, own, 24);
   if (!own24) return own24.take_error();
   const auto koef_error = [&](int code, const KoefBed& k) {

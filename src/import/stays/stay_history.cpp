@@ -314,8 +314,8 @@ Result<std::pair<double, double>> FBED_SLUCH(CheckArgs& a, int id_sluch) {
   for (const KsgBedRow& r : a.ctx.record.AHISTORY.ksg_rows) {
     if (r.id_sluch != id_sluch) continue;
     LORGIS_TRY(a.rec.area().go_to(r.recno));
-    stat += a.rec.num("BED_STAT");
-    rean += a.rec.num("BED_REAN");
+    stat += a.rec.num("BED_STAT"_f);
+    rean += a.rec.num("BED_REAN"_f);
   }
   return std::pair{stat, rean};
 }

@@ -387,7 +387,7 @@ Result<StayOrders> build_stay_orders(storage::WorkArea& src, const ServiceTest& 
         o.case_guid2.add(case_keys.prefix(i).substr(0, n));
       } else {
         LORGIS_TRY(src.go_to(recnos[i]));
-        o.case_guid2.add(rec.stored("GUID2"));
+        o.case_guid2.add(rec.stored("GUID2"_f));
       }
     }
   }
@@ -496,9 +496,9 @@ Result<std::vector<std::uint32_t>> case_group_order(storage::WorkArea& src) {
   std::vector<std::string> keys;
   LORGIS_TRY(each_record(src, [&](std::uint32_t r) {
     recnos.push_back(r);
-    const bool hmp_service = rec.n("HMP_ID") != 0 && rec.n("DETAIL") == 3;
-    keys.push_back(rec.stored("ID_GOSPIT") + rec.stored("ID_SLUCH") + rec.stored("GUID2") +
-                   (hmp_service ? rec.stored("GUID3") : rec.stored("GUID1")) + rec.stored("GUID1"));
+    const bool hmp_service = rec.n("HMP_ID"_f) != 0 && rec.n("DETAIL"_f) == 3;
+    keys.push_back(rec.stored("ID_GOSPIT"_f) + rec.stored("ID_SLUCH"_f) + rec.stored("GUID2"_f) +
+                   (hmp_service ? rec.stored("GUID3"_f) : rec.stored("GUID1"_f)) + rec.stored("GUID1"_f));
   }));
   return sorted_by(recnos, keys);
 }
