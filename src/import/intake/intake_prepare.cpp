@@ -10,14 +10,14 @@
 //   7 the two sets of sanction fields completed from each other
 //   8 the first sanction act per financing insurer -> ANUM_ACT1, ADATE_ACT1
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
+#include <vector>
 
 #include "import/intake/financing_insurer.h"
 #include "import/intake/hospital_kind.h"
 #include "import/intake/intake.h"
+#include "import/kit/field_key.h"
 #include "storage/dbf.h"
 #include "storage/dbf_value.h"
 #include "text/cp866.h"
@@ -124,8 +124,7 @@ class Journal {
 // Field access by name on the record being prepared: the current record of
 // a work area, or a record of the working copy laid out aside before it is
 // written (the fields of `layout`, its bytes at `bytes`). Absent fields read
-// as nil. Names are literals of this file, so the slot cache may key on
-// views.
+// as nil.
 class Record {
  public:
   explicit Record(WorkArea& a) : area_(&a), layout_(a.table()) {}
@@ -136,27 +135,16 @@ class Record {
     bytes_ = bytes;
     journal_ = journal;
   }
-  int slot(std::string_view name) const {
-    // Names are literals: the map below keeps views of them, and a literal
-    // is asked for again and again from where it lies, so that place
-    // answers first, the name's text only when it is new there.
-    const auto at = static_cast<std::uintptr_t>(reinterpret_cast<std::uintptr_t>(name.data()) *
-                                                0x9E3779B97F4A7C15ULL) >> (64 - kPlaceBits);
-    Place& p = places_[at];
-    if (p.data == name.data() && p.size == name.size()) return p.slot;
-    auto it = slots_.find(name);
-    int s;
-    if (it != slots_.end()) {
-      s = it->second;
-    } else {
-      s = layout_.field_slot(name);
-      slots_.emplace(name, s);
-    }
-    p = {name.data(), name.size(), s};
+  int slot(FieldKey name) const {
+    // The names are numbered ("NAME"_f): each keeps its slot at its number,
+    // found in the layout the first time it is asked.
+    if (name.id >= slots_.size()) slots_.resize(std::max<std::size_t>(name.id + 1, 256), kUnasked);
+    int& s = slots_[name.id];
+    if (s == kUnasked) s = layout_.field_slot(name.name());
     return s;
   }
-  bool has(std::string_view name) const { return slot(name) >= 0; }
-  Result<Value> get(std::string_view name) {
+  bool has(FieldKey name) const { return slot(name) >= 0; }
+  Result<Value> get(FieldKey name) {
     int s = slot(name);
     if (s < 0) return Value();
     if (area_) return area_->get(s);
@@ -164,17 +152,17 @@ class Record {
     if (f.type == 'M') return unwritable(f);
     return storage::decode_field(f, std::string_view(bytes_ + f.offset, static_cast<std::size_t>(f.length)));
   }
-  Result<double> num(std::string_view name) {
+  Result<double> num(FieldKey name) {
     auto v = get(name);
     if (!v.ok()) return v.take_error();
     return v->is_number() ? v->num() : 0.0;
   }
-  Result<Date> date(std::string_view name) {
+  Result<Date> date(FieldKey name) {
     auto v = get(name);
     if (!v.ok()) return v.take_error();
     return v->is_date() ? v->date() : Date();
   }
-  Result<std::string> text(std::string_view name) {
+  Result<std::string> text(FieldKey name) {
     auto v = get(name);
     if (!v.ok()) return v.take_error();
     return v->is_string() ? v->str() : std::string();
@@ -182,7 +170,7 @@ class Record {
   // text() without a copy on a record laid out aside: the bytes of a field
   // whose bytes are its text, in place until the field is written. Any
   // other is copied, and kept until the next call.
-  Result<std::string_view> text_view(std::string_view name) {
+  Result<std::string_view> text_view(FieldKey name) {
     const int s = slot(name);
     if (!area_ && s >= 0) {
       const storage::DbfField& f = field(s);
@@ -194,7 +182,7 @@ class Record {
     text_kept_ = std::move(*t);
     return std::string_view(text_kept_);
   }
-  Status put(std::string_view name, const Value& v) {
+  Status put(FieldKey name, const Value& v) {
     int s = slot(name);
     return s < 0 ? ok_status() : put(s, v);
   }
@@ -239,14 +227,8 @@ class Record {
   Journal* journal_ = nullptr;
   std::string staged_;
   std::string text_kept_;
-  mutable std::unordered_map<std::string_view, int> slots_;
-  struct Place {
-    const char* data = nullptr;
-    std::size_t size = 0;
-    int slot = -1;
-  };
-  static constexpr int kPlaceBits = 6;
-  mutable std::array<Place, std::size_t{1} << kPlaceBits> places_{};
+  static constexpr int kUnasked = -2;
+  mutable std::vector<int> slots_;  // by the names' numbers; -1: not in the layout
 };
 
 #define TRY_GET(var, expr)                        \
@@ -272,26 +254,26 @@ bool changes_in_upper(std::string_view s) {
 // loses its trailing dot (before 202210), the history number and the
 // document series are upper case, a blank newborn sign reads 0.
 Status normalise(Record& r, const ImportContext& ctx) {
-  if (ctx.run.CYEARMONTH < "202210" && r.has("COD_MKB")) {
-    TRY_GET(mkb, r.text("COD_MKB"));
+  if (ctx.run.CYEARMONTH < "202210" && r.has("COD_MKB"_f)) {
+    TRY_GET(mkb, r.text("COD_MKB"_f));
     std::string t(xbase::alltrim(mkb));
-    if (t.size() == 4 && t.back() == '.') LORGIS_TRY(r.put("COD_MKB", Value(t.substr(0, 3))));
+    if (t.size() == 4 && t.back() == '.') LORGIS_TRY(r.put("COD_MKB"_f, Value(t.substr(0, 3))));
   }
   // Most values are upper case already: the text is looked at in place,
   // and made again only when it changes.
-  if (r.has("NHISTORY")) {
-    TRY_GET(h, r.text_view("NHISTORY"));
-    if (changes_in_upper(h)) LORGIS_TRY(r.put("NHISTORY", Value(text::upper(h))));
+  if (r.has("NHISTORY"_f)) {
+    TRY_GET(h, r.text_view("NHISTORY"_f));
+    if (changes_in_upper(h)) LORGIS_TRY(r.put("NHISTORY"_f, Value(text::upper(h))));
   }
-  if (r.has("DOCSER")) {
-    TRY_GET(d, r.text_view("DOCSER"));
+  if (r.has("DOCSER"_f)) {
+    TRY_GET(d, r.text_view("DOCSER"_f));
     const std::string_view t = xbase::alltrim(d);
     if (t.size() != xbase::rtrim(d).size() || changes_in_upper(t))
-      LORGIS_TRY(r.put("DOCSER", Value(text::upper(t))));
+      LORGIS_TRY(r.put("DOCSER"_f, Value(text::upper(t))));
   }
-  if (r.has("NOVOR")) {
-    TRY_GET(n, r.text_view("NOVOR"));
-    if (xbase::alltrim(n).empty()) LORGIS_TRY(r.put("NOVOR", Value("0")));
+  if (r.has("NOVOR"_f)) {
+    TRY_GET(n, r.text_view("NOVOR"_f));
+    if (xbase::alltrim(n).empty()) LORGIS_TRY(r.put("NOVOR"_f, Value("0")));
   }
   return ok_status();
 }
@@ -300,28 +282,28 @@ Status normalise(Record& r, const ImportContext& ctx) {
 // dates and hospital kind (a round-the-clock stay of one day counts one); 0
 // on every other record.
 Status bed_days(Record& r, const ImportContext& ctx) {
-  if (!r.has("BED_STAT")) return ok_status();
-  LORGIS_TRY(r.put("BED_STAT", Value(0)));
-  TRY_GET(place, r.num("PLACE"));
+  if (!r.has("BED_STAT"_f)) return ok_status();
+  LORGIS_TRY(r.put("BED_STAT"_f, Value(0)));
+  TRY_GET(place, r.num("PLACE"_f));
   if (!((ctx.run.NVID == 1 && place == 6) || ctx.run.NVID == 2)) return ok_status();
-  TRY_GET(purpose, r.text("PURPOSE"));
+  TRY_GET(purpose, r.text("PURPOSE"_f));
   const int kind = FSTAC_ID(static_cast<int>(place), purpose);
-  TRY_GET(beg, r.date("DATE_BEG"));
-  TRY_GET(end, r.date("DATE_END"));
+  TRY_GET(beg, r.date("DATE_BEG"_f));
+  TRY_GET(end, r.date("DATE_END"_f));
   if (kind == 0 || beg.empty() || end.empty() || beg > end) return ok_status();
   const std::int64_t diff = xbase::date_diff(end, beg);
   const std::int64_t days = kind == 1 ? (diff == 0 ? 1 : diff) : diff + 1;
-  return r.put("BED_STAT", Value(static_cast<long>(days)));
+  return r.put("BED_STAT"_f, Value(static_cast<long>(days)));
 }
 
 // The treatment date of the resubmitted and the late periods: the discharge
 // date, or the next visit of an interrupted polyclinic visit.
 Result<Date> treatment_date(Record& r, const ImportContext& ctx) {
-  TRY_GET(vipis, r.date("DATE_VIPIS"));
+  TRY_GET(vipis, r.date("DATE_VIPIS"_f));
   if (ctx.run.NVID != 1) return vipis;
-  TRY_GET(usl_ok, r.num("USL_OK"));
-  TRY_GET(obr, r.num("OBR_VIS"));
-  TRY_GET(nxt, r.date("VISIT_NXT"));
+  TRY_GET(usl_ok, r.num("USL_OK"_f));
+  TRY_GET(obr, r.num("OBR_VIS"_f));
+  TRY_GET(nxt, r.date("VISIT_NXT"_f));
   if (usl_ok == 3 && (obr == 0 || obr == 1) && !nxt.empty()) return nxt;
   return vipis;
 }
@@ -330,10 +312,10 @@ Result<Date> treatment_date(Record& r, const ImportContext& ctx) {
 // with DEL_PREV 0, APR_NOV3 with DEL_PREV 9.
 Status resent_periods(Record& r, ImportContext& ctx, int month_of_work) {
   if (ctx.run.LMTR || month_of_work < 2) return ok_status();
-  TRY_GET(rslt, r.num("RSLT"));
-  TRY_GET(pr_nov, r.num("PR_NOV"));
-  TRY_GET(del_prev, r.num("DEL_PREV"));
-  TRY_GET(vipis, r.date("DATE_VIPIS"));
+  TRY_GET(rslt, r.num("RSLT"_f));
+  TRY_GET(pr_nov, r.num("PR_NOV"_f));
+  TRY_GET(del_prev, r.num("DEL_PREV"_f));
+  TRY_GET(vipis, r.date("DATE_VIPIS"_f));
   if (rslt == 0 || pr_nov != 1 || (del_prev != 0 && del_prev != 9) || vipis.empty()) return ok_status();
   TRY_GET(d, treatment_date(r, ctx));
   const std::string p = period_of(d);
@@ -368,16 +350,16 @@ bool late_rule_open(const IntakeOptions& o, const ImportContext& ctx, int month_
 
 Status late_periods(Record& r, ImportContext& ctx, int month_of_work, const IntakeOptions& o) {
   if (!ctx.run.LMTR || !late_rule_open(o, ctx, month_of_work)) return ok_status();
-  TRY_GET(pr_nov, r.num("PR_NOV"));
-  TRY_GET(rslt, r.num("RSLT"));
-  TRY_GET(vipis, r.date("DATE_VIPIS"));
+  TRY_GET(pr_nov, r.num("PR_NOV"_f));
+  TRY_GET(rslt, r.num("RSLT"_f));
+  TRY_GET(vipis, r.date("DATE_VIPIS"_f));
   if (pr_nov != 0 || rslt == 0 || vipis.empty()) return ok_status();
   TRY_GET(d, treatment_date(r, ctx));
   const std::string p = period_of(d);
   if (!(p < ctx.run.CYEARMONTH)) return ok_status();
   bool admitted = p >= late_window_start(ctx, month_of_work);
   if (!admitted) {
-    TRY_GET(policy, r.text("NUMBER"));
+    TRY_GET(policy, r.text("NUMBER"_f));
     admitted = exempted(o, ctx, p, policy);
   }
   if (admitted) add_once(ctx.file.APR_NOV0, p);
@@ -387,17 +369,17 @@ Status late_periods(Record& r, ImportContext& ctx, int month_of_work, const Inta
 // The two sanction pairs of a record completed from each other: the pair
 // left empty (SANK and S_TIP, or SANK2 and S_TIP2) takes the other's values.
 Status sanction_pairs(Record& r) {
-  if (!r.has("SANK2")) return ok_status();
-  TRY_GET(sank, r.num("SANK"));
-  TRY_GET(sank2, r.num("SANK2"));
+  if (!r.has("SANK2"_f)) return ok_status();
+  TRY_GET(sank, r.num("SANK"_f));
+  TRY_GET(sank2, r.num("SANK2"_f));
   if (sank2 != 0 && sank == 0) {
-    TRY_GET(tip2, r.get("S_TIP2"));
-    LORGIS_TRY(r.put("SANK", Value(sank2)));
-    LORGIS_TRY(r.put("S_TIP", tip2));
+    TRY_GET(tip2, r.get("S_TIP2"_f));
+    LORGIS_TRY(r.put("SANK"_f, Value(sank2)));
+    LORGIS_TRY(r.put("S_TIP"_f, tip2));
   } else if (sank != 0 && sank2 == 0) {
-    TRY_GET(tip, r.get("S_TIP"));
-    LORGIS_TRY(r.put("SANK2", Value(sank)));
-    LORGIS_TRY(r.put("S_TIP2", tip));
+    TRY_GET(tip, r.get("S_TIP"_f));
+    LORGIS_TRY(r.put("SANK2"_f, Value(sank)));
+    LORGIS_TRY(r.put("S_TIP2"_f, tip));
   }
   return ok_status();
 }
@@ -407,17 +389,17 @@ Status sanction_pairs(Record& r) {
 // states both for a sanction with S_TIP 1.
 Status first_act(Record& r, ImportContext& ctx, std::uint32_t recno) {
   if (ctx.run.LMTR) return ok_status();
-  TRY_GET(sank, r.num("SANK"));
-  TRY_GET(tip, r.num("S_TIP"));
-  TRY_GET(num, r.text("NUM_ACT"));
-  TRY_GET(date, r.date("DATE_ACT"));
+  TRY_GET(sank, r.num("SANK"_f));
+  TRY_GET(tip, r.num("S_TIP"_f));
+  TRY_GET(num, r.text("NUM_ACT"_f));
+  TRY_GET(date, r.date("DATE_ACT"_f));
   if (!(sank > 0) || tip != 1 || xbase::alltrim(num).empty() || date.empty()) return ok_status();
-  TRY_GET(smo, r.text("COD_SMO"));
+  TRY_GET(smo, r.text("COD_SMO"_f));
   const int insurer = FSMOFIN(smo, ctx.run.CYEARMONTH);
   auto& acts = ctx.file.ANUM_ACT1;
   if (std::any_of(acts.begin(), acts.end(), [&](const SanctionAct& a) { return a.insurer == insurer; }))
     return ok_status();
-  TRY_GET(guid, r.text("GUID1"));
+  TRY_GET(guid, r.text("GUID1"_f));
   SanctionAct a{insurer, std::string(xbase::alltrim(num)), {}, recno, std::string(xbase::alltrim(guid))};
   acts.push_back(a);
   a.num_act.clear();
