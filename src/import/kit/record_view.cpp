@@ -116,6 +116,36 @@ std::string RecordView::shown(FieldRef field) const {
   return {};
 }
 
+bool RecordView::kept_bytes_stand(const storage::DbfTable& t, int slot, Decoded& d) {
+  const std::string_view b = t.field_raw(slot);
+  const char type = t.fields()[static_cast<std::size_t>(slot)].type;
+  const std::size_t w = b.size();
+  if (w == 0 || w > 16) {
+    d.width = 0;
+    return false;
+  }
+  std::uint64_t head = 0, tail = 0;
+  if (w >= 8) {
+    std::memcpy(&head, b.data(), 8);
+    std::memcpy(&tail, b.data() + w - 8, 8);
+  } else if (w >= 4) {
+    std::uint32_t first, last;
+    std::memcpy(&first, b.data(), 4);
+    std::memcpy(&last, b.data() + w - 4, 4);
+    head = first;
+    tail = last;
+  } else {
+    head = static_cast<unsigned char>(b[0]) | std::uint64_t{static_cast<unsigned char>(b[w / 2])} << 8 |
+           std::uint64_t{static_cast<unsigned char>(b[w - 1])} << 16;
+  }
+  const bool same = d.width == w && d.type == type && d.head == head && d.tail == tail;
+  d.width = static_cast<std::uint8_t>(w);
+  d.type = type;
+  d.head = head;
+  d.tail = tail;
+  return same;
+}
+
 void RecordView::grow_decoded(const storage::DbfTable& t, std::size_t at) const {
   decoded_.resize(std::max<std::size_t>(at + 1, t.fields().size()));
 }

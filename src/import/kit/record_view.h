@@ -97,18 +97,28 @@ class RecordView {
   // The values stand while the field's generation is the one they were
   // decoded under (a read of the record or a write of that field changes
   // it; the checks write some tens of derived fields a record between
-  // their reads). Thirty-two bytes, so that a slot's place is a shift.
+  // their reads). They are the field's type and bytes decoded, nothing
+  // else: a field of a few bytes also keeps its bytes, and a record read
+  // anew with the same type and bytes there (the same codes from record to
+  // record, the same record in the next pass) keeps the values too.
   struct Decoded {
     std::uint64_t generation = 0;  // generations start at 1
     double number = 0;
     xbase::Date date;
     std::uint32_t text_end = 0;  // the text's length without its trailing blanks
     std::uint8_t held = 0;       // which of kNumber, kDate, kText hold for the generation
+    char type = '\0';            // the field's type and width the bytes below were
+    std::uint8_t width = 0;      // kept under; width 0: none kept
+    // The kept bytes: the first and the last eight of a field of 8 to 16,
+    // four of one of 4 to 7, else each byte (they overlap, and together
+    // hold every byte).
+    std::uint64_t head = 0, tail = 0;
   };
-  static_assert(sizeof(Decoded) == 32);
+  static_assert(sizeof(Decoded) == 48);
   static constexpr std::uint8_t kNumber = 1, kDate = 2, kText = 4;
-  // The slot's values, emptied when the field's generation has moved on.
-  Decoded& decoded(const storage::DbfTable& t, int slot) const {
+  // The slot's values, emptied when the field's generation has moved on
+  // and its bytes are not the ones they were decoded from.
+  [[gnu::always_inline]] Decoded& decoded(const storage::DbfTable& t, int slot) const {
     const auto at = static_cast<std::size_t>(slot);
     if (at >= decoded_.size()) [[unlikely]]
       grow_decoded(t, at);
@@ -116,10 +126,13 @@ class RecordView {
     const std::uint64_t g = t.field_generation(slot);
     if (d.generation != g) {
       d.generation = g;
-      d.held = 0;
+      if (!kept_bytes_stand(t, slot, d)) d.held = 0;
     }
     return d;
   }
+  // Whether the field holds the bytes `d` kept, of the same type; keeps the
+  // present ones in `d` for the next time.
+  [[gnu::noinline]] static bool kept_bytes_stand(const storage::DbfTable& t, int slot, Decoded& d);
   [[gnu::noinline]] void grow_decoded(const storage::DbfTable& t, std::size_t at) const;
   double num_at(int slot) const;
   xbase::Date date_at(int slot) const;
