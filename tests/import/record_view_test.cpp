@@ -170,6 +170,38 @@ TEST_F(RecordViewTest, KeptValuesFollowEveryChangeOfTheRecord) {
   EXPECT_EQ(rec.date("DAY"), xbase::Date::from_ymd(2025, 1, 2));
 }
 
+// A record read anew keeps the values of a short field only where its bytes
+// are the ones they were decoded from: a change of any one byte, in a field
+// of each width, is read as the new value.
+TEST_F(RecordViewTest, KeptValuesStandOnlyForTheSameBytes) {
+  RecordView rec(*area);
+  warm(rec);
+  storage::DbfTable& t = area->table();
+  const auto record = [&](const char* zero, const char* bad, const char* sum, const char* day) {
+    ASSERT_TRUE(t.put_raw(7, zero).ok());
+    ASSERT_TRUE(t.put_raw(2, bad).ok());
+    ASSERT_TRUE(t.put_raw(1, sum).ok());
+    ASSERT_TRUE(t.put_raw(3, day).ok());
+    ASSERT_TRUE(area->commit().ok());
+  };
+  record("123", "12345", "    123.45", "20240229");
+  ASSERT_TRUE(t.append().ok());
+  record("133", "12045", "    124.45", "20240219");
+  ASSERT_TRUE(t.append().ok());
+  record("133", "12045", "    124.45", "20240219");
+  const auto read = [&](std::uint32_t recno, int zero, int bad, double sum, xbase::Date day) {
+    ASSERT_TRUE(area->go_to(recno).ok());
+    EXPECT_EQ(rec.n("ZERO"), zero);
+    EXPECT_EQ(rec.n("BAD"), bad);
+    EXPECT_DOUBLE_EQ(rec.num("SUM"), sum);
+    EXPECT_EQ(rec.date("DAY"), day);
+    EXPECT_EQ(rec.text("NAME"), recno == 1 ? "  Ivanov" : "");
+  };
+  for (std::uint32_t recno : {1u, 2u, 3u, 1u, 3u, 2u, 1u})
+    read(recno, recno == 1 ? 123 : 133, recno == 1 ? 12345 : 12045, recno == 1 ? 123.45 : 124.45,
+         xbase::Date::from_ymd(2024, 2, recno == 1 ? 29 : 19));
+}
+
 // The numbers and dates of the details read as LTRIM(STR(n)) and
 // DTOC() with the century would write them.
 TEST(CheckKit, DetailNumbersAndDates) {
