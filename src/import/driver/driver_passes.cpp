@@ -98,7 +98,10 @@ void tell_failure(DriverRun& run, const Error& e) {
 }
 
 // The register's rows of the current record: the first one's PRIZN, or -1.
+// A register without rows (a file without rejections) answers every record
+// at once: the seek would build its key and walk the index only to miss.
 int first_mek_prizn(storage::WorkArea& mek, std::uint32_t recno) {
+  if (auto rows = mek.last_rec(); rows.ok() && *rows == 0) return -1;
   if (!mek.seek_key(app::str_n(recno, 6)).ok() || !mek.found()) return -1;
   return number(mek, "PRIZN");
 }
@@ -143,6 +146,7 @@ bool sum_record(DriverRun& run, const DriverStages& stages, storage::WorkArea& s
   }
   count_record(run, stages, rec, true);
   const int del = rec.n("DELETED"_f);
+  if (del != 3 && del != 5) return stages.record_sums(run);
   MekRow row;
   row.n_rec = recno;
   row.guid1 = rec.raw("GUID1"_f);
