@@ -425,12 +425,12 @@ Status StatementAggregate::accumulate(const Values& v, const Booking& b, bool fi
   };
   auto extra = [&]() -> Status {
     struct Extra {
-      const char* value;
-      const char* type;
+      FieldKey value;
+      FieldKey type;
       SumField value_field, type_field;
     };
-    for (const Extra& e :
-         {Extra{"SUMD1_V", "SUMD1_T", kSumd1V, kSumd1T}, Extra{"SUMD2_V", "SUMD2_T", kSumd2V, kSumd2T}}) {
+    for (const Extra& e : {Extra{"SUMD1_V"_f, "SUMD1_T"_f, kSumd1V, kSumd1T},
+                           Extra{"SUMD2_V"_f, "SUMD2_T"_f, kSumd2V, kSumd2T}}) {
       if (rec.num(e.value) == 0) continue;
       if (slot[e.type_field] >= 0) LORGIS_TRY(a.put(slot[e.type_field], xbase::Value(rec.n(e.type))));
       LORGIS_TRY(add(e.value_field, rec.num(e.value)));
