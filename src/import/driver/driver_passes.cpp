@@ -118,8 +118,9 @@ void count_record(DriverRun& run, const DriverStages& stages, const RecordView& 
   if (del == 5) ++deleted[1];
   xbase::Date day = rec.date("DATE_VIPIS"_f);
   if (auto next = stages.next_visit(run)) day = *next;
-  if (!day.empty() && xbase::dtos(day).substr(0, 6) < run.ctx.run.CYEARMONTH) {
-    const int kind = std::clamp(stages.resubmission_kind(run, xbase::dtos(day).substr(0, 6)), 0, 3);
+  const std::string month = day.empty() ? std::string() : xbase::dtos(day).substr(0, 6);
+  if (!day.empty() && month < run.ctx.run.CYEARMONTH) {
+    const int kind = std::clamp(stages.resubmission_kind(run, month), 0, 3);
     ++fixes[static_cast<std::size_t>(kind)];
     if (kind == 2 && del == 3) ++deleted[2];
   }
