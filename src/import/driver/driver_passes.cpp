@@ -98,7 +98,10 @@ void tell_failure(DriverRun& run, const Error& e) {
 }
 
 // The register's rows of the current record: the first one's PRIZN, or -1.
+// A register without rows (a file without rejections) answers every record
+// at once: the seek would build its key and walk the index only to miss.
 int first_mek_prizn(storage::WorkArea& mek, std::uint32_t recno) {
+  if (auto rows = mek.last_rec(); rows.ok() && *rows == 0) return -1;
   if (!mek.seek_key(app::str_n(recno, 6)).ok() || !mek.found()) return -1;
   return number(mek, "PRIZN");
 }
@@ -115,8 +118,9 @@ void count_record(DriverRun& run, const DriverStages& stages, const RecordView& 
   if (del == 5) ++deleted[1];
   xbase::Date day = rec.date("DATE_VIPIS"_f);
   if (auto next = stages.next_visit(run)) day = *next;
-  if (!day.empty() && xbase::dtos(day).substr(0, 6) < run.ctx.run.CYEARMONTH) {
-    const int kind = std::clamp(stages.resubmission_kind(run, xbase::dtos(day).substr(0, 6)), 0, 3);
+  const std::string month = day.empty() ? std::string() : xbase::dtos(day).substr(0, 6);
+  if (!day.empty() && month < run.ctx.run.CYEARMONTH) {
+    const int kind = std::clamp(stages.resubmission_kind(run, month), 0, 3);
     ++fixes[static_cast<std::size_t>(kind)];
     if (kind == 2 && del == 3) ++deleted[2];
   }
@@ -143,6 +147,7 @@ bool sum_record(DriverRun& run, const DriverStages& stages, storage::WorkArea& s
   }
   count_record(run, stages, rec, true);
   const int del = rec.n("DELETED"_f);
+  if (del != 3 && del != 5) return stages.record_sums(run);
   MekRow row;
   row.n_rec = recno;
   row.guid1 = rec.raw("GUID1"_f);

@@ -486,7 +486,7 @@ void take_row(PackedRows& rows, const RecordView& v, bool drop_expert_removed, b
   r.date_vipis = v.date("DATE_VIPIS"_f);
   r.sumv = xbase::to_kopecks(v.num("SUMV"_f));
   r.tar1_s = xbase::to_kopecks(v.num("TAR1_S"_f));
-  rows.add(r, v.raw("LVL"_f));
+  rows.add(r, v.raw_view("LVL"_f));
   if (with_texts) rows.keep_texts(rows.size() - 1, v);
 }
 

@@ -130,10 +130,10 @@ Status StatementAggregate::PWRLDAT(storage::WorkArea& src, ImportContext& ctx, i
   v.over_mz = *cls;
   v.place = rec.n("PLACE"_f);
   v.specialty_code = rec.n("COD_SPEC"_f);
-  v.purpose = rec.raw("PURPOSE"_f);
+  v.purpose = rec.raw_view("PURPOSE"_f);
   v.purpose.resize(2, ' ');
   if ((v.place == 1 || v.place == 2) && v.purpose == std::string("Д "_cp)) v.purpose = std::string("Л "_cp);
-  v.insurer = static_cast<int>(xbase::val(xbase::alltrim(rec.raw("COD_SMO"_f))).value);
+  v.insurer = static_cast<int>(xbase::val(xbase::alltrim(rec.raw_view("COD_SMO"_f))).value);
   v.obr_vis = rec.n("OBR_VIS"_f);
   for (auto [field, to] : {std::pair<FieldKey, int*>{"OVER_BASE"_f, &v.over_base}, {"LPU_FROM"_f, &v.lpu_from},
                            {"PR"_f, &v.pr}, {"KPG"_f, &v.kpg}, {"KSG"_f, &v.ksg}, {"KPG_SLUCH"_f, &v.kpg_sluch},
@@ -142,7 +142,7 @@ Status StatementAggregate::PWRLDAT(storage::WorkArea& src, ImportContext& ctx, i
                            {"MUT_FD"_f, &v.mut_fd}, {"DISP_LEVEL"_f, &v.disp_level}, {"DISP_OPLAT"_f, &v.disp_oplat},
                            {"CATEGORY"_f, &v.category}})
     *to = rec.n(field);
-  v.kval = rec.raw("KVAL"_f);
+  v.kval = rec.raw_view("KVAL"_f);
   v.kval.resize(1, ' ');
   v.disp_typ = rec.n("DISP_TYP"_f);
   v.detail = rec.n("DETAIL"_f);
@@ -425,12 +425,12 @@ Status StatementAggregate::accumulate(const Values& v, const Booking& b, bool fi
   };
   auto extra = [&]() -> Status {
     struct Extra {
-      const char* value;
-      const char* type;
+      FieldKey value;
+      FieldKey type;
       SumField value_field, type_field;
     };
-    for (const Extra& e :
-         {Extra{"SUMD1_V", "SUMD1_T", kSumd1V, kSumd1T}, Extra{"SUMD2_V", "SUMD2_T", kSumd2V, kSumd2T}}) {
+    for (const Extra& e : {Extra{"SUMD1_V"_f, "SUMD1_T"_f, kSumd1V, kSumd1T},
+                           Extra{"SUMD2_V"_f, "SUMD2_T"_f, kSumd2V, kSumd2T}}) {
       if (rec.num(e.value) == 0) continue;
       if (slot[e.type_field] >= 0) LORGIS_TRY(a.put(slot[e.type_field], xbase::Value(rec.n(e.type))));
       LORGIS_TRY(add(e.value_field, rec.num(e.value)));
