@@ -268,9 +268,9 @@ Status WorkArea::create_index(const std::string& path, std::string_view key_expr
   KeyFieldsResolver resolver(*table_, alias_);
   auto key = expr::Expression::compile(key_expr, resolver);
   if (!key.ok()) return key.take_error();
-  auto spec = key_spec(*key, key_expr, unique, path);
-  if (!spec.ok()) return spec.take_error();
-  const NtxSpec& desc = *spec;
+  auto header = key_spec(*key, key_expr, unique, path);
+  if (!header.ok()) return header.take_error();
+  const NtxSpec& desc = *header;
   NtxOpenOptions opt;
   opt.shared = table_->mode() == ShareMode::kShared;
   auto count = table_->record_count();
