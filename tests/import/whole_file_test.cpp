@@ -1,9 +1,13 @@
 // The whole-file duplicate passes on small working copies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <tuple>
 
 #include "import/passes/whole_file.h"
+#include "import/passes/whole_file_rows.h"
 #include "platform/fault_file.h"
 #include "test_kit.h"
 #include "text/cp866.h"
@@ -233,6 +237,116 @@ TEST(DuplicateDispensary, LineAndTitle) {
       str("\r\nДубли по случаям диспансеризации и мед.осмотров\r\n     1 #     2 "_cp) + testkit::guid("G202405-2") + "  " +
       str("  27 Терапевт СП '1234567', ИВАНОВ ИВАН ИВАНОВИЧ, д/р 07.03.1951, № амб.карты 123/45, д/пос. 10.05.2024, Guid2=CASE2"_cp);
   EXPECT_EQ(h.list(1).substr(0, expected.size()), expected);
+}
+
+// The rows as text, one line a row, for comparing two sets of them.
+std::vector<std::string> rows_text(const WorkingRows& w) {
+  std::vector<std::string> out;
+  for (const Guid1Row& g : w.guid1)
+    out.push_back("G " + std::to_string(g.recno) + " " + std::string(w.texts.get(g.guid1, 0)) + " " +
+                  std::to_string(g.removed));
+  for (const StayRow& s : w.stays) {
+    std::string line = "S " + std::to_string(s.recno) + " " + s.group + " " + std::to_string(s.removed) +
+                       std::to_string(s.extra_bed) + std::to_string(s.therapy) + " " + std::to_string(s.vpolic) + " " +
+                       xbase::dtos(s.beg) + xbase::dtos(s.end) + " " + std::to_string(s.ishod) + " " +
+                       std::to_string(s.dial) + std::to_string(s.usl_ok) + " " + std::to_string(s.vipis_month);
+    for (std::size_t k = 0; k < 6; ++k) line += "|" + std::string(w.texts.get(s.texts, k));
+    out.push_back(line);
+  }
+  for (const DispRow& d : w.disp_heads)
+    out.push_back("D " + std::to_string(d.recno) + " " + d.spolic + d.number + d.novor + " " + std::to_string(d.typ) +
+                  std::to_string(d.level) + std::to_string(d.level_key) + " " + xbase::dtos(d.birth) +
+                  xbase::dtos(d.vipis));
+  return out;
+}
+
+// What a loop over the copy takes, record by record; `during` runs as the
+// loop stands on record n, before it leaves it.
+std::unique_ptr<WorkingRows> taken_by_loop(LoopHarness& h, const std::function<void(std::uint32_t)>& during = {}) {
+  RowsInLoop taker(h.src->table(), false);
+  RecordView view(*h.src);
+  const auto last = h.src->last_rec();
+  for (std::uint32_t n = 1; n <= *last; ++n) {
+    EXPECT_TRUE(h.src->go_to(n).ok());
+    if (during) during(n);
+    EXPECT_TRUE(h.src->go_to(n).ok());
+    taker.take(view);
+  }
+  return taker.finish(*last);
+}
+
+TEST(RowsInLoop, StandForTheScanOfTheCopy) {
+  // Every kind of row, a record of none, a removed and a deleted record,
+  // beds that may be extra ones (the second is one).
+  auto extra = [](const char* beg) { return bed(beg, beg).set("PURPOSE", Value(str("К"_cp))); };
+  std::vector<RecordBuilder> recs = {
+      bed("20240501", "20240510"),
+      extra("20240503"),
+      extra("20240504"),
+      bed("20240511", "20240520").set("DIAL", Value(1)).set("DELETED", Value(5)),
+      bed("20240511", "20240520").set("DETAIL", Value(3)).set("GUID3", Value("G3")).set("MEDUS_ID", Value(" A16~B")),
+      bed("20240521", "20240522").set("USL_OK", Value(3)).set("GUID1", Value("              ")),
+      head(1).set("NVID", Value(2)),
+  };
+  LoopHarness h(2, 55, "202405");
+  h.ctx.file.ABED_DOP = {{3, 1}};
+  ASSERT_TRUE(h.prepare(recs).ok());
+  ASSERT_TRUE(h.src->go_to(4).ok());
+  ASSERT_TRUE(h.src->table().remove().ok());
+  ASSERT_TRUE(h.src->commit().ok());
+
+  PassArgs given = args(h);
+  given.give_rows(taken_by_loop(h, [&](std::uint32_t n) {
+    // A change of a record the loop has not reached is taken with it.
+    if (n == 2) EXPECT_TRUE(h.src->go_to(5).ok() && h.src->put("ISHOD", Value(3)).ok() && h.src->commit().ok());
+  }));
+  const WorkingRows* taken = given.rows("given");
+  ASSERT_NE(taken, nullptr);
+  PassArgs scan = args(h);
+  const WorkingRows* scanned = scan.rows("scan");
+  ASSERT_NE(scanned, nullptr);
+  const std::vector<std::string> want = rows_text(*scanned);
+  EXPECT_EQ(rows_text(*taken), want);
+  // The scan saw what the test meant: five stays, the changed outcome, the
+  // one extra bed, a dispensary head.
+  auto has = [&want](std::string_view start) {
+    return std::any_of(want.begin(), want.end(), [&](const std::string& l) { return l.starts_with(start); });
+  };
+  EXPECT_EQ(std::count_if(want.begin(), want.end(), [](const std::string& l) { return l[0] == 'S'; }), 5);
+  EXPECT_TRUE(has("S 3 1 010 ") && has("S 2 1 000 ") && has("D 7 ")) << ::testing::PrintToString(want);
+  EXPECT_NE(std::find_if(want.begin(), want.end(), [](const std::string& l) { return l.starts_with("S 5 3") && l.find(" 3 ") != std::string::npos; }), want.end());
+}
+
+TEST(RowsInLoop, AreDroppedWhenTheLoopWritesARecordItPassed) {
+  LoopHarness h(2, 55, "202405");
+  ASSERT_TRUE(h.prepare({bed("20240501", "20240510"), bed("20240511", "20240520"), bed("20240521", "20240530")}).ok());
+  // The second bed's checks write the first.
+  EXPECT_EQ(taken_by_loop(h, [&](std::uint32_t n) {
+              if (n == 2) EXPECT_TRUE(h.src->go_to(1).ok() && h.src->put("ISHOD", Value(3)).ok() && h.src->commit().ok());
+            }),
+            nullptr);
+  // A write of the same bytes changes nothing.
+  EXPECT_NE(taken_by_loop(h, [&](std::uint32_t n) {
+              if (n == 2) EXPECT_TRUE(h.src->go_to(1).ok() && h.src->put("ISHOD", Value(3)).ok() && h.src->commit().ok());
+            }),
+            nullptr);
+  // A record left out, or a loop that ends early.
+  {
+    RowsInLoop taker(h.src->table(), false);
+    RecordView view(*h.src);
+    for (std::uint32_t n : {1u, 3u}) {
+      ASSERT_TRUE(h.src->go_to(n).ok());
+      taker.take(view);
+    }
+    EXPECT_EQ(taker.finish(3), nullptr);
+  }
+  {
+    RowsInLoop taker(h.src->table(), false);
+    RecordView view(*h.src);
+    ASSERT_TRUE(h.src->go_to(1).ok());
+    taker.take(view);
+    EXPECT_EQ(taker.finish(3), nullptr);
+  }
 }
 
 }  // namespace

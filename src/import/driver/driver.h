@@ -47,6 +47,7 @@ class CaseTotalsWalk;
 class DatedCopy;
 class RecordView;
 class ReplaceInBackground;
+struct WorkingRows;
 
 // The state of one call of the driver.
 struct DriverRun {
@@ -85,6 +86,9 @@ struct DriverRun {
   std::shared_ptr<CaseTotalsWalk> totals_walk;             // what the sums pass took for the case totals
   std::shared_ptr<CaseTotals> totals;                      // the case totals, until the saving pass writes them
   std::shared_ptr<const DatedCopy> licences;               // the МО's licence rows (PCRTLIC)
+  // The rows of the whole-file passes, taken by the record loop when they
+  // stand for the passes' own scan; used up by them.
+  std::shared_ptr<WorkingRows> loop_rows;
   // While a pass walks the working copy (SRC) record by record: its view of
   // the current record, shared by the steps that read the record's fields
   // by name, so that the names are looked up once for the pass.

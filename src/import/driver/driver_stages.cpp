@@ -28,6 +28,7 @@
 #include "import/checks/care/visits.h"
 #include "import/checks/dispensary/dispensary_cases.h"
 #include "import/passes/whole_file.h"
+#include "import/passes/whole_file_rows.h"
 #include "platform/file.h"
 #include "text/cp866.h"
 
@@ -132,11 +133,21 @@ LoopEnd record_loop(DriverRun& run) {
     tell(run, ref.error().message);
     return LoopEnd::kWriteFailed;
   }
-  RecordLoopFiles files{*ws.find("SRC"), *ws.find("MEK"), run.lists[0], run.lists[1], run.lists[2]};
+  storage::WorkArea& src = *ws.find("SRC");
+  RecordLoopFiles files{src, *ws.find("MEK"), run.lists[0], run.lists[1], run.lists[2]};
+  // The loop reads every record: it takes the whole-file passes' rows as
+  // it goes, which spares them a scan of the copy.
+  const bool mode_one = run.ctx.run.import_mode && *run.ctx.run.import_mode == "1";
+  RowsInLoop rows(src.table(), mode_one);
+  files.passed = [&rows](RecordView& r) { rows.take(r); };
   auto done = run_record_loop(run.ctx, run.env, files, *ref);
   if (!done.ok()) {
     tell(run, done.error().describe());
     return LoopEnd::kWriteFailed;
+  }
+  if (done->end == LoopEnd::kDone) {
+    auto last = src.table().record_count();
+    if (last.ok()) run.loop_rows = rows.finish(*last);
   }
   run.dispensary_records = done->dispensary;
   run.other_mo_records = done->other_mo;
@@ -162,6 +173,10 @@ long whole_file_passes(DriverRun& run) {
     return -1;
   }
   PassArgs a{run.ctx, run.env, *ws.find("SRC"), *ws.find("MEK"), run.lists, doc};
+  if (run.loop_rows) {
+    a.give_rows(std::make_unique<WorkingRows>(std::move(*run.loop_rows)));
+    run.loop_rows.reset();
+  }
   return run_whole_file_passes(a, run.dispensary_records, *disp);
 }
 

@@ -149,6 +149,7 @@ Result<LoopResult> check_records(ImportContext& ctx, ImportEnv& env, RecordLoopF
         return result;
       }
     }
+    if (files.passed) files.passed(rec);
     LORGIS_TRY(files.src.skip());
   }
   return result;

@@ -9,9 +9,12 @@
 // is checked).
 #pragma once
 
+#include <functional>
+
 #include "import/core/import_context.h"
 #include "import/core/import_env.h"
 #include "import/core/protocol_file.h"
+#include "import/kit/record_view.h"
 #include "import/kit/reference_data.h"
 #include "platform/result.h"
 #include "storage/workarea.h"
@@ -25,6 +28,9 @@ struct RecordLoopFiles {
   ProtocolFile& errors;     // list 1: rejected records
   ProtocolFile& warnings;   // list 2: accepted, to be verified
   ProtocolFile& edits;      // list 3: corrections made by the import
+  // Called with every record as the loop leaves it (deleted ones too, as
+  // it passes them), in record order; may be empty.
+  std::function<void(RecordView&)> passed = {};
 };
 
 enum class LoopEnd {

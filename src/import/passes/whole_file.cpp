@@ -15,11 +15,19 @@ PassArgs::PassArgs(ImportContext& c, ImportEnv& e, storage::WorkArea& s, storage
 
 PassArgs::~PassArgs() = default;
 
+void PassArgs::give_rows(std::unique_ptr<WorkingRows> rows) { given_ = std::move(rows); }
+
 WorkingRows* PassArgs::rows(std::string_view title) {
-  if (!rows_) {
+  if (!rows_ && given_) {
+    env.dialog.progress_start(title, 0);
+    env.dialog.progress_end();
+    rows_ = std::move(given_);
+    settle_extra_beds(*rows_, ctx.file.ABED_DOP);
+  } else if (!rows_) {
     auto r = std::make_unique<WorkingRows>();
     if (Status st = read_working_rows(*this, title, *r); !st.ok()) return failed(st.error()), nullptr;
     rows_ = std::move(r);
+    settle_extra_beds(*rows_, ctx.file.ABED_DOP);
   } else {
     // Read by an earlier pass: the window still names this one.
     env.dialog.progress_start(title, 0);

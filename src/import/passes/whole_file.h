@@ -61,9 +61,11 @@ struct PassArgs {
   // pass that asks (under its progress title); null when the scan failed
   // (the user was told).
   WorkingRows* rows(std::string_view title);
+  // Rows the record loop took (RowsInLoop), which spare that scan.
+  void give_rows(std::unique_ptr<WorkingRows> rows);
 
  private:
-  std::unique_ptr<WorkingRows> rows_;
+  std::unique_ptr<WorkingRows> rows_, given_;
 };
 
 // FDUBLGUID1: pairs of records sharing one non-blank GUID1 -> number of

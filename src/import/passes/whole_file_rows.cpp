@@ -20,7 +20,11 @@ char stay_group(int detail, int dial, int usl_ok) {
   return '4';
 }
 
-void add_stay(RecordView& r, const std::unordered_set<std::uint32_t>& extra, WorkingRows& rows) {
+// The stay row of a record, if it has one. Whether a bed is an
+// additional-payment one is settled by settle_extra_beds once the loop has
+// paired every such bed with its main bed: here it is a bed with the purpose
+// that may make it one.
+void add_stay(RecordView& r, WorkingRows& rows) {
   StayRow row;
   row.dial = r.n("DIAL");
   row.usl_ok = r.n("USL_OK");
@@ -35,7 +39,7 @@ void add_stay(RecordView& r, const std::unordered_set<std::uint32_t>& extra, Wor
   row.removed = r.n("DELETED") == 5;
   const std::string purpose = r.raw("PURPOSE");
   row.therapy = xbase::alltrim(purpose).starts_with("Л"_cp);
-  row.extra_bed = xbase::alltrim(purpose).starts_with("К"_cp) && extra.contains(row.recno);
+  row.extra_bed = xbase::alltrim(purpose).starts_with("К"_cp);
   const xbase::Date vipis = r.date("DATE_VIPIS");
   row.vipis_month = vipis.year() * 100 + vipis.month();
   std::string guid3, service;
@@ -70,30 +74,94 @@ void add_disp_head(RecordView& r, bool mode_one, std::vector<DispRow>& rows) {
   rows.push_back(std::move(row));
 }
 
+
+void take_rows(RecordView& r, bool mode_one, std::uint32_t records, WorkingRows& rows) {
+  const std::string g = r.raw("GUID1");
+  // Every identifier that is not blank takes part, whatever it starts with.
+  if (!xbase::alltrim(g).empty())
+    rows.guid1.push_back({rows.texts.add(std::array<std::string_view, 1>{g}), r.recno(), r.n("DELETED") == 5});
+  add_stay(r, rows);
+  add_disp_head(r, mode_one, rows.disp_heads);
+  // The texts take about what the first record's took, record after record.
+  if (r.recno() == 1) rows.texts.reserve(rows.texts.bytes() * (std::size_t{records} + 1));
+}
+
 }  // namespace
 
-Status read_working_rows(PassArgs& a, std::string_view title, WorkingRows& rows) {
+void settle_extra_beds(WorkingRows& rows, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs) {
   std::unordered_set<std::uint32_t> extra;
-  for (const auto& [bed, main] : a.ctx.file.ABED_DOP) extra.insert(bed);
+  for (const auto& [bed, main] : pairs) extra.insert(bed);
+  for (StayRow& row : rows.stays)
+    if (row.extra_bed) row.extra_bed = extra.contains(row.recno);
+}
+
+Status read_working_rows(PassArgs& a, std::string_view title, WorkingRows& rows) {
   const bool mode_one = a.mode_one();
   // Room for a row of each kind per record is only address space until a
   // row is written; it spares the copies of a growing vector at the size
-  // of a file's worth of rows. The texts take about what the first
-  // record's took, record after record.
+  // of a file's worth of rows.
   auto last = a.src.last_rec();
   if (!last) return last.take_error();
   const std::size_t records = *last;
   rows.guid1.reserve(records);
   rows.stays.reserve(records);
-  return a.each_record(title, [&](RecordView& r) {
-    const std::string g = r.raw("GUID1");
-    // Every identifier that is not blank takes part, whatever it starts with.
-    if (!xbase::alltrim(g).empty())
-      rows.guid1.push_back({rows.texts.add(std::array<std::string_view, 1>{g}), r.recno(), r.n("DELETED") == 5});
-    add_stay(r, extra, rows);
-    add_disp_head(r, mode_one, rows.disp_heads);
-    if (r.recno() == 1) rows.texts.reserve(rows.texts.bytes() * (records + 1));
-  });
+  return a.each_record(title, [&](RecordView& r) { take_rows(r, mode_one, *last, rows); });
+}
+
+RowsInLoop::RowsInLoop(storage::DbfTable& table, bool mode_one) : table_(&table), mode_one_(mode_one) {
+  auto last = table.record_count();
+  const std::size_t records = last.ok() ? *last : 0;
+  rows_->guid1.reserve(records);
+  rows_->stays.reserve(records);
+  records_ = static_cast<std::uint32_t>(records);
+  table.add_observer(this);
+}
+
+RowsInLoop::~RowsInLoop() { stop_watching(); }
+
+void RowsInLoop::stop_watching() {
+  if (table_ != nullptr) table_->remove_observer(this);
+  table_ = nullptr;
+}
+
+void RowsInLoop::spoil() {
+  spoiled_ = true;
+  rows_.reset();  // the passes scan for their own; the memory goes now
+}
+
+void RowsInLoop::take(RecordView& r) {
+  if (spoiled_) return;
+  if (r.recno() != taken_ + 1) return spoil();
+  take_rows(r, mode_one_, records_, *rows_);
+  taken_ = r.recno();
+}
+
+std::unique_ptr<WorkingRows> RowsInLoop::finish(std::uint32_t records) {
+  stop_watching();
+  if (spoiled_ || taken_ != records) return nullptr;
+  return std::move(rows_);
+}
+
+// Only a change of a record already taken is of interest; the loop's
+// changes of the record in hand and of those ahead of it are not, and the
+// table builds no copy of the record for them.
+bool RowsInLoop::wants_records(std::size_t, std::size_t) const {
+  return table_ != nullptr && !spoiled_ && table_->recno() <= taken_;
+}
+
+Status RowsInLoop::on_append(storage::DbfTable&, std::uint32_t, std::string_view) {
+  spoil();
+  return ok_status();
+}
+
+Status RowsInLoop::on_replace(storage::DbfTable&, std::uint32_t recno, std::string_view, std::string_view) {
+  if (recno <= taken_) spoil();
+  return ok_status();
+}
+
+Status RowsInLoop::on_rebuild(storage::DbfTable&) {
+  spoil();
+  return ok_status();
 }
 
 }  // namespace lorgis::import

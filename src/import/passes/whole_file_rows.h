@@ -5,15 +5,20 @@
 #include <cstdint>
 #include <string>
 #include <initializer_list>
+#include <memory>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "import/kit/text_block.h"
 #include "platform/result.h"
+#include "storage/dbf.h"
 #include "xbase/value.h"
 
 namespace lorgis::import {
 
 struct PassArgs;
+class RecordView;
 
 // A record with a non-blank GUID1 (the identifier in WorkingRows::texts).
 struct Guid1Row {
@@ -83,7 +88,46 @@ struct WorkingRows {
   std::vector<DispRow> disp_heads;
 };
 
+// Of the stay rows marked as beds that may be additional-payment ones,
+// those that are not among the extra beds of `pairs` ({extra bed, main bed}).
+void settle_extra_beds(WorkingRows& rows, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs);
+
 // One scan of SRC under the progress window `title`.
 Status read_working_rows(PassArgs& a, std::string_view title, WorkingRows& rows);
+
+// The rows taken from each record as the record loop leaves it, which spares
+// the passes their scan of the working copy: the loop reads every record
+// anyway. They stand for that scan only if the loop passed every record in
+// order and wrote none it had already passed (a stay's checks may write
+// the beds before the one in hand); the table is watched for that while
+// the loop runs, and anything else leaves the passes to scan as before.
+class RowsInLoop : private storage::DbfObserver {
+ public:
+  RowsInLoop(storage::DbfTable& table, bool mode_one);
+  ~RowsInLoop() override;
+  RowsInLoop(const RowsInLoop&) = delete;
+  RowsInLoop& operator=(const RowsInLoop&) = delete;
+
+  // The record the loop leaves (the current one of `r`).
+  void take(RecordView& r);
+  // After the loop: the rows if they stand for a scan of the table's
+  // `records` records, null otherwise. The table is no longer watched.
+  std::unique_ptr<WorkingRows> finish(std::uint32_t records);
+
+ private:
+  bool wants_records(std::size_t from, std::size_t to) const override;
+  Status on_append(storage::DbfTable&, std::uint32_t, std::string_view) override;
+  Status on_replace(storage::DbfTable&, std::uint32_t, std::string_view, std::string_view) override;
+  Status on_rebuild(storage::DbfTable&) override;
+  void stop_watching();
+  void spoil();
+
+  storage::DbfTable* table_;
+  bool mode_one_;
+  std::unique_ptr<WorkingRows> rows_ = std::make_unique<WorkingRows>();
+  std::uint32_t records_ = 0;  // when the loop began
+  std::uint32_t taken_ = 0;    // records 1 .. taken_ are in rows_
+  bool spoiled_ = false;
+};
 
 }  // namespace lorgis::import
