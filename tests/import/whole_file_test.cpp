@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -315,6 +316,65 @@ TEST(RowsInLoop, StandForTheScanOfTheCopy) {
   EXPECT_EQ(std::count_if(want.begin(), want.end(), [](const std::string& l) { return l[0] == 'S'; }), 5);
   EXPECT_TRUE(has("S 3 1 010 ") && has("S 2 1 000 ") && has("D 7 ")) << ::testing::PrintToString(want);
   EXPECT_NE(std::find_if(want.begin(), want.end(), [](const std::string& l) { return l.starts_with("S 5 3") && l.find(" 3 ") != std::string::npos; }), want.end());
+}
+
+// A value of the field other than the one the current record holds.
+Value another_value(storage::WorkArea& area, const storage::DbfField& f) {
+  const Value now = area.get(f.name).ok() ? *area.get(f.name) : Value();
+  switch (f.type) {
+    case 'N': {
+      const double limit = std::pow(10.0, f.length - (f.decimals > 0 ? f.decimals + 1 : 0) - 1) - 1;
+      return Value(now.num() >= 1 && now.num() <= limit ? now.num() - 1 : now.num() + 1);
+    }
+    case 'D':
+      return Value(now.date().empty() ? xbase::stod("20240101") : xbase::add_days(now.date(), 1));
+    case 'L':
+      return Value(!now.logical());
+    default: {
+      const std::string text = now.is_string() ? now.str() : std::string();
+      return Value(std::string(text.empty() || text[0] != 'A' ? "A" : "B") + text.substr(std::min<std::size_t>(1, text.size())));
+    }
+  }
+}
+
+TEST(RowsInLoop, StandOrAreDroppedWhateverFieldTheLoopWritesBack) {
+  // Whatever field of a passed record the loop writes, the rows it took
+  // are either dropped or still what a scan reads: a field the rows read
+  // that the watch forgets shows here.
+  std::vector<RecordBuilder> recs = {
+      bed("20240501", "20240510").set("PURPOSE", Value(str("К"_cp))),
+      bed("20240511", "20240520").set("DIAL", Value(1)),
+      bed("20240511", "20240520").set("DETAIL", Value(3)).set("GUID3", Value("G3")).set("MEDUS_ID", Value("A16~B")),
+      head(1).set("NVID", Value(2)),
+      bed("20240521", "20240530"),
+  };
+  LoopHarness h(2, 55, "202405");
+  h.ctx.file.ABED_DOP = {{1, 2}};
+  ASSERT_TRUE(h.prepare(recs).ok());
+  std::size_t kept = 0, dropped = 0;
+  const std::vector<storage::DbfField> fields = h.src->table().fields();
+  for (const storage::DbfField& f : fields) {
+    if (f.type == 'M') continue;
+    auto taken = taken_by_loop(h, [&](std::uint32_t n) {
+      if (n != 5) return;
+      for (std::uint32_t r = 1; r < 5; ++r) {
+        ASSERT_TRUE(h.src->go_to(r).ok());
+        ASSERT_TRUE(h.src->put(f.name, another_value(*h.src, f)).ok()) << f.name;
+        ASSERT_TRUE(h.src->commit().ok());
+      }
+    });
+    if (!taken) {
+      ++dropped;
+      continue;
+    }
+    ++kept;
+    PassArgs given = args(h), scan = args(h);
+    given.give_rows(std::move(taken));
+    ASSERT_TRUE(given.rows("given") && scan.rows("scan"));
+    EXPECT_EQ(rows_text(*given.rows("given")), rows_text(*scan.rows("scan"))) << f.name;
+  }
+  EXPECT_EQ(dropped, 22u);
+  EXPECT_GT(kept, 100u);
 }
 
 TEST(RowsInLoop, AreDroppedWhenTheLoopWritesARecordItPassed) {

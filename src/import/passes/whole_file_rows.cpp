@@ -2,6 +2,7 @@
 // duplicate passes compare.
 #include "import/passes/whole_file_rows.h"
 
+#include <algorithm>
 #include <array>
 #include <unordered_set>
 
@@ -12,6 +13,13 @@
 namespace lorgis::import {
 
 namespace {
+
+// Every field the rows below read: a change of any other field of a record
+// leaves its rows as they were.
+constexpr std::array<std::string_view, 22> kRowFields = {
+    "GUID1",  "DELETED",    "DIAL",     "USL_OK",   "DETAIL",   "VPOLIC",    "NUMBER",   "SPOLIC",
+    "NOVOR",  "DATE_BEG",   "DATE_END", "ISHOD",    "PURPOSE",  "DATE_VIPIS", "GUID3",   "MEDUS_ID",
+    "DISP_TYP", "COD_SPEC", "DISP_SPEC", "DISP_LEVEL", "AGE_DISP", "DATE"};
 
 char stay_group(int detail, int dial, int usl_ok) {
   if (detail == 3) return '3';
@@ -114,6 +122,12 @@ RowsInLoop::RowsInLoop(storage::DbfTable& table, bool mode_one) : table_(&table)
   rows_->guid1.reserve(records);
   rows_->stays.reserve(records);
   records_ = static_cast<std::uint32_t>(records);
+  for (const std::string_view name : kRowFields) {
+    const int slot = table.field_slot(name);
+    if (slot < 0) continue;
+    const storage::DbfField& f = table.fields()[static_cast<std::size_t>(slot)];
+    read_.push_back({static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.offset + f.length)});
+  }
   table.add_observer(this);
 }
 
@@ -142,11 +156,13 @@ std::unique_ptr<WorkingRows> RowsInLoop::finish(std::uint32_t records) {
   return std::move(rows_);
 }
 
-// Only a change of a record already taken is of interest; the loop's
-// changes of the record in hand and of those ahead of it are not, and the
-// table builds no copy of the record for them.
-bool RowsInLoop::wants_records(std::size_t, std::size_t) const {
-  return table_ != nullptr && !spoiled_ && table_->recno() <= taken_;
+// Only a change of a record already taken, in bytes its rows were read
+// from, is of interest: the loop's changes of the record in hand and of
+// those ahead of it are not, nor the fields a stay's later beds write back
+// into its earlier ones. The table builds no copy of the record for them.
+bool RowsInLoop::wants_records(std::size_t from, std::size_t to) const {
+  if (table_ == nullptr || spoiled_ || table_->recno() > taken_) return false;
+  return std::any_of(read_.begin(), read_.end(), [&](const Span& s) { return from < s.to && s.from < to; });
 }
 
 Status RowsInLoop::on_append(storage::DbfTable&, std::uint32_t, std::string_view) {

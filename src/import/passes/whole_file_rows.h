@@ -98,9 +98,10 @@ Status read_working_rows(PassArgs& a, std::string_view title, WorkingRows& rows)
 // The rows taken from each record as the record loop leaves it, which spares
 // the passes their scan of the working copy: the loop reads every record
 // anyway. They stand for that scan only if the loop passed every record in
-// order and wrote none it had already passed (a stay's checks may write
-// the beds before the one in hand); the table is watched for that while
-// the loop runs, and anything else leaves the passes to scan as before.
+// order and wrote none it had already passed in the fields the rows read
+// (a stay's checks write fields of the beds before the one in hand); the
+// table is watched for that while the loop runs, and anything else leaves
+// the passes to scan as before.
 class RowsInLoop : private storage::DbfObserver {
  public:
   RowsInLoop(storage::DbfTable& table, bool mode_one);
@@ -125,6 +126,10 @@ class RowsInLoop : private storage::DbfObserver {
   storage::DbfTable* table_;
   bool mode_one_;
   std::unique_ptr<WorkingRows> rows_ = std::make_unique<WorkingRows>();
+  struct Span {
+    std::size_t from, to;
+  };
+  std::vector<Span> read_;  // the bytes of a record the rows are read from
   std::uint32_t records_ = 0;  // when the loop began
   std::uint32_t taken_ = 0;    // records 1 .. taken_ are in rows_
   bool spoiled_ = false;
