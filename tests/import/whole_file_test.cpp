@@ -377,6 +377,22 @@ TEST(RowsInLoop, StandOrAreDroppedWhateverFieldTheLoopWritesBack) {
   EXPECT_GT(kept, 100u);
 }
 
+TEST(RowsInLoop, AreDroppedWhenTheFileWouldHoldTooMuchThroughTheLoop) {
+  // The first thousand records tell the whole file's rows: 1,100 stays take
+  // some hundred bytes each.
+  LoopHarness h(2, 55, "202405");
+  ASSERT_TRUE(h.prepare(std::vector<RecordBuilder>(1100, bed("20240501", "20240510"))).ok());
+  for (const auto& [limit, kept] : {std::pair{std::size_t{1} << 20, true}, std::pair{std::size_t{100'000}, false}}) {
+    RowsInLoop taker(h.src->table(), false, limit);
+    RecordView view(*h.src);
+    for (std::uint32_t n = 1; n <= 1100; ++n) {
+      ASSERT_TRUE(h.src->go_to(n).ok());
+      taker.take(view);
+    }
+    EXPECT_EQ(taker.finish(1100) != nullptr, kept) << limit;
+  }
+}
+
 TEST(RowsInLoop, AreDroppedWhenTheLoopWritesARecordItPassed) {
   LoopHarness h(2, 55, "202405");
   ASSERT_TRUE(h.prepare({bed("20240501", "20240510"), bed("20240511", "20240520"), bed("20240521", "20240530")}).ok());

@@ -116,7 +116,8 @@ Status read_working_rows(PassArgs& a, std::string_view title, WorkingRows& rows)
   return a.each_record(title, [&](RecordView& r) { take_rows(r, mode_one, *last, rows); });
 }
 
-RowsInLoop::RowsInLoop(storage::DbfTable& table, bool mode_one) : table_(&table), mode_one_(mode_one) {
+RowsInLoop::RowsInLoop(storage::DbfTable& table, bool mode_one, std::size_t held_at_most)
+    : table_(&table), mode_one_(mode_one), held_at_most_(held_at_most) {
   auto last = table.record_count();
   const std::size_t records = last.ok() ? *last : 0;
   rows_->guid1.reserve(records);
@@ -143,11 +144,30 @@ void RowsInLoop::spoil() {
   rows_.reset();  // the passes scan for their own; the memory goes now
 }
 
+namespace {
+
+// The rows are held through the loop only while they are small beside what
+// the loop holds itself: a large hospital file's stays would add some
+// hundred megabytes to the loop's own peak, so its passes scan after it.
+// Whether the whole file's rows fit is told from its first records.
+constexpr std::uint32_t kToldAfter = 1024;
+
+}  // namespace
+
 void RowsInLoop::take(RecordView& r) {
   if (spoiled_) return;
   if (r.recno() != taken_ + 1) return spoil();
   take_rows(r, mode_one_, records_, *rows_);
   taken_ = r.recno();
+  if (taken_ % kToldAfter != 0) return;
+  const WorkingRows& w = *rows_;
+  for (; disp_counted_ < w.disp_heads.size(); ++disp_counted_) {
+    const DispRow& d = w.disp_heads[disp_counted_];
+    disp_bytes_ += sizeof(DispRow) + d.spolic.capacity() + d.number.capacity() + d.novor.capacity();
+  }
+  const std::size_t held =
+      w.texts.bytes() + w.guid1.size() * sizeof(Guid1Row) + w.stays.size() * sizeof(StayRow) + disp_bytes_;
+  if (held > held_at_most_ || (taken_ == kToldAfter && held / taken_ * records_ > held_at_most_)) spoil();
 }
 
 std::unique_ptr<WorkingRows> RowsInLoop::finish(std::uint32_t records) {

@@ -104,7 +104,10 @@ Status read_working_rows(PassArgs& a, std::string_view title, WorkingRows& rows)
 // the passes to scan as before.
 class RowsInLoop : private storage::DbfObserver {
  public:
-  RowsInLoop(storage::DbfTable& table, bool mode_one);
+  // The rows are let go (the passes scan) when the file's would take more
+  // than `held_at_most` bytes through the loop.
+  static constexpr std::size_t kHeldInLoop = 64u << 20;
+  RowsInLoop(storage::DbfTable& table, bool mode_one, std::size_t held_at_most = kHeldInLoop);
   ~RowsInLoop() override;
   RowsInLoop(const RowsInLoop&) = delete;
   RowsInLoop& operator=(const RowsInLoop&) = delete;
@@ -130,8 +133,10 @@ class RowsInLoop : private storage::DbfObserver {
     std::size_t from, to;
   };
   std::vector<Span> read_;  // the bytes of a record the rows are read from
+  std::size_t held_at_most_;
   std::uint32_t records_ = 0;  // when the loop began
   std::uint32_t taken_ = 0;    // records 1 .. taken_ are in rows_
+  std::size_t disp_counted_ = 0, disp_bytes_ = 0;  // the memory of the first disp_counted_ heads
   bool spoiled_ = false;
 };
 
