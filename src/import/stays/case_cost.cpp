@@ -54,7 +54,7 @@ Result<double> FSUMKSG(CheckArgs& a, const KsgBedRow& row, xbase::Date d, int mo
                                                           row.guid1 + ", Ksg=" + xbase::str(row.ksg, 3, 0)));
     return 0.0;
   }
-  if (xbase::alltrim(a.rec.raw("LVL"_f)).empty()) {
+  if (xbase::alltrim(a.rec.raw_view("LVL"_f)).empty()) {
     const std::string month = xbase::dtos(d).substr(0, 6);
     if (auto lvl = PDEFLVL(a.ctx.file.ACATEGORY, month, a.rec.n("USL_OK"_f), 0, 0))
       LORGIS_TRY(a.rec.put("LVL"_f, xbase::Value(*lvl)));
