@@ -169,8 +169,8 @@ CoefficientQuery record_coefficient_query(CheckArgs& a, xbase::Date date, std::s
   q.birth = a.rec.date("DATE"_f);
   q.admission = a.rec.date("DATE_POST"_f);
   q.up = a.rec.num("KOEF_UP"_f);
-  q.cod_mkb1 = a.rec.raw("COD_MKB1"_f);
-  q.lvl = xbase::strtran(a.rec.raw("LVL"_f), ".0", "  ");
+  q.cod_mkb1 = a.rec.raw_view("COD_MKB1"_f);
+  q.lvl = xbase::strtran(a.rec.raw_view("LVL"_f), ".0", "  ");
   q.sl_koef = a.rec.trim("SL_KOEF"_f);
   q.closed_territory = a.ref.mo_row().n("ZATO") != 0;
   const auto& up2 = a.ref.ksg_rules.koef_up2_mo;
