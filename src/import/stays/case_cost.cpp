@@ -2,6 +2,8 @@
 // of a stay from 01.10.2024.
 #include "import/stays/case_split.h"
 
+#include <utility>
+
 #include "import/stays/group_cost.h"
 #include "import/sums_lookups.h"
 #include "import/money/tariff_size.h"
@@ -37,7 +39,8 @@ Result<TariffSizeCase> bed_size_case(CheckArgs& a, const KsgBedRow& row, xbase::
     if (!drug_mode) return drug_mode.take_error();
     c.drug_mode = *drug_mode;
   }
-  return c;
+  // The record's question is not asked again: its texts move on.
+  return std::move(c);
 }
 
 }  // namespace
