@@ -70,6 +70,13 @@ bool FDEFPLT(const DatedCopy& ksg_ar, std::string_view cod_mkb, std::string_view
 }
 
 bool FDEFPLT(CheckArgs& a) {
+  // The diagnoses as views of the record's bytes; a memo's text is kept by
+  // the view of the record and may move when another memo is read, so
+  // memos are read as texts of their own.
+  const auto memo = [&a](FieldRef f) { return a.rec.type(f) == 'M'; };
+  if (memo("COD_MKB"_f) || memo("COD_MKB1"_f) || memo("COD_MKB2"_f))
+    return FDEFPLT(a.ref.KSG_AR, a.rec.raw("COD_MKB"_f), a.rec.raw("COD_MKB1"_f), a.rec.raw("COD_MKB2"_f),
+                   a.ctx.record.DDATE_END);
   return FDEFPLT(a.ref.KSG_AR, a.rec.raw_view("COD_MKB"_f), a.rec.raw_view("COD_MKB1"_f), a.rec.raw_view("COD_MKB2"_f),
                  a.ctx.record.DDATE_END);
 }
