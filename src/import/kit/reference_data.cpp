@@ -2,6 +2,7 @@
 // import, built before the first record, and the classifiers read on demand.
 #include "import/kit/reference_data.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -255,27 +256,51 @@ Result<storage::Workspace*> ReferenceData::classifier(std::string_view alias) co
 
 namespace {
 
+// A memo key on the stack: the keys are short and made for one ask each,
+// so a room of their own on the heap would cost more than the ask; a key
+// longer than the room (a long list of codes) moves to a string.
+class MemoKey {
+ public:
+  void append(std::string_view part) {
+    if (spilled_.empty() && size_ + part.size() <= room_.size()) {
+      part.copy(room_.data() + size_, part.size());
+      size_ += part.size();
+      return;
+    }
+    if (spilled_.empty()) spilled_.assign(room_.data(), size_);
+    spilled_ += part;
+  }
+  operator std::string_view() const {
+    return spilled_.empty() ? std::string_view(room_.data(), size_) : std::string_view(spilled_);
+  }
+
+ private:
+  std::array<char, 96> room_;
+  std::size_t size_ = 0;
+  std::string spilled_;
+};
+
 // The key of a remembered answer: the lookup's name and its values, a
 // text with its length before it, so that no text read from a file can
-// pass for other values.
-// The checks make one for every lookup they ask, so the room is taken once
-// and the numbers written in place rather than through texts of their own.
+// pass for other values. The checks make one for every lookup they ask,
+// so the numbers are written in place rather than through texts of their
+// own.
 template <class... Parts>
-std::string memo_key(std::string_view lookup, const Parts&... parts) {
-  std::string key;
-  key.reserve(64);
-  key += lookup;
+MemoKey memo_key(std::string_view lookup, const Parts&... parts) {
+  MemoKey key;
+  key.append(lookup);
   auto number = [&key](long long v) {
     char digits[24];
-    key.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+    key.append(std::string_view(digits, static_cast<std::size_t>(
+                                            std::to_chars(digits, digits + sizeof digits, v).ptr - digits)));
   };
   auto add = [&](const auto& part) {
-    key += '|';
+    key.append("|");
     if constexpr (std::is_convertible_v<decltype(part), std::string_view>) {
       const std::string_view text(part);
       number(static_cast<long long>(text.size()));
-      key += ':';
-      key += text;
+      key.append(":");
+      key.append(text);
     } else if constexpr (std::is_same_v<std::decay_t<decltype(part)>, xbase::Date>)
       number(part.julian());
     else {
@@ -327,6 +352,12 @@ Result<xbase::Value> ReferenceData::ksg_row(std::string_view purpose, int ksg, x
 
 Result<const xbase::Value*> ReferenceData::ksg_answer(std::string_view purpose, int ksg, xbase::Date d, int mode,
                                                       int zato, int mo, bool own_rules) {
+  for (const KsgRecent::Entry& e : ksg_recent.entries) {
+    const KsgQuestion& q = e.question;
+    if (e.answer && q.ksg == ksg && q.mode == mode && q.day == d.julian() && q.zato == zato && q.mo == mo &&
+        q.own_rules == own_rules && q.purpose == purpose)
+      return e.answer;
+  }
   KsgQuestion& key = ksg_probe;
   // Most asks name the purpose of the one before: comparing it costs less
   // than writing it again.
@@ -337,11 +368,18 @@ Result<const xbase::Value*> ReferenceData::ksg_answer(std::string_view purpose, 
   key.mo = mo;
   key.day = d.julian();
   key.own_rules = own_rules;
-  if (auto it = ksg_answers.find(key); it != ksg_answers.end()) return &it->second;
-  static const app::KsgRules kNoRules;
-  auto answer = app::FSEEKKSG2(*KSG, own_rules ? ksg_rules : kNoRules, purpose, ksg, d, mode, zato, mo);
-  if (!answer) return answer.take_error();
-  return &ksg_answers.emplace(key, std::move(*answer)).first->second;
+  auto it = ksg_answers.find(key);
+  if (it == ksg_answers.end()) {
+    static const app::KsgRules kNoRules;
+    auto answer = app::FSEEKKSG2(*KSG, own_rules ? ksg_rules : kNoRules, purpose, ksg, d, mode, zato, mo);
+    if (!answer) return answer.take_error();
+    it = ksg_answers.emplace(key, std::move(*answer)).first;
+  }
+  KsgRecent::Entry& kept = ksg_recent.entries[ksg_recent.next];
+  ksg_recent.next = (ksg_recent.next + 1) % ksg_recent.entries.size();
+  kept.question = key;
+  kept.answer = &it->second;
+  return kept.answer;
 }
 
 
@@ -352,15 +390,15 @@ std::size_t ReferenceData::KsgGroupQuestionHash::operator()(const KsgGroupQuesti
   return h;
 }
 
-Result<ReferenceData::KsgGroup> ReferenceData::ksg_group(std::string_view purpose, int kpg, int ksg, xbase::Date d,
-                                                         int mode) {
+Result<const ReferenceData::KsgGroup*> ReferenceData::ksg_group(std::string_view purpose, int kpg, int ksg,
+                                                                xbase::Date d, int mode) {
   KsgGroupQuestion& key = ksg_group_probe;
   if (key.purpose != purpose) key.purpose.assign(purpose);
   key.kpg = kpg;
   key.ksg = ksg;
   key.mode = mode;
   key.day = d.julian();
-  if (auto it = ksg_groups.find(key); it != ksg_groups.end()) return it->second;
+  if (auto it = ksg_groups.find(key); it != ksg_groups.end()) return &it->second;
   auto text = app::FSEEKKSG(*KSG, purpose, kpg, ksg, d, mode);
   if (!text) return text.take_error();
   KsgGroup g;
@@ -369,7 +407,7 @@ Result<ReferenceData::KsgGroup> ReferenceData::ksg_group(std::string_view purpos
     g.param_ex = app::field_text(*KSG, "PARAM_EX");
     g.num2 = app::field_text(*KSG, "KSG_NUM2");
   }
-  return ksg_groups.emplace(key, std::move(g)).first->second;
+  return &ksg_groups.emplace(key, std::move(g)).first->second;
 }
 
 Result<int> ReferenceData::ksg_by_tag(int usl_ok, int kpg, std::string_view tag, xbase::Date d) {
@@ -429,12 +467,13 @@ Result<bool> ReferenceData::mo_register_valid(std::string_view reg, std::string_
 }
 
 RowRef ReferenceData::mo_row() const {
-  if (!mo_key_made_ || mo_key_for_ != mo) {
-    mo_key_ = xbase::str(mo, 4, 0);
-    mo_key_for_ = mo;
-    mo_key_made_ = true;
+  if (!mo_row_made_ || mo_row_for_ != mo) {
+    const RowRef row = LPU.find(xbase::str(mo, 4, 0));
+    mo_row_at_ = row ? std::optional<std::size_t>(row.index()) : std::nullopt;
+    mo_row_for_ = mo;
+    mo_row_made_ = true;
   }
-  return LPU.find(mo_key_);
+  return mo_row_at_ ? LPU.rows().row(*mo_row_at_) : RowRef();
 }
 
 Result<ReferenceData> load_reference_data(const TableSource& tables, int mo) {

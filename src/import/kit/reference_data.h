@@ -172,13 +172,34 @@ struct ReferenceData {
   // The question being looked up: its text keeps its room from one ask to
   // the next, so a question asked before costs no allocation.
   KsgQuestion ksg_probe;
+  // The last few answers with their questions: the checks of one record ask
+  // the same few questions over and over, and comparing them with these
+  // costs less than hashing the question. A copied or moved ReferenceData
+  // starts with none, the answers pointed at being another object's.
+  struct KsgRecent {
+    struct Entry {
+      KsgQuestion question;
+      const xbase::Value* answer = nullptr;
+    };
+    std::array<Entry, 4> entries;
+    std::size_t next = 0;
+    KsgRecent() = default;
+    KsgRecent(const KsgRecent&) {}
+    KsgRecent& operator=(const KsgRecent&) {
+      entries = {};
+      return *this;
+    }
+  };
+  KsgRecent ksg_recent;
   // FSEEKKSG over KSG, kept for the run the same way; with the tags
   // (PARAM_EX) and the second number (KSG_NUM2) of the row it found when
   // it found one (text not empty).
   struct KsgGroup {
     std::string text, param_ex, num2;
   };
-  Result<KsgGroup> ksg_group(std::string_view purpose, int kpg, int ksg, xbase::Date d, int mode = 0);
+  // The answer stays where it is for the life of the data: the checks read
+  // it in place instead of taking a copy of its three texts.
+  Result<const KsgGroup*> ksg_group(std::string_view purpose, int kpg, int ksg, xbase::Date d, int mode = 0);
   // Its answers by their question, asked through a kept probe like the
   // rows above: every billing-group record asks, and a key written out as
   // text for each ask costs more than the answer.
@@ -267,11 +288,13 @@ struct ReferenceData {
   RowRef mo_row() const;
 
  private:
-  // The key of the МО's row (STR(mo,4)), kept for the МО it was made for:
-  // the checks ask for the row many times a record.
-  mutable std::string mo_key_;
-  mutable int mo_key_for_ = 0;
-  mutable bool mo_key_made_ = false;
+  // The МО's row (found by STR(mo,4)), kept for the МО it was found for:
+  // the checks ask for it many times a record. The position, not the
+  // RowRef, is kept so that a moved ReferenceData still answers from its
+  // own copy.
+  mutable std::optional<std::size_t> mo_row_at_;
+  mutable int mo_row_for_ = 0;
+  mutable bool mo_row_made_ = false;
 };
 
 // Builds the reference data for the МО `mo`. Rules come from the

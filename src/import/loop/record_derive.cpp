@@ -185,11 +185,11 @@ Status derive_record_kind(CheckArgs& a) {
       const int hmp_id = a.rec.n("HMP_ID"_f);
       if (!has_tag(r.CPARAM_EX, "{KPG=0}") && hmp_id == 0) r.LKSG = true;
       if (!r.DDATE_END.empty() && a.ref.KSG) {
-        auto found = a.ref.ksg_group(a.rec.raw("PURPOSE"_f), a.rec.n("KPG"_f), a.rec.n("KSG"_f), r.DDATE_END);
+        auto found = a.ref.ksg_group(a.rec.raw_view("PURPOSE"_f), a.rec.n("KPG"_f), a.rec.n("KSG"_f), r.DDATE_END);
         if (!found) return found.take_error();
-        if (!found->text.empty()) {
-          s.onco_drug = static_cast<int>(tag_value(found->param_ex, "{ONCO_DRUG"));
-          r.CKSG_NUM2 = std::string(xbase::alltrim(found->num2));
+        if (!(*found)->text.empty()) {
+          s.onco_drug = static_cast<int>(tag_value((*found)->param_ex, "{ONCO_DRUG"));
+          r.CKSG_NUM2 = std::string(xbase::alltrim((*found)->num2));
         }
       }
       if (hmp_id != 0) r.LHMP = true;
@@ -266,7 +266,7 @@ Status derive_hospital_kind(CheckArgs& a) {
   a.loop.interrupt_reason = 0;
   a.loop.result = 0;
   if (!a.hospital_type()) return ok_status();
-  a.loop.stac_id = FSTAC_ID(a.loop.place, a.rec.raw("PURPOSE"_f));
+  a.loop.stac_id = FSTAC_ID(a.loop.place, a.rec.raw_view("PURPOSE"_f));
   if (a.loop.detail == 3 || a.loop.transfer_bed) return ok_status();
   a.loop.result = a.rec.n("RSLT"_f);
   a.loop.interrupt_reason = a.rec.n("COD_PRER"_f);

@@ -2,6 +2,7 @@
 // methods (PHMPTARIF), looked up by their dated keys.
 #include "import/money/base_rates.h"
 
+#include "import/kit/number_key.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"
 #include "xbase/numbers.h"
@@ -11,7 +12,7 @@ namespace lorgis::import {
 
 namespace {
 
-std::string rate_key(int stac_id, int cod_spec) { return xbase::str(stac_id, 2, 0) + xbase::str(cod_spec, 4, 0); }
+NumberKey rate_key(int stac_id, int cod_spec) { return NumberKey().add(stac_id, 2).add(cod_spec, 4); }
 
 // A sum as the details show it: 10 wide with 2 decimals, trimmed.
 std::string sum_text(double v) { return std::string(xbase::alltrim(xbase::str(v, 10, 2))); }
@@ -19,8 +20,8 @@ std::string sum_text(double v) { return std::string(xbase::alltrim(xbase::str(v,
 }  // namespace
 
 BaseRate FTARIFKSG2(const DatedCopy& ksg_bs, int stac_id, int cod_spec, xbase::Date date) {
-  RowRef row = ksg_bs.find(rate_key(stac_id, cod_spec), date);
-  if (!row && cod_spec != 0) row = ksg_bs.find(rate_key(stac_id, 0), date);
+  RowRef row = ksg_bs.find(rate_key(stac_id, cod_spec).view(), date);
+  if (!row && cod_spec != 0) row = ksg_bs.find(rate_key(stac_id, 0).view(), date);
   if (!row) return {};
   return {row.num("BS"), row.num("NFZ"), row.num("KOEF_PRI")};
 }
@@ -41,7 +42,7 @@ Status PKSGTARIF(CheckArgs& a) {
     report(a, Finding::error(1647, t() + ")"));
     return ok_status();
   }
-  RowRef row = a.ref.KSG_BS.find(rate_key(a.loop.stac_id, dialysis ? a.loop.cod_spec : 0), r.DDATE_END);
+  RowRef row = a.ref.KSG_BS.find(rate_key(a.loop.stac_id, dialysis ? a.loop.cod_spec : 0).view(), r.DDATE_END);
   if (!row) {
     report(a, Finding::error(635));
     return ok_status();

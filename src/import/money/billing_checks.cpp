@@ -57,13 +57,13 @@ Status dialysis_group(CheckArgs& a, std::string_view group_tags) {
   }
   std::string groups;
   for (const std::string& s : services) {
-    auto id = a.ref.ksg_by_value(app::ksg_usl_ok(a.rec.raw("PURPOSE"_f), r.DDATE_END), 99, "{MEDUS", "}",
+    auto id = a.ref.ksg_by_value(app::ksg_usl_ok(a.rec.raw_view("PURPOSE"_f), r.DDATE_END), 99, "{MEDUS", "}",
                                  xbase::Value(s), "C", r.DDATE_END);
     if (!id) return id.take_error();
-    auto shown = a.ref.ksg_group(a.rec.raw("PURPOSE"_f), 99, *id, r.DDATE_END, 1);
+    auto shown = a.ref.ksg_group(a.rec.raw_view("PURPOSE"_f), 99, *id, r.DDATE_END, 1);
     if (!shown) return shown.take_error();
     if (!groups.empty()) groups += " или "_cp;
-    groups += shown->text;
+    groups += (*shown)->text;
   }
   report(a, Finding::error(1908, std::string("(д.б. КСГ"_cp) + groups + ")"));
   return ok_status();
@@ -73,7 +73,7 @@ Status dialysis_group(CheckArgs& a, std::string_view group_tags) {
 Status group_coefficients(CheckArgs& a) {
   const ImportRecord& r = a.ctx.record;
   const RowRef mo = a.ref.mo_row();
-  auto row = a.ref.ksg_answer(a.rec.raw("PURPOSE"_f), a.rec.n("KSG"_f), r.DDATE_END, 0, mo.n("ZATO"), a.ref.mo);
+  auto row = a.ref.ksg_answer(a.rec.raw_view("PURPOSE"_f), a.rec.n("KSG"_f), r.DDATE_END, 0, mo.n("ZATO"), a.ref.mo);
   if (!row) return row.take_error();
   const xbase::Array& g = (*row)->array();
   const xbase::Value kz = g[0], up = g[1], dzp = g[2];
@@ -120,7 +120,7 @@ Result<bool> specialty_group(CheckArgs& a, std::string_view group_tags) {
     if (!id) return id.take_error();
     auto shown = a.ref.ksg_group(purpose, n.set, *id, r.DDATE_END, 1);
     if (!shown) return shown.take_error();
-    report(a, Finding::error(n.code, "(" + shown->text + ")"));
+    report(a, Finding::error(n.code, "(" + (*shown)->text + ")"));
     return true;
   }
   return false;
@@ -135,7 +135,7 @@ Status stated_group(CheckArgs& a) {
   const int ksg = a.rec.n("KSG"_f);
   auto tags = a.ref.ksg_answer(purpose, ksg, r.DDATE_END, 6);
   if (!tags) return tags.take_error();
-  auto special = specialty_group(a, (*tags)->is_string() ? (*tags)->str() : std::string());
+  auto special = specialty_group(a, (*tags)->is_string() ? std::string_view((*tags)->str()) : std::string_view());
   if (!special) return special.take_error();
   if (!*special) {
     auto group = FKSG2020(a, a.loop.stac_id);
@@ -143,7 +143,7 @@ Status stated_group(CheckArgs& a) {
     if (*group != -1 && *group != ksg) {
       auto shown = a.ref.ksg_group(purpose, a.rec.n("MYKPG"_f), *group, r.DDATE_END, 1);
       if (!shown) return shown.take_error();
-      report(a, Finding::error(629, ": KSG=" + num_trim(ksg) + std::string(", д.б. "_cp) + shown->text));
+      report(a, Finding::error(629, ": KSG=" + num_trim(ksg) + std::string(", д.б. "_cp) + (*shown)->text));
     }
   }
   const std::vector<KsgBedRow>& rows = r.AHISTORY.ksg_rows;
@@ -153,7 +153,7 @@ Status stated_group(CheckArgs& a) {
     auto shown = a.ref.ksg_group(purpose, row.kpg, row.ksg, r.DDATE_END, 1);
     if (!shown) return shown.take_error();
     report(a, Finding::error(859, std::string("на записи # "_cp) + num_trim(row.recno) + " " + row.guid1 +
-                                      std::string(" КСГ"_cp) + shown->text));
+                                      std::string(" КСГ"_cp) + (*shown)->text));
   }
   return ok_status();
 }
@@ -178,15 +178,15 @@ Status PCHKPG_KSG(CheckArgs& a) {
     return ok_status();
   }
   if (!a.ref.KSG) return ok_status();
-  auto found = a.ref.ksg_group(a.rec.raw("PURPOSE"_f), kpg, ksg, r.DDATE_END);
+  auto found = a.ref.ksg_group(a.rec.raw_view("PURPOSE"_f), kpg, ksg, r.DDATE_END);
   if (!found) return found.take_error();
-  if (found->text.empty()) {
+  if ((*found)->text.empty()) {
     report(a, Finding::error(kpg == 0 || ksg == 0 ? 564 : 497, stated_codes()));
     return ok_status();
   }
   if (r.LKSG) LORGIS_TRY(stated_group(a));
   if (r.LDIALKSG) {
-    auto tags = a.ref.ksg_row(a.rec.raw("PURPOSE"_f), ksg, r.DDATE_END, 6);
+    auto tags = a.ref.ksg_row(a.rec.raw_view("PURPOSE"_f), ksg, r.DDATE_END, 6);
     if (!tags) return tags.take_error();
     LORGIS_TRY(dialysis_group(a, tags->is_string() ? tags->str() : std::string()));
   }

@@ -23,11 +23,19 @@ constexpr ModelFrom kModels[] = {
 constexpr int kModelBefore = 3;
 
 // The first region of T1..T7 holding the diagnosis on the date; 0 none.
+// The key is "T<region> " and the code padded or cut to seven bytes; it is
+// asked seven times for every diagnosis of a case, so it is laid out once
+// on the stack and only the region digit changes.
 int region_of(const DatedCopy& ksg_ar, std::string_view code, xbase::Date d) {
-  const std::string mkb = xbase::padr(code, 7);
+  constexpr std::size_t kCode = 7;
+  std::array<char, 3 + kCode> key;
+  key.fill(' ');
+  key[0] = 'T';
+  code.copy(key.data() + 3, kCode);
+  const std::string_view whole(key.data(), key.size());
   for (int region = 1; region <= 7; ++region) {
-    const std::string key = "T" + std::to_string(region) + " " + mkb;
-    if (ksg_ar.find(key, d)) return region;
+    key[1] = static_cast<char>('0' + region);
+    if (ksg_ar.find(whole, d)) return region;
   }
   return 0;
 }
@@ -62,7 +70,14 @@ bool FDEFPLT(const DatedCopy& ksg_ar, std::string_view cod_mkb, std::string_view
 }
 
 bool FDEFPLT(CheckArgs& a) {
-  return FDEFPLT(a.ref.KSG_AR, a.rec.raw("COD_MKB"_f), a.rec.raw("COD_MKB1"_f), a.rec.raw("COD_MKB2"_f),
+  // The diagnoses as views of the record's bytes; a memo's text is kept by
+  // the view of the record and may move when another memo is read, so
+  // memos are read as texts of their own.
+  const auto memo = [&a](FieldRef f) { return a.rec.type(f) == 'M'; };
+  if (memo("COD_MKB"_f) || memo("COD_MKB1"_f) || memo("COD_MKB2"_f))
+    return FDEFPLT(a.ref.KSG_AR, a.rec.raw("COD_MKB"_f), a.rec.raw("COD_MKB1"_f), a.rec.raw("COD_MKB2"_f),
+                   a.ctx.record.DDATE_END);
+  return FDEFPLT(a.ref.KSG_AR, a.rec.raw_view("COD_MKB"_f), a.rec.raw_view("COD_MKB1"_f), a.rec.raw_view("COD_MKB2"_f),
                  a.ctx.record.DDATE_END);
 }
 

@@ -298,10 +298,10 @@ CoefficientResult FCALKOEF(std::vector<app::KoefPeriod>& AKOEFF, const KoefCondi
   };
   // 1. Level of care: the row of the department, else of department 0.
   app::KoefEntry* level = nullptr;
+  const std::string_view lvl = xbase::rtrim(q.lvl);
   for (int podr : {q.podr, 0}) {
     for (app::KoefEntry& e : period->entries)
-      if (e.typ == 1 && e.usl_ok == q.usl_ok && xbase::rtrim(e.lvl) == xbase::rtrim(q.lvl) && e.hmp == q.hmp &&
-          e.podr == podr) {
+      if (e.typ == 1 && e.usl_ok == q.usl_ok && e.hmp == q.hmp && e.podr == podr && xbase::rtrim(e.lvl) == lvl) {
         level = &e;
         break;
       }
@@ -355,7 +355,7 @@ CoefficientResult FCALKOEF(std::vector<app::KoefPeriod>& AKOEFF, const KoefCondi
   if (!year_2021 || q.usl_ok == 2 || (q.usl_ok == 1 && q.group_dzp != 0)) {
     for (app::KoefEntry& e : period->entries) {
       if (e.typ != 3 || e.usl_ok != q.usl_ok) continue;
-      const std::string p(xbase::alltrim(e.param_ex));
+      const std::string_view p = xbase::alltrim(e.param_ex);
       if (!((q.ksg_record && p.empty()) || (q.dialysis_service && p == "{KPG=99}"))) continue;
       out.differentiation = e.value;
       add_id(out.ids, e.id);

@@ -64,8 +64,8 @@ Result<RecordLists> record_lists(CheckArgs& a, std::uint32_t current, bool servi
     }
     return out;
   }
-  if (services) out.services = app::FSTR2MAS4(a.rec.raw("MEDUS_ID"_f), 1);
-  if (criteria) out.criteria = app::FSTR2MAS2(a.rec.raw("CRIT_EX"_f));
+  if (services) out.services = app::FSTR2MAS4(a.rec.raw_view("MEDUS_ID"_f), 1);
+  if (criteria) out.criteria = app::FSTR2MAS2(a.rec.raw_view("CRIT_EX"_f));
   return out;
 }
 
@@ -73,7 +73,7 @@ namespace {
 
 void add_diagnoses(const RecordView& rec, CaseInputs& in) {
   for (const char* field : {"COD_MKB1", "COD_MKB2"})
-    for (std::string& code : app::FSTR2MAS2(rec.raw(field))) in.diagnoses.emplace_back(std::move(code), field);
+    for (std::string& code : app::FSTR2MAS2(rec.raw_view(field))) in.diagnoses.emplace_back(std::move(code), field);
 }
 
 // Intensive-care days of a case: from its first billing-group bed with
@@ -169,8 +169,8 @@ CoefficientQuery record_coefficient_query(CheckArgs& a, xbase::Date date, std::s
   q.birth = a.rec.date("DATE"_f);
   q.admission = a.rec.date("DATE_POST"_f);
   q.up = a.rec.num("KOEF_UP"_f);
-  q.cod_mkb1 = a.rec.raw("COD_MKB1"_f);
-  q.lvl = xbase::strtran(a.rec.raw("LVL"_f), ".0", "  ");
+  q.cod_mkb1 = a.rec.raw_view("COD_MKB1"_f);
+  q.lvl = xbase::strtran(a.rec.raw_view("LVL"_f), ".0", "  ");
   q.sl_koef = a.rec.trim("SL_KOEF"_f);
   q.closed_territory = a.ref.mo_row().n("ZATO") != 0;
   const auto& up2 = a.ref.ksg_rules.koef_up2_mo;

@@ -138,7 +138,7 @@ Result<CoefficientResult> computed(CheckArgs& a, const std::string& t) {
   q.dialysis_service = r.LDIALKSG && !r.LKSG;
   const RowRef mo = a.ref.mo_row();
   if (a.ref.KSG) {
-    auto g = a.ref.ksg_answer(a.rec.raw("PURPOSE"_f), q.ksg, r.DDATE_END, 0, mo.n("ZATO"), a.ref.mo);
+    auto g = a.ref.ksg_answer(a.rec.raw_view("PURPOSE"_f), q.ksg, r.DDATE_END, 0, mo.n("ZATO"), a.ref.mo);
     if (!g) return g.take_error();
     if ((*g)->is_array() && (*g)->array().size() >= 4) {
       const xbase::Array& v = (*g)->array();

@@ -82,11 +82,11 @@ TariffSizeResult DEFSIZETAR(const TariffSizeTables& t, const TariffSizeCase& c) 
   };
   int tried = c.ksg_bed ? c.ksg : 0;
   std::vector<const SizeCombination*> rows;
-  if (c.ksg_bed) rows = t.valid_rows(c.over_base, c.stac_id, c.ksg, c.date_end);
+  if (c.ksg_bed) t.valid_rows(c.over_base, c.stac_id, c.ksg, c.date_end, rows);
   const bool by_group = !rows.empty();
   if (!by_group) {
     tried = 0;
-    rows = t.valid_rows(c.over_base, c.stac_id, 0, c.date_end);
+    t.valid_rows(c.over_base, c.stac_id, 0, c.date_end, rows);
   }
   const auto kind = [&] {
     if (by_group) return ", Ksg=" + xbase::str(c.ksg, 3, 0);

@@ -90,7 +90,7 @@ Result<int> size_drug_mode(CheckArgs& a, int ksg, xbase::Date date_end) {
   const int stated = a.rec.n("DRUG_MODE"_f);
   if (date_end < xbase::Date::from_ymd(2024, 4, 1)) return stated;
   if (!a.ref.KSG || !a.ref.grouper.present) return 0;
-  auto tags = a.ref.ksg_answer(a.rec.raw("PURPOSE"_f), ksg, date_end, 6);
+  auto tags = a.ref.ksg_answer(a.rec.raw_view("PURPOSE"_f), ksg, date_end, 6);
   if (!tags) return tags.take_error();
   const bool asks = (*tags)->is_string() && has_tag((*tags)->str(), "{DRUG_MODE}");
   if (!asks) return record_drug_mode(date_end, stated, false, {});

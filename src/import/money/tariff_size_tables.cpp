@@ -50,15 +50,18 @@ Result<TariffSizeTables> TariffSizeTables::build(storage::WorkArea* sizecmb, sto
   return TariffSizeTables(std::move(c), std::move(s));
 }
 
-std::vector<const SizeCombination*> TariffSizeTables::valid_rows(int over_base, int stac_id, int ksg,
-                                                                 xbase::Date date) const {
+void TariffSizeTables::valid_rows(int over_base, int stac_id, int ksg, xbase::Date date,
+                                  std::vector<const SizeCombination*>& out) const {
+  out.clear();
   const auto key = std::tuple(over_base, stac_id, ksg);
   auto lo = std::lower_bound(combinations.begin(), combinations.end(), key,
                              [](const SizeCombination& r, const auto& k) { return combination_key(r) < k; });
-  std::vector<const SizeCombination*> out;
-  for (auto it = lo; it != combinations.end() && combination_key(*it) == key; ++it)
+  auto hi = lo;
+  while (hi != combinations.end() && combination_key(*hi) == key) ++hi;
+  // Room for the whole key at once rather than growing row by row.
+  out.reserve(static_cast<std::size_t>(hi - lo));
+  for (auto it = lo; it != hi; ++it)
     if (valid_on(it->date_beg, it->date_end, date)) out.push_back(&*it);
-  return out;
 }
 
 const TariffSizeRow* TariffSizeTables::size_on(int id, xbase::Date date) const {

@@ -39,8 +39,10 @@ struct TariffSizeTables {
   // Either table may be missing (null): no rows.
   static Result<TariffSizeTables> build(storage::WorkArea* sizecmb, storage::WorkArea* sztar);
 
-  // The combinations of one key valid on the date.
-  std::vector<const SizeCombination*> valid_rows(int over_base, int stac_id, int ksg, xbase::Date date) const;
+  // The combinations of one key valid on the date, into `out` (emptied
+  // first): the caller keeps one list for the lookups of a case.
+  void valid_rows(int over_base, int stac_id, int ksg, xbase::Date date,
+                  std::vector<const SizeCombination*>& out) const;
   // The size row of a code valid on the date; null when none.
   const TariffSizeRow* size_on(int id, xbase::Date date) const;
 };

@@ -2,6 +2,8 @@
 // of a stay from 01.10.2024.
 #include "import/stays/case_split.h"
 
+#include <utility>
+
 #include "import/stays/group_cost.h"
 #include "import/sums_lookups.h"
 #include "import/money/tariff_size.h"
@@ -37,7 +39,8 @@ Result<TariffSizeCase> bed_size_case(CheckArgs& a, const KsgBedRow& row, xbase::
     if (!drug_mode) return drug_mode.take_error();
     c.drug_mode = *drug_mode;
   }
-  return c;
+  // The record's question is not asked again: its texts move on.
+  return std::move(c);
 }
 
 }  // namespace
@@ -54,7 +57,7 @@ Result<double> FSUMKSG(CheckArgs& a, const KsgBedRow& row, xbase::Date d, int mo
                                                           row.guid1 + ", Ksg=" + xbase::str(row.ksg, 3, 0)));
     return 0.0;
   }
-  if (xbase::alltrim(a.rec.raw("LVL"_f)).empty()) {
+  if (xbase::alltrim(a.rec.raw_view("LVL"_f)).empty()) {
     const std::string month = xbase::dtos(d).substr(0, 6);
     if (auto lvl = PDEFLVL(a.ctx.file.ACATEGORY, month, a.rec.n("USL_OK"_f), 0, 0))
       LORGIS_TRY(a.rec.put("LVL"_f, xbase::Value(*lvl)));

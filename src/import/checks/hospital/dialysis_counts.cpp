@@ -26,7 +26,7 @@ S bed_day_detail(double bed_day) { return "(Bed_Day=" + num_trim(bed_day) + ")";
 Result<int> stay_length(CheckArgs& a) {
   const Date beg = a.rec.date("DATE_BEG"_f), end = a.rec.date("DATE_END"_f);
   const bool dated = !beg.empty() && !end.empty();
-  if (dated && (a.rec.raw("PURPOSE"_f).starts_with("К"_cp) || a.loop.place == 1)) {
+  if (dated && (a.rec.raw_view("PURPOSE"_f).starts_with("К"_cp) || a.loop.place == 1)) {
     const int days = static_cast<int>(xbase::date_diff(end, beg)) + 1;
     if (a.loop.place == 1) LORGIS_TRY(a.rec.put("BED_STAT"_f, xbase::Value(days)));
     return days;

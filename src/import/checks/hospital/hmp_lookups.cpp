@@ -74,7 +74,7 @@ std::string classifier_name(CheckArgs& a, std::string_view alias, const std::str
 
 void SEEKHMP_MKB(CheckArgs& a, std::string_view period) {
   const RowRef hmp = a.ref.HMP.find(xbase::str(a.rec.num("HMP_ID"_f), 4, 0));
-  const std::string key = xbase::str(hmp.num("MODEL_HMP"), 5, 0) + xbase::padr(a.rec.raw("COD_MKB"_f), 7);
+  const std::string key = xbase::str(hmp.num("MODEL_HMP"), 5, 0) + xbase::padr(a.rec.raw_view("COD_MKB"_f), 7);
   const MonthLookup l = look_up(a.ref.HMP_MKB, key, period, a.ctx.record.DDATE_END);
   if (!l.valid) report(a, Finding::error(548, l.near_miss));
 }

@@ -382,7 +382,7 @@ Status PCHECKSTAC(CheckArgs& a) {
   const StayHistory& h = a.ctx.record.AHISTORY;
   const std::string t = xbase::dtos(a.ctx.record.DDATE_END).substr(0, 6);
   const std::string& period = a.report_period();
-  const bool round_clock = a.rec.raw("PURPOSE"_f).starts_with("К"_cp);
+  const bool round_clock = a.rec.raw_view("PURPOSE"_f).starts_with("К"_cp);
   const int place = a.rec.n("PLACE"_f), over_base = a.rec.n("OVER_BASE"_f);
   const std::string beds_text = num_trim(h.beds);
   if (a.ctx.record.LDIAL && h.beds > 1) report(a, Finding::error(621, "(" + beds_text + str(" койки)"_cp)));
@@ -392,12 +392,12 @@ Status PCHECKSTAC(CheckArgs& a) {
   if (round_clock && period < "202301" && place == 14) intensive_care_2022(a, t);
   const bool hmp = a.rec.n("HMP_ID"_f) != 0;
   if (round_clock && hmp) high_tech_round_clock(a, t);
-  if (a.ctx.run.NVID == 2 && a.rec.raw("PURPOSE"_f).starts_with("Д"_cp) && hmp) {
+  if (a.ctx.run.NVID == 2 && a.rec.raw_view("PURPOSE"_f).starts_with("Д"_cp) && hmp) {
     high_tech_beds(a);
     group_in_range(a, 2035, "ds19.063", "ds19.078");
   }
   if (round_clock && over_base != 0) over_base_beds(a, t, over_base);
-  if (a.ctx.run.NVID == 2 && a.rec.raw("PURPOSE"_f).starts_with("Д"_cp) && over_base != 0 && a.rec.n("HMP_ID"_f) == 0 &&
+  if (a.ctx.run.NVID == 2 && a.rec.raw_view("PURPOSE"_f).starts_with("Д"_cp) && over_base != 0 && a.rec.n("HMP_ID"_f) == 0 &&
       (over_base == 10 || over_base == 12) && h.beds > 1)
     report(a, Finding::error(643, str("в движении "_cp) + beds_text + str(" койки"_cp)));
   if (round_clock) {

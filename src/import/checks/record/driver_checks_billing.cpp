@@ -3,6 +3,7 @@
 #include "app/reference_lookups.h"
 #include "app/statement_views.h"
 #include "import/checks/record/driver_checks.h"
+#include "import/kit/number_key.h"
 #include "text/cp866.h"
 #include "xbase/dates.h"
 #include "xbase/numbers.h"
@@ -60,7 +61,7 @@ Status check_referral(CheckArgs& a) {
 Status check_ksg_specialty(CheckArgs& a) {
   const ImportRecord& r = a.ctx.record;
   if (!(r.LKSG || r.LDIALKSG) || !a.loop.period_usable) return ok_status();
-  RowRef row = a.ref.KSG_SPC.seek_month(xbase::str(a.loop.cod_spec, 4, 0) + xbase::str(a.loop.stac_id, 2, 0),
+  RowRef row = a.ref.KSG_SPC.seek_month(NumberKey().add(a.loop.cod_spec, 4).add(a.loop.stac_id, 2).view(),
                                         a.loop.period);
   const bool valid = row && row.n("COD_SPEC") == a.loop.cod_spec && row.n("STAC_ID") == a.loop.stac_id &&
                      !(row.date("DATE_BEG") > r.DDATE_END) &&
