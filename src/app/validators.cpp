@@ -74,11 +74,19 @@ const CharSet& name_characters(bool cyrillic, bool latin, bool digits) {
 
 }  // namespace
 
-std::string CHECKNAME(std::string_view cText, bool lCyrillic, bool lLatin, bool lDigits,
-                      std::string_view cSeparators, std::string_view cExtra) {
-  std::string t(xbase::rtrim(text::upper(cText)));
-  CharSet allowed = name_characters(lCyrillic, lLatin, lDigits);
-  for (char c : cExtra) allowed[static_cast<unsigned char>(c)] = true;
+namespace {
+
+// CHECKNAME of a text upper-cased and right-trimmed already.
+std::string name_fault(std::string_view t, bool lCyrillic, bool lLatin, bool lDigits, std::string_view cSeparators,
+                       std::string_view cExtra) {
+  // The shared set serves as it is unless extra characters widen it.
+  const CharSet& shared = name_characters(lCyrillic, lLatin, lDigits);
+  CharSet widened;
+  if (!cExtra.empty()) {
+    widened = shared;
+    for (char c : cExtra) widened[static_cast<unsigned char>(c)] = true;
+  }
+  const CharSet& allowed = cExtra.empty() ? shared : widened;
   auto is_allowed = [&](char c) { return allowed[static_cast<unsigned char>(c)]; };
   auto is_sep = [&](char c) { return cSeparators.find(c) != std::string_view::npos; };
   for (std::size_t i = 0; i < t.size(); ++i) {
@@ -89,6 +97,14 @@ std::string CHECKNAME(std::string_view cText, bool lCyrillic, bool lLatin, bool 
     if (!is_allowed(t[i - 1]) || !is_allowed(t[i + 1])) return std::string("число разделителей между символами > 1"_cp);
   }
   return {};
+}
+
+}  // namespace
+
+std::string CHECKNAME(std::string_view cText, bool lCyrillic, bool lLatin, bool lDigits,
+                      std::string_view cSeparators, std::string_view cExtra) {
+  const std::string t(xbase::rtrim(text::upper(cText)));
+  return name_fault(t, lCyrillic, lLatin, lDigits, cSeparators, cExtra);
 }
 
 Result<FioExceptions> FioExceptions::load(storage::WorkArea& fio_exc) {
@@ -135,8 +151,9 @@ Result<bool> CHECKFIO(const FioCheckContext& ctx, std::string_view cNamePart) {
     if (!uip) return uip.take_error();
     if (!xbase::empty(*uip)) return true;
   }
+  // Upper-cased and trimmed once: CHECKNAME would do it again.
   std::string part(xbase::rtrim(text::upper(cNamePart)));
-  bool valid = part.size() != 1 && CHECKNAME(part, true, false, false, " -").empty();
+  bool valid = part.size() != 1 && name_fault(part, true, false, false, " -", {}).empty();
   if (valid) return true;
   const char* fields[3] = {"FAMILY", "NAME", "FATHER"};
   const char* rep_fields[3] = {"FAM_P", "IM_P", "OT_P"};

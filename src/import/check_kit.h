@@ -13,6 +13,7 @@
 // cannot be read); bad data in the record is a finding, never a failure.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
@@ -28,6 +29,26 @@
 #include "xbase/value.h"
 
 namespace lorgis::import {
+
+// What the first part of a record's header is made of, taken as the
+// record stood before its checks (they may write fields and move the area):
+// the header is shown only with a finding, so its text is made only then.
+// One object serves the whole run, its buffer kept from record to record.
+struct HeadParts {
+  // GUID1, NUMBER, SPOLIC, FAMILY, NAME, FATHER as stored, one after the other.
+  enum Part { kGuid, kNumber, kSeries, kFamily, kName, kFather, kParts };
+  std::uint32_t recno = 0;
+  std::string bytes;
+  std::array<std::uint32_t, kParts> ends{};
+  int vpolic = 0;
+  xbase::Date birth;
+  double sex = 0;
+
+  std::string_view part(Part p) const {
+    const std::uint32_t from = p == 0 ? 0 : ends[static_cast<std::size_t>(p) - 1];
+    return std::string_view(bytes).substr(from, ends[static_cast<std::size_t>(p)] - from);
+  }
+};
 
 // Values of the record that live only inside the loop.
 struct LoopState {
@@ -63,7 +84,7 @@ struct LoopState {
   int vid_vme_mode = 0;
   bool transfer_bed = false;    // hospital-type record with ISHOD and RSLT empty
   bool specialty_missing = false;  // DOC lacks COD_SPEC (check_specialty)
-  std::string head;             // first part of the record's header
+  HeadParts* head = nullptr;    // the parts of the first part of the record's header
 };
 
 struct CheckArgs {

@@ -13,26 +13,41 @@ namespace lorgis::import {
 
 Status header_first_part(CheckArgs& a) {
   RecordView& rec = a.rec;
-  // Built at every record, shown only with a finding: one buffer, kept
-  // from record to record, takes the parts.
-  std::string& h = a.loop.head;
-  h.assign("#");
-  h += xbase::str(a.loop.recno, 6, 0);
-  h += ' ';
-  h += rec.raw_view("GUID1"_f);
-  h += ' ';
-  h += FSNPOLIC(rec.raw_view("NUMBER"_f), rec.raw_view("SPOLIC"_f), rec.n("VPOLIC"_f));
-  h += ", ";
-  h += rec.text_view("FAMILY"_f);
-  h += ' ';
-  h += rec.text_view("NAME"_f);
-  h += ' ';
-  h += rec.text_view("FATHER"_f);
-  h += ", д/р "_cp;
-  h += dmy(rec.date("DATE"_f));
-  h += ", ";
-  h += FCHECKSEX(a.ctx, rec.num("SEX"_f), true);
+  HeadParts& h = *a.loop.head;
+  h.recno = a.loop.recno;
+  h.bytes.clear();
+  // FAMILY, NAME and FATHER are shown right-trimmed: trimmed when shown.
+  const FieldKey parts[] = {"GUID1"_f, "NUMBER"_f, "SPOLIC"_f, "FAMILY"_f, "NAME"_f, "FATHER"_f};
+  for (std::size_t i = 0; i < std::size(parts); ++i) {
+    h.bytes += rec.raw_view(parts[i]);
+    h.ends[i] = static_cast<std::uint32_t>(h.bytes.size());
+  }
+  h.vpolic = rec.n("VPOLIC"_f);
+  h.birth = rec.date("DATE"_f);
+  h.sex = rec.num("SEX"_f);
+  // The sex code's error belongs to this step, whether a header is shown or not.
+  if (!known_sex(h.sex)) FCHECKSEX(a.ctx, h.sex, true);
   return ok_status();
+}
+
+std::string header_first_text(const HeadParts& h) {
+  std::string t("#");
+  t += xbase::str(h.recno, 6, 0);
+  t += ' ';
+  t += h.part(HeadParts::kGuid);
+  t += ' ';
+  t += FSNPOLIC(h.part(HeadParts::kNumber), h.part(HeadParts::kSeries), h.vpolic);
+  t += ", ";
+  t += xbase::rtrim(h.part(HeadParts::kFamily));
+  t += ' ';
+  t += xbase::rtrim(h.part(HeadParts::kName));
+  t += ' ';
+  t += xbase::rtrim(h.part(HeadParts::kFather));
+  t += ", д/р "_cp;
+  t += dmy(h.birth);
+  t += ", ";
+  t += sex_shown(h.sex);
+  return t;
 }
 
 namespace {

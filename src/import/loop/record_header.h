@@ -9,9 +9,12 @@
 
 namespace lorgis::import {
 
-// "#" + record number in six + " " + GUID1 + " " + policy + ", " + names +
-// ", д/р " + birth date + ", " + sex text. Stored in a.loop.head.
+// Takes the parts of the first part into a.loop.head as the record stands
+// now (and gives the sex code's error); header_first_text makes the text.
 Status header_first_part(CheckArgs& a);
+// "#" + record number in six + " " + GUID1 + " " + policy + ", " + names +
+// ", д/р " + birth date + ", " + sex text.
+std::string header_first_text(const HeadParts& h);
 // ", " + period text + ", МКБ " + diagnosis + place, purpose, specialty,
 // qualification, doctor, then the notes, each on a new line.
 std::string header_second_part(CheckArgs& a);

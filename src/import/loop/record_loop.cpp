@@ -61,7 +61,7 @@ class Writer {
   Result<bool> findings(CheckArgs& a) {
     ImportRecord& r = ctx_.record;
     if (r.AERR.empty() && r.CERRVARNING.empty() && r.CERREDIT.empty()) return true;
-    const std::string head = a.loop.head + header_second_part(a);
+    const std::string head = header_first_text(*a.loop.head) + header_second_part(a);
     if (!r.AERR.empty() && !(removed_in_mode1(ctx_, a.rec) && !FERRDELETED(ctx_, r.AERR))) {
       auto lines = FMEK(ctx_, f_.src, f_.mek, r.AERR);
       if (!lines) return lines.take_error();
@@ -91,7 +91,7 @@ class Writer {
     if (removed_in_mode1(ctx_, rec)) return true;
     auto lines = FMEK(ctx_, f_.src, f_.mek, ctx_.record.AERR);
     if (!lines) return lines.take_error();
-    return entry(f_.errors, {}, a.loop.head + *lines);
+    return entry(f_.errors, {}, header_first_text(*a.loop.head) + *lines);
   }
 
  private:
@@ -114,6 +114,7 @@ Result<LoopResult> check_records(ImportContext& ctx, ImportEnv& env, RecordLoopF
   RecordView rec(files.src);
   Writer writer(ctx, env, files);
   const xbase::Date today = env.today ? env.today() : xbase::Date();
+  HeadParts head;
   auto last = files.src.last_rec();
   if (!last) return last.take_error();
   LORGIS_TRY(files.src.set_order(0));
@@ -123,6 +124,7 @@ Result<LoopResult> check_records(ImportContext& ctx, ImportEnv& env, RecordLoopF
       ++result.records;
       LoopState state;
       state.recno = files.src.recno();
+      state.head = &head;
       read_fields(rec, state);
       CheckArgs a{ctx, rec, ref, state, today};
       ctx.reset_record();

@@ -348,7 +348,8 @@ void patient_rules(CheckArgs& a, int mode, const std::string& code, RowRef row, 
     }
   }
   if (kSexTags.holds(ym)) {
-    const std::string tags = row.text("PARAM_EX");
+    // The main diagnosis has its tags in CPARAM_EXMKB already.
+    const std::string tags = mode == 1 ? a.ctx.record.CPARAM_EXMKB : row.text("PARAM_EX");
     if ((has_tag(tags, "{W=1}") && sex == 2) || (has_tag(tags, "{W=2}") && sex == 1)) report(a, Finding::error(c.sex_tag, D.str()));
   }
 }

@@ -59,7 +59,8 @@ void molecular_tests_of(std::string_view treatment_month, std::vector<MolecularT
     const MolecularTestRule& r = kRules[i];
     if (i == 0 || !same(r.from, kRules[i - 1].from) || !same(r.to, kRules[i - 1].to))
       in = r.from <= treatment_month && treatment_month <= r.to;
-    if (in) out.push_back({i, false, false, {}});
+    // Made blank in place: the rows are many a record.
+    if (in) out.emplace_back().rule = i;
   }
 }
 

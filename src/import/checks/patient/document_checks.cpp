@@ -195,8 +195,10 @@ void _CHDOCORG(CheckArgs& a, std::string_view number, std::string_view issuer) {
 }
 
 Status check_document(CheckArgs& a) {
-  const std::string type = a.rec.raw("DOCTYPE"_f), series = a.rec.text("DOCSER"_f), number = a.rec.text("DOCNUM"_f);
-  const std::string issuer = a.rec.text("DOCORG"_f);
+  // Views of the record's bytes: the document checks only report, they
+  // neither write the record nor move off it.
+  const std::string_view type = a.rec.raw_view("DOCTYPE"_f), series = a.rec.text_view("DOCSER"_f);
+  const std::string_view number = a.rec.text_view("DOCNUM"_f), issuer = a.rec.text_view("DOCORG"_f);
   const xbase::Date date = a.rec.date("DOCDATE"_f);
   const DocumentType doc = _CHECKCDOC(a, type, series, number, date, issuer);
   if (!doc.accepted) return ok_status();

@@ -7,12 +7,21 @@
 
 namespace lorgis::import {
 
-std::string FCHECKSEX(ImportContext& ctx, double sex, bool patient) {
+namespace {
+
+std::string sex_detail(double sex) { return "(SEX='" + num_trim(sex) + "')"; }
+
+}  // namespace
+
+std::string sex_shown(double sex) {
   if (sex == 0) return std::string("жен"_cp);
   if (sex == 1) return std::string("муж"_cp);
-  std::string detail = "(SEX='" + num_trim(sex) + "')";
-  report(ctx, Finding::error(patient ? 2 : 241, detail));
-  return std::string("пол "_cp) + detail;
+  return std::string("пол "_cp) + sex_detail(sex);
+}
+
+std::string FCHECKSEX(ImportContext& ctx, double sex, bool patient) {
+  if (!known_sex(sex)) report(ctx, Finding::error(patient ? 2 : 241, sex_detail(sex)));
+  return sex_shown(sex);
 }
 
 }  // namespace lorgis::import

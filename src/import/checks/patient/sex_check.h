@@ -11,5 +11,9 @@ namespace lorgis::import {
 // patient) or 241 (a representative) with the detail "(SEX='" + code + "')"
 // and returns "пол " + that detail.
 std::string FCHECKSEX(ImportContext& ctx, double sex, bool patient);
+// The codes FCHECKSEX takes without an error.
+inline bool known_sex(double sex) { return sex == 0 || sex == 1; }
+// The text FCHECKSEX gives, without its error.
+std::string sex_shown(double sex);
 
 }  // namespace lorgis::import
