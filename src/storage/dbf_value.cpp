@@ -29,24 +29,9 @@ namespace {
 }
 }  // namespace
 
-double parse_numeric(std::string_view s) {
+double parse_numeric_text(std::string_view s) {
   const char* p = s.data();
   const char* e = p + s.size();
-  // Most numeric fields are a few bytes wide and hold a whole number (a
-  // code, a count, a sign): blanks, then digits to the end. Fewer than
-  // eight digits are exact in a double as they stand; anything else goes
-  // on to the full reading below from the first byte that is not a blank.
-  if (s.size() < 8) {
-    while (p < e && *p == ' ') ++p;
-    std::uint32_t whole = 0;
-    const char* q = p;
-    unsigned d;
-    while (q < e && (d = static_cast<unsigned>(*q - '0')) <= 9) {
-      whole = whole * 10 + d;
-      ++q;
-    }
-    if (q == e) return static_cast<double>(whole);
-  }
   // Numbers stand right-aligned in their width: blanks lead, eight at a
   // time first, the first other byte found within its word.
   constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;

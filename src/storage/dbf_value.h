@@ -32,7 +32,26 @@ FieldFit encode_field(const DbfField& f, const xbase::Value& v, char* out);
 
 // The number of an N field's text: blanks, sign, digits, point, digits,
 // blanks; anything else gives 0.
-double parse_numeric(std::string_view s);
+double parse_numeric_text(std::string_view s);
+// The same, with the common case in line at the caller: most numeric fields
+// are a few bytes wide and hold a whole number (a code, a count, a sign),
+// blanks then digits to the end. Fewer than eight digits are exact in a
+// double as they stand; anything else goes to the full reading.
+inline double parse_numeric(std::string_view s) {
+  if (s.size() < 8) {
+    const char* p = s.data();
+    const char* const e = p + s.size();
+    while (p < e && *p == ' ') ++p;
+    std::uint32_t whole = 0;
+    unsigned d;
+    while (p < e && (d = static_cast<unsigned>(*p - '0')) <= 9) {
+      whole = whole * 10 + d;
+      ++p;
+    }
+    if (p == e) return static_cast<double>(whole);
+  }
+  return parse_numeric_text(s);
+}
 // A number right-aligned in width characters with the given decimals,
 // rounded half away from zero; "*" * width when it does not fit.
 void format_numeric(double v, int width, int decimals, char* out);

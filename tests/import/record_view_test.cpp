@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "common/temp_dir.h"
 #include "import/check_kit.h"
 #include "storage/dbf.h"
+#include "storage/dbf_value.h"
 #include "storage/workspace.h"
 
 namespace lorgis::import {
@@ -200,6 +204,79 @@ TEST_F(RecordViewTest, KeptValuesStandOnlyForTheSameBytes) {
   for (std::uint32_t recno : {1u, 2u, 3u, 1u, 3u, 2u, 1u})
     read(recno, recno == 1 ? 123 : 133, recno == 1 ? 12345 : 12045, recno == 1 ? 123.45 : 124.45,
          xbase::Date::from_ymd(2024, 2, recno == 1 ? 29 : 19));
+}
+
+// A numeric field of any width, read from the bytes the view keeps or read
+// anew in place, gives for every record what the full reading of the bytes
+// standing there gives, whatever they are (garbage, blanks, signs,
+// decimals, NULs), whichever reading of the field comes first, and the same
+// record read again or after another.
+TEST(RecordViewNumbers, EveryFieldWidthReadsAsTheFullReadingOfItsBytes) {
+  testing::TempDir dir;
+  expr::MemvarTable memvars;
+  storage::Workspace ws{&memvars};
+  const std::string path = dir.file("N.DBF");
+  std::vector<storage::FieldSpec> specs;
+  std::vector<std::string> names;
+  for (int width = 1; width <= 10; ++width) {
+    names.push_back("W" + std::to_string(width));
+    specs.push_back({names.back(), 'N', width, 0});
+  }
+  names.push_back("D5");
+  specs.push_back({"D5", 'N', 5, 2});
+  const char* const tricky[] = {"",    " ",    "0",    "7",    "-5",    "+5",   "- 5",   "5-",     "1.5",
+                                ".5",  "5.",   "-.5",  "-0",   "1 2",   "x",    "1x!",   "**",     "-",
+                                ".",   "+",    "1e3",  "-0.0", "\t5",   "42",   "999",   "1234567", "9999999",
+                                "-999999", "12345678", "4294967296", "0000000007"};
+  auto t = storage::DbfTable::create(path, specs);
+  ASSERT_TRUE(t.ok());
+  // Each text right-aligned, left-aligned and followed by a NUL, in every
+  // field it fits, one record for each.
+  std::vector<std::vector<std::string>> records;
+  for (const char* text : tricky)
+    for (int align = 0; align < 3; ++align) {
+      std::vector<std::string> bytes;
+      for (const storage::FieldSpec& f : specs) {
+        const auto width = static_cast<std::size_t>(f.length);
+        std::string b = text;
+        if (align == 2) b += '\0';
+        if (b.size() > width) b = std::string(width, '3');
+        bytes.push_back(align == 0 ? std::string(width - b.size(), ' ') + b : b + std::string(width - b.size(), ' '));
+      }
+      ASSERT_TRUE((*t)->append().ok());
+      for (std::size_t k = 0; k < bytes.size(); ++k) ASSERT_TRUE((*t)->put_raw(static_cast<int>(k), bytes[k]).ok());
+      records.push_back(std::move(bytes));
+    }
+  ASSERT_TRUE((*t)->close().ok());
+  auto a = ws.use(path, "N", storage::ShareMode::kExclusive);
+  ASSERT_TRUE(a.ok());
+  storage::WorkArea& area = **a;
+  RecordView rec(area);
+  const auto bits = [](double v) {
+    std::uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  };
+  const auto n = static_cast<std::uint32_t>(records.size());
+  for (int pass = 0; pass < 4; ++pass)
+    for (std::uint32_t k = 0; k < 2 * n; ++k) {
+      // Forwards, then each record twice, then back and forth.
+      const std::uint32_t recno = pass == 0 ? k / 2 + 1 : pass == 1 ? k % n + 1 : pass == 2 ? n - k % n : (k * 7) % n + 1;
+      ASSERT_TRUE(area.go_to(recno).ok());
+      for (std::size_t f = 0; f < names.size(); ++f) {
+        const std::string& bytes = records[recno - 1][f];
+        SCOPED_TRACE(names[f] + " '" + bytes + "'");
+        ASSERT_EQ(rec.stored(names[f]), bytes);
+        double expected = storage::parse_numeric_text(bytes);
+        if (!std::isfinite(expected)) expected = 0;
+        if ((k + f + static_cast<std::size_t>(pass)) % 3 == 0) EXPECT_EQ(rec.empty(names[f]), expected == 0);
+        if ((k + f) % 4 == 1) EXPECT_EQ(rec.text(names[f]), "");
+        EXPECT_EQ(bits(rec.num(names[f])), bits(expected));
+        EXPECT_EQ(rec.n(names[f]), expected > 2e9 || expected < -2e9 ? 0 : static_cast<int>(expected));
+        EXPECT_TRUE(rec.date(names[f]).empty());
+        EXPECT_EQ(rec.empty(names[f]), expected == 0);
+      }
+    }
 }
 
 // The numbers and dates of the details read as LTRIM(STR(n)) and

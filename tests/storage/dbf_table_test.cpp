@@ -272,6 +272,34 @@ TEST(DbfValue, NumericFieldFastReadingIsTheDigitByDigitOne) {
   EXPECT_EQ(checked, 597871u + 300000u);
 }
 
+// The reading in line at the caller takes only blanks and digits of a short
+// field, the full reading everything else: both give the same double for
+// every text a short field can hold, -0 and all.
+TEST(DbfValue, NumericFieldInLineReadingIsTheFullOne) {
+  const char* const tricky[] = {"",      " ",      "0",       "7",       "-5",      "+5",     "- 5",  "5-",
+                                "1.5",   ".5",     "5.",      "-.5",     "-0",      "1 2",    "12 ",  " 12",
+                                "1",     "x",      "1x!",     "**",      "-",       ".",      "+",    "1e3",
+                                "0x1A",  "9999999", "0000000", "\xff\x39",  "  -0.00", " +  7",  "\t5",  "5\t",
+                                "1234567", "-999999", "12345678", "4294967296", "99999999", "       ", "        "};
+  for (const char* t : tricky)
+    for (const std::string& text : {std::string(t), std::string(t) + '\0', std::string(t) + std::string(2, '\0')})
+      ASSERT_EQ(bits_of(parse_numeric(text)), bits_of(parse_numeric_text(text))) << "'" << text << "'";
+  const char bytes[] = {' ', '0', '9', '-', '+', '.', '\0', 'x', '\xb0'};
+  std::string text;
+  for (std::size_t len = 0; len <= 7; ++len) {
+    // Every text of up to five bytes; longer ones of the bytes a number holds.
+    const std::size_t kinds = len <= 5 ? std::size(bytes) : 6;
+    std::size_t combos = 1;
+    for (std::size_t k = 0; k < len; ++k) combos *= kinds;
+    text.assign(len, ' ');
+    for (std::size_t c = 0; c < combos; ++c) {
+      std::size_t rest = c;
+      for (std::size_t k = 0; k < len; ++k, rest /= kinds) text[k] = bytes[rest % kinds];
+      ASSERT_EQ(bits_of(parse_numeric(text)), bits_of(parse_numeric_text(text))) << "'" << text << "'";
+    }
+  }
+}
+
 // A sequential scan reads records ahead; what this table writes, and what
 // another handle wrote a while ago, is seen all the same.
 TEST(DbfTable, SequentialScanSeesChanges) {

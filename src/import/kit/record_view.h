@@ -99,46 +99,61 @@ class RecordView {
   // it; the checks write some tens of derived fields a record between
   // their reads). They are the field's type and bytes decoded, nothing
   // else: a field of a few bytes also keeps its bytes, and a record read
-  // anew with the same type and bytes there (the same codes from record to
-  // record, the same record in the next pass) keeps the values too.
-  struct Decoded {
+  // anew with the same bytes there (the same codes from record to record,
+  // the same record in the next pass) keeps the values too. Each slot also
+  // holds its field's place, width and type: a work area's table keeps its
+  // structure while it is open, and a read then needs no look at the
+  // table's description of its fields.
+  struct alignas(64) Decoded {
     std::uint64_t generation = 0;  // generations start at 1
     double number = 0;
-    xbase::Date date;
-    std::uint32_t text_end = 0;  // the text's length without its trailing blanks
-    std::uint8_t held = 0;       // which of kNumber, kDate, kText hold for the generation
-    char type = '\0';            // the field's type and width the bytes below were
-    std::uint8_t width = 0;      // kept under; width 0: none kept
     // The kept bytes: the first and the last eight of a field of 8 to 16,
     // four of one of 4 to 7, else each byte (they overlap, and together
     // hold every byte).
     std::uint64_t head = 0, tail = 0;
+    xbase::Date date;
+    std::uint32_t text_end = 0;  // the text's length without its trailing blanks
+    std::uint32_t offset = 0;    // the field's place in the record
+    std::uint32_t width = 0;     // and its width
+    char type = '\0';            // and its type
+    std::uint8_t held = 0;       // which of kNumber, kDate, kText hold for the generation
+    std::uint8_t kept = 0;       // the width of the kept bytes; 0: none kept
   };
-  static_assert(sizeof(Decoded) == 48);
+  static_assert(sizeof(Decoded) == 64);
   static constexpr std::uint8_t kNumber = 1, kDate = 2, kText = 4;
-  // The slot's values, emptied when the field's generation has moved on
-  // and its bytes are not the ones they were decoded from.
-  [[gnu::always_inline]] Decoded& decoded(const storage::DbfTable& t, int slot) const {
+  // The slot's entry, made with the field's place when first asked.
+  [[gnu::always_inline]] Decoded& entry(const storage::DbfTable& t, int slot) const {
     const auto at = static_cast<std::size_t>(slot);
     if (at >= decoded_.size()) [[unlikely]]
       grow_decoded(t, at);
-    Decoded& d = decoded_[at];
+    return decoded_[at];
+  }
+  // The slot's values, emptied when the field's generation has moved on
+  // and its bytes are not the ones they were decoded from.
+  [[gnu::always_inline]] Decoded& decoded(const storage::DbfTable& t, int slot) const {
+    Decoded& d = entry(t, slot);
     const std::uint64_t g = t.field_generation(slot);
-    if (d.generation != g) {
-      d.generation = g;
-      if (!kept_bytes_stand(t, slot, d)) d.held = 0;
-    }
+    if (d.generation != g) renew(t, slot, d, g);
     return d;
   }
-  // Whether the field holds the bytes `d` kept, of the same type; keeps the
-  // present ones in `d` for the next time.
-  [[gnu::noinline]] static bool kept_bytes_stand(const storage::DbfTable& t, int slot, Decoded& d);
+  // The field's bytes in the current record, as the table gives them.
+  [[gnu::always_inline]] static std::string_view bytes(const storage::DbfTable& t, int slot, const Decoded& d) {
+    const std::string_view rec = t.record();
+    if (std::size_t{d.offset} + d.width <= rec.size()) [[likely]]
+      return {rec.data() + d.offset, d.width};
+    return t.field_raw(slot);
+  }
+  // Takes generation `g` for the slot, keeping its values when the field
+  // holds the bytes they were decoded from; keeps the present bytes for the
+  // next time.
+  [[gnu::noinline]] static void renew(const storage::DbfTable& t, int slot, Decoded& d, std::uint64_t g);
   [[gnu::noinline]] void grow_decoded(const storage::DbfTable& t, std::size_t at) const;
   double num_at(int slot) const;
+  [[gnu::noinline]] double decode_number(const storage::DbfTable& t, int slot, Decoded& d, std::uint64_t g) const;
   xbase::Date date_at(int slot) const;
   // A text field's bytes without their trailing blanks (wide fields are
   // read many times a record, mostly blank).
-  std::string_view rtrimmed(int slot) const;
+  std::string_view rtrimmed(const storage::DbfTable& t, int slot) const;
   // The slot of a field whose bytes are its text; -1 otherwise.
   int text_slot(FieldRef field) const;
   mutable std::vector<Decoded> decoded_;
