@@ -564,7 +564,9 @@ Status DbfTable::check_may_change(const char* operation) const {
 }
 
 Status DbfTable::put_raw(int slot, std::string_view bytes) {
-  LORGIS_TRY(check_may_change("replace"));
+  // A table held exclusively may always change: the checks are made, with
+  // their answer, only for the others.
+  if (!file_ || mode_ != ShareMode::kExclusive) LORGIS_TRY(check_may_change("replace"));
   if (slot < 0 || slot >= field_count())
     return table_error(ErrorKind::kArgument, "no field number " + std::to_string(slot + 1), "replace", 0, 0);
   if (eof_) return ok_status();  // nothing to change at the end of the table
@@ -609,7 +611,7 @@ void DbfTable::begin_change(std::size_t offset, std::size_t n) {
 }
 
 Status DbfTable::put(int slot, const xbase::Value& v) {
-  LORGIS_TRY(check_may_change("replace"));
+  if (!file_ || mode_ != ShareMode::kExclusive) LORGIS_TRY(check_may_change("replace"));
   if (slot < 0 || slot >= field_count())
     return table_error(ErrorKind::kArgument, "no field number " + std::to_string(slot + 1), "replace", 0, 0);
   if (eof_) return ok_status();
@@ -656,6 +658,20 @@ Status DbfTable::put(int slot, const xbase::Value& v) {
   field_written(slot);
   std::memcpy(out, staged, len);
   return ok_status();
+}
+
+Status DbfTable::put_scaled(int slot, std::int64_t units, int scale) {
+  if (slot >= 0 && slot < field_count()) {
+    const DbfField& f = header_.fields[static_cast<std::size_t>(slot)];
+    char bytes[64];
+    if (f.type == 'N' && f.length <= static_cast<int>(sizeof bytes) &&
+        format_scaled_direct(units, scale, f.length, f.decimals, bytes))
+      return put_raw(slot, std::string_view(bytes, static_cast<std::size_t>(f.length)));
+  }
+  if (scale < 0 || scale > 2)
+    return table_error(ErrorKind::kArgument, "no scale " + std::to_string(scale), "replace", 0, 0);
+  const double whole = static_cast<double>(units);
+  return put(slot, xbase::Value(scale == 2 ? whole / 100.0 : scale == 1 ? whole / 10.0 : whole));
 }
 
 Status DbfTable::put(std::string_view name, const xbase::Value& v) {

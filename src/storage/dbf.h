@@ -135,6 +135,10 @@ class DbfTable {
   Status put(std::string_view name, const xbase::Value& v);
   // Raw bytes into a field, padded with blanks or cut to the field length.
   Status put_raw(int slot, std::string_view bytes);
+  // put(slot, units / 10^scale) for counts (scale 0) and sums in kopecks
+  // (scale 2), scale 0 to 2: the same bytes, made from the whole number
+  // without a double where they can be.
+  Status put_scaled(int slot, std::int64_t units, int scale);
 
   Status append();   // a blank record at the end becomes current
   // The same with the record's bytes (flag byte first, the table's record

@@ -165,6 +165,27 @@ bool format_numeric_direct(double v, int width, int decimals, char* out) {
   return xbase::detail::put_fixed_right(static_cast<unsigned long long>(m), v < 0, frac, zeros, width, out);
 }
 
+bool format_scaled_direct(std::int64_t units, int scale, int width, int decimals, char* out) {
+  if (scale < 0 || scale > 2 || decimals < 0 || decimals > 15) return false;
+  // Fewer decimals than the scale: a number that has no digits past them
+  // is the same number at their scale (a sum of whole roubles into a
+  // count); any other is rounded, the way of the double.
+  for (; decimals < scale; --scale) {
+    if (units % 10 != 0) return false;
+    units /= 10;
+  }
+  // Within these bounds the double of units / 10^scale takes the direct
+  // way of format_numeric_direct, and that way shows exactly these digits:
+  // the whole number, its scale's digits after the point, zeros for the
+  // other decimals (and no sign for zero).
+  // (The product of the whole number and the zeros stays below 2^39, where
+  // a double's error is far from half a unit.)
+  const std::uint64_t m =
+      units < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+  if (m >= (std::uint64_t{1} << 39) / static_cast<std::uint64_t>(kPow10[decimals - scale])) return false;
+  return xbase::detail::put_fixed_right(m, units < 0, scale, decimals - scale, width, out);
+}
+
 void format_numeric(double v, int width, int decimals, char* out) {
   if (!format_numeric_direct(v, width, decimals, out)) format_numeric_general(v, width, decimals, out);
 }

@@ -60,6 +60,12 @@ void format_numeric(double v, int width, int decimals, char* out);
 // with the field's decimals (every sum in kopecks), when they fit. Gives
 // the bytes format_numeric gives; false, out untouched, for any other.
 bool format_numeric_direct(double v, int width, int decimals, char* out);
+// The bytes format_numeric gives for the number units / 10^scale (scale 0
+// to 2: counts and sums in kopecks) made from the whole number itself,
+// without a double: when the field shows all its digits after the point
+// and the text fits. False, out untouched, for any other (the caller goes
+// the way of the double then).
+bool format_scaled_direct(std::int64_t units, int scale, int width, int decimals, char* out);
 // format_numeric for every number, rounding through the number's shortest
 // decimal form.
 void format_numeric_general(double v, int width, int decimals, char* out);

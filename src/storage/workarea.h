@@ -129,6 +129,7 @@ class WorkArea : private DbfObserver {
   Result<xbase::Value> get(int slot) { return table_->get(slot); }
   Status put(std::string_view name, const xbase::Value& v) { return table_->put(name, v); }
   Status put(int slot, const xbase::Value& v) { return table_->put(slot, v); }
+  Status put_scaled(int slot, std::int64_t units, int scale) { return table_->put_scaled(slot, units, scale); }
   Status append();
   // APPEND with the whole record at once (flag byte first): the indexes
   // take its keys once instead of the blank record's and then the change.

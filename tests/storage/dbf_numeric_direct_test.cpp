@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "storage/dbf_value.h"
@@ -111,6 +112,67 @@ TEST(DbfNumericDirect, DoublesOfEveryMagnitudeMatchTheGeneralRoutine) {
   for (int i = 0; i < 200000; ++i) {
     const double v = unit(gen) * std::pow(10.0, static_cast<int>(gen() % 36) - 18);
     same_as_general(v, 1 + static_cast<int>(gen() % 24), static_cast<int>(gen() % 17));
+  }
+}
+
+// The bytes format_scaled_direct makes from a whole number against those
+// encode_field makes from the number's double (a count, or kopecks as
+// roubles); true when the direct way took it.
+bool scaled_same_as_value(std::int64_t units, int scale, int width, int decimals) {
+  DbfField f;
+  f.type = 'N';
+  f.length = width;
+  f.decimals = decimals;
+  std::string by_value(static_cast<std::size_t>(width), '?');
+  const double whole = static_cast<double>(units);
+  const double v = scale == 2 ? whole / 100.0 : scale == 1 ? whole / 10.0 : scale == 3 ? whole / 1000.0 : whole;
+  const FieldFit fit = encode_field(f, xbase::Value(v), by_value.data());
+  std::string direct(static_cast<std::size_t>(width), '?');
+  const bool taken = format_scaled_direct(units, scale, width, decimals, direct.data());
+  if (taken) {
+    EXPECT_EQ(fit, FieldFit::kOk) << units << "/" << scale << " in " << width << "," << decimals;
+    EXPECT_EQ(direct, by_value) << units << "/" << scale << " in " << width << "," << decimals;
+  } else {
+    EXPECT_EQ(direct, std::string(static_cast<std::size_t>(width), '?'))
+        << "refused but written: " << units << "/" << scale << " in " << width << "," << decimals;
+  }
+  return taken;
+}
+
+TEST(DbfNumericScaled, WholeNumbersAndKopecksComeOutAsTheirDoublesWould) {
+  // Zero, signs, whole roubles, widths met exactly, missed by one (a value
+  // too wide is refused, left to the way of the double, which refuses it
+  // too), decimals below, at and above the scale.
+  const std::int64_t units[] = {0,       1,        -1,        5,         -5,         99,          -99,
+                                100,     -100,     101,       12345,     -12345,     999999,      1000000,
+                                -999999, 99999999, 123456789, -98765432, 1LL << 38,  (1LL << 39) - 1,
+                                1LL << 39, -(1LL << 39), 1LL << 50, INT64_MAX, INT64_MIN, 4503599627370497LL};
+  int taken = 0;
+  for (std::int64_t u : units)
+    for (int scale : {0, 2, 1, 3})
+      for (int width : {1, 2, 3, 4, 5, 6, 8, 10, 12, 15, 20, 30})
+        for (int decimals : {0, 1, 2, 3, 4, 6, 15}) {
+          if (decimals >= width) continue;
+          taken += scaled_same_as_value(u, scale, width, decimals) ? 1 : 0;
+        }
+  EXPECT_GT(taken, 1000);
+  // The common ones take the direct way.
+  for (auto [u, scale, width, decimals] : {std::tuple{0LL, 2, 12, 2}, {-5LL, 2, 12, 2}, {123456LL, 2, 12, 2},
+                                           {2LL, 0, 1, 0}, {0LL, 0, 1, 0}, {-7LL, 0, 3, 0}, {12345LL, 2, 9, 3},
+                                           {300LL, 2, 3, 0}, {-150LL, 2, 5, 1}, {12LL, 1, 4, 1}})
+    EXPECT_TRUE(scaled_same_as_value(u, scale, width, decimals)) << u;
+}
+
+TEST(DbfNumericScaled, KopecksOfEveryMagnitudeComeOutAsTheirDoublesWould) {
+  for (std::int64_t k = -30000; k <= 30000; ++k)
+    for (int decimals : {0, 1, 2, 3}) scaled_same_as_value(k, 2, 9, decimals);
+  std::mt19937_64 gen(20261218);
+  for (int i = 0; i < 300000; ++i) {
+    const int digits = 1 + static_cast<int>(gen() % 17);
+    std::int64_t k = static_cast<std::int64_t>(gen() % static_cast<std::uint64_t>(std::pow(10.0, digits)));
+    if (gen() % 2) k = -k;
+    const int width = digits + 3 - static_cast<int>(gen() % 4);
+    scaled_same_as_value(k, static_cast<int>(gen() % 3), width < 1 ? 1 : width, static_cast<int>(gen() % 6));
   }
 }
 

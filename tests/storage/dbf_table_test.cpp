@@ -1263,5 +1263,37 @@ TEST(DbfTable, CopyStructureAndRecordsConvertingTypes) {
   EXPECT_EQ(*dst->record_count(), 1u);
 }
 
+TEST(DbfTable, ScaledNumbersAreWrittenAsTheirValuesWouldBe) {
+  // Two tables written side by side, one through put with the value, one
+  // through put_scaled with the whole number: the same bytes, the same
+  // answer, the same change seen (or none for the same bytes again).
+  TempDir dir;
+  const std::vector<FieldSpec> fields = {{"M", 'N', 12, 2}, {"S", 'N', 5, 2}, {"W", 'N', 6, 3},
+                                         {"R", 'N', 6, 0}, {"T", 'N', 1, 0}, {"C", 'C', 5, 0}};
+  auto a = make(dir.file("a.dbf"), fields);
+  auto b = make(dir.file("b.dbf"), fields);
+  ASSERT_TRUE(a->append().ok());
+  ASSERT_TRUE(b->append().ok());
+  const std::int64_t units[] = {0, 5, -5, 100, -100, 12345, -12345, 9999, 10000, -999, -1000, 99999999999LL, 7, 7,
+                                300, 300, -250, 1LL << 45};
+  for (int slot = 0; slot < 6; ++slot)
+    for (int scale : {2, 0, 1})
+      for (std::int64_t u : units) {
+        const std::uint64_t ga = a->field_generation(slot), gb = b->field_generation(slot);
+        const double whole = static_cast<double>(u);
+        const Status sa = a->put(slot, Value(scale == 2 ? whole / 100.0 : scale == 1 ? whole / 10.0 : whole));
+        const Status sb = b->put_scaled(slot, u, scale);
+        ASSERT_EQ(sa.ok(), sb.ok()) << slot << " " << u << "/" << scale;
+        if (!sa.ok()) EXPECT_EQ(sa.error().gen_code, sb.error().gen_code);
+        EXPECT_EQ(a->field_raw(slot), b->field_raw(slot)) << slot << " " << u << "/" << scale;
+        EXPECT_EQ(a->field_generation(slot) == ga, b->field_generation(slot) == gb) << slot << " " << u;
+        EXPECT_EQ(a->changed(), b->changed());
+      }
+  ASSERT_TRUE(a->commit().ok());
+  ASSERT_TRUE(b->commit().ok());
+  EXPECT_EQ(a->record(), b->record());
+  EXPECT_FALSE(b->put_scaled(0, 5, 3).ok());
+}
+
 }  // namespace
 }  // namespace lorgis::storage

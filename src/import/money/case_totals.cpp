@@ -505,12 +505,23 @@ Status read_rows(storage::WorkArea& src, bool drop_expert_removed, bool with_tex
   return ok_status();
 }
 
-// Writes the totals of row i on the current record, which is the row's.
-Status write_row(storage::WorkArea& src, RecordView& v, const PackedRows& rows, std::size_t i) {
+// The slots of kAmountFields in a table, -1 for a field it lacks.
+using AmountSlots = std::array<int, kAmountFields.size()>;
+AmountSlots amount_slots(const storage::DbfTable& t) {
+  AmountSlots slots;
+  for (std::size_t k = 0; k < kAmountFields.size(); ++k) slots[k] = t.field_slot(kAmountFields[k]);
+  return slots;
+}
+
+// Writes the totals of row i on the current record, which is the row's;
+// the amounts through their slots in the view's table (a field the copy
+// lacks is skipped), straight from the kopecks.
+Status write_row(storage::WorkArea& src, RecordView& v, const AmountSlots& slots, const PackedRows& rows,
+                 std::size_t i) {
   using xbase::Value;
   const PackedRows::Row& r = rows.row(i);
   for (std::size_t k = 0; k < kAmountFields.size(); ++k)
-    if (r.set & (1u << k)) LORGIS_TRY(v.put(kAmountFields[k], Value(xbase::from_kopecks(r.amounts[k]))));
+    if ((r.set & (1u << k)) && slots[k] >= 0) LORGIS_TRY(v.area().put_scaled(slots[k], r.amounts[k], 2));
   if (r.set & kTar1T2) LORGIS_TRY(v.put("TAR1_T2"_f, Value(r.tar1_t2)));
   if (r.set & kLvl) LORGIS_TRY(v.put("LVL"_f, Value(std::string(rows.new_lvl(i)))));
   return src.commit();
@@ -521,9 +532,10 @@ Status write_row(storage::WorkArea& src, RecordView& v, const PackedRows& rows, 
 // The rows of the copy with their totals, and the view that writes them.
 class CaseTotals::Rows {
  public:
-  explicit Rows(storage::WorkArea& src) : packed(src), view(src) {}
+  explicit Rows(storage::WorkArea& src) : packed(src), view(src), amounts(amount_slots(src.table())) {}
   PackedRows packed;
   RecordView view;
+  AmountSlots amounts;  // of the view's table
 };
 
 CaseTotals::CaseTotals(std::unique_ptr<Rows> rows) : rows_(std::move(rows)) {}
@@ -623,7 +635,7 @@ Status CaseTotals::write_to_current(storage::WorkArea& src) {
   for (; next_ < rows.size() && rows.row(next_).recno <= at; ++next_) {
     if (rows.row(next_).set == 0) continue;
     if (src.recno() != rows.row(next_).recno) LORGIS_TRY(src.go_to(rows.row(next_).recno));
-    LORGIS_TRY(write_row(src, rows_->view, rows, next_));
+    LORGIS_TRY(write_row(src, rows_->view, rows_->amounts, rows, next_));
   }
   if (src.recno() != at) LORGIS_TRY(src.go_to(at));
   return ok_status();
@@ -635,7 +647,7 @@ Status CaseTotals::write_rest(storage::WorkArea& src) {
   for (; next_ < rows.size(); ++next_) {
     if (rows.row(next_).set == 0) continue;
     LORGIS_TRY(src.go_to(rows.row(next_).recno));
-    LORGIS_TRY(write_row(src, rows_->view, rows, next_));
+    LORGIS_TRY(write_row(src, rows_->view, rows_->amounts, rows, next_));
   }
   return ok_status();
 }

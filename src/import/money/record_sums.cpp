@@ -8,6 +8,7 @@
 #include "app/lookup_fields.h"
 #include "app/lookup_guard.h"
 #include "import/kit/record_view.h"
+#include "import/kit/slot_reads.h"
 #include "xbase/numbers.h"
 #include "xbase/strings.h"
 
@@ -189,40 +190,54 @@ const DialysisSums* CaseDialysis::find(const Key& k) const {
 
 namespace {
 
-Result<MoneyInputs> money_inputs(const RecordView& r, const SumsPassTables& t, int nvid,
+// The fields the sums read, numbered for SlotReads in the order of their
+// names.
+enum InputField : std::size_t {
+  kPlace, kUslOk, kDetail, kDispTyp, kOverBase, kModelId, kKsg, kSpec1V, kDeleted, kCodSpec, kTarif, kKoeff,
+  kKoefd, kKz, kKoefUp, kKoefU, kDzp, kItSl, kPr, kUet, kBedDay, kTarifDop, kTar1V, kTar2V, kDateTarD, kTar1D,
+  kTar2D, kDateVipis, kInputFields
+};
+constexpr std::array<std::string_view, kInputFields> kInputFieldNames = {
+    "PLACE",  "USL_OK", "DETAIL",    "DISP_TYP", "OVER_BASE", "MODEL_ID",   "KSG",    "SPEC1_V",
+    "DELETED", "COD_SPEC", "TARIF",  "KOEFF",    "KOEFD",     "KZ",         "KOEF_UP", "KOEF_U",
+    "DZP",    "IT_SL",  "PR",        "UET",      "BED_DAY",   "TARIF_DOP",  "TAR1_V", "TAR2_V",
+    "DATE_TAR_D", "TAR1_D", "TAR2_D", "DATE_VIPIS"};
+
+// `f` reads the record under `r`, bound to its table.
+Result<MoneyInputs> money_inputs(const RecordView& r, const SlotReads& f, const SumsPassTables& t, int nvid,
                                  std::string_view report_month) {
   MoneyInputs in;
   in.nvid = nvid;
   in.report_month = std::string(report_month);
-  in.place = r.n("PLACE"_f);
-  in.usl_ok = r.n("USL_OK"_f);
-  in.detail = r.n("DETAIL"_f);
-  in.disp_typ = r.n("DISP_TYP"_f);
-  in.over_base = r.n("OVER_BASE"_f);
-  in.model_id = r.n("MODEL_ID"_f);
-  in.ksg = r.n("KSG"_f);
-  in.spec1_v = r.n("SPEC1_V"_f);
-  in.deleted = r.n("DELETED"_f);
-  in.dialysis_record = t.dialysis_specialties.count(r.n("COD_SPEC"_f)) > 0;
-  in.has_tarif = !r.empty("TARIF"_f);
-  in.tarif = r.num("TARIF"_f);
-  in.koeff = r.num("KOEFF"_f);
-  in.koefd = r.num("KOEFD"_f);
-  in.kz = r.num("KZ"_f);
-  in.koef_up = r.num("KOEF_UP"_f);
-  in.koef_u = r.num("KOEF_U"_f);
-  in.dzp = r.num("DZP"_f);
-  in.it_sl = r.num("IT_SL"_f);
-  in.pr = r.num("PR"_f);
-  in.uet = r.num("UET"_f);
-  in.bed_day = r.num("BED_DAY"_f);
-  in.tarif_dop = r.num("TARIF_DOP"_f);
-  in.tar1_v = r.num("TAR1_V"_f);
-  in.tar2_v = r.num("TAR2_V"_f);
-  in.date_tar_d = !r.date("DATE_TAR_D"_f).empty();
-  in.tar1_d = !r.date("TAR1_D"_f).empty();
-  in.tar2_d = !r.date("TAR2_D"_f).empty();
-  in.date_vipis = r.date("DATE_VIPIS"_f);
+  in.place = f.n(kPlace);
+  in.usl_ok = f.n(kUslOk);
+  in.detail = f.n(kDetail);
+  in.disp_typ = f.n(kDispTyp);
+  in.over_base = f.n(kOverBase);
+  in.model_id = f.n(kModelId);
+  in.ksg = f.n(kKsg);
+  in.spec1_v = f.n(kSpec1V);
+  in.deleted = f.n(kDeleted);
+  in.dialysis_record = t.dialysis_specialties.count(f.n(kCodSpec)) > 0;
+  in.has_tarif = !f.empty(kTarif, r);
+  in.tarif = f.num(kTarif);
+  in.koeff = f.num(kKoeff);
+  in.koefd = f.num(kKoefd);
+  in.kz = f.num(kKz);
+  in.koef_up = f.num(kKoefUp);
+  in.koef_u = f.num(kKoefU);
+  in.dzp = f.num(kDzp);
+  in.it_sl = f.num(kItSl);
+  in.pr = f.num(kPr);
+  in.uet = f.num(kUet);
+  in.bed_day = f.num(kBedDay);
+  in.tarif_dop = f.num(kTarifDop);
+  in.tar1_v = f.num(kTar1V);
+  in.tar2_v = f.num(kTar2V);
+  in.date_tar_d = !f.date(kDateTarD).empty();
+  in.tar1_d = !f.date(kTar1D).empty();
+  in.tar2_d = !f.date(kTar2D).empty();
+  in.date_vipis = f.date(kDateVipis);
   if (in.model_id >= 11 && in.it_sl != 0 && t.KOEF && in.has_tarif && in.ksg != 0) {
     const std::string sl_koef = r.trim("SL_KOEF"_f);
     double sp = t.KOEF->sum(sl_koef, 25);
@@ -255,11 +270,11 @@ Status write_money(storage::WorkArea& src, const SumsPass::MoneySlots& slots, co
   std::size_t k = 0;
   for (std::int64_t amount : amounts) {
     const int slot = slots[k++];
-    if (slot >= 0) LORGIS_TRY(src.put(slot, xbase::Value(xbase::from_kopecks(amount))));
+    if (slot >= 0) LORGIS_TRY(src.put_scaled(slot, amount, 2));
   }
   for (int type : {m.SUMD1_T, m.SUMD2_T}) {
     const int slot = slots[k++];
-    if (slot >= 0) LORGIS_TRY(src.put(slot, xbase::Value(type)));
+    if (slot >= 0) LORGIS_TRY(src.put_scaled(slot, type, 0));
   }
   return src.commit();
 }
@@ -280,7 +295,9 @@ CaseDialysis::Key case_key_fields(const RecordView& r, bool& found) {
 
 Result<MoneyInputs> money_inputs(storage::WorkArea& src, const SumsPassTables& t, int nvid,
                                  std::string_view report_month) {
-  return money_inputs(RecordView(src), t, nvid, report_month);
+  SlotReads f(kInputFieldNames);
+  f.bind(src.table());
+  return money_inputs(RecordView(src), f, t, nvid, report_month);
 }
 
 Status write_money(storage::WorkArea& src, const RecordMoney& m) {
@@ -297,6 +314,8 @@ Result<std::unordered_set<int>> dialysis_specialties(storage::WorkArea& doc) {
   }
   return out;
 }
+
+SumsPass::SumsPass() : reads_(kInputFieldNames) {}
 
 Result<SumsPass> SumsPass::build(storage::WorkArea& src, SumsPassTables t, int nvid, std::string report_month) {
   SumsPass pass;
@@ -334,17 +353,18 @@ RecordView& SumsPass::view_of(storage::WorkArea& src) {
     view_ = std::make_shared<RecordView>(src);
     money_slots_ = money_slots(src.table());
   }
+  reads_.bind(src.table());
   return *view_;
 }
 
 Status SumsPass::note(storage::WorkArea& src) {
   const RecordView& r = view_of(src);
-  if (r.n("DETAIL"_f) != 3) return ok_status();
+  if (reads_.n(kDetail) != 3) return ok_status();
   bool found = false;
   const CaseDialysis::Key key = case_key_fields(r, found);
   if (!found) return ok_status();
   // A service's sums read none of the pass's tables.
-  auto in = money_inputs(r, tables_, nvid_, report_month_);
+  auto in = money_inputs(r, reads_, tables_, nvid_, report_month_);
   if (!in) return in.take_error();
   dialysis_.add(key, dialysis_service_sums(*in));
   return ok_status();
@@ -352,7 +372,7 @@ Status SumsPass::note(storage::WorkArea& src) {
 
 Status SumsPass::compute(storage::WorkArea& src, bool at_end) {
   RecordView& r = view_of(src);
-  auto in = money_inputs(r, tables_, nvid_, report_month_);
+  auto in = money_inputs(r, reads_, tables_, nvid_, report_month_);
   if (!in) return in.take_error();
   const DialysisSums* d = nullptr;
   if (walking_ && !at_end) {

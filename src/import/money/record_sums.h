@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/coefficients.h"
+#include "import/kit/slot_reads.h"
 #include "platform/result.h"
 #include "storage/workarea.h"
 #include "xbase/value.h"
@@ -140,6 +141,7 @@ class SumsPass {
   static MoneySlots money_slots(const storage::DbfTable& t);
 
  private:
+  SumsPass();
   RecordView& view_of(storage::WorkArea& src);
   Status compute(storage::WorkArea& src, bool at_end);
 
@@ -152,6 +154,7 @@ class SumsPass {
   std::vector<std::uint32_t> again_;  // records that may take services noted after them
   std::vector<std::uint32_t> recomputed_;  // by finish
   std::shared_ptr<RecordView> view_;  // over the working copy, made at the first record
+  SlotReads reads_;                   // the fields the sums read, bound to its table
   MoneySlots money_slots_{};          // of the table under view_
 };
 

@@ -9,6 +9,7 @@
 #include "import/statement_rows.h"
 #include "platform/file.h"
 #include "storage/dbf.h"
+#include "storage/dbf_value.h"
 #include "text/cp866.h"
 #include "xbase/numbers.h"
 #include "xbase/strings.h"
@@ -22,7 +23,34 @@ bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size(
 std::string month_of(xbase::Date d) { return xbase::dtos(d).substr(0, 6); }
 xbase::Date first_of_month(xbase::Date d) { return xbase::stod(month_of(d) + "01"); }
 
+// The fields of the working copy a record is summed from, numbered for
+// SlotReads in the order of their names (apart from the fields of the
+// aggregate the sums go to).
+namespace in {
+enum SourceField : std::size_t {
+  kDeleted, kPlace, kCodSpec, kPurpose, kCodSmo, kObrVis, kOverBase, kLpuFrom, kPr, kKpg, kKsg, kKpgSluch,
+  kKsgSluch, kHmpId, kModelId, kSpSpec, kLpuTo, kCodLpu, kMutFd, kDispLevel, kDispOplat, kCategory, kKval,
+  kDispTyp, kDetail, kSg, kFamP, kImP, kOtP, kDateP, kSexP, kAttach, kDateVipis, kSumzak, kSumv2, kDispOut,
+  kPOtk, kCntVisit, kRslt, kDateTar, kUslOk, kBedRean, kBedDay, kBedStat, kSpec1T, kSpec1V, kDateTarD,
+  kTar1T, kTar1D, kTar2T, kTar2D, kSumma, kSumK, kSumd1V, kSumd1T, kSumd2V, kSumd2T, kTar1V, kTar1S, kUet,
+  kTar1T2, kTar1S2, kTar2V, kBedCare, kTypVipis, kIshod, kSourceFields
+};
+}  // namespace in
+constexpr std::array<std::string_view, in::kSourceFields> kSourceFieldNames = {
+    "DELETED",  "PLACE",    "COD_SPEC",  "PURPOSE",    "COD_SMO",  "OBR_VIS",  "OVER_BASE", "LPU_FROM",
+    "PR",       "KPG",      "KSG",       "KPG_SLUCH",  "KSG_SLUCH", "HMP_ID",  "MODEL_ID",  "SP_SPEC",
+    "LPU_TO",   "COD_LPU",  "MUT_FD",    "DISP_LEVEL", "DISP_OPLAT", "CATEGORY", "KVAL",    "DISP_TYP",
+    "DETAIL",   "SG",       "FAM_P",     "IM_P",       "OT_P",     "DATE_P",   "SEX_P",     "ATTACH",
+    "DATE_VIPIS", "SUMZAK", "SUMV2",     "DISP_OUT",   "P_OTK",    "CNT_VISIT", "RSLT",     "DATE_TAR",
+    "USL_OK",   "BED_REAN", "BED_DAY",   "BED_STAT",   "SPEC1_T",  "SPEC1_V",  "DATE_TAR_D", "TAR1_T",
+    "TAR1_D",   "TAR2_T",   "TAR2_D",    "SUMMA",      "SUM_K",    "SUMD1_V",  "SUMD1_T",   "SUMD2_V",
+    "SUMD2_T",  "TAR1_V",   "TAR1_S",    "UET",        "TAR1_T2",  "TAR1_S2",  "TAR2_V",    "BED_CARE",
+    "TYP_VIPIS", "ISHOD"};
+
 }  // namespace
+
+StatementAggregate::StatementAggregate(storage::WorkArea& area, int nvid)
+    : area_(&area), nvid_(nvid), reads_(kSourceFieldNames) {}
 
 // The values of a record used for its row.
 struct StatementAggregate::Values {
@@ -120,45 +148,47 @@ RecordView& StatementAggregate::view_of(storage::WorkArea& src) {
 Status StatementAggregate::PWRLDAT(storage::WorkArea& src, ImportContext& ctx, int month,
                                    const AggregateLookups& lookups) {
   RecordView& rec = view_of(src);
+  reads_.bind(src.table());
+  const SlotReads& f = reads_;
   const std::string& period = ctx.run.CYEARMONTH;
-  const int deleted = rec.n("DELETED"_f);
+  const int deleted = f.n(in::kDeleted);
   const std::optional<int> cls = OVER_MZ(deleted);
   if (!cls)
     return make_error(ErrorKind::kArgument, "removal code without a statement class: " + std::to_string(deleted),
                       "LDAT", "PWRLDAT");
   Values v;
   v.over_mz = *cls;
-  v.place = rec.n("PLACE"_f);
-  v.specialty_code = rec.n("COD_SPEC"_f);
-  v.purpose = rec.raw_view("PURPOSE"_f);
+  v.place = f.n(in::kPlace);
+  v.specialty_code = f.n(in::kCodSpec);
+  v.purpose = f.raw_view(in::kPurpose, rec);
   v.purpose.resize(2, ' ');
   if ((v.place == 1 || v.place == 2) && v.purpose == std::string("Д "_cp)) v.purpose = std::string("Л "_cp);
-  v.insurer = static_cast<int>(xbase::val(xbase::alltrim(rec.raw_view("COD_SMO"_f))).value);
-  v.obr_vis = rec.n("OBR_VIS"_f);
-  for (auto [field, to] : {std::pair<FieldKey, int*>{"OVER_BASE"_f, &v.over_base}, {"LPU_FROM"_f, &v.lpu_from},
-                           {"PR"_f, &v.pr}, {"KPG"_f, &v.kpg}, {"KSG"_f, &v.ksg}, {"KPG_SLUCH"_f, &v.kpg_sluch},
-                           {"KSG_SLUCH"_f, &v.ksg_sluch}, {"HMP_ID"_f, &v.hmp_id}, {"MODEL_ID"_f, &v.model_id},
-                           {"SP_SPEC"_f, &v.sp_spec}, {"LPU_TO"_f, &v.lpu_to}, {"COD_LPU"_f, &v.cod_lpu},
-                           {"MUT_FD"_f, &v.mut_fd}, {"DISP_LEVEL"_f, &v.disp_level}, {"DISP_OPLAT"_f, &v.disp_oplat},
-                           {"CATEGORY"_f, &v.category}})
-    *to = rec.n(field);
-  v.kval = rec.raw_view("KVAL"_f);
+  v.insurer = static_cast<int>(xbase::val(xbase::alltrim(f.raw_view(in::kCodSmo, rec))).value);
+  v.obr_vis = f.n(in::kObrVis);
+  for (auto [field, to] : {std::pair<in::SourceField, int*>{in::kOverBase, &v.over_base}, {in::kLpuFrom, &v.lpu_from},
+                           {in::kPr, &v.pr}, {in::kKpg, &v.kpg}, {in::kKsg, &v.ksg}, {in::kKpgSluch, &v.kpg_sluch},
+                           {in::kKsgSluch, &v.ksg_sluch}, {in::kHmpId, &v.hmp_id}, {in::kModelId, &v.model_id},
+                           {in::kSpSpec, &v.sp_spec}, {in::kLpuTo, &v.lpu_to}, {in::kCodLpu, &v.cod_lpu},
+                           {in::kMutFd, &v.mut_fd}, {in::kDispLevel, &v.disp_level}, {in::kDispOplat, &v.disp_oplat},
+                           {in::kCategory, &v.category}})
+    *to = f.n(field);
+  v.kval = f.raw_view(in::kKval, rec);
   v.kval.resize(1, ' ');
-  v.disp_typ = rec.n("DISP_TYP"_f);
-  v.detail = rec.n("DETAIL"_f);
+  v.disp_typ = f.n(in::kDispTyp);
+  v.detail = f.n(in::kDetail);
   v.dispensary = nvid_ == 1 && v.disp_typ != 0;
-  if (nvid_ == 1 && rec.n("SG"_f) == 1)
+  if (nvid_ == 1 && f.n(in::kSg) == 1)
     v.pens = "S";
-  else if (!rec.empty("FAM_P"_f) || !rec.empty("IM_P"_f) || !rec.empty("OT_P"_f) || !rec.empty("DATE_P"_f) ||
-           !rec.empty("SEX_P"_f))
+  else if (!f.empty(in::kFamP, rec) || !f.empty(in::kImP, rec) || !f.empty(in::kOtP, rec) || !f.empty(in::kDateP, rec) ||
+           !f.empty(in::kSexP, rec))
     v.pens = "D";
   else
     v.pens = " ";
   if (period < "202301" && v.disp_typ != 0 && v.disp_typ != 9)
-    v.attach = rec.n("COD_LPU"_f);
+    v.attach = v.cod_lpu;
   else
-    v.attach = rec.n("MUT_FD"_f) == 1 ? rec.n("ATTACH"_f) : 0;
-  xbase::Date day = rec.date("DATE_VIPIS"_f);
+    v.attach = v.mut_fd == 1 ? f.n(in::kAttach) : 0;
+  xbase::Date day = f.date(in::kDateVipis);
   if (lookups.next_visit)
     if (auto next = lookups.next_visit()) day = *next;
   if (!day.empty() && month_of(day) != period) {
@@ -167,12 +197,12 @@ Status StatementAggregate::PWRLDAT(storage::WorkArea& src, ImportContext& ctx, i
   }
   if (v.dispensary && deleted != 5 && deleted != 7) {
     v.sumv2_set = true;
-    v.sumv2 = v.detail == 0 && rec.n("DISP_OPLAT"_f) == 0 ? rec.num("SUMZAK"_f) : rec.num("SUMV2"_f);
-    v.disp_pre = v.detail != 0 && rec.n("DISP_OUT"_f) == 1 ? 1 : 0;
-    v.p_otk = rec.n("P_OTK"_f);
+    v.sumv2 = v.detail == 0 && v.disp_oplat == 0 ? f.num(in::kSumzak) : f.num(in::kSumv2);
+    v.disp_pre = v.detail != 0 && f.n(in::kDispOut) == 1 ? 1 : 0;
+    v.p_otk = f.n(in::kPOtk);
   }
   if (nvid_ == 1 && (v.obr_vis == 1 || v.obr_vis == 2)) {
-    std::array<int, 2> summary{rec.n("CNT_VISIT"_f), rec.n("RSLT"_f)};
+    std::array<int, 2> summary{f.n(in::kCntVisit), f.n(in::kRslt)};
     if (v.obr_vis == 2) {
       if (!appeals_) {
         appeals_.emplace();
@@ -190,16 +220,16 @@ Status StatementAggregate::PWRLDAT(storage::WorkArea& src, ImportContext& ctx, i
     }
     v.cnt_vis = summary[0] == 1 ? 1 : 2;
     v.prizn_zs = summary[1] == 2 ? 0 : 1;
-    if (rec.empty("DATE_TAR"_f)) {
+    if (f.empty(in::kDateTar, rec)) {
       v.sumv2_set = true;
-      v.sumv2 = v.obr_vis == 1 ? rec.num("SUMZAK"_f) : rec.num("SUMV2"_f);
+      v.sumv2 = v.obr_vis == 1 ? f.num(in::kSumzak) : f.num(in::kSumv2);
     }
   }
+  const int usl_ok = f.n(in::kUslOk);
   // Hospital-type records carry their row tags in the periods the working
   // copy has the field (before November 2023); later, and for other
   // records, they are empty.
-  if (period < "202311" && nvid_ <= 2 && (rec.n("USL_OK"_f) == 1 || rec.n("USL_OK"_f) == 2))
-    v.spec1_fld = rec.trim("SPEC1_FLD"_f);
+  if (period < "202311" && nvid_ <= 2 && (usl_ok == 1 || usl_ok == 2)) v.spec1_fld = rec.trim("SPEC1_FLD"_f);
   if (nvid_ == 1 && v.obr_vis == 2 && period < "202211")
     v.spec1_fld = "{PLACE=" + std::to_string(v.place % 10) + "}{PR=0}{KVAL=" + rec.raw("KVAL"_f).substr(0, 1) + "}";
   if (v.place == 7) {
@@ -208,24 +238,25 @@ Status StatementAggregate::PWRLDAT(storage::WorkArea& src, ImportContext& ctx, i
   } else {
     v.purp7 = " ";
   }
-  v.stacionar = rec.n("USL_OK"_f) == 1 ? 1 : 0;
+  v.stacionar = usl_ok == 1 ? 1 : 0;
   v.doc = &specialty(v.specialty_code, lookups);
-  const bool stay = nvid_ == 2 && rec.n("BED_REAN"_f) != 0 && v.place == 5 && starts(v.purpose, "К"_cp);
+  const int bed_rean = f.n(in::kBedRean);
+  const bool stay = nvid_ == 2 && bed_rean != 0 && v.place == 5 && starts(v.purpose, "К"_cp);
   if (nvid_ != 4) {
     if (has_tag(v.doc->tags, "{DIAL=") || has_tag(v.doc->tags, "{EKO=1")) {
-      v.bed_days = rec.n("BED_DAY"_f);
+      v.bed_days = f.n(in::kBedDay);
     } else {
-      v.bed_days = rec.n("BED_STAT"_f);
-      if (stay) v.bed_days = v.bed_days == rec.n("BED_REAN"_f) ? 1 : v.bed_days - rec.n("BED_REAN"_f);
+      v.bed_days = f.n(in::kBedStat);
+      if (stay) v.bed_days = v.bed_days == bed_rean ? 1 : v.bed_days - bed_rean;
     }
   }
   Booking own;
   own.place = v.place;
   own.specialty_code = v.specialty_code;
-  own.spec1_t = rec.n("SPEC1_T"_f);
-  own.spec1_v = rec.n("SPEC1_V"_f);
+  own.spec1_t = f.n(in::kSpec1T);
+  own.spec1_v = f.n(in::kSpec1V);
   own.spec1_fld = v.spec1_fld;
-  own.date_tar = rec.date("DATE_TAR"_f);
+  own.date_tar = f.date(in::kDateTar);
   own.bed_days = v.bed_days;
   const int bookings = stay ? 2 : 1;
   LORGIS_TRY(add_booking(v, own, true, bookings, ctx, rec, month, lookups));
@@ -233,7 +264,7 @@ Status StatementAggregate::PWRLDAT(storage::WorkArea& src, ImportContext& ctx, i
     Booking rean;
     rean.place = 14;
     rean.specialty_code = reanimation_specialty(*v.doc, rec);
-    rean.bed_days = rec.n("BED_REAN"_f);
+    rean.bed_days = bed_rean;
     rean.reanimation = true;
     LORGIS_TRY(add_booking(v, rean, false, bookings, ctx, rec, month, lookups));
   }
@@ -307,11 +338,18 @@ Status set(storage::WorkArea& a, std::string_view field, const xbase::Value& val
 // nothing is added), money to the kopeck.
 Status add(storage::WorkArea& a, int slot, double amount) {
   if (amount == 0 || slot < 0) return ok_status();
-  auto old = a.get(slot);
-  if (!old.ok()) return old.take_error();
-  const double was = old->is_number() ? old->num() : 0;
+  const storage::DbfTable& t = a.table();
+  double was = 0;
+  if (t.fields()[static_cast<std::size_t>(slot)].type == 'N') {
+    // A number field reads as its value does, without making one.
+    was = storage::parse_numeric(t.field_raw(slot));
+  } else {
+    auto old = a.get(slot);
+    if (!old.ok()) return old.take_error();
+    was = old->is_number() ? old->num() : 0;
+  }
   const long long kopecks = std::llround(was * 100) + std::llround(amount * 100);
-  return a.put(slot, xbase::Value(static_cast<double>(kopecks) / 100));
+  return a.put_scaled(slot, kopecks, 2);
 }
 
 // The fields a record adds to, in the order of SumField.
@@ -418,30 +456,31 @@ Status StatementAggregate::accumulate(const Values& v, const Booking& b, bool fi
   storage::WorkArea& a = *area_;
   ImportCounters& c = ctx.counts;
   const SumSlots& slot = sum_slots();
+  const SlotReads& f = reads_;
   auto add = [&](SumField f, double amount) { return import::add(a, slot[f], amount); };
   auto sums = [&]() -> Status {
-    LORGIS_TRY(add(kSumma, rec.num("SUMMA"_f)));
-    return add(kSumK, rec.num("SUM_K"_f));
+    LORGIS_TRY(add(kSumma, f.num(in::kSumma)));
+    return add(kSumK, f.num(in::kSumK));
   };
   auto extra = [&]() -> Status {
     struct Extra {
-      FieldKey value;
-      FieldKey type;
+      in::SourceField value;
+      in::SourceField type;
       SumField value_field, type_field;
     };
-    for (const Extra& e : {Extra{"SUMD1_V"_f, "SUMD1_T"_f, kSumd1V, kSumd1T},
-                           Extra{"SUMD2_V"_f, "SUMD2_T"_f, kSumd2V, kSumd2T}}) {
-      if (rec.num(e.value) == 0) continue;
-      if (slot[e.type_field] >= 0) LORGIS_TRY(a.put(slot[e.type_field], xbase::Value(rec.n(e.type))));
-      LORGIS_TRY(add(e.value_field, rec.num(e.value)));
+    for (const Extra& e : {Extra{in::kSumd1V, in::kSumd1T, kSumd1V, kSumd1T},
+                           Extra{in::kSumd2V, in::kSumd2T, kSumd2V, kSumd2T}}) {
+      if (f.num(e.value) == 0) continue;
+      if (slot[e.type_field] >= 0) LORGIS_TRY(a.put(slot[e.type_field], xbase::Value(f.n(e.type))));
+      LORGIS_TRY(add(e.value_field, f.num(e.value)));
     }
     return ok_status();
   };
   if (v.detail == 3) {
-    LORGIS_TRY(add(kBedDay, rec.num("BED_DAY"_f)));
+    LORGIS_TRY(add(kBedDay, f.num(in::kBedDay)));
     LORGIS_TRY(sums());
-    if (!rec.empty("DATE_TAR_D"_f)) {
-      LORGIS_TRY(add(kSumDop, rec.num("SUMD2_V"_f)));
+    if (!f.empty(in::kDateTarD, rec)) {
+      LORGIS_TRY(add(kSumDop, f.num(in::kSumd2V)));
       c.LSUM_DOP = true;
     }
     return ok_status();
@@ -452,18 +491,18 @@ Status StatementAggregate::accumulate(const Values& v, const Booking& b, bool fi
       LORGIS_TRY(sums());
       if (b.place == 6) {
         LORGIS_TRY(add(kBedDay, static_cast<double>(b.bed_days)));
-        if (!rec.empty("TAR1_D"_f)) {
-          LORGIS_TRY(add(kTar1S, rec.num("TAR1_V"_f)));
+        if (!f.empty(in::kTar1D, rec)) {
+          LORGIS_TRY(add(kTar1S, f.num(in::kTar1V)));
           c.LTAR1_S = true;
         }
       } else {
-        if (b.place == 7) LORGIS_TRY(add(kUetAll, rec.num("UET"_f)));
+        if (b.place == 7) LORGIS_TRY(add(kUetAll, f.num(in::kUet)));
         if (v.sumv2_set) LORGIS_TRY(add(kSumv2, v.sumv2));
-        if (!rec.empty("TAR1_D"_f)) {
-          LORGIS_TRY(add(kTar1S, rec.num("TAR1_S"_f)));
+        if (!f.empty(in::kTar1D, rec)) {
+          LORGIS_TRY(add(kTar1S, f.num(in::kTar1S)));
           c.LTAR1_S = true;
         }
-        if (rec.has("TAR1_T2"_f) && !rec.empty("TAR1_T2"_f)) LORGIS_TRY(add(kTar1S, rec.num("TAR1_S2"_f)));
+        if (f.has(in::kTar1T2) && !f.empty(in::kTar1T2, rec)) LORGIS_TRY(add(kTar1S, f.num(in::kTar1S2)));
       }
       return extra();
     case 2: {
@@ -477,20 +516,20 @@ Status StatementAggregate::accumulate(const Values& v, const Booking& b, bool fi
           LORGIS_TRY(add(kBedDay, static_cast<double>(b.bed_days)));
         }
         if (b.has_tariff()) LORGIS_TRY(sums());
-        if (!rec.empty("TAR1_D"_f)) {
-          LORGIS_TRY(add(kTar1S, rec.num("TAR1_V"_f)));
+        if (!f.empty(in::kTar1D, rec)) {
+          LORGIS_TRY(add(kTar1S, f.num(in::kTar1V)));
           c.LTAR1_S = true;
         }
-        if (!rec.empty("TAR2_D"_f)) {
-          LORGIS_TRY(add(kTar2S, rec.num("TAR2_V"_f)));
+        if (!f.empty(in::kTar2D, rec)) {
+          LORGIS_TRY(add(kTar2S, f.num(in::kTar2V)));
           c.LTAR2_S = true;
         }
-        if (b.place == 5) LORGIS_TRY(add(kBedCare, rec.num("BED_CARE"_f)));
+        if (b.place == 5) LORGIS_TRY(add(kBedCare, f.num(in::kBedCare)));
       }
       if (first) LORGIS_TRY(extra());
-      const int typ = rec.n("TYP_VIPIS"_f);
+      const int typ = f.n(in::kTypVipis);
       const bool discharge = bookings == 1 || (first && typ == 0) || (b.reanimation && typ == 1);
-      if ((!rec.empty("ISHOD"_f) || !rec.empty("RSLT"_f)) && discharge) LORGIS_TRY(add(kVisitStat, 1));
+      if ((!f.empty(in::kIshod, rec) || !f.empty(in::kRslt, rec)) && discharge) LORGIS_TRY(add(kVisitStat, 1));
       return add(kBedStat, static_cast<double>(b.bed_days));
     }
     case 3:

@@ -25,6 +25,7 @@
 
 #include "import/core/import_context.h"
 #include "import/kit/record_view.h"
+#include "import/kit/slot_reads.h"
 #include "platform/held_file.h"
 #include "platform/result.h"
 #include "storage/workspace.h"
@@ -89,7 +90,7 @@ class StatementAggregate {
   };
 
  private:
-  StatementAggregate(storage::WorkArea& area, int nvid) : area_(&area), nvid_(nvid) {}
+  StatementAggregate(storage::WorkArea& area, int nvid);
   Status add_booking(const Values& v, const Booking& b, bool first, int bookings, ImportContext& ctx,
                      RecordView& rec, int month, const AggregateLookups& lookups);
   Status create_row(const Values& v, const Booking& b, RecordView& rec, int month, const AggregateLookups& lookups);
@@ -117,6 +118,9 @@ class StatementAggregate {
   std::unique_ptr<RecordView> view_;
   const storage::DbfTable* view_table_ = nullptr;
   RecordView& view_of(storage::WorkArea& src);
+  // The fields of the working copy a record is summed from, read from its
+  // bytes: each once a record, where the view would decode each anew.
+  SlotReads reads_;
   // The slots of the fields a record adds to in the aggregate's table, -1
   // for a field it lacks: found once, not by name at every record.
   using SumSlots = std::array<int, kSumFields>;
