@@ -128,9 +128,12 @@ struct Installation {
     storage::WorkArea* lpu = ws.find("LPU");
     if (!lpu->set_order(1).ok() || !lpu->seek_key(app::str_f(*lpu, "NPP", 101)).ok()) std::abort();
   }
-  // The file where the import takes it (not timed).
+  // The file where the import takes it (not timed), on the disk as a
+  // received file is: its pages written back during the check would slow
+  // the check's own writes with work that is not the import's.
   void put_file() {
     fs::copy_file(pristine, file, fs::copy_options::overwrite_existing);
+    if (!platform::sync_file(file).ok()) std::abort();
     at_mo();
   }
   // The unattended check; the verdict is the last console line.
