@@ -89,6 +89,7 @@ Result<DiskSpace> disk_space(const std::string& folder) {
 
 bool folder_writable(const std::string& folder, const std::string& probe) {
   std::string path = with_slash(folder) + probe;
+  if (!check_file_system_change(path, "create").ok()) return false;
   int fd = ::open(os_name(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   ::close(fd);
@@ -101,6 +102,7 @@ bool folder_ready(const std::string& path) {
 }
 
 Status move_file(const std::string& from, const std::string& to) {
+  LORGIS_TRY(check_file_system_change(from, "rename"));
   if (::renameat2(AT_FDCWD, os_name(from).c_str(), AT_FDCWD, os_name(to).c_str(), RENAME_NOREPLACE) == 0) return {};
   int err = errno;
   if (err == EINVAL || err == ENOSYS) {
@@ -115,6 +117,7 @@ Status move_file(const std::string& from, const std::string& to) {
 Result<std::string> create_unique_file(const std::string& folder, std::string_view extension) {
   static std::atomic<unsigned> counter{0};
   std::string base = with_slash(folder.empty() ? std::string(".") : folder);
+  LORGIS_TRY(check_file_system_change(base, "create"));
   auto seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
               (static_cast<unsigned>(::getpid()) << 16);
   for (int attempt = 0; attempt < 1000; ++attempt) {

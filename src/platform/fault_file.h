@@ -47,6 +47,7 @@ class FaultyFile final : public File {
   Result<LockProbe> probe_lock(LockRange range, LockKind kind) override {
     return inner_->probe_lock(range, kind);
   }
+  const File* system_file() const override { return inner_->system_file(); }
 
  private:
   std::unique_ptr<File> inner_;

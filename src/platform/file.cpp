@@ -77,6 +77,41 @@ Status File::read_exact(std::uint64_t offset, void* buf, std::size_t n) {
 
 namespace {
 
+// The File writes are confined to (its system_file), or nullptr.
+std::atomic<const File*> g_writes_only{nullptr};
+std::atomic<bool> g_writes_refused{false};
+
+Error refused_write(const std::string& path, const char* operation) {
+  g_writes_refused.store(true, std::memory_order_relaxed);
+  Error e = make_error(ErrorKind::kWrite, "this process may write only to another file", path, operation);
+  e.gen_code = kEgWrite;
+  e.sub_code = kSubWrite;
+  return e;
+}
+
+// Whether a write of `file` is refused: a load and a compare on every
+// write, nothing beside the system call.
+bool write_refused(const File* file) {
+  const File* only = g_writes_only.load(std::memory_order_relaxed);
+  return only != nullptr && only != file;
+}
+
+}  // namespace
+
+void confine_writes_to(const File* only) {
+  g_writes_only.store(only ? only->system_file() : nullptr, std::memory_order_relaxed);
+  g_writes_refused.store(false, std::memory_order_relaxed);
+}
+
+bool writes_refused() { return g_writes_refused.load(std::memory_order_relaxed); }
+
+Status check_file_system_change(const std::string& path, const char* operation) {
+  if (g_writes_only.load(std::memory_order_relaxed) != nullptr) return refused_write(path, operation);
+  return ok_status();
+}
+
+namespace {
+
 class PosixFile final : public File {
  public:
   PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
@@ -100,6 +135,7 @@ class PosixFile final : public File {
   }
 
   Status write_at(std::uint64_t offset, const void* buf, std::size_t n) override {
+    if (write_refused(this)) return refused_write(path_, "write");
     std::size_t done = 0;
     const char* p = static_cast<const char*>(buf);
     while (done < n) {
@@ -120,6 +156,7 @@ class PosixFile final : public File {
   }
 
   Status truncate(std::uint64_t size) override {
+    if (write_refused(this)) return refused_write(path_, "truncate");
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
       return os_error(ErrorKind::kWrite, errno, path_, "truncate");
     return ok_status();
@@ -225,11 +262,13 @@ Result<std::unique_ptr<File>> open_file(const std::string& path, OpenMode mode) 
 }
 
 Result<std::unique_ptr<File>> create_file(const std::string& path, CreateMode mode) {
+  LORGIS_TRY(check_file_system_change(path, "create"));
   int flags = O_RDWR | O_CREAT | (mode == CreateMode::kNew ? O_EXCL : O_TRUNC);
   return open_fd(path, flags, ErrorKind::kWrite, "create");
 }
 
 Result<std::unique_ptr<File>> create_private_file(const std::string& path, CreateMode mode) {
+  LORGIS_TRY(check_file_system_change(path, "create"));
   int flags = O_RDWR | O_CREAT | O_CLOEXEC | (mode == CreateMode::kNew ? O_EXCL : O_TRUNC);
   int fd;
   do {
@@ -250,6 +289,7 @@ Result<std::unique_ptr<File>> create_private_file(const std::string& path, Creat
 }
 
 Status append_to_file(const std::string& path, std::string_view bytes) {
+  LORGIS_TRY(check_file_system_change(path, "append"));
   int fd;
   bool created = true;
   do {
@@ -305,16 +345,19 @@ bool entry_exists(const std::string& path) {
 }
 
 Status remove_file(const std::string& path) {
+  LORGIS_TRY(check_file_system_change(path, "remove"));
   if (::unlink(os_name(path).c_str()) != 0) return os_error(ErrorKind::kWrite, errno, path, "remove");
   return ok_status();
 }
 
 Status rename_file(const std::string& from, const std::string& to) {
+  LORGIS_TRY(check_file_system_change(from, "rename"));
   if (::rename(os_name(from).c_str(), os_name(to).c_str()) != 0) return os_error(ErrorKind::kWrite, errno, from, "rename");
   return ok_status();
 }
 
 Status link_file(const std::string& existing, const std::string& second_name) {
+  LORGIS_TRY(check_file_system_change(existing, "link"));
   if (::link(os_name(existing).c_str(), os_name(second_name).c_str()) != 0)
     return os_error(ErrorKind::kWrite, errno, existing, "link");
   return ok_status();
@@ -347,6 +390,7 @@ BackgroundRemovals& background_removals() {
 }  // namespace
 
 void remove_file_in_background(const std::string& path) {
+  if (!check_file_system_change(path, "remove").ok()) return;
   BackgroundRemovals& r = background_removals();
   r.wait();
   const std::string name = os_name(path);
@@ -361,6 +405,7 @@ void remove_file_in_background(const std::string& path) {
 void wait_for_background_removals() { background_removals().wait(); }
 
 Status restrict_to_group(const std::string& path) {
+  LORGIS_TRY(check_file_system_change(path, "chmod"));
   if (::chmod(os_name(path).c_str(), S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP) != 0)
     return os_error(ErrorKind::kWrite, errno, path, "chmod");
   return ok_status();

@@ -70,7 +70,28 @@ class File {
   // Reads exactly n bytes at offset; a short read is an Error of kind kRead
   // (the file ends too early for what its format promised).
   Status read_exact(std::uint64_t offset, void* buf, std::size_t n);
+
+  // The File whose writes reach the system: this one, or for a File that
+  // forwards to another, that one's (what confine_writes_to compares).
+  virtual const File* system_file() const { return this; }
 };
+
+// Confines the writes of this process to one file: while `only` is set,
+// a write or cut of any other File, and every change of the file system
+// (a file created, appended to, removed, renamed, linked, its access
+// changed, a folder made), is refused with an Error and marks the process
+// (writes_refused). Reads and syncs stay free. For a worker process that
+// may change nothing but its share of one file and hands everything else
+// back to its parent as data: a write its parent does not expect fails
+// there instead of landing. nullptr ends the confinement and clears the
+// mark.
+void confine_writes_to(const File* only);
+// Whether a write was refused since the confinement began.
+bool writes_refused();
+// The refusal of a change of the file system at `path` while writes are
+// confined (and the mark); ok otherwise. For every way this layer changes
+// the file system.
+Status check_file_system_change(const std::string& path, const char* operation);
 
 // File names cross this layer converted, both ways, as the one rule for
 // every name: inside the program a path is code page 866 (so that names

@@ -29,6 +29,7 @@ Result<std::string> read_whole_file(const std::string& path, const FileOpener& o
 }
 
 Status make_folders(const std::string& folder) {
+  LORGIS_TRY(check_file_system_change(folder, "make folder"));
   std::error_code ec;
   std::filesystem::create_directories(os_name(folder), ec);
   if (ec) return os_error(ErrorKind::kOpen, ec.value(), folder, "make folder");

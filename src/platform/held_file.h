@@ -30,6 +30,7 @@ class HeldFile final : public File {
   Status try_lock(LockRange range, LockKind kind) override { return file_->try_lock(range, kind); }
   Status unlock(LockRange range) override { return file_->unlock(range); }
   Result<LockProbe> probe_lock(LockRange range, LockKind kind) override { return file_->probe_lock(range, kind); }
+  const File* system_file() const override { return file_->system_file(); }
 
   // Writes the changed bytes (and a cut of the end) to the file. What
   // failed stays held and is tried again by the next flush.

@@ -191,5 +191,50 @@ TEST(FileErrors, SystemRefusalsAreToldInRussianNamingTheFile) {
   EXPECT_NE(text::to_utf8(f.error().describe()).find("Маршрут не найден"), std::string::npos);
 }
 
+// Writes confined to one file: that file is written, through a File that
+// forwards to it too; any other write and every change of names is refused
+// and marks the process; reads go on. Ending the confinement clears the
+// mark and frees the writes.
+TEST(File, WritesConfinedToOneFileRefuseEveryOther) {
+  TempDir dir;
+  auto only = create_file(dir.file("only.bin"), CreateMode::kNew);
+  auto other = create_file(dir.file("other.bin"), CreateMode::kNew);
+  ASSERT_TRUE(only.ok() && other.ok());
+  ASSERT_TRUE((*other)->write_at(0, "abc", 3).ok());
+  FaultyFile forwarding(std::move(*only), std::make_shared<FaultPlan>());
+  struct Ended {
+    ~Ended() { confine_writes_to(nullptr); }
+  } ended;
+  confine_writes_to(&forwarding);
+  EXPECT_FALSE(writes_refused());
+  ASSERT_TRUE(forwarding.write_at(0, "mine", 4).ok());
+  ASSERT_TRUE(forwarding.truncate(2).ok());
+  ASSERT_TRUE(forwarding.sync().ok());
+  EXPECT_FALSE(writes_refused());
+  Status refused = (*other)->write_at(0, "x", 1);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().kind, ErrorKind::kWrite);
+  EXPECT_TRUE(writes_refused());
+  EXPECT_FALSE((*other)->truncate(0).ok());
+  char got[3] = {};
+  ASSERT_TRUE((*other)->read_exact(0, got, 3).ok());
+  EXPECT_EQ(std::string(got, 3), "abc");
+  EXPECT_FALSE(create_file(dir.file("new.bin"), CreateMode::kNew).ok());
+  EXPECT_FALSE(create_private_file(dir.file("new.bin"), CreateMode::kNew).ok());
+  EXPECT_FALSE(append_to_file(dir.file("new.log"), "line\n").ok());
+  EXPECT_FALSE(remove_file(dir.file("other.bin")).ok());
+  EXPECT_FALSE(rename_file(dir.file("other.bin"), dir.file("moved.bin")).ok());
+  EXPECT_FALSE(link_file(dir.file("other.bin"), dir.file("second.bin")).ok());
+  EXPECT_FALSE(restrict_to_group(dir.file("other.bin")).ok());
+  remove_file_in_background(dir.file("other.bin"));
+  wait_for_background_removals();
+  EXPECT_TRUE(file_exists(dir.file("other.bin")));
+  EXPECT_FALSE(file_exists(dir.file("new.bin")) || file_exists(dir.file("new.log")) ||
+               file_exists(dir.file("moved.bin")) || file_exists(dir.file("second.bin")));
+  confine_writes_to(nullptr);
+  EXPECT_FALSE(writes_refused());
+  ASSERT_TRUE((*other)->write_at(0, "x", 1).ok());
+  ASSERT_TRUE(rename_file(dir.file("other.bin"), dir.file("moved.bin")).ok());
+}
 }  // namespace
 }  // namespace lorgis::platform
