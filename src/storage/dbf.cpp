@@ -197,7 +197,9 @@ Status DbfTable::close() {
   Status s = commit();
   if (s.ok()) s = flush_held();
   write_behind_ = false;
-  if (touched_ && mode_ != ShareMode::kReadOnly) {
+  // A confined table writes nothing outside its records: the header's
+  // date is for whoever ends the confinement.
+  if (touched_ && mode_ != ShareMode::kReadOnly && !confinement_.on) {
     // Only the date bytes: the count may have moved on in another process.
     set_today(header_);
     unsigned char b[8];
@@ -315,6 +317,8 @@ std::uint64_t DbfTable::next_generation() {
 }
 
 Status DbfTable::read_record(std::uint32_t recno) {
+  if (!may_read(recno)) [[unlikely]]
+    return escape(recno, "read");
   LORGIS_TRY(flush_held());
   record_changed();
   buf_.resize(header_.record_length);
@@ -461,6 +465,10 @@ bool DbfTable::read_next_ahead(std::uint32_t recno) {
 }
 
 Status DbfTable::go_to(std::uint32_t recno) {
+  // Every move ends here, and every read of a record as the current one
+  // passes read_record or here: the one place a confined table stops.
+  if (!may_read(recno)) [[unlikely]]
+    return escape(recno, "goto");
   LORGIS_TRY(commit());
   // Alone with the table, the record in hand is what the file holds: a
   // move back to it (a walk over a case's records ends there) reads
@@ -627,6 +635,9 @@ Status DbfTable::put(int slot, const xbase::Value& v) {
                          pf::kEgUnsupported, 0);
     }
     if (!v.is_string()) return type_error();
+    // The memo file is no confined table's: nothing would undo the write.
+    if (confinement_.on) [[unlikely]]
+      return escape(recno_, "replace");
     auto block = memo_->write(parse_memo_block(field_raw(slot)), v.str());
     if (!block.ok()) return block.take_error();
     char digits[64];
@@ -682,6 +693,8 @@ Status DbfTable::put(std::string_view name, const xbase::Value& v) {
 
 Status DbfTable::commit() {
   if (!dirty_ || !file_) return ok_status();
+  if (confinement_.on && !confinement_.holds(recno_)) [[unlikely]]
+    return escape(recno_, "replace");
   const std::size_t span_from = changed_from_, span_to = changed_to_;
   bool built = false;
   for (DbfObserver* o : observers_) {
@@ -704,8 +717,13 @@ Status DbfTable::commit() {
   const char* b = buf_.data();
   while (from < to && a[from] == b[from]) ++from;
   while (to > from && a[to - 1] == b[to - 1]) --to;
-  if (from < to && !hold_in_ahead(record_offset(recno_) + from, buf_.data() + from, to - from))
-    LORGIS_TRY(write_at(record_offset(recno_) + from, buf_.data() + from, to - from));
+  if (from < to) {
+    const std::uint64_t at = record_offset(recno_) + from;
+    // Confined, the bytes overwritten are kept before they go, held or not.
+    if (confinement_.on) [[unlikely]]
+      keep_undo(at, a + from, to - from);
+    if (!hold_in_ahead(at, b + from, to - from)) LORGIS_TRY(write_through(at, b + from, to - from));
+  }
   dirty_ = false;
   touched_ = true;
   return ok_status();
@@ -713,6 +731,8 @@ Status DbfTable::commit() {
 
 Status DbfTable::remove() {
   LORGIS_TRY(check_may_change("delete"));
+  if (confinement_.on && !eof_ && !confinement_.holds(recno_)) [[unlikely]]
+    return escape(recno_, "delete");
   if (eof_ || rec_[0] == '*') return ok_status();
   begin_change(0, 1);
   buf_[0] = '*';
@@ -721,6 +741,8 @@ Status DbfTable::remove() {
 
 Status DbfTable::recall() {
   LORGIS_TRY(check_may_change("recall"));
+  if (confinement_.on && !eof_ && !confinement_.holds(recno_)) [[unlikely]]
+    return escape(recno_, "recall");
   if (eof_ || rec_[0] != '*') return ok_status();
   begin_change(0, 1);
   buf_[0] = ' ';
@@ -767,6 +789,8 @@ Status DbfTable::append_records(std::string_view records) {
                        std::to_string(records.size()) + " bytes are no whole records of " + std::to_string(len),
                        "append", 0, 0);
   if (records.empty()) return ok_status();
+  if (confinement_.on) [[unlikely]]
+    return escape(header_.record_count + 1, "append");
   if (mode_ != ShareMode::kExclusive || !observers_.empty()) {
     for (std::size_t at = 0; at < records.size(); at += len) LORGIS_TRY(append_record(records.substr(at, len)));
     return ok_status();
@@ -801,6 +825,8 @@ void DbfTable::appended(std::string record, std::uint32_t recno) {
 
 Status DbfTable::append_bytes(std::string record) {
   LORGIS_TRY(check_writable("append"));
+  if (confinement_.on) [[unlikely]]
+    return escape(header_.record_count + 1, "append");
   LORGIS_TRY(commit());
   const bool shared = mode_ == ShareMode::kShared;
   const bool need_lock = shared && !file_locked_;
@@ -856,6 +882,8 @@ Status DbfTable::append_bytes(std::string record) {
 
 Status DbfTable::pack() {
   LORGIS_TRY(check_writable("pack"));
+  if (confinement_.on) [[unlikely]]
+    return escape(confinement_.first > 1 ? 1 : confinement_.last + 1, "pack");
   if (mode_ != ShareMode::kExclusive)
     return table_error(ErrorKind::kUnsupported, "pack needs the table open exclusively", "pack", pf::kEgShared, 0);
   LORGIS_TRY(commit());
@@ -879,6 +907,8 @@ Status DbfTable::pack() {
 
 Status DbfTable::zap() {
   LORGIS_TRY(check_writable("zap"));
+  if (confinement_.on) [[unlikely]]
+    return escape(confinement_.first > 1 ? 1 : confinement_.last + 1, "zap");
   if (mode_ != ShareMode::kExclusive)
     return table_error(ErrorKind::kUnsupported, "zap needs the table open exclusively", "zap", pf::kEgShared, 0);
   dirty_ = false;
@@ -942,6 +972,88 @@ Status DbfTable::unlock_all() {
   }
   locked_records_.clear();
   return result;
+}
+
+Status DbfTable::confine(std::uint32_t first, std::uint32_t last) {
+  LORGIS_TRY(check_writable("confine"));
+  if (confinement_.on)
+    return table_error(ErrorKind::kArgument, "the table is confined already", "confine", 0, 0);
+  if (first == 0 || first > last)
+    return table_error(ErrorKind::kArgument,
+                       "no records " + std::to_string(first) + ".." + std::to_string(last), "confine", 0, 0);
+  // What is not yet in the file was changed before: no undo could tell
+  // it from the file as it was.
+  if (dirty_ || !ahead_.held.empty())
+    return table_error(ErrorKind::kArgument, "the table has changes not yet written", "confine", 0, 0);
+  confinement_.on = true;
+  confinement_.first = first;
+  confinement_.last = last;
+  confinement_.escaped = 0;
+  confinement_.saved.clear();
+  confinement_.spans.clear();
+  return ok_status();
+}
+
+Error DbfTable::escape(std::uint32_t recno, const char* operation) {
+  // Record 0 stands for the end of the table, where a move onto it lands.
+  if (recno == 0) recno = header_.record_count + 1;
+  if (confinement_.escaped == 0) confinement_.escaped = recno;
+  return table_error(ErrorKind::kArgument,
+                     "record " + std::to_string(recno) + " is outside records " + std::to_string(confinement_.first) +
+                         ".." + std::to_string(confinement_.last) + " this process may use",
+                     operation, 0, 0);
+}
+
+void DbfTable::keep_undo(std::uint64_t offset, const char* was, std::size_t n) {
+  confinement_.saved.append(was, n);
+  confinement_.spans.push_back(offset << 16 | n);
+}
+
+Status DbfTable::undo_confined() {
+  if (!confinement_.on) return ok_status();
+  if (dirty_) {
+    // Never written: the record in hand goes back to its bytes as read.
+    const std::size_t n = changed_to_ - changed_from_;
+    buf_.replace(changed_from_, n, original_, changed_from_, n);
+    record_in_buf();
+    record_changed();
+    dirty_ = false;
+  }
+  LORGIS_TRY(flush_held());
+  // The last change first: where spans overlap, the bytes of the first
+  // change of them, those of the file as it was, are written last. A failed
+  // write leaves every span kept; written again from the last, they give
+  // the same file.
+  const std::string& saved = confinement_.saved;
+  std::size_t end = saved.size();
+  for (std::size_t i = confinement_.spans.size(); i-- > 0;) {
+    const std::uint64_t span = confinement_.spans[i];
+    const std::size_t n = static_cast<std::size_t>(span & 0xFFFF);
+    const std::uint64_t offset = span >> 16;
+    end -= n;
+    LORGIS_TRY(write_through(offset, saved.data() + end, n));
+  }
+  const bool inside = !eof_ && confinement_.holds(recno_);
+  end_confinement();
+  // The record in hand was kept as changed (write_through keeps it as it was read).
+  return inside ? read_record(recno_) : ok_status();
+}
+
+void DbfTable::end_confinement() {
+  confinement_.on = false;
+  std::string().swap(confinement_.saved);
+  std::vector<std::uint64_t>().swap(confinement_.spans);
+}
+
+Status DbfTable::records_changed_elsewhere() {
+  LORGIS_TRY(check_writable("reread"));
+  LORGIS_TRY(commit());
+  LORGIS_TRY(flush_held());
+  own_record();
+  ahead_.count = 0;
+  ahead_.streak = 0;
+  touched_ = true;
+  return eof_ ? ok_status() : read_record(recno_);
 }
 
 Status DbfTable::copy_structure(const std::string& path) const {

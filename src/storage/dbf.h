@@ -179,6 +179,52 @@ class DbfTable {
   Status set_write_behind(bool on);
   Status flush_held();
 
+  // Confinement to the records first..last, for a worker process that
+  // checks those records of a table held exclusively while others check the
+  // rest of it: from here on a move onto any other record (the end of the
+  // table too), a change of a record outside, an append, pack or zap fails
+  // with an Error and marks the table (escaped_at) instead of reading bytes
+  // another process may be changing. Records read ahead beyond the slice
+  // are no move onto them. Every change written from here on, or held for
+  // writing behind, keeps the bytes it overwrites, so that undo_confined()
+  // can give the file back as it was. Refused while the current record has
+  // unwritten changes or writes are held: those belong to before.
+  Status confine(std::uint32_t first, std::uint32_t last);
+  // Writes the held changes, then every overwritten span back, the last
+  // first: the file is byte for byte what it was at confine(). A change of
+  // the current record not yet written is dropped. Ends the confinement;
+  // one that fails keeps it and may be tried again.
+  Status undo_confined();
+  // Ends the confinement and keeps the changes.
+  void end_confinement();
+  bool confined() const { return confinement_.on; }
+  // The first record a confined table was asked to move onto or change
+  // outside its slice (or whose memo it was asked to write); 0 when none.
+  // Stays until the next confine().
+  std::uint32_t escaped_at() const { return confinement_.escaped; }
+  // While one lives, a confined table moves onto records outside its slice
+  // without complaint: for a walk over the whole table that reads only
+  // fields nobody changes (an index of them built on the way). A change of
+  // such a record still escapes.
+  class OutsideReads {
+   public:
+    explicit OutsideReads(DbfTable& table) : table_(table) { ++table_.confinement_.outside_reads; }
+    ~OutsideReads() { --table_.confinement_.outside_reads; }
+    OutsideReads(const OutsideReads&) = delete;
+    OutsideReads& operator=(const OutsideReads&) = delete;
+
+   private:
+    DbfTable& table_;
+  };
+  // The table's file (not its memo file): the one file a confined worker
+  // may write (platform::confine_writes_to).
+  const platform::File* file_handle() const { return file_.get(); }
+  // Other processes changed records of the file (the workers of a
+  // confinement): the records kept in memory are forgotten (read ahead;
+  // the current one is read again), and the date of the last change is
+  // written on close as for changes of our own. Writes what is held first.
+  Status records_changed_elsewhere();
+
   // Copies of the structure and records.
   Status copy_structure(const std::string& path) const;
 
@@ -216,6 +262,13 @@ class DbfTable {
   // take the bytes written, so that a scan writing the records it passes
   // reads on from memory; a failed write drops them all.
   Status write_at(std::uint64_t offset, const void* data, std::size_t n) {
+    // Confined, only a record's changed bytes are written (commit, with
+    // their undo kept): anything else would change what no undo restores.
+    if (confinement_.on) [[unlikely]]
+      return escape(recno_, "write");
+    return write_through(offset, data, n);
+  }
+  Status write_through(std::uint64_t offset, const void* data, std::size_t n) {
     LORGIS_TRY(flush_held());
     Status s = file_->write_at(offset, data, n);
     if (s.ok()) {
@@ -319,6 +372,30 @@ class DbfTable {
     std::vector<Held> held;
   } ahead_;
   bool write_behind_ = false;
+
+  // The confinement of confine(): the slice, the first escape and the
+  // undo of every change written since. The undo is the bytes overwritten,
+  // one after another in `saved`, and for each span its offset in the file
+  // and length packed into one word (a record is at most 65535 bytes): a
+  // loop that changes a few dozen bytes of each of a million records keeps
+  // some tens of megabytes.
+  struct Confinement {
+    bool on = false;
+    std::uint32_t first = 0, last = 0;
+    std::uint32_t escaped = 0;
+    unsigned outside_reads = 0;  // OutsideReads alive
+    std::string saved;
+    std::vector<std::uint64_t> spans;  // offset << 16 | length
+    bool holds(std::uint32_t recno) const { return recno >= first && recno <= last; }
+  } confinement_;
+  // Whether a confined table may make `recno` its current record.
+  bool may_read(std::uint32_t recno) const {
+    return !confinement_.on || confinement_.holds(recno) || confinement_.outside_reads > 0;
+  }
+  // Refuses what a confined table may not do at `recno`, and marks it.
+  Error escape(std::uint32_t recno, const char* operation);
+  // Keeps the bytes about to be overwritten at `offset`.
+  void keep_undo(std::uint64_t offset, const char* was, std::size_t n);
 };
 
 // Copies every record of `from` (deleted ones too, with their flag unless

@@ -1295,5 +1295,127 @@ TEST(DbfTable, ScaledNumbersAreWrittenAsTheirValuesWouldBe) {
   EXPECT_FALSE(b->put_scaled(0, 5, 3).ok());
 }
 
+
+// A confined pass changes the records of its slice as the record loop does
+// (write-behind on, several commits a record, a deletion, a change left
+// unwritten at the end), reads its changes back, and undoes them: the file
+// is again byte for byte as it was when the confinement began.
+TEST(DbfTable, ConfinedChangesUndoToTheFileAsItWas) {
+  TempDir dir;
+  const std::string path = dir.file("slice.dbf");
+  constexpr std::uint32_t kRecords = 600, kFirst = 100, kLast = 500;
+  {
+    // Records of some 1 KB: the slice spans more than one run read ahead.
+    std::vector<FieldSpec> fields{{"N", 'N', 6, 0}, {"T", 'C', 10, 0}, {"S", 'N', 12, 2}};
+    for (int i = 0; i < 4; ++i) fields.push_back({"F" + std::to_string(i), 'C', 250, 0});
+    auto t = make(path, fields);
+    for (std::uint32_t i = 1; i <= kRecords; ++i)
+      ASSERT_TRUE(t->append().ok() && t->put(0, Value(static_cast<int>(i))).ok() && t->put(3, Value("x")).ok());
+    ASSERT_TRUE(t->close().ok());
+  }
+  auto t = DbfTable::open(path, ShareMode::kExclusive);
+  ASSERT_TRUE(t.ok());
+  DbfTable& d = **t;
+  ASSERT_TRUE(d.set_write_behind(true).ok());
+  ASSERT_TRUE(d.go_to(kFirst).ok());
+  ASSERT_TRUE(d.put(1, Value("before")).ok());
+  EXPECT_FALSE(d.confine(kFirst, kLast).ok());  // an unwritten change belongs to before
+  ASSERT_TRUE(d.commit().ok() && d.flush_held().ok());
+  const std::string before = slurp(path);
+  ASSERT_TRUE(d.confine(kFirst, kLast).ok());
+  for (std::uint32_t r = kFirst; r <= kLast; ++r) {
+    ASSERT_TRUE(d.go_to(r).ok()) << r;
+    ASSERT_TRUE(d.put(1, Value("rec" + std::to_string(r))).ok() && d.commit().ok());
+    ASSERT_TRUE(d.put_scaled(2, r * 100 + 5, 2).ok() && d.commit().ok());
+    ASSERT_TRUE(d.put(1, Value("again")).ok() && d.put(4, Value("wide")).ok());
+    if (r % 7 == 0) ASSERT_TRUE(d.remove().ok());
+  }
+  ASSERT_TRUE(d.go_to(kLast - 3).ok());  // back to a changed record, its change held
+  EXPECT_TRUE(d.deleted());
+  EXPECT_EQ(xbase::rtrim(d.get(1)->str()), "again");
+  EXPECT_DOUBLE_EQ(d.get(2)->num(), (kLast - 3) + 0.05);
+  ASSERT_TRUE(d.put(3, Value("unwritten")).ok());
+  EXPECT_EQ(d.escaped_at(), 0u);
+  ASSERT_TRUE(d.undo_confined().ok());
+  EXPECT_FALSE(d.confined());
+  EXPECT_TRUE(slurp(path) == before);
+  // The record in hand and those read ahead are the file's again.
+  EXPECT_FALSE(d.deleted());
+  EXPECT_EQ(xbase::rtrim(d.get(3)->str()), "x");
+  ASSERT_TRUE(d.go_to(kFirst + 1).ok());
+  EXPECT_EQ(xbase::rtrim(d.get(1)->str()), "");
+  // Ended without the undo, the changes stay.
+  ASSERT_TRUE(d.confine(kFirst, kLast).ok());
+  ASSERT_TRUE(d.go_to(kFirst).ok() && d.put(1, Value("kept")).ok() && d.commit().ok());
+  d.end_confinement();
+  ASSERT_TRUE(d.close().ok());
+  auto check = DbfTable::open(path, ShareMode::kReadOnly);
+  ASSERT_TRUE(check.ok() && (*check)->go_to(kFirst).ok());
+  EXPECT_EQ(xbase::rtrim((*check)->get(1)->str()), "kept");
+}
+
+// The 300 numbered records, as w.dbf of the folder, held alone.
+std::unique_ptr<DbfTable> open_numbered(const TempDir& dir) {
+  make_numbered(dir.file("w.dbf"));
+  auto t = DbfTable::open(dir.file("w.dbf"), ShareMode::kExclusive);
+  EXPECT_TRUE(t.ok());
+  return t.ok() ? std::move(*t) : nullptr;
+}
+
+// Inside an OutsideReads scope a confined table reads any record and is
+// not marked; a change of such a record still escapes, and after the
+// scope a move outside escapes again.
+TEST(DbfTable, OutsideReadsLetAConfinedTableReadButNotWriteElsewhere) {
+  TempDir dir;
+  auto t = open_numbered(dir);
+  ASSERT_TRUE(t);
+  DbfTable& d = *t;
+  ASSERT_TRUE(d.go_to(10).ok() && d.confine(10, 20).ok());
+  {
+    DbfTable::OutsideReads reads(d);
+    for (std::uint32_t r = 1; r <= 300; ++r) {
+      ASSERT_TRUE(d.go_to(r).ok()) << r;
+      EXPECT_EQ(d.get(0)->num(), static_cast<double>(r));
+    }
+    ASSERT_TRUE(d.go_to(301).ok());  // the end of the table is a read too
+    EXPECT_TRUE(d.eof());
+    EXPECT_EQ(d.escaped_at(), 0u);
+    ASSERT_TRUE(d.go_to(30).ok() && d.put(1, Value("no")).ok());
+    EXPECT_FALSE(d.commit().ok());
+    EXPECT_EQ(d.escaped_at(), 30u);
+    ASSERT_TRUE(d.reread().ok());  // the change goes unwritten
+  }
+  EXPECT_FALSE(d.go_to(31).ok());
+  EXPECT_EQ(d.recno(), 30u);
+  ASSERT_TRUE(d.go_to(15).ok());
+  EXPECT_EQ(d.escaped_at(), 30u);  // the first escape stands
+  ASSERT_TRUE(d.undo_confined().ok());
+  ASSERT_TRUE(d.go_to(30).ok());
+  EXPECT_EQ(xbase::rtrim(d.get(1)->str()), "");
+}
+
+// Records another process changed under a table held alone (the workers of
+// a confinement) are seen once the table forgets what it read ahead.
+TEST(DbfTable, RecordsChangedElsewhereAreReadAnew) {
+  TempDir dir;
+  auto t = open_numbered(dir);
+  ASSERT_TRUE(t);
+  DbfTable& d = *t;
+  for (std::uint32_t r = 1; r <= 40; ++r) ASSERT_TRUE(d.go_to(r).ok());  // a run read ahead
+  ASSERT_TRUE(d.go_to(20).ok());
+  {
+    auto other = platform::open_file(dir.file("w.dbf"), platform::OpenMode::kReadWrite);
+    ASSERT_TRUE(other.ok());
+    const std::uint64_t length = d.header().record_length;
+    for (std::uint64_t r : {20, 30}) {
+      const std::uint64_t at = d.header().header_length + (r - 1) * length + 7;
+      ASSERT_TRUE((*other)->write_at(at, "moved", 5).ok());
+    }
+  }
+  ASSERT_TRUE(d.records_changed_elsewhere().ok());
+  EXPECT_EQ(xbase::rtrim(d.get(1)->str()), "moved");
+  ASSERT_TRUE(d.go_to(30).ok());
+  EXPECT_EQ(xbase::rtrim(d.get(1)->str()), "moved");
+}
 }  // namespace
 }  // namespace lorgis::storage

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <random>
@@ -573,5 +574,101 @@ TEST_F(WorkAreaTest, IndexesFollowTheFieldsTheirKeysRead) {
   }
 }
 
+
+// A table confined to records 4..7 of 10 (NPP = the record number, an index
+// on NPP) never makes another record current: every way there fails, marks
+// the first record it aimed at, and leaves the table where it was. Within
+// the slice everything moves as before.
+TEST_F(WorkAreaTest, ConfinedMovesAndChangesOutsideTheSliceEscape) {
+  struct Case {
+    const char* what;
+    std::uint32_t first, last;
+    std::uint32_t start;  // the record in hand when the confinement begins
+    bool ordered;         // the index on NPP controls
+    std::function<Status(WorkArea&)> act;
+    std::uint32_t escaped;
+  };
+  const std::vector<Case> cases = {
+      {"go_to before the slice", 4, 7, 5, false, [](WorkArea& a) { return a.go_to(3); }, 3},
+      {"go_to after the slice", 4, 7, 5, false, [](WorkArea& a) { return a.go_to(8); }, 8},
+      {"go_to the end", 4, 7, 5, false, [](WorkArea& a) { return a.go_to(11); }, 11},
+      {"skip past the last", 4, 7, 7, false, [](WorkArea& a) { return a.skip(); }, 8},
+      {"skip past the last in order", 4, 7, 7, true, [](WorkArea& a) { return a.skip(); }, 8},
+      {"skip past the table's end", 8, 10, 10, false, [](WorkArea& a) { return a.skip(); }, 11},
+      {"skip back before the first", 4, 7, 4, false, [](WorkArea& a) { return a.skip(-1); }, 3},
+      {"go_top", 4, 7, 5, false, [](WorkArea& a) { return a.go_top(); }, 1},
+      {"go_bottom in order", 4, 7, 5, true, [](WorkArea& a) { return a.go_bottom(); }, 10},
+      {"seek landing outside", 4, 7, 5, true, [](WorkArea& a) { return a.seek(Value(9)); }, 9},
+      {"failed seek landing at the end", 4, 7, 5, true, [](WorkArea& a) { return a.seek(Value(99)); }, 11},
+      {"skip 0 rereads a record outside", 4, 7, 2, false, [](WorkArea& a) { return a.skip(0); }, 2},
+      {"delete of a record outside", 4, 7, 2, false, [](WorkArea& a) { return a.remove(); }, 2},
+      {"replace of a record outside", 4, 7, 2, false,
+       [](WorkArea& a) -> Status {
+         LORGIS_TRY(a.put("NAME", Value("x")));
+         return a.commit();
+       },
+       2},
+      {"append", 4, 7, 5, false, [](WorkArea& a) { return a.append(); }, 11},
+      {"pack", 4, 7, 5, false, [](WorkArea& a) { return a.pack(); }, 1},
+      {"zap", 1, 7, 5, false, [](WorkArea& a) { return a.zap(); }, 8},
+  };
+  std::vector<std::pair<int, std::string>> rows;
+  for (int i = 1; i <= 10; ++i) rows.emplace_back(i, "r" + std::to_string(i));
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "E" + std::to_string(n++);
+    WorkArea& a = open(rows, name);
+    ASSERT_TRUE(a.create_index(dir_.file(name + ".ntx"), "NPP").ok()) << c.what;
+    ASSERT_TRUE(a.set_order(c.ordered ? 1 : 0).ok()) << c.what;
+    ASSERT_TRUE(a.go_to(c.start).ok()) << c.what;
+    DbfTable& t = a.table();
+    ASSERT_TRUE(t.confine(c.first, c.last).ok()) << c.what;
+    if (t.recno() >= c.first && t.recno() <= c.last) {
+      ASSERT_TRUE(a.go_to(c.first).ok()) << c.what;
+      for (std::uint32_t r = c.first + 1; r <= c.last; ++r) {
+        ASSERT_TRUE(a.skip().ok()) << c.what;
+        EXPECT_EQ(a.recno(), r) << c.what;
+      }
+      if (c.ordered) ASSERT_TRUE(a.seek(Value(static_cast<int>(c.first))).ok() && a.found()) << c.what;
+      ASSERT_TRUE(a.go_to(c.start).ok()) << c.what;
+    }
+    EXPECT_EQ(t.escaped_at(), 0u) << c.what;
+    EXPECT_FALSE(c.act(a).ok()) << c.what;
+    EXPECT_EQ(t.escaped_at(), c.escaped) << c.what;
+    EXPECT_EQ(t.recno(), c.start) << c.what;
+    EXPECT_EQ(a.get("NPP")->num(), static_cast<double>(c.start)) << c.what;
+    // The first escape stands.
+    const std::uint32_t other = c.escaped != c.last + 1 ? c.last + 1 : c.first > 1 ? 1 : c.last + 2;
+    EXPECT_FALSE(t.go_to(other).ok()) << c.what;
+    EXPECT_EQ(t.escaped_at(), c.escaped) << c.what;
+    ASSERT_TRUE(t.undo_confined().ok()) << c.what;
+    EXPECT_EQ(*a.last_rec(), 10u) << c.what;
+  }
+}
+
+// The whole-table walk of an index built inside the loop reads every
+// record: under OutsideReads a confined table lets it, and the loop's
+// record is in hand again after it.
+TEST_F(WorkAreaTest, IndexOfTheWholeTableIsBuiltUnderOutsideReads) {
+  WorkArea& a = open({{3, "C"}, {1, "A"}, {2, "B"}, {5, "E"}, {4, "D"}});
+  DbfTable& t = a.table();
+  ASSERT_TRUE(a.go_to(2).ok() && t.confine(2, 3).ok());
+  EXPECT_FALSE(a.create_index(dir_.file("T1.ntx"), "NPP").ok());
+  EXPECT_EQ(t.escaped_at(), 1u);
+  ASSERT_TRUE(t.undo_confined().ok() && a.clear_indexes().ok());
+  ASSERT_TRUE(a.go_to(2).ok() && t.confine(2, 3).ok());
+  {
+    DbfTable::OutsideReads reads(t);
+    ASSERT_TRUE(a.create_index(dir_.file("T2.ntx"), "NPP").ok());
+  }
+  EXPECT_EQ(t.escaped_at(), 0u);
+  EXPECT_EQ(a.recno(), 2u);
+  ASSERT_TRUE(a.seek(Value(2)).ok() && a.found());
+  EXPECT_EQ(a.recno(), 3u);
+  ASSERT_TRUE(a.put("NAME", Value("b")).ok() && a.commit().ok());
+  EXPECT_FALSE(a.seek(Value(5)).ok());
+  EXPECT_EQ(t.escaped_at(), 4u);
+  t.end_confinement();
+}
 }  // namespace
 }  // namespace lorgis::storage
