@@ -89,13 +89,6 @@ Error refused_write(const std::string& path, const char* operation) {
   return e;
 }
 
-// Whether a write of `file` is refused: a load and a compare on every
-// write, nothing beside the system call.
-bool write_refused(const File* file) {
-  const File* only = g_writes_only.load(std::memory_order_relaxed);
-  return only != nullptr && only != file;
-}
-
 }  // namespace
 
 void confine_writes_to(const File* only) {
@@ -104,6 +97,14 @@ void confine_writes_to(const File* only) {
 }
 
 bool writes_refused() { return g_writes_refused.load(std::memory_order_relaxed); }
+
+Status check_write(const File& file, const char* operation) {
+  // A load and a compare on every write, nothing beside the system call.
+  const File* only = g_writes_only.load(std::memory_order_relaxed);
+  if (only != nullptr && only != file.system_file()) [[unlikely]]
+    return refused_write(file.path(), operation);
+  return ok_status();
+}
 
 Status check_file_system_change(const std::string& path, const char* operation) {
   if (g_writes_only.load(std::memory_order_relaxed) != nullptr) return refused_write(path, operation);
@@ -135,7 +136,7 @@ class PosixFile final : public File {
   }
 
   Status write_at(std::uint64_t offset, const void* buf, std::size_t n) override {
-    if (write_refused(this)) return refused_write(path_, "write");
+    LORGIS_TRY(check_write(*this, "write"));
     std::size_t done = 0;
     const char* p = static_cast<const char*>(buf);
     while (done < n) {
@@ -156,7 +157,7 @@ class PosixFile final : public File {
   }
 
   Status truncate(std::uint64_t size) override {
-    if (write_refused(this)) return refused_write(path_, "truncate");
+    LORGIS_TRY(check_write(*this, "truncate"));
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
       return os_error(ErrorKind::kWrite, errno, path_, "truncate");
     return ok_status();

@@ -88,6 +88,10 @@ class File {
 void confine_writes_to(const File* only);
 // Whether a write was refused since the confinement began.
 bool writes_refused();
+// The refusal of a write or cut of `file` while writes are confined to
+// another (and the mark); ok otherwise. Every File that writes or holds
+// writes asks it first.
+Status check_write(const File& file, const char* operation);
 // The refusal of a change of the file system at `path` while writes are
 // confined (and the mark); ok otherwise. For every way this layer changes
 // the file system.

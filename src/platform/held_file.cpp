@@ -28,6 +28,8 @@ Result<std::size_t> HeldFile::read_at(std::uint64_t offset, void* buf, std::size
 
 Status HeldFile::write_at(std::uint64_t offset, const void* buf, std::size_t n) {
   if (n == 0) return ok_status();
+  // Refused at once, not at a flush that may come only when it is let go.
+  LORGIS_TRY(check_write(*this, "write"));
   const std::size_t at = static_cast<std::size_t>(offset);
   if (at + n > bytes_.size()) bytes_.resize(at + n, '\0');  // a gap reads as zeros, as in a file
   std::memcpy(bytes_.data() + at, buf, n);
@@ -42,6 +44,7 @@ Status HeldFile::write_at(std::uint64_t offset, const void* buf, std::size_t n) 
 }
 
 Status HeldFile::truncate(std::uint64_t size) {
+  LORGIS_TRY(check_write(*this, "truncate"));
   const std::size_t n = static_cast<std::size_t>(size);
   if (n < bytes_.size()) {
     cut_ = true;

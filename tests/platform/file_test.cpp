@@ -11,6 +11,7 @@
 
 #include "platform/error_codes.h"
 #include "platform/fault_file.h"
+#include "platform/held_file.h"
 #include "common/temp_dir.h"
 
 namespace lorgis::platform {
@@ -216,6 +217,11 @@ TEST(File, WritesConfinedToOneFileRefuseEveryOther) {
   EXPECT_EQ(refused.error().kind, ErrorKind::kWrite);
   EXPECT_TRUE(writes_refused());
   EXPECT_FALSE((*other)->truncate(0).ok());
+  auto reopened = open_file(dir.file("other.bin"), OpenMode::kReadWrite);
+  ASSERT_TRUE(reopened.ok());
+  auto held = HeldFile::hold(std::move(*reopened));
+  ASSERT_TRUE(held.ok());
+  EXPECT_FALSE((*held)->write_at(0, "x", 1).ok());  // refused at once, not at its flush
   char got[3] = {};
   ASSERT_TRUE((*other)->read_exact(0, got, 3).ok());
   EXPECT_EQ(std::string(got, 3), "abc");
