@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "import/core/file_kinds.h"
 #include "import/core/import_context.h"
 #include "xbase/dates.h"
@@ -57,6 +60,56 @@ TEST(ImportContext, RecordResetClearsFindingsAndTagsOnly) {
   EXPECT_FALSE(ctx.record.LKSG);
   EXPECT_EQ(ctx.record.CKSG_NUM2, "0");
   EXPECT_EQ(ctx.record.NRECBEDFIRST, 0u);
+}
+
+// A part of the file checked on its own must know when a record read a
+// member that an earlier record would have left: a read before the
+// record's own assignment is noticed, a read after it is not.
+TEST(ImportRecord, ReadsOfForgottenCarriedMembersAreNoticed) {
+  const xbase::Date may = xbase::Date::from_ymd(2024, 5, 1);
+  const struct {
+    const char* name;
+    std::function<void(ImportRecord&)> walk;
+    bool noticed;
+  } cases[] = {
+      {"nothing read", [](ImportRecord&) {}, false},
+      {"a date compared before its assignment", [&](ImportRecord& r) { (void)(r.DDATE_END < may); r.DDATE_END = may; },
+       true},
+      {"a date assigned, then compared", [&](ImportRecord& r) { r.DDATE_END = may; (void)(r.DDATE_END < may); }, false},
+      {"a period compared before its assignment", [](ImportRecord& r) { (void)(r.CYM2 >= "202202"); }, true},
+      {"a period set, then compared", [](ImportRecord& r) { r.CYM2.set("202405"); (void)(r.CYM2 >= "202202"); }, false},
+      {"a flag tested", [](ImportRecord& r) { (void)!r.LKSG; }, true},
+      {"a list read, then changed in place",
+       [](ImportRecord& r) {
+         const std::string& list = r.CMEDUS_IDSRC.get();
+         r.CMEDUS_IDSRC.mutable_ref() = list + "_A16";
+       },
+       true},
+      {"a list overwritten in place, then read",
+       [](ImportRecord& r) {
+         r.CMEDUS_IDSRC.mutable_ref().assign("A16");
+         (void)r.CMEDUS_IDSRC->empty();
+       },
+       false},
+      {"a member copied into another reads the first", [](ImportRecord& r) { r.DDATE_END0 = r.DDATE_END; }, true},
+  };
+  for (const auto& c : cases) {
+    ImportRecord r;
+    r.CYM2 = "202311";
+    r.forget_carried();
+    c.walk(r);
+    EXPECT_EQ(r.read_carried_while_unknown(), c.noticed) << c.name;
+    // Known values (no forget) are never noticed.
+    r.clear_carried_watch();
+    c.walk(r);
+    EXPECT_FALSE(r.read_carried_while_unknown()) << c.name;
+  }
+  // Forgetting keeps the value: a read still returns what was there.
+  ImportRecord r;
+  r.CYM2 = "202311";
+  r.forget_carried();
+  EXPECT_EQ(r.CYM2.get(), "202311");
+  EXPECT_TRUE(r.read_carried_while_unknown());
 }
 
 TEST(ImportContext, FileStageResetsInSteps) {

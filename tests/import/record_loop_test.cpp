@@ -190,6 +190,63 @@ TEST(RecordLoop, PrefacesComeOnceBeforeTheFirstEntryOfTheirList) {
   EXPECT_EQ(h.ctx.counts.NKOLEDIT, 2);
 }
 
+// The members a record read while the loop did not know what the record
+// before it left there (ImportRecord::forget_carried).
+std::vector<S> carried_read_while_unknown(const ImportRecord& r) {
+  const std::pair<const char*, bool> members[] = {
+      {"DDATE_END", r.DDATE_END.read_while_unknown()},       {"DDATE_END0", r.DDATE_END0.read_while_unknown()},
+      {"DVISIT_NXT", r.DVISIT_NXT.read_while_unknown()},     {"CYM2", r.CYM2.read_while_unknown()},
+      {"LKSG", r.LKSG.read_while_unknown()},                 {"LHMP", r.LHMP.read_while_unknown()},
+      {"CKSG_NUM2", r.CKSG_NUM2.read_while_unknown()},       {"LMASTER2", r.LMASTER2.read_while_unknown()},
+      {"LPREDST", r.LPREDST.read_while_unknown()},           {"CMEDUS_IDSRC", r.CMEDUS_IDSRC.read_while_unknown()},
+      {"NRECBEDFIRST", r.NRECBEDFIRST.read_while_unknown()}, {"LNOVSTAC", r.LNOVSTAC.read_while_unknown()},
+  };
+  std::vector<S> out;
+  for (const auto& [name, read] : members)
+    if (read) out.emplace_back(name);
+  return out;
+}
+
+// A part of the file checked on its own starts with the members an earlier
+// record would have left unknown. A record of the МО assigns each of them
+// before it reads it; a record of another МО reads the discharge date the
+// record before it left, for the texts of its errors in the register.
+TEST(RecordLoop, ARecordOfTheMoAssignsWhatItCarriesBeforeItReadsIt) {
+  const struct {
+    const char* name;
+    int nvid;
+    int cod_lpu;
+    std::vector<S> read;
+  } cases[] = {
+      {"a polyclinic record of the МО", 1, 55, {}},
+      {"a hospital record of the МО", 2, 55, {}},
+      {"a record of another МО", 1, 99, {"DDATE_END"}},
+  };
+  for (const auto& c : cases) {
+    LoopHarness h(c.nvid, 55, "202405");
+    const std::vector<RecordBuilder> records = {RecordBuilder(c.nvid, 55, "202405"),
+                                                RecordBuilder(c.nvid, 55, "202405").set("COD_LPU", c.cod_lpu)};
+    ASSERT_TRUE(h.prepare(records).ok()) << c.name;
+    std::vector<S> read;
+    bool second_checked = false;
+    // The first record as the last of the part before; the second starts a part.
+    auto passed = [&](RecordView& rec) {
+      if (rec.recno() == 1) {
+        h.ctx.record.forget_carried();
+      } else {
+        read = carried_read_while_unknown(h.ctx.record);
+        second_checked = h.ctx.record.read_carried_while_unknown() == !read.empty();
+      }
+    };
+    RecordLoopFiles files{*h.src, *h.mek, h.lists[0], h.lists[1], h.lists[2], passed};
+    auto r = run_record_loop(h.ctx, h.env, files, h.ref);
+    for (auto& l : h.lists) l.close();
+    ASSERT_TRUE(r.ok()) << c.name;
+    EXPECT_TRUE(second_checked) << c.name;
+    EXPECT_EQ(read, c.read) << c.name;
+  }
+}
+
 TEST(ReferenceData, AMissingTableStopsTheRunNamingIt) {
   storage::Workspace ws;
   auto ref = load_reference_data(workspace_tables(ws), 55);

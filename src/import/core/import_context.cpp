@@ -57,6 +57,42 @@ void ImportContext::reset_counters() {
   counts.LERRDELETED = lerrdeleted;
 }
 
+namespace {
+
+// The members of ImportRecord that reset_record() leaves as they are, for
+// `f` to visit.
+template <typename Record, typename F>
+void each_carried(Record& r, F&& f) {
+  f(r.DDATE_END);
+  f(r.DDATE_END0);
+  f(r.DVISIT_NXT);
+  f(r.CYM2);
+  f(r.LKSG);
+  f(r.LHMP);
+  f(r.CKSG_NUM2);
+  f(r.LMASTER2);
+  f(r.LPREDST);
+  f(r.CMEDUS_IDSRC);
+  f(r.NRECBEDFIRST);
+  f(r.LNOVSTAC);
+}
+
+}  // namespace
+
+void ImportRecord::forget_carried() {
+  each_carried(*this, [](auto& m) { m.forget(); });
+}
+
+bool ImportRecord::read_carried_while_unknown() const {
+  bool read = false;
+  each_carried(*this, [&read](const auto& m) { read = read || m.read_while_unknown(); });
+  return read;
+}
+
+void ImportRecord::clear_carried_watch() {
+  each_carried(*this, [](auto& m) { m.clear_watch(); });
+}
+
 void ImportContext::reset_record() {
   ImportRecord& r = record;
   r.AERR.clear();

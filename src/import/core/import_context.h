@@ -31,6 +31,7 @@
 #include "app/financing_key.h"
 #include "app/packed_text.h"
 #include "app/reference_lookups.h"
+#include "import/core/carried.h"
 #include "import/error_list.h"
 #include "import/stays/stay_orders.h"
 #include "import/stays/stay_rows.h"
@@ -218,7 +219,11 @@ struct DrugMode {
   friend bool operator==(const DrugMode&, const DrugMode&) = default;
 };
 
-// The record under check.
+// The record under check. The members of type Carried are not reset per
+// record (some only for records of the МО): a record may read what an
+// earlier one left in them. A check that starts in the middle of a file
+// forgets them and asks afterwards whether a record read one of them before
+// assigning it.
 struct ImportRecord {
   // Findings.
   ErrorList AERR;
@@ -226,10 +231,10 @@ struct ImportRecord {
   std::string CERREDIT;
 
   // Dates and periods.
-  xbase::Date DDATE_END;
-  xbase::Date DDATE_END0;
-  xbase::Date DVISIT_NXT;
-  std::string CYM2;
+  Carried<xbase::Date> DDATE_END;
+  Carried<xbase::Date> DDATE_END0;
+  Carried<xbase::Date> DVISIT_NXT;
+  Carried<std::string> CYM2;
 
   // Specialty tags and record kind.
   std::string CPARAM_EX, CPARAM_EXHMP, CPARAM_EXMKB;
@@ -238,14 +243,14 @@ struct ImportRecord {
   bool LREABIL = false;
   bool LTLT = false, LEVAC = false;
   bool LDIAL = false, LDIALSLUCH = false, LDIALKSG = false;
-  bool LKSG = false, LHMP = false;
-  std::string CKSG_NUM2 = "0";
-  bool LMASTER2 = false;
+  Carried<bool> LKSG, LHMP;
+  Carried<std::string> CKSG_NUM2{"0"};
+  Carried<bool> LMASTER2;
   bool LMASTER_FROM = false;
-  bool LPREDST = false;
+  Carried<bool> LPREDST;
 
   // Service lists, fragments and stay.
-  std::string CMEDUS_IDSRC;
+  Carried<std::string> CMEDUS_IDSRC;
   std::string CONK_USL;
   bool LDS_ONKO = false;
   // The case involves suspected or confirmed cancer (the referral check).
@@ -254,8 +259,8 @@ struct ImportRecord {
   std::vector<MolecularTest> ATESTREGNUM;
   std::vector<DiagnosticResult> AB_DIAG;
   bool LBED_VIPIS = true;
-  std::uint32_t NRECBEDFIRST = 0;
-  bool LNOVSTAC = false;                 // a newborn stay (nothing reads it)
+  Carried<std::uint32_t> NRECBEDFIRST;
+  Carried<bool> LNOVSTAC;                // a newborn stay (nothing reads it)
   DischargeSummary AVIPISKA;             // of a transfer bed
   StayHistory AHISTORY;                  // of a hospital record
   std::vector<DialysisRow> AUSLDIAL;     // dialysis services of its stay
@@ -264,6 +269,14 @@ struct ImportRecord {
   // Drug modes of NAT_ADD that the billing-group functions read.
   std::vector<DrugMode> AMEDUS_MODE;     // {service, mode, item}
   std::vector<DrugMode> ACRIT_MODE;      // {criterion, mode, item}
+
+  // Every Carried member marked unknown, as at the first record of a part
+  // of the file checked on its own.
+  void forget_carried();
+  // Some record read a Carried member while it was unknown.
+  bool read_carried_while_unknown() const;
+  // The watch of every Carried member cleared, their values known.
+  void clear_carried_watch();
 };
 
 struct ImportContext {

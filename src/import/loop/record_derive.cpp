@@ -134,7 +134,7 @@ Status derive_next_visit(CheckArgs& a) {
   auto next = FVISIT_NXT(a.rec, a.ctx.run.NVID, kGuid1Order);
   if (!next) return next.take_error();
   r.DVISIT_NXT = *next;
-  if (!r.DVISIT_NXT.empty()) {
+  if (!r.DVISIT_NXT->empty()) {
     r.DDATE_END = r.DVISIT_NXT;
     if (r.DVISIT_NXT < xbase::Date::from_ymd(2022, 5, 1)) r.DDATE_END0 = r.DVISIT_NXT;
   }
@@ -152,7 +152,7 @@ Status derive_category(CheckArgs& a) {
       }
   }
   r.CYM2 = a.loop.period;
-  if (!r.DVISIT_NXT.empty() && r.DVISIT_NXT >= xbase::Date::from_ymd(2022, 5, 1)) {
+  if (!r.DVISIT_NXT->empty() && r.DVISIT_NXT >= xbase::Date::from_ymd(2022, 5, 1)) {
     r.DDATE_END = a.rec.date("DATE_VIPIS"_f);
     a.loop.period = month_of(r.DDATE_END);
   }
@@ -168,7 +168,7 @@ Status derive_level(CheckArgs& a) {
   if (!a.loop.period_row || !a.hospital_type()) return ok_status();
   const int detail = a.rec.n("DETAIL"_f);
   if (detail != 0 && !(detail == 3 && r.CYM2 >= "202207" && r.CYM2 <= "202212")) return ok_status();
-  if (auto lvl = PDEFLVL(a.ctx.file.ACATEGORY, r.CYM2, a.loop.usl_ok, 0, 0))
+  if (auto lvl = PDEFLVL(a.ctx.file.ACATEGORY, r.CYM2.get(), a.loop.usl_ok, 0, 0))
     LORGIS_TRY(a.rec.put("LVL"_f, xbase::Value(*lvl)));
   return ok_status();
 }
@@ -184,7 +184,7 @@ Status derive_record_kind(CheckArgs& a) {
     if (s.detail != 3) {
       const int hmp_id = a.rec.n("HMP_ID"_f);
       if (!has_tag(r.CPARAM_EX, "{KPG=0}") && hmp_id == 0) r.LKSG = true;
-      if (!r.DDATE_END.empty() && a.ref.KSG) {
+      if (!r.DDATE_END->empty() && a.ref.KSG) {
         auto found = a.ref.ksg_group(a.rec.raw_view("PURPOSE"_f), a.rec.n("KPG"_f), a.rec.n("KSG"_f), r.DDATE_END);
         if (!found) return found.take_error();
         if (!(*found)->text.empty()) {
@@ -276,7 +276,7 @@ Status derive_hospital_kind(CheckArgs& a) {
 Status derive_case_result(CheckArgs& a) {
   if (!a.hospital_type() || a.loop.detail == 3 || !a.loop.transfer_bed) return ok_status();
   const ImportRecord& r = a.ctx.record;
-  if (!r.DDATE_END0.empty()) {
+  if (!r.DDATE_END0->empty()) {
     a.loop.result = r.AVIPISKA.rslt;
     a.loop.interrupt_reason = r.AVIPISKA.cod_prer;
   }

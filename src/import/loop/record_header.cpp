@@ -124,7 +124,7 @@ std::string notes(CheckArgs& a) {
     note(t, a, std::string("Итоговая запись по обращению"_cp));
   else if (s.obr_vis == 2)
     note(t, a, std::string("Запись по посещению в рамках обращения"_cp));
-  if (!r.DVISIT_NXT.empty())
+  if (!r.DVISIT_NXT->empty())
     note(t, a,
          (s.obr_vis == 0 ? std::string("Прерванное пос., назнач.дата след.пос. (VISIT_NXT) "_cp)
                          : std::string("Прерванное обр., назнач.дата след.пос. на посл.пос. (VISIT_NXT) "_cp)) +
@@ -150,7 +150,7 @@ std::string notes(CheckArgs& a) {
     if (p_otk == 2)
       note(t, a, std::string("Запись по исследованию, проведение которого невозможно по мед.показаниям"_cp) + " (P_OTK=2)");
   }
-  std::string dates = dmy(r.DDATE_END) + (r.DVISIT_NXT.empty() ? "" : ", VISIT_NXT=" + dmy(r.DVISIT_NXT));
+  std::string dates = dmy(r.DDATE_END) + (r.DVISIT_NXT->empty() ? "" : ", VISIT_NXT=" + dmy(r.DVISIT_NXT));
   if (s.period_kind == 2)
     note(t, a, std::string("Повторно поданная запись (PR_NOV=1, DATE_Z_2 (DATE_VIPIS в файле формата DBF)="_cp) + dates +
                    std::string("), снятая ранее с оплаты по причине превышения МЗ"_cp));

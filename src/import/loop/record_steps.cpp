@@ -43,7 +43,7 @@ namespace {
 
 // PCHAGEDISP on final dispensary records with a case end and a birth date.
 Status age_of_examination(CheckArgs& a) {
-  if (a.loop.specialty_missing || a.loop.disp_typ == 0 || a.loop.disp_role != 2 || a.ctx.record.DDATE_END0.empty() || a.rec.empty("DATE"_f))
+  if (a.loop.specialty_missing || a.loop.disp_typ == 0 || a.loop.disp_role != 2 || a.ctx.record.DDATE_END0->empty() || a.rec.empty("DATE"_f))
     return ok_status();
   return PCHAGEDISP(a, a.loop.disp_kind, a.loop.period);
 }

@@ -63,7 +63,7 @@ Status PHMPTARIF(CheckArgs& a) {
   const std::string& rp = a.report_period();
   const int mo = rp < "202301" ? a.rec.n("COD_LPU"_f) : 0;
   const std::string code = xbase::str(a.rec.n("HMP_ID"_f), 4, 0) + xbase::str(mo, 4, 0) + xbase::str(a.loop.stac_id, 2, 0);
-  RowRef row = r.DDATE_END.empty() ? RowRef() : a.ref.HMP_TAR.seek_month(code, xbase::dtos(r.DDATE_END).substr(0, 6));
+  RowRef row = r.DDATE_END->empty() ? RowRef() : a.ref.HMP_TAR.seek_month(code, xbase::dtos(r.DDATE_END).substr(0, 6));
   const bool valid = row && row.date("DATE_TAR") <= r.DDATE_END &&
                      (row.date("DATE_END").empty() || r.DDATE_END <= row.date("DATE_END"));
   const double tarif = a.rec.num("TARIF"_f);

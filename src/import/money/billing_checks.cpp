@@ -161,7 +161,7 @@ Status stated_group(CheckArgs& a) {
 }  // namespace
 
 bool billing_group_checked(const CheckArgs& a) {
-  return a.hospital_type() && !a.ctx.record.DDATE_END.empty() && a.loop.stac_id != 0 &&
+  return a.hospital_type() && !a.ctx.record.DDATE_END->empty() && a.loop.stac_id != 0 &&
          (a.loop.detail != 3 || a.ctx.record.LDIALKSG);
 }
 

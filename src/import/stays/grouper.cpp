@@ -124,7 +124,7 @@ void lists_of(CheckArgs& a, const Bed& b, GroupingLists& lists) {
   g.cod_mkb1 = a.rec.trim("COD_MKB1"_f);
   g.cod_mkb2 = a.rec.trim("COD_MKB2"_f);
   g.crit_ex = a.rec.trim("CRIT_EX"_f);
-  for (const app::ServItem& s : app::FSTR2MAS4(a.ctx.record.CMEDUS_IDSRC, 1)) g.services.push_back(s.code);
+  for (const app::ServItem& s : app::FSTR2MAS4(a.ctx.record.CMEDUS_IDSRC.get(), 1)) g.services.push_back(s.code);
   g.rehab = b.rehab;
   g.rehab_service = [&a, &b](std::string_view code) {
     return has_tag(FSEEKUSLUGI(a.ref, code, b.end).value_or(""), "{REABIL=1}");
@@ -346,7 +346,7 @@ std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 // The winning service and criterion first in their fields.
 Status reorder_fields(CheckArgs& a, const Candidate& w) {
   ImportRecord& r = a.ctx.record;
-  const std::vector<app::ServItem> items = app::FSTR2MAS4(r.CMEDUS_IDSRC, 1);
+  const std::vector<app::ServItem> items = app::FSTR2MAS4(r.CMEDUS_IDSRC.get(), 1);
   if (!w.service().empty() && items.size() > 1) {
     auto win = std::find_if(items.begin(), items.end(), [&](const app::ServItem& s) { return s.code == w.service(); });
     if (win != items.end()) {
@@ -378,7 +378,7 @@ Status reorder_fields(CheckArgs& a, const Candidate& w) {
 
 std::string no_candidate_detail(CheckArgs& a, const Bed& b) {
   std::string d = b.rehab ? std::string("с учетом профиля койки по медицинской реабилитации "_cp) : std::string();
-  return d + "(Medus_Id=" + std::string(xbase::alltrim(a.ctx.record.CMEDUS_IDSRC)) + ", Cod_Mkb1=" +
+  return d + "(Medus_Id=" + std::string(xbase::alltrim(a.ctx.record.CMEDUS_IDSRC.get())) + ", Cod_Mkb1=" +
          a.rec.trim("COD_MKB1"_f) + ", Cod_Mkb2=" + a.rec.trim("COD_MKB2"_f) +
          ", Bed_Stat=" + xbase::str(b.bed_stat, 3, 0) + ", Crit_Ex=" + a.rec.trim("CRIT_EX"_f) + ")";
 }
@@ -427,7 +427,7 @@ Result<GrouperTables::SpecialtyAnswer> specialty_answer(CheckArgs& a, const Grou
 // question asked before is answered from the run's memory.
 Result<bool> admissible_group(CheckArgs& a, int ksg, int stac_id, int& kpg) {
   GrouperTables& tables = a.ref.grouper;
-  GrouperTables::SpecialtyQuestion q{a.loop.cod_spec, stac_id, ksg, a.ctx.record.DDATE_END.julian(),
+  GrouperTables::SpecialtyQuestion q{a.loop.cod_spec, stac_id, ksg, a.ctx.record.DDATE_END->julian(),
                                      a.rec.raw("PURPOSE"_f)};
   auto it = tables.specialty_answers.find(q);
   if (it == tables.specialty_answers.end()) {
@@ -475,7 +475,7 @@ Result<int> FKSG2020(CheckArgs& a, int stac_id) {
   if (!admissible) return admissible.take_error();
   if (!*admissible) {
     report(a, Finding::error(633, std::string(": определена КСГ "_cp) + xbase::str(w.ksg, 3, 0) + ", Medus_Id=" +
-                                      quoted(xbase::alltrim(a.ctx.record.CMEDUS_IDSRC)) + ", Cod_Mkb1=" +
+                                      quoted(xbase::alltrim(a.ctx.record.CMEDUS_IDSRC.get())) + ", Cod_Mkb1=" +
                                       quoted(a.rec.trim("COD_MKB1"_f)) + ", Bed_Stat=" + xbase::str(b.bed_stat, 3, 0) +
                                       ", Crit_Ex=" + quoted(a.rec.trim("CRIT_EX"_f))));
     return -1;

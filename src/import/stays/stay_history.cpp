@@ -302,7 +302,7 @@ Result<std::string> ksg_number(CheckArgs& a, std::string_view purpose, int ksg, 
 }
 
 int FSLUCH_VIP(const ImportContext& ctx, const std::vector<KsgBedRow>& rows) {
-  if (ctx.record.DDATE_END.empty()) return 0;
+  if (ctx.record.DDATE_END->empty()) return 0;
   for (const KsgBedRow& r : rows)
     if (r.recno == ctx.record.AVIPISKA.recno) return r.id_sluch;
   return 0;

@@ -197,7 +197,7 @@ Result<StayHistory> build_history(CheckArgs& a, StayBeds& s) {
       KsgBedRow& k = ksg_rows.emplace_back();
       const std::size_t n = ksg_rows.size();
       LORGIS_TRY(fill_ksg_row(a, b, bed_no, n > 1 ? &ksg_rows[n - 2] : nullptr, k));
-      if (!a.ctx.record.DDATE_END.empty()) s.idc_writes.emplace_back(b.recno, k.idc);
+      if (!a.ctx.record.DDATE_END->empty()) s.idc_writes.emplace_back(b.recno, k.idc);
     } else if (b.dial > 0) {
       s.dial_spec = b.cod_spec;
     }

@@ -245,7 +245,7 @@ Status PCHP_CEL(CheckArgs& a) {
   const std::string value = a.rec.trim("P_CEL"_f);
   const std::string p = "P_Cel='" + value + "'";
   if (!purpose_applies(a)) {
-    if (!value.empty()) report(a, Finding::error(CodeSince{"202408", 1308, 2169}.at(a.ctx.record.CYM2), "(" + p + ")"));
+    if (!value.empty()) report(a, Finding::error(CodeSince{"202408", 1308, 2169}.at(a.ctx.record.CYM2.get()), "(" + p + ")"));
     return ok_status();
   }
   const std::string cod_mkb = a.rec.text("COD_MKB"_f);

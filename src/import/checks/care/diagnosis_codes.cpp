@@ -231,7 +231,7 @@ void check_suffixes(CheckArgs& a, int mode, const std::vector<std::string>& item
     report(a, Finding::error(1212, S.str()));
     return;
   }
-  const bool by_last = !a.ctx.record.DDATE_END.empty() && a.ctx.record.DDATE_END < xbase::stod("20220501");
+  const bool by_last = !a.ctx.record.DDATE_END->empty() && a.ctx.record.DDATE_END < xbase::stod("20220501");
   std::vector<std::string> seen;
   for (const std::string& it : items) {
     const std::size_t cut = by_last ? it.rfind('~') : it.find('~');
@@ -471,7 +471,7 @@ Status CHECKMKB(CheckArgs& a, int mode, FieldRef field, std::string_view purpose
     LORGIS_TRY(fix_dots(a, mode, field, items, value));
     const FieldText S{field.name(), value};
     check_suffixes(a, mode, items, value, S);
-    if (!a.ctx.record.DDATE_END.empty())
+    if (!a.ctx.record.DDATE_END->empty())
       for (const std::string& it : items) {
         if (it.empty()) continue;
         const ItemText D{S, it, items.size() == 1};

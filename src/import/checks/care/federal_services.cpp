@@ -147,7 +147,7 @@ Result<std::string> refused_code(CheckArgs& a, int kind, const Item& it) {
   if (kind == kHospital && FSEEKUSLUGI(a.ref, it.code, end))
     return str("на дату оказания МП код мед.услуги найден в справочнике USLUGI.DBF, поэтому должен указываться в поле MEDUS_ID"_cp);
   if (kind == kDialysis) {
-    const auto regional = app::FSTR2MAS4(a.ctx.record.CMEDUS_IDSRC, 1);
+    const auto regional = app::FSTR2MAS4(a.ctx.record.CMEDUS_IDSRC.get(), 1);
     if (std::any_of(regional.begin(), regional.end(), [&](const app::ServItem& r) { return r.code == it.code; }))
       return str("код мед.услуги указан в поле MEDUS_ID"_cp);
   }

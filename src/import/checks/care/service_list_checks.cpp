@@ -27,7 +27,7 @@ const std::string_view kNotValid =
     "код мед.услуги не найден в справочнике USLUGI.DBF или является недействующим на дату оказания МП"_cp;
 
 // L: the list as the details name it.
-std::string list_text(const CheckArgs& a) { return "MedUs_Id='" + a.ctx.record.CMEDUS_IDSRC + "'"; }
+std::string list_text(const CheckArgs& a) { return "MedUs_Id='" + a.ctx.record.CMEDUS_IDSRC.get() + "'"; }
 
 // The item as the details name it in a list of several: "'A~2', ".
 std::string item_part(const ServItem& it, std::size_t count) {
@@ -51,8 +51,10 @@ bool listed(const std::vector<std::string>& list, std::string_view code) {
 
 Result<std::vector<ServItem>> parse_list(CheckArgs& a) {
   app::RecordCorrection c = record_correction(a);
-  c.CMEDUS_IDSRC = &a.ctx.record.CMEDUS_IDSRC;
-  return app::FSTR2MAS3(c, a.ctx.record.CMEDUS_IDSRC);
+  // The list is read here; the reader may then write its normal form back.
+  const std::string& list = a.ctx.record.CMEDUS_IDSRC.get();
+  c.CMEDUS_IDSRC = &a.ctx.record.CMEDUS_IDSRC.mutable_ref();
+  return app::FSTR2MAS3(c, list);
 }
 
 // The tags of a valid service, or none after the item's error (section
@@ -158,7 +160,7 @@ void ivf_list(CheckArgs& a, const std::vector<ServItem>& items) {
   const std::vector<std::string> required = tag_list(a.ctx.record.CPARAM_EX, "{MEDUS2", &present);
   const bool from_apr23 = a.ctx.record.CYM2 >= "202304";
   if (!present) {
-    if (from_apr23 && !a.ctx.record.CMEDUS_IDSRC.empty() && a.ctx.record.CMEDUS_IDSRC != "A11.20.017")
+    if (from_apr23 && !a.ctx.record.CMEDUS_IDSRC->empty() && a.ctx.record.CMEDUS_IDSRC != "A11.20.017")
       report(a, Finding::error(1957, "(" + L + ")"));
     return;
   }
@@ -212,7 +214,7 @@ int hospital_item_code(const CheckArgs& a, const ServItem& it, const std::string
 
 void hospital_items(CheckArgs& a, const std::vector<ServItem>& items) {
   const std::string L = list_text(a);
-  if (has_tag(a.ctx.record.CPARAM_EX, "{A16=0}") && a.ctx.record.CMEDUS_IDSRC.find("A16") != std::string::npos)
+  if (has_tag(a.ctx.record.CPARAM_EX, "{A16=0}") && a.ctx.record.CMEDUS_IDSRC->find("A16") != std::string::npos)
     report(a, Finding::error(623, L));
   for (const ServItem& it : items) {
     const std::string d = "(" + item_part(it, items.size()) + L + ")";

@@ -80,7 +80,7 @@ Status PCHAGEDISP(CheckArgs& a, int kind, std::string_view period) {
   } else if (by_birth_year(t) && by_year == 18 && app::FCALAGE(birth, a.rec.date("DATE_POST"_f)) != 18) {
     report(a, Finding::error(1426, shown));
   } else if (t == 4) {
-    if (!a.ctx.record.DDATE_END.empty()) check_type4(a);
+    if (!a.ctx.record.DDATE_END->empty()) check_type4(a);
   } else if (period < "202205" && (t == 2 || t == 7) && full == 17 && by_year > 17) {
     report(a, Finding::error(1597, shown));
   }
@@ -89,7 +89,7 @@ Status PCHAGEDISP(CheckArgs& a, int kind, std::string_view period) {
 
 Status PCHDISPSPC(CheckArgs& a, std::string_view period) {
   const ImportRecord& r = a.ctx.record;
-  if (a.loop.disp_typ == 0 || r.DDATE_END.empty()) return ok_status();
+  if (a.loop.disp_typ == 0 || r.DDATE_END->empty()) return ok_status();
   const int specialty = a.rec.n("DISP_SPEC"_f);
   const RowRef row = a.ref.DISPSPC.seek_month(plan_key(a.loop.disp_typ, specialty), period);
   if (row && app::in_window(a.ref.DISPSPC.begin(row), a.ref.DISPSPC.end(row), r.DDATE_END, app::Window::kDay))

@@ -33,7 +33,7 @@ bool treatment_visit(const CheckArgs& a, std::string_view purpose) {
   return a.loop.place == 7 && a.rec.trim("COD_MKB"_f).rfind('Z', 0) != 0;
 }
 
-int years_by_birth_year(const CheckArgs& a) { return a.ctx.record.DDATE_END0.year() - a.rec.date("DATE"_f).year(); }
+int years_by_birth_year(const CheckArgs& a) { return a.ctx.record.DDATE_END0->year() - a.rec.date("DATE"_f).year(); }
 
 constexpr std::string_view kPolyclinicOnly = "поле может заполняться в файлах перс.учета по поликлинике "_cp;
 

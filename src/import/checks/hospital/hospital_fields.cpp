@@ -41,7 +41,7 @@ Status CHBED_REAN(CheckArgs& a) {
   };
   if (rean < 0) {
     report(a, Finding::error(598, l()));
-  } else if (!a.ctx.record.DDATE_END.empty() && a.loop.place == 14 && a.loop.detail == 0 && rean != stat) {
+  } else if (!a.ctx.record.DDATE_END->empty() && a.loop.place == 14 && a.loop.detail == 0 && rean != stat) {
     report(a, Finding::error(607, t()));
   } else if (rean == 0) {
     return {};

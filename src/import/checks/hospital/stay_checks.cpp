@@ -378,7 +378,7 @@ void high_tech_round_clock(CheckArgs& a, const std::string& t) {
 }  // namespace
 
 Status PCHECKSTAC(CheckArgs& a) {
-  if (!a.hospital_type() || a.rec.n("DETAIL"_f) == 3 || a.ctx.record.DDATE_END.empty()) return ok_status();
+  if (!a.hospital_type() || a.rec.n("DETAIL"_f) == 3 || a.ctx.record.DDATE_END->empty()) return ok_status();
   const StayHistory& h = a.ctx.record.AHISTORY;
   const std::string t = xbase::dtos(a.ctx.record.DDATE_END).substr(0, 6);
   const std::string& period = a.report_period();

@@ -9,7 +9,7 @@ namespace {
 // The tags of the record's billing group (PARAM_EX), "" without one.
 Result<std::string> group_tags(CheckArgs& a) {
   const int ksg = a.rec.n("KSG"_f);
-  if (ksg == 0 || a.ref.KSG == nullptr || a.ctx.record.DDATE_END.empty()) return std::string();
+  if (ksg == 0 || a.ref.KSG == nullptr || a.ctx.record.DDATE_END->empty()) return std::string();
   auto tags = a.ref.ksg_row(a.rec.raw("PURPOSE"_f), ksg, a.ctx.record.DDATE_END, 6);
   if (!tags) return tags.take_error();
   return tags->is_string() ? tags->str() : std::string();

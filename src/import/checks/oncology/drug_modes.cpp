@@ -31,7 +31,7 @@ bool named_in(const std::vector<S>& list, const S& code) { return std::find(list
 // The codes of the record's service list.
 std::vector<S> record_services(const CheckArgs& a) {
   std::vector<S> out;
-  for (const app::ServItem& s : app::FSTR2MAS4(a.ctx.record.CMEDUS_IDSRC)) out.push_back(S(xbase::alltrim(s.code)));
+  for (const app::ServItem& s : app::FSTR2MAS4(a.ctx.record.CMEDUS_IDSRC.get())) out.push_back(S(xbase::alltrim(s.code)));
   return out;
 }
 
@@ -52,7 +52,7 @@ void service_item(ItemScene& s, std::string_view item, const S& code, std::vecto
   if (!tags) return report(a, Finding::error(2083, head + ")"));
   if (!has_tag(*tags, "{DRUG_MODE}")) return report(a, Finding::error(2084, head + ")"));
   if (!named_in(record_services(a), code))
-    return report(a, Finding::error(2085, head + "; Medus_Id=" + a.ctx.record.CMEDUS_IDSRC + ")"));
+    return report(a, Finding::error(2085, head + "; Medus_Id=" + a.ctx.record.CMEDUS_IDSRC.get() + ")"));
   if (named_in(named, code)) return report(a, Finding::error(2086, head + "'; " + s.m + ")"));
   named.push_back(code);
   const int mode = mode_of(s, item);

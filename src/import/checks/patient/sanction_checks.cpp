@@ -174,7 +174,7 @@ Status PCHPR_NOV(CheckArgs& a) {
     } else if (r.CYM2 >= a.report_period()) {
       if (!(a.ctx.run.LFILE_MO && a.ctx.run.LFILE_KORR)) report(a, Finding::error(1884, p));
     } else if (no_insurer_or_unpaid(a)) {
-      const std::string when = r.DVISIT_NXT.empty() ? ", Date_End=" + dmy(r.DDATE_END0) : ", Visit_Nxt=" + dmy(r.DVISIT_NXT);
+      const std::string when = r.DVISIT_NXT->empty() ? ", Date_End=" + dmy(r.DDATE_END0) : ", Visit_Nxt=" + dmy(r.DVISIT_NXT);
       report(a, Finding::error(1696, "(Pr_Nov=" + v + when + ", Cod_Smo=" + a.rec.trim("COD_SMO"_f) + deleted_part(a) + ")"));
     }
   }

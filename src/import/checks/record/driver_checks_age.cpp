@@ -58,7 +58,7 @@ bool counts_as_child(const CheckArgs& a) {
   const app::CheckRules& rules = a.ref.rules;
   app::CheckRuleQuery q;
   q.report_period = a.report_period();
-  q.treatment_period = a.ctx.record.CYM2;
+  q.treatment_period = a.ctx.record.CYM2.get();
   q.korr = a.ctx.run.LFILE_KORR;
   const int profile = a.loop.doc.n("PRMP2");
   if (rules.holds("ONCO_MO", a.ctx.run.mo, q) && has_tag(a.ctx.record.CPARAM_EXMKB, "{AGE_ONCO=18-20}") &&

@@ -34,7 +34,7 @@ Status check_referral(CheckArgs& a) {
     if (!*own) report(a, Finding::error(486));
     const int from = a.rec.n("LPU_FROM"_f);
     const bool mode5 = a.ctx.run.import_mode && *a.ctx.run.import_mode == "5";
-    if (!a.ctx.run.LMTR && (r.LMASTER_FROM || a.ref.rules.holds("FROM_MO", from)) && !mode5 && !r.DDATE_END.empty()) {
+    if (!a.ctx.run.LMTR && (r.LMASTER_FROM || a.ref.rules.holds("FROM_MO", from)) && !mode5 && !r.DDATE_END->empty()) {
       auto type2 = referring_type2(a, from);
       if (!type2) return type2.take_error();
       const int attach_vis = a.rec.n("ATTACH_VIS"_f);
@@ -47,7 +47,7 @@ Status check_referral(CheckArgs& a) {
   }
   if (holder) return ok_status();
   app::CheckRuleQuery q;
-  q.treatment_period = r.CYM2;
+  q.treatment_period = r.CYM2.get();
   if (r.LDN2) {
     if (!a.ref.rules.holds("LDN2_MO", a.ctx.run.mo, q)) report(a, Finding::error(1933));
   } else if (a.loop.tele && a.report_period() >= "202203") {

@@ -33,7 +33,7 @@ Status check_hmp_fields(CheckArgs& a) {
     report(a, Finding::error(546, t));
   else if (rec.n("METOD_HMP"_f) != hmp.n("METOD_HMP"))
     report(a, Finding::error(547, t));
-  else if (!a.ctx.record.DDATE_END.empty()) {
+  else if (!a.ctx.record.DDATE_END->empty()) {
     SEEKHMP_MKB(a, a.loop.period);
     if (a.loop.stac_id != 0) SEEKHMP_SPC(a, a.loop.period, a.loop.stac_id);
   }

@@ -144,7 +144,7 @@ Status check_care_days(CheckArgs& a) {
     if (care != 0) report(a, Finding::error(place_code, detail()));
     return ok_status();
   }
-  if (a.ctx.record.DDATE_END.empty() || (!a.ctx.record.LKSG && care == 0) || care == 0) return ok_status();
+  if (a.ctx.record.DDATE_END->empty() || (!a.ctx.record.LKSG && care == 0) || care == 0) return ok_status();
   // The record's own days, or those of its whole case when the stay has
   // more than one billing-group case.
   double bed = rec.num("BED_STAT"_f), rean = rec.num("BED_REAN"_f);

@@ -24,7 +24,7 @@ Status check_representative(CheckArgs& a) {
                                       " " + rec.trim("OT_P"_f) + ", " + dmy(rec.date("DATE_P"_f)) + ", " +
                                       std::string(rec.n("SEX_P"_f) == 0 ? "жен"_cp : "муж"_cp) + ")"));
   const xbase::Date birth = rec.date("DATE"_f);
-  if (!birth.empty() && !r.DDATE_END0.empty()) {
+  if (!birth.empty() && !r.DDATE_END0->empty()) {
     if (r.CYM2 < "202203" && r.DDATE_END0 >= xbase::add_months(birth, 6)) report(a, Finding::error(3));
     if (r.CYM2 >= "202203" && r.DDATE_END0 >= xbase::add_months(birth, 2)) report(a, Finding::error(1859));
   }

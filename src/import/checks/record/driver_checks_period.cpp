@@ -77,7 +77,7 @@ Status check_discharge(CheckArgs& a) {
   if (a.hospital_type() && !a.loop.transfer_bed && a.rec.date("DATE_VIPIS"_f) != a.rec.date("DATE_END"_f))
     report(a, Finding::error(1176, "(Date_Vipis='" + dmy(a.rec.date("DATE_VIPIS"_f)) + std::string("', д.б. '"_cp) +
                                        dmy(a.rec.date("DATE_END"_f)) + "')"));
-  if (a.ctx.record.DDATE_END.empty() && (a.ctx.run.NVID == 1 || a.ctx.run.NVID == 2) && a.loop.transfer_bed)
+  if (a.ctx.record.DDATE_END->empty() && (a.ctx.run.NVID == 1 || a.ctx.run.NVID == 2) && a.loop.transfer_bed)
     report(a, Finding::error(157, "(" + a.rec.shown("PLACE"_f) + a.rec.raw("PURPOSE"_f) + ", Ishod='" +
                                       a.rec.shown("ISHOD"_f) + "', Rslt='" + a.rec.shown("RSLT"_f) + "')"));
   return ok_status();
@@ -88,7 +88,7 @@ Status check_treatment_period(CheckArgs& a) {
   ImportRecord& r = a.ctx.record;
   s.period_usable = false;
   s.period_row = nullptr;
-  if (r.DDATE_END.empty()) return ok_status();
+  if (r.DDATE_END->empty()) return ok_status();
   s.period_kind = FPR_NOV(a.rec.n("PR_NOV"_f), a.rec.n("DEL_PREV"_f), s.period, a.report_period());
   std::vector<app::AcceptedPeriod>& rows = a.ctx.file.periods;
   const app::AcceptedPeriod* any = nullptr;

@@ -78,7 +78,7 @@ Status check_billing_fields(CheckArgs& a) {
   RecordView& rec = a.rec;
   if (a.hospital_type()) {
     const bool dialysis_outside_2022 = a.loop.detail == 3 && !(a.loop.period >= "202207" && a.loop.period <= "202212");
-    if (!a.ctx.record.DDATE_END.empty() && a.loop.stac_id != 0 && dialysis_outside_2022) {
+    if (!a.ctx.record.DDATE_END->empty() && a.loop.stac_id != 0 && dialysis_outside_2022) {
       if (!rec.empty("KZ"_f)) report(a, Finding::error(1224, "(KZ='" + trimmed_number(rec, "KZ") + "')"));
       if (!rec.empty("KOEF_UP"_f)) report(a, Finding::error(1396, "(Koef_Up='" + trimmed_number(rec, "KOEF_UP") + "')"));
     }

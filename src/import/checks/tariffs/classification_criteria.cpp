@@ -126,7 +126,7 @@ bool in_ranges(std::string_view ranges, std::string_view group) {
 // Quantities of the record's services by code.
 std::map<S, double> given_services(const CheckArgs& a) {
   std::map<S, double> out;
-  for (const app::ServItem& s : app::FSTR2MAS4(a.ctx.record.CMEDUS_IDSRC))
+  for (const app::ServItem& s : app::FSTR2MAS4(a.ctx.record.CMEDUS_IDSRC.get()))
     out[S(xbase::alltrim(s.code))] += xbase::val(s.quantity).value;
   return out;
 }
@@ -187,7 +187,7 @@ bool apply(Scene& s, const TypeRule& r) {
       const auto given = given_services(a);
       bool all = true;
       for (const S& code : comma_list(r.arg)) all = all && given.count(code);
-      return !all && error(with_list(s, ", Medus_Id=" + a.ctx.record.CMEDUS_IDSRC));
+      return !all && error(with_list(s, ", Medus_Id=" + a.ctx.record.CMEDUS_IDSRC.get()));
     }
     case Rule::kNotIvf:
       return !has_tag(spec_tags, "{IVF=") && error(s.detail);
@@ -204,9 +204,9 @@ bool apply(Scene& s, const TypeRule& r) {
       return a.ctx.record.AERR.size() != before;
     }
     case Rule::kKsgRange:
-      return !in_ranges(r.arg, a.ctx.record.CKSG_NUM2) && error(s.detail);
+      return !in_ranges(r.arg, a.ctx.record.CKSG_NUM2.get()) && error(s.detail);
     case Rule::kKsgRangeByCare:
-      return !in_ranges(a.loop.usl_ok == 1 ? r.arg : r.arg2, a.ctx.record.CKSG_NUM2) && error(s.detail);
+      return !in_ranges(a.loop.usl_ok == 1 ? r.arg : r.arg2, a.ctx.record.CKSG_NUM2.get()) && error(s.detail);
     case Rule::kSchemesWithSh9003:
       return s.count > 1 && s.sh9003 && error(s.detail);
     case Rule::kSupt02: {
@@ -246,7 +246,7 @@ void common_tests(Scene& s) {
     for (const app::ServItem& need : app::FSTR2MAS4(list, 1)) {
       auto it = given.find(S(xbase::alltrim(need.code)));
       if (it == given.end() || it->second < xbase::val(need.quantity).value) {
-        report(a, Finding::error(2210, with_list(s, ", Param_Ex=" + tags + ", Medus_Id=" + a.ctx.record.CMEDUS_IDSRC)));
+        report(a, Finding::error(2210, with_list(s, ", Param_Ex=" + tags + ", Medus_Id=" + a.ctx.record.CMEDUS_IDSRC.get())));
         break;
       }
     }
@@ -289,7 +289,7 @@ Status PCHCRIT_EX(CheckArgs& a) {
     return ok_status();
   }
   if (!r.LKSG) return report(a, Finding::error(1065, "(Crit_Ex=" + value + ")")), ok_status();
-  if (r.DDATE_END.empty()) return ok_status();
+  if (r.DDATE_END->empty()) return ok_status();
   app::RecordCorrection rc = record_correction(a);
   auto codes = app::FSTR2MAS(rc, "CRIT_EX");
   if (!codes) return codes.take_error();
