@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -111,6 +112,9 @@ class ErrNatDictionary {
   // By the report period (the first day of `cyearmonth`); a record of an
   // earlier period (pr_nov not 0) not found so tries its case end date.
   ErrorText text_of(int code, std::string_view cyearmonth, int pr_nov, xbase::Date ddate_end) const;
+  // The same with the case end asked for only when that second try is made.
+  ErrorText text_of(int code, std::string_view cyearmonth, int pr_nov,
+                    const std::function<xbase::Date()>& ddate_end) const;
 
   std::size_t size() const { return rows_.size(); }
 
@@ -161,6 +165,10 @@ Status write_mek_row(storage::WorkArea& mek, const MekRow& row);
 // protocol line per entry (CREDSTR + text + " " + detail). Sets LERRDELETED
 // when an entry names DELETED or a sanction field.
 Result<std::string> FMEK(ImportContext& ctx, storage::WorkArea& src, storage::WorkArea& mek,
+                         const ErrorList& errors, int prizn = 0);
+// The same with the rows handed to `add` in the order they would be
+// written: a worker checking a slice of the file keeps them for its parent.
+Result<std::string> FMEK(ImportContext& ctx, storage::WorkArea& src, const std::function<Status(const MekRow&)>& add,
                          const ErrorList& errors, int prizn = 0);
 // FMEK without an error list: the direct row {sanction code, NPP_ERR value,
 // comment} for the current record of SRC, stored unchanged; returns "".

@@ -466,8 +466,10 @@ bool DbfTable::read_next_ahead(std::uint32_t recno) {
 
 Status DbfTable::go_to(std::uint32_t recno) {
   // Every move ends here, and every read of a record as the current one
-  // passes read_record or here: the one place a confined table stops.
-  if (!may_read(recno)) [[unlikely]]
+  // passes read_record or here: the one place a confined table stops. The
+  // end of the table (a seek that found nothing lands there) holds nobody's
+  // bytes.
+  if (!may_read(recno) && recno >= 1 && recno <= header_.record_count) [[unlikely]]
     return escape(recno, "goto");
   LORGIS_TRY(commit());
   // Alone with the table, the record in hand is what the file holds: a

@@ -182,9 +182,9 @@ class DbfTable {
   // Confinement to the records first..last, for a worker process that
   // checks those records of a table held exclusively while others check the
   // rest of it: from here on a move onto any other record (the end of the
-  // table too), a change of a record outside, an append, pack or zap fails
-  // with an Error and marks the table (escaped_at) instead of reading bytes
-  // another process may be changing. Records read ahead beyond the slice
+  // table, which holds nobody's record, is none), a change of a record
+  // outside, an append, pack or zap fails with an Error and marks the table
+  // (escaped_at) instead of reading bytes another process may be changing. Records read ahead beyond the slice
   // are no move onto them. Every change written from here on, or held for
   // writing behind, keeps the bytes it overwrites, so that undo_confined()
   // can give the file back as it was. Refused while the current record has

@@ -91,9 +91,9 @@ TEST(ErrNat, LoadedOnceFromTheOpenDictionary) {
   ASSERT_TRUE(ws.use(path, "ERR_NAT", storage::ShareMode::kShared).ok());
   ASSERT_TRUE(load_error_dictionary(ctx, ws).ok());
   EXPECT_EQ(ctx.run.ERR_NAT.size(), 2u);  // the deleted row is left out
-  EXPECT_EQ(ctx.run.ERR_NAT.text_of(203, "202405", 0, {}).text, "T203");
-  EXPECT_EQ(ctx.run.ERR_NAT.text_of(410, "202405", 0, {}).mek_id, 207);
-  EXPECT_EQ(ctx.run.ERR_NAT.text_of(410, "202408", 0, {}).text, "T410");
+  EXPECT_EQ(ctx.run.ERR_NAT.text_of(203, "202405", 0, xbase::Date()).text, "T203");
+  EXPECT_EQ(ctx.run.ERR_NAT.text_of(410, "202405", 0, xbase::Date()).mek_id, 207);
+  EXPECT_EQ(ctx.run.ERR_NAT.text_of(410, "202408", 0, xbase::Date()).text, "T410");
 }
 
 TEST(ErrorCodes, TableIsOrderedWithoutDuplicates) {

@@ -28,6 +28,8 @@
 #include "text/cp866.h"
 #include "xbase/dates.h"
 
+#include "installed_file_fixture.h"
+
 namespace lorgis::import {
 namespace {
 
@@ -62,22 +64,9 @@ class ProtocolGoldenTest : public ::testing::TestWithParam<GoldenCase> {
     std::string tmpl = (fs::temp_directory_path() / "lorgis-golden-XXXXXX").string();
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     root_ = tmpl + "/";
-    app::InstallOptions o;
-    o.folder = home();
-    o.dictionary_source = std::string(LORGIS_SOURCE_DIR) + "/data/dictionary.txt";
-    o.year = 2025;
-    o.month = 1;
-    ASSERT_TRUE(app::create_default_installation(o).ok());
-    auto defs = app::load_dictionary_source(o.dictionary_source);
-    ASSERT_TRUE(defs.ok());
-    generator::FilePlan plan;
-    plan.period = "202412";
-    plan.mo = 101;
-    plan.kind = GetParam().kind;
-    plan.records = 20;
-    plan.seed = GetParam().seed;
+    generator::FilePlan plan = fixtures::december_plan(GetParam().kind, 20, GetParam().seed);
     for (const char* w : GetParam().faults) plan.faults.push_back(*generator::parse_fault(w));
-    auto g = generator::generate_into_installation(home(), *defs, plan);
+    auto g = fixtures::install_with_file(home(), plan);
     ASSERT_TRUE(g.ok()) << text::to_utf8(g.error().describe());
     file_ = g->native_path;
     expectations_ = g->expectations;

@@ -209,8 +209,9 @@ std::vector<S> carried_read_while_unknown(const ImportRecord& r) {
 
 // A part of the file checked on its own starts with the members an earlier
 // record would have left unknown. A record of the МО assigns each of them
-// before it reads it; a record of another МО reads the discharge date the
-// record before it left, for the texts of its errors in the register.
+// before it reads it; a record of another МО reads none of them: the texts
+// of its errors in the register ask for the case end the record before it
+// left only when the report period's dictionary lacks the code.
 TEST(RecordLoop, ARecordOfTheMoAssignsWhatItCarriesBeforeItReadsIt) {
   const struct {
     const char* name;
@@ -220,7 +221,7 @@ TEST(RecordLoop, ARecordOfTheMoAssignsWhatItCarriesBeforeItReadsIt) {
   } cases[] = {
       {"a polyclinic record of the МО", 1, 55, {}},
       {"a hospital record of the МО", 2, 55, {}},
-      {"a record of another МО", 1, 99, {"DDATE_END"}},
+      {"a record of another МО", 1, 99, {}},
   };
   for (const auto& c : cases) {
     LoopHarness h(c.nvid, 55, "202405");

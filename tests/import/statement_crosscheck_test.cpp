@@ -26,6 +26,8 @@
 #include "text/cp866.h"
 #include "xbase/dates.h"
 
+#include "installed_file_fixture.h"
+
 namespace lorgis::import {
 namespace {
 
@@ -87,29 +89,17 @@ class StatementCrossCheck : public ::testing::TestWithParam<FileCase> {
     std::string tmpl = (fs::temp_directory_path() / "lorgis-cross-XXXXXX").string();
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     root_ = tmpl + "/";
-    app::InstallOptions o;
-    o.folder = root_ + "inst/";
-    o.dictionary_source = std::string(LORGIS_SOURCE_DIR) + "/data/dictionary.txt";
-    o.year = 2025;
-    o.month = 1;
-    ASSERT_TRUE(app::create_default_installation(o).ok());
-    auto defs = app::load_dictionary_source(o.dictionary_source);
-    ASSERT_TRUE(defs.ok());
-    generator::FilePlan plan;
-    plan.period = "202412";
-    plan.mo = 101;
-    plan.kind = GetParam().kind;
-    plan.records = 16;
-    plan.seed = 11;
+    generator::FilePlan plan = fixtures::december_plan(GetParam().kind, 16, 11);
     plan.dialysis = GetParam().dialysis;
     plan.extra_beds = GetParam().extra_beds;
     plan.appeals = GetParam().appeals;
-    auto g = generator::generate_into_installation(o.folder, *defs, plan);
+    const std::string folder = root_ + "inst/";
+    auto g = fixtures::install_with_file(folder, plan);
     ASSERT_TRUE(g.ok()) << g.error().describe();
     file_ = g->native_path;
     wss_.temp_root = root_ + "tmp/";
     wss_.workstation_folder = root_ + "ws/";
-    startup_ = std::make_unique<app::Startup>(settings_, screen_, ws_, memvars_, dialog_, wss_, o.folder);
+    startup_ = std::make_unique<app::Startup>(settings_, screen_, ws_, memvars_, dialog_, wss_, folder);
     startup_->today = [] { return std::pair<int, int>(2025, 1); };
     ASSERT_EQ(startup_->MAIN_({"A"}), app::Startup::Outcome::kReady);
     settings_.CSETYEAR = settings_.CFILEYEAR = "2024";
@@ -119,7 +109,7 @@ class StatementCrossCheck : public ::testing::TestWithParam<FileCase> {
     ASSERT_TRUE(lpu->set_order(1).ok());
     ASSERT_TRUE(lpu->seek_key(app::str_f(*lpu, "NPP", 101)).ok());
     ASSERT_TRUE(lpu->found());
-    ImportEnv env(settings_, ws_, dialog_, o.folder);
+    ImportEnv env(settings_, ws_, dialog_, folder);
     env.today = [] { return xbase::stod("20250115"); };
     env.console = [this](std::string_view l) { console_ += text::to_utf8(l) + "\n"; };
     DriverServices services;

@@ -591,15 +591,12 @@ TEST_F(WorkAreaTest, ConfinedMovesAndChangesOutsideTheSliceEscape) {
   const std::vector<Case> cases = {
       {"go_to before the slice", 4, 7, 5, false, [](WorkArea& a) { return a.go_to(3); }, 3},
       {"go_to after the slice", 4, 7, 5, false, [](WorkArea& a) { return a.go_to(8); }, 8},
-      {"go_to the end", 4, 7, 5, false, [](WorkArea& a) { return a.go_to(11); }, 11},
       {"skip past the last", 4, 7, 7, false, [](WorkArea& a) { return a.skip(); }, 8},
       {"skip past the last in order", 4, 7, 7, true, [](WorkArea& a) { return a.skip(); }, 8},
-      {"skip past the table's end", 8, 10, 10, false, [](WorkArea& a) { return a.skip(); }, 11},
       {"skip back before the first", 4, 7, 4, false, [](WorkArea& a) { return a.skip(-1); }, 3},
       {"go_top", 4, 7, 5, false, [](WorkArea& a) { return a.go_top(); }, 1},
       {"go_bottom in order", 4, 7, 5, true, [](WorkArea& a) { return a.go_bottom(); }, 10},
       {"seek landing outside", 4, 7, 5, true, [](WorkArea& a) { return a.seek(Value(9)); }, 9},
-      {"failed seek landing at the end", 4, 7, 5, true, [](WorkArea& a) { return a.seek(Value(99)); }, 11},
       {"skip 0 rereads a record outside", 4, 7, 2, false, [](WorkArea& a) { return a.skip(0); }, 2},
       {"delete of a record outside", 4, 7, 2, false, [](WorkArea& a) { return a.remove(); }, 2},
       {"replace of a record outside", 4, 7, 2, false,
@@ -644,6 +641,27 @@ TEST_F(WorkAreaTest, ConfinedMovesAndChangesOutsideTheSliceEscape) {
     ASSERT_TRUE(t.undo_confined().ok()) << c.what;
     EXPECT_EQ(*a.last_rec(), 10u) << c.what;
   }
+}
+
+// The end of the table holds no record of anybody's: a confined table
+// goes there (a seek that finds nothing lands there) without escaping.
+TEST_F(WorkAreaTest, ConfinedMovesToTheEndOfTheTableDoNotEscape) {
+  std::vector<std::pair<int, std::string>> rows;
+  for (int i = 1; i <= 10; ++i) rows.emplace_back(i, "r" + std::to_string(i));
+  WorkArea& a = open(rows);
+  ASSERT_TRUE(a.create_index(dir_.file("END.ntx"), "NPP").ok());
+  ASSERT_TRUE(a.set_order(1).ok() && a.go_to(5).ok());
+  DbfTable& t = a.table();
+  ASSERT_TRUE(t.confine(4, 10).ok());
+  ASSERT_TRUE(a.seek(Value(99)).ok());
+  EXPECT_FALSE(a.found());
+  EXPECT_TRUE(a.eof());
+  ASSERT_TRUE(a.go_to(10).ok() && a.skip().ok());
+  EXPECT_TRUE(a.eof());
+  ASSERT_TRUE(a.go_to(11).ok());
+  EXPECT_TRUE(a.eof());
+  EXPECT_EQ(t.escaped_at(), 0u);
+  t.end_confinement();
 }
 
 // The whole-table walk of an index built inside the loop reads every

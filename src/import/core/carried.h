@@ -79,6 +79,10 @@ class Carried {
 
   // The value is no longer known (it is kept, and still returned).
   void forget() { unknown_ = true; }
+  // Whether the value was assigned since forget(), and the value itself
+  // without counting as a read: for handing the state on.
+  bool known() const { return !unknown_; }
+  const T& peek() const { return value_; }
   // Some read found the value unknown since the watch was last cleared.
   bool read_while_unknown() const { return read_unknown_; }
   void clear_watch() {

@@ -105,9 +105,17 @@ ErrorText ErrNatDictionary::lookup(int code, std::string_view key_date, xbase::D
 
 ErrorText ErrNatDictionary::text_of(int code, std::string_view cyearmonth, int pr_nov,
                                     xbase::Date ddate_end) const {
+  return text_of(code, cyearmonth, pr_nov, [ddate_end] { return ddate_end; });
+}
+
+ErrorText ErrNatDictionary::text_of(int code, std::string_view cyearmonth, int pr_nov,
+                                    const std::function<xbase::Date()>& ddate_end) const {
   xbase::Date first = xbase::stod(std::string(cyearmonth) + "01");
   ErrorText t = lookup(code, cyearmonth, first);
-  if (!t.found && pr_nov != 0) t = lookup(code, xbase::dtos(ddate_end), ddate_end);
+  if (!t.found && pr_nov != 0) {
+    const xbase::Date end = ddate_end();
+    t = lookup(code, xbase::dtos(end), end);
+  }
   if (!t.found) t.text = unknown_code_text(code);
   return t;
 }

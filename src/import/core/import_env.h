@@ -38,6 +38,11 @@ struct ImportEnv {
   std::function<bool()> esc_pressed;
   // How files are opened and created; tests inject faults here.
   platform::FileOpener opener;
+  // Worker processes the record loop may share a file out over; 0: as
+  // many as the machine's processors and the file's size make worth it.
+  int loop_workers = 0;
+  // The processes the last record loop of the run checked the file in.
+  int loop_workers_used = 0;
 
   void say(std::string_view line) const {
     if (console) console(line);

@@ -74,13 +74,21 @@ Status write_mek_row(storage::WorkArea& mek, const MekRow& row) {
 
 Result<std::string> FMEK(ImportContext& ctx, storage::WorkArea& src, storage::WorkArea& mek,
                          const ErrorList& errors, int prizn) {
+  return FMEK(ctx, src, [&mek](const MekRow& row) { return write_mek_row(mek, row); }, errors, prizn);
+}
+
+Result<std::string> FMEK(ImportContext& ctx, storage::WorkArea& src, const std::function<Status(const MekRow&)>& add,
+                         const ErrorList& errors, int prizn) {
   auto guid = src_text(src, "GUID1");
   if (!guid.ok()) return guid.take_error();
   auto pr_nov = src_pr_nov(src);
   if (!pr_nov.ok()) return pr_nov.take_error();
   std::string lines;
   for (const AERRELEM& e : errors) {
-    ErrorText t = ctx.run.ERR_NAT.text_of(e.code, ctx.run.CYEARMONTH, *pr_nov, ctx.record.DDATE_END);
+    // The case end only when the text is not found for the report period:
+    // a record of another МО has none of its own (it is the last one set).
+    ErrorText t = ctx.run.ERR_NAT.text_of(e.code, ctx.run.CYEARMONTH, *pr_nov,
+                                          [&ctx] { return ctx.record.DDATE_END.get(); });
     MekRow row;
     row.n_rec = src.recno();
     row.guid1 = *guid;
@@ -88,7 +96,7 @@ Result<std::string> FMEK(ImportContext& ctx, storage::WorkArea& src, storage::Wo
     row.npp_err = e.code;
     row.comment = cut(e.detail, kMekCommentLength);
     row.prizn = prizn;
-    LORGIS_TRY(write_mek_row(mek, row));
+    LORGIS_TRY(add(row));
     lines += ctx.run.CREDSTR;
     lines += t.text;
     lines += " ";

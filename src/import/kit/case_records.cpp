@@ -34,6 +34,9 @@ Status index_cases(CheckArgs& a) {
   };
   std::vector<Keyed> keyed;
   keyed.reserve(*last);
+  // GUID2 is no field the loop writes: a worker checking a slice of the
+  // copy may read it in the records of the others.
+  storage::DbfTable::OutsideReads everywhere(src.table());
   for (std::uint32_t r = 1; r <= *last; ++r) {
     LORGIS_TRY(src.go_to(r));
     const std::string_view guid2 = a.rec.stored_field("GUID2"_f).bytes;

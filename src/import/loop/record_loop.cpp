@@ -3,6 +3,7 @@
 #include "import/loop/record_loop.h"
 
 #include "import/loop/record_header.h"
+#include "import/loop/record_slice.h"
 #include "import/loop/record_steps.h"
 #include "text/cp866.h"
 #include "xbase/numbers.h"
@@ -44,17 +45,33 @@ bool removed_in_mode1(const ImportContext& ctx, RecordView& rec) {
   return rec.n("DELETED"_f) == 5 && ctx.run.import_mode && *ctx.run.import_mode == "1";
 }
 
-class Writer {
+// The lists and the register MEK themselves: the loop of one process.
+class ListsOut final : public FindingsOut {
  public:
-  Writer(ImportContext& ctx, ImportEnv& env, RecordLoopFiles& f) : ctx_(ctx), env_(env), f_(f) {}
+  ListsOut(ImportContext& ctx, ImportEnv& env, RecordLoopFiles& f) : ctx_(ctx), env_(env), f_(f) {}
 
-  // One entry of a list, with its preface before the first entry.
-  bool entry(ProtocolFile& list, std::string_view preface, const std::string& text) {
-    if (!preface.empty() && !list.written && !FWRERRFILE(env_, ctx_.run.unattended(), list, preface)) return false;
-    if (!FWRERRFILE(env_, ctx_.run.unattended(), list, text)) return false;
-    list.written = true;
+  bool entry(ProtocolList list, const std::string& text) override {
+    ProtocolFile& file = list == ProtocolList::kErrors ? f_.errors : list == ProtocolList::kWarnings ? f_.warnings : f_.edits;
+    const std::string_view preface = list == ProtocolList::kWarnings ? kWarningsPreface
+                                     : list == ProtocolList::kEdits  ? kEditsPreface
+                                                                     : std::string_view();
+    if (!preface.empty() && !file.written && !FWRERRFILE(env_, ctx_.run.unattended(), file, preface)) return false;
+    if (!FWRERRFILE(env_, ctx_.run.unattended(), file, text)) return false;
+    file.written = true;
     return true;
   }
+  Status mek_row(const MekRow& row) override { return write_mek_row(f_.mek, row); }
+
+ private:
+  ImportContext& ctx_;
+  ImportEnv& env_;
+  RecordLoopFiles& f_;
+};
+
+class Writer {
+ public:
+  Writer(ImportContext& ctx, RecordLoopFiles& f, FindingsOut& out)
+      : ctx_(ctx), f_(f), out_(out), add_row_([this](const MekRow& row) { return out_.mek_row(row); }) {}
 
   // The findings of a record of the МО: its errors to the error list and the
   // register MEK, its warnings and corrections to their lists.
@@ -63,14 +80,14 @@ class Writer {
     if (r.AERR.empty() && r.CERRVARNING.empty() && r.CERREDIT.empty()) return true;
     const std::string head = header_first_text(*a.loop.head) + header_second_part(a);
     if (!r.AERR.empty() && !(removed_in_mode1(ctx_, a.rec) && !FERRDELETED(ctx_, r.AERR))) {
-      auto lines = FMEK(ctx_, f_.src, f_.mek, r.AERR);
+      auto lines = FMEK(ctx_, f_.src, add_row_, r.AERR);
       if (!lines) return lines.take_error();
-      if (!entry(f_.errors, {}, head + *lines)) return false;
+      if (!out_.entry(ProtocolList::kErrors, head + *lines)) return false;
     }
-    if (!r.CERRVARNING.empty() && !entry(f_.warnings, kWarningsPreface, head + r.CERRVARNING)) return false;
+    if (!r.CERRVARNING.empty() && !out_.entry(ProtocolList::kWarnings, head + r.CERRVARNING)) return false;
     if (!r.CERREDIT.empty()) {
       ++ctx_.counts.NKOLEDIT;
-      if (!entry(f_.edits, kEditsPreface, head + r.CERREDIT)) return false;
+      if (!out_.entry(ProtocolList::kEdits, head + r.CERREDIT)) return false;
     }
     return true;
   }
@@ -89,15 +106,16 @@ class Writer {
       report(a, Finding::error(kErrOtherMo, "(Cod_Lpu=" + shown_trimmed(rec, "COD_LPU") + ")"));
     }
     if (removed_in_mode1(ctx_, rec)) return true;
-    auto lines = FMEK(ctx_, f_.src, f_.mek, ctx_.record.AERR);
+    auto lines = FMEK(ctx_, f_.src, add_row_, ctx_.record.AERR);
     if (!lines) return lines.take_error();
-    return entry(f_.errors, {}, header_first_text(*a.loop.head) + *lines);
+    return out_.entry(ProtocolList::kErrors, header_first_text(*a.loop.head) + *lines);
   }
 
  private:
   ImportContext& ctx_;
-  ImportEnv& env_;
   RecordLoopFiles& f_;
+  FindingsOut& out_;
+  std::function<Status(const MekRow&)> add_row_;
 };
 
 // The operator's stop: Esc waiting in the keyboard, confirmed by the operator.
@@ -108,17 +126,28 @@ bool cancelled(ImportContext& ctx, ImportEnv& env) {
   return env.dialog.ask("Соообщение|Завершить контроль ведомости ?"_cp, "~Нет|~Да "_cp, 2, 1) == 2;
 }
 
-Result<LoopResult> check_records(ImportContext& ctx, ImportEnv& env, RecordLoopFiles& files, ReferenceData& ref) {
+}  // namespace
+
+std::unique_ptr<FindingsOut> lists_out(ImportContext& ctx, ImportEnv& env, RecordLoopFiles& files) {
+  return std::make_unique<ListsOut>(ctx, env, files);
+}
+
+Result<LoopResult> check_slice(ImportContext& ctx, ImportEnv& env, RecordLoopFiles& files, ReferenceData& ref,
+                               const LoopSlice& slice) {
   LoopResult result;
-  ctx.file.NID_GOSPIT = 0;
   RecordView rec(files.src);
-  Writer writer(ctx, env, files);
-  const xbase::Date today = env.today ? env.today() : xbase::Date();
+  ListsOut lists(ctx, env, files);
+  Writer writer(ctx, files, slice.out ? *slice.out : lists);
+  const xbase::Date today = slice.today ? *slice.today : env.today ? env.today() : xbase::Date();
   HeadParts head;
   auto last = files.src.last_rec();
   if (!last) return last.take_error();
   LORGIS_TRY(files.src.set_order(0));
-  LORGIS_TRY(files.src.go_top());
+  if (slice.first > 1) {
+    LORGIS_TRY(files.src.go_to(slice.first));
+  } else {
+    LORGIS_TRY(files.src.go_top());
+  }
   while (!files.src.eof()) {
     if (!files.src.deleted()) {
       ++result.records;
@@ -145,26 +174,33 @@ Result<LoopResult> check_records(ImportContext& ctx, ImportEnv& env, RecordLoopF
         result.end = LoopEnd::kWriteFailed;
         return result;
       }
-      env.dialog.progress_step(static_cast<long>(state.recno));
+      if (!slice.out) env.dialog.progress_step(static_cast<long>(state.recno));
       if (cancelled(ctx, env)) {
+        result.end = LoopEnd::kCancelled;
+        return result;
+      }
+      if (slice.stop && slice.stop()) {
         result.end = LoopEnd::kCancelled;
         return result;
       }
     }
     if (files.passed) files.passed(rec);
+    // A slice ends on its last record: the next is another's.
+    if (slice.last != 0 && files.src.recno() >= slice.last) break;
     LORGIS_TRY(files.src.skip());
   }
   return result;
 }
 
-}  // namespace
-
 Result<LoopResult> run_record_loop(ImportContext& ctx, ImportEnv& env, RecordLoopFiles& files, ReferenceData& ref) {
+  ctx.file.NID_GOSPIT = 0;
   // The pass writes the derived fields of almost every record it reads:
   // held back, they go to the working copy a block of records at a time.
   storage::DbfTable& table = files.src.table();
   LORGIS_TRY(table.set_write_behind(true));
-  Result<LoopResult> result = check_records(ctx, env, files, ref);
+  env.loop_workers_used = 1;
+  std::optional<Result<LoopResult>> shared = check_in_workers(ctx, env, files, ref);
+  Result<LoopResult> result = shared ? std::move(*shared) : check_slice(ctx, env, files, ref, LoopSlice{});
   Status written = table.set_write_behind(false);
   if (result.ok() && !written.ok()) return written.take_error();
   return result;
