@@ -154,7 +154,8 @@ std::vector<std::string> service_codes(const StayBed* b) {
   return out;
 }
 
-std::string padded(std::string_view s, std::size_t n) {
+// A part of a KSG_STP key: cut or filled with blanks to its width.
+std::string key_part(std::string_view s, std::size_t n) {
   std::string out(s.substr(0, n));
   out.resize(n, ' ');
   return out;
@@ -168,10 +169,10 @@ bool staged_treatment(CheckArgs& a, const KsgBedRow& first, const KsgBedRow& sec
   const std::vector<std::string> s1 = service_codes(b1), s2 = service_codes(b2);
   if (s1.empty() || s2.empty()) return false;
   const int usl_ok = app::ksg_usl_ok(b1->purpose, d);
-  const std::string head = xbase::str(usl_ok, 1, 0) + padded(first.cod_mkb.substr(0, 3), 7);
+  const std::string head = xbase::str(usl_ok, 1, 0) + key_part(first.cod_mkb.substr(0, 3), 7);
   for (const std::string& m1 : s1)
     for (const std::string& m2 : s2) {
-      RowRef row = a.ref.KSG_STP.find(head + padded(m1, 16) + padded(m2, 16), d);
+      RowRef row = a.ref.KSG_STP.find(head + key_part(m1, 16) + key_part(m2, 16), d);
       if (row && group_listed(row.raw("KSG_ID1"), first.ksg) && group_listed(row.raw("KSG_ID2"), second.ksg))
         return true;
     }
