@@ -4,14 +4,13 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "app/lookup_fields.h"
 #include "app/startup.h"
+#include "common/golden_bytes.h"
 #include "import/driver/driver.h"
 #include "storage/dbf.h"
 #include "storage/workspace.h"
@@ -25,13 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string bytes_of(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Every file under the folder by its path inside it, but the run's logs,
 // which carry the clock.
 std::map<std::string, std::string> files_of(const std::string& folder) {
@@ -40,7 +32,7 @@ std::map<std::string, std::string> files_of(const std::string& folder) {
     if (!e.is_regular_file()) continue;
     const std::string name = e.path().filename().string();
     if (name.size() > 4 && name.substr(name.size() - 4) == ".LOG") continue;
-    out[fs::relative(e.path(), folder).string()] = bytes_of(e.path());
+    out[fs::relative(e.path(), folder).string()] = lorgis::testing::file_bytes(e.path().string());
   }
   return out;
 }
