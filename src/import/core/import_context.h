@@ -166,6 +166,10 @@ struct ImportFileStage {
   // stage (or the record loop when it finds none for the file); kept by
   // reset_file_stage, since the indexing stage comes before it.
   StayOrders stay_orders;
+  // How many times the record loop sorted the orders itself: a worker
+  // checking a slice cannot (the sort reads every record), and its parent
+  // learns from this that the slices need them.
+  std::uint32_t stay_order_sorts = 0;
   // {GUID2, record number} of every record, sorted: the case seek of the
   // referral rule (FSEEKNAZ), built on its first use in the file.
   CaseSeek by_guid2;

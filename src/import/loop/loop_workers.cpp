@@ -23,6 +23,7 @@
 
 #include <unistd.h>
 
+#include "app/lookup_guard.h"
 #include "import/loop/record_slice.h"
 #include "import/stays/stay_history.h"
 #include "platform/file.h"
@@ -170,6 +171,7 @@ static_assert(sizeof(ImportCounters) == sizeof(long) * (8 + 3 + 3 + 4 + 4) + siz
 struct SliceReport {
   bool usable = false;
   std::string why;  // when not usable
+  bool sorted_orders = false;  // the slice sorted the orders of the copy (or tried to)
   LoopResult result;
   ImportCounters counts;
   std::vector<LicenceFinding> licences;  // those the slice added
@@ -182,6 +184,7 @@ std::string encode(SliceReport& r) {
   ReportWriter w;
   w.u64(r.usable);
   w.text(r.why);
+  w.u64(r.sorted_orders);
   w.i64(r.result.records);
   w.i64(r.result.other_mo);
   w.i64(r.result.dispensary);
@@ -216,6 +219,7 @@ bool decode(std::string_view bytes, SliceReport& r) {
   ReportReader in(bytes);
   r.usable = in.u64() != 0;
   r.why = in.text();
+  r.sorted_orders = in.u64() != 0;
   r.result.records = in.i64();
   r.result.other_mo = in.i64();
   r.result.dispensary = in.i64();
@@ -260,23 +264,43 @@ struct Cuts {
   std::uint32_t tail = 0;  // 0: no cut found
 };
 
-Cuts cut_between_cases(const StayOrders& o, std::uint32_t records, std::uint32_t workers) {
-  // The last record of each record's case.
-  std::vector<std::uint32_t> case_end(std::size_t{records} + 1);
-  for (std::uint32_t r = 1; r <= records; ++r) case_end[r] = r;
-  std::size_t p = 0;
-  while (p < o.by_case.size()) {
+// The last record of each record's case, from GUID2 read once through
+// the copy: records with one GUID2 make one case, whatever their order.
+// Cases are told apart by a hash of GUID2: two that share one count as one,
+// which only leaves a clean cut out.
+Result<std::vector<std::uint32_t>> case_ends(storage::WorkArea& src, std::uint32_t records) {
+  storage::DbfTable& table = src.table();
+  const int slot = table.field_slot("GUID2");
+  std::vector<std::uint32_t> end(std::size_t{records} + 1);
+  for (std::uint32_t r = 1; r <= records; ++r) end[r] = r;
+  if (slot < 0) return end;
+  struct Named {
+    std::uint64_t guid2;
+    std::uint32_t recno;
+  };
+  std::vector<Named> named;
+  named.reserve(records);
+  app::PositionGuard keep(src, 0);
+  LORGIS_TRY(keep.status());
+  for (std::uint32_t r = 1; r <= records; ++r) {
+    LORGIS_TRY(src.go_to(r));
+    const std::string_view guid2 = table.field_raw(slot);
+    if (guid2.find_first_not_of(' ') == std::string_view::npos) continue;
+    named.push_back({std::hash<std::string_view>{}(guid2), r});
+  }
+  LORGIS_TRY(keep.restore());
+  std::sort(named.begin(), named.end(),
+            [](const Named& x, const Named& y) { return x.guid2 != y.guid2 ? x.guid2 < y.guid2 : x.recno < y.recno; });
+  for (std::size_t p = 0; p < named.size();) {
     std::size_t q = p + 1;
-    const std::string_view guid2 = o.case_guid2[p];
-    while (q < o.by_case.size() && o.case_guid2[q] == guid2) ++q;
-    if (guid2.find_first_not_of(' ') != std::string_view::npos) {
-      std::uint32_t hi = 0;
-      for (std::size_t i = p; i < q; ++i) hi = std::max(hi, o.by_case[i]);
-      for (std::size_t i = p; i < q; ++i)
-        if (o.by_case[i] <= records) case_end[o.by_case[i]] = hi;
-    }
+    while (q < named.size() && named[q].guid2 == named[p].guid2) ++q;
+    for (std::size_t i = p; i < q; ++i) end[named[i].recno] = named[q - 1].recno;
     p = q;
   }
+  return end;
+}
+
+Cuts cut_between_cases(const std::vector<std::uint32_t>& case_end, std::uint32_t records, std::uint32_t workers) {
   // A cut before record b is clean when every case met before b ends before it.
   std::vector<std::uint32_t> clean;
   std::uint32_t reach = 0;
@@ -306,6 +330,7 @@ std::string check_as_worker(ImportContext& ctx, ImportEnv& env, RecordLoopFiles&
   const long gospit = ctx.file.NID_GOSPIT;
   const std::size_t grp = ctx.file.AGRPBED.size(), dop = ctx.file.ABED_DOP.size();
   const ImportCounters counts_before = ctx.counts;
+  const std::uint32_t sorts = ctx.file.stay_order_sorts;
   if (Status st = copy.confine(first, last); !st.ok()) {
     report.why = st.error().describe();
     return encode(report);
@@ -325,6 +350,7 @@ std::string check_as_worker(ImportContext& ctx, ImportEnv& env, RecordLoopFiles&
   Result<LoopResult> done = check_slice(ctx, env, files, ref, slice);
   Status flushed = files.src.commit();
   if (flushed.ok()) flushed = copy.flush_held();
+  report.sorted_orders = ctx.file.stay_order_sorts != sorts;
   if (!done.ok()) {
     report.why = done.error().describe();
   } else if (!flushed.ok()) {
@@ -355,36 +381,16 @@ std::string check_as_worker(ImportContext& ctx, ImportEnv& env, RecordLoopFiles&
   return encode(report);
 }
 
-}  // namespace
-
-std::optional<Result<LoopResult>> check_in_workers(ImportContext& ctx, ImportEnv& env, RecordLoopFiles& files,
-                                                   ReferenceData& ref) {
-  // The interactive run shows its progress and takes the operator's stop
-  // record by record; the stays of a hospital file run on through the file.
-  if (!ctx.run.unattended() || ctx.run.NVID == 2) return std::nullopt;
-  auto count = files.src.last_rec();
-  if (!count.ok()) return std::nullopt;
-  const std::uint32_t records = *count;
-  std::uint32_t workers = env.loop_workers > 0 ? static_cast<std::uint32_t>(env.loop_workers)
-                                               : std::min<std::uint32_t>(static_cast<std::uint32_t>(platform::available_processors()),
-                                                                         records / kRecordsPerWorker);
-  workers = std::min(workers, records);
-  if (workers < 2) return std::nullopt;
-
-  const xbase::Date today = env.today ? env.today() : xbase::Date();
-  // The case order, which the cuts follow, is built here once for all.
-  RecordView rec(files.src);
-  LoopState state;
-  CheckArgs a{ctx, rec, ref, state, today};
-  auto orders = file_orders(a);
-  if (!orders.ok()) return std::nullopt;
-  Cuts cuts = cut_between_cases(**orders, records, workers);
-  if (cuts.starts.empty()) return std::nullopt;
+// Checks the slices before the tail in workers and collects their
+// reports: true when all of them are usable and the copy keeps what they
+// wrote, false when they gave it back (the reports tell why).
+Result<bool> share_out(ImportContext& ctx, ImportEnv& env, RecordLoopFiles& files, ReferenceData& ref,
+                       const Cuts& cuts, xbase::Date today, std::vector<SliceReport>& reports) {
+  reports.clear();
   // Nothing of the copy held in memory may reach it from a worker's copy.
-  if (!files.src.commit().ok() || !files.src.table().flush_held().ok() || !files.mek.commit().ok()) return std::nullopt;
+  if (!files.src.commit().ok() || !files.src.table().flush_held().ok() || !files.mek.commit().ok()) return false;
 
   std::vector<std::unique_ptr<platform::ForkedWorker>> running;
-  cuts.starts.push_back(cuts.tail);
   std::uint32_t first = 1;
   bool started = true;
   for (std::uint32_t next : cuts.starts) {
@@ -405,7 +411,7 @@ std::optional<Result<LoopResult>> check_in_workers(ImportContext& ctx, ImportEnv
     first = next;
   }
 
-  std::vector<SliceReport> reports(running.size());
+  reports.resize(running.size());
   bool usable = started;
   bool reported = true;
   for (std::size_t k = 0; k < running.size(); ++k) {
@@ -425,9 +431,52 @@ std::optional<Result<LoopResult>> check_in_workers(ImportContext& ctx, ImportEnv
   Status fresh = files.src.table().records_changed_elsewhere();
   if (!reported || !settled || !fresh.ok()) {
     // A worker gone without its report or its undo leaves the copy in doubt.
-    return Result<LoopResult>(make_error(ErrorKind::kInternal, "a worker process of the check failed"));
+    return Result<bool>(make_error(ErrorKind::kInternal, "a worker process of the check failed"));
   }
-  if (!usable) return std::nullopt;
+  return usable;
+}
+
+}  // namespace
+
+std::optional<Result<LoopResult>> check_in_workers(ImportContext& ctx, ImportEnv& env, RecordLoopFiles& files,
+                                                   ReferenceData& ref) {
+  // The interactive run shows its progress and takes the operator's stop
+  // record by record; the stays of a hospital file run on through the file.
+  if (!ctx.run.unattended() || ctx.run.NVID == 2) return std::nullopt;
+  auto count = files.src.last_rec();
+  if (!count.ok()) return std::nullopt;
+  const std::uint32_t records = *count;
+  std::uint32_t workers = env.loop_workers > 0 ? static_cast<std::uint32_t>(env.loop_workers)
+                                               : std::min<std::uint32_t>(static_cast<std::uint32_t>(platform::available_processors()),
+                                                                         records / kRecordsPerWorker);
+  workers = std::min(workers, records);
+  if (workers < 2) return std::nullopt;
+
+  const xbase::Date today = env.today ? env.today() : xbase::Date();
+  Cuts cuts;
+  {
+    auto ends = case_ends(files.src, records);
+    if (!ends.ok()) return std::nullopt;
+    cuts = cut_between_cases(*ends, records, workers);
+  }
+  if (cuts.starts.empty()) return std::nullopt;
+  cuts.starts.push_back(cuts.tail);
+
+  std::vector<SliceReport> reports;
+  for (bool orders_shared = false;;) {
+    auto shared = share_out(ctx, env, files, ref, cuts, today, reports);
+    if (!shared.ok()) return Result<LoopResult>(shared.take_error());
+    if (*shared) break;
+    // The slices that walk appeals or dialysis sort the orders of the
+    // whole copy; sorted here once, every worker has them.
+    const bool wanted = std::any_of(reports.begin(), reports.end(), [](const SliceReport& r) { return r.sorted_orders; });
+    if (!wanted || orders_shared) return std::nullopt;
+    RecordView rec(files.src);
+    LoopState state;
+    CheckArgs a{ctx, rec, ref, state, today};
+    if (!file_orders(a).ok()) return std::nullopt;
+    orders_shared = true;
+  }
 
   // The findings in record order, as the loop of one process writes them.
   std::unique_ptr<FindingsOut> lists = lists_out(ctx, env, files);

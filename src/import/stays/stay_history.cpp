@@ -180,6 +180,7 @@ Status ensure_orders(CheckArgs& a) {
   if (!last) return last.take_error();
   if (o.built() && o.stay_of.size() == *last + 1) return ok_status();
   const ReferenceData& ref = a.ref;
+  ++a.ctx.file.stay_order_sorts;
   // A file has a few dozen specialties: each is looked up once.
   std::unordered_map<int, bool> is_service;
   auto built = build_stay_orders(a.rec.area(), [&ref, &is_service](const RecordView& r) {
