@@ -86,6 +86,7 @@ struct FileCase {
   std::vector<const char*> faults;
   std::uint32_t oncology = 0, appeals = 0, dialysis = 0;
   bool shared_out = true;  // checked in slices, not whole after all
+  std::uint32_t extra_beds = 0;
 };
 
 class LoopWorkers : public ::testing::TestWithParam<FileCase> {
@@ -98,6 +99,7 @@ class LoopWorkers : public ::testing::TestWithParam<FileCase> {
     plan.oncology = GetParam().oncology;
     plan.appeals = GetParam().appeals;
     plan.dialysis = GetParam().dialysis;
+    plan.extra_beds = GetParam().extra_beds;
     for (const char* f : GetParam().faults) plan.faults.push_back(*generator::parse_fault(f));
     const std::string folder = root_ + "one/inst/";
     auto g = fixtures::install_with_file(folder, plan);
@@ -158,7 +160,14 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"unlinked_appeals", generator::CareKind::kPolyclinic, 1, {"appeal_summary_unlinked:30"}, 0, 30},
         // A late visit names as its summary a visit near the start: its
         // slice meets a record of another slice and the file is checked whole.
-        FileCase{"crossed_appeal", generator::CareKind::kPolyclinic, 1, {}, 0, 30, 0, false}),
+        FileCase{"crossed_appeal", generator::CareKind::kPolyclinic, 1, {}, 0, 30, 0, false},
+        // The stays are numbered across the slices, their additional-payment
+        // beds and the bed groups of the last split handed on.
+        FileCase{"hospital", generator::CareKind::kHospital, 5,
+                 {"other_mo:4", "later_period:2", "policy_check_digit:3", "policy_birth_day:2"}, 0, 0, 4, true, 6},
+        // Stays of a file that is not a hospital file: the slices learn
+        // their first numbers from what the others numbered.
+        FileCase{"day_stay", generator::CareKind::kDayStay, 1, {"policy_check_digit:2"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

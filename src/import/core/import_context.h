@@ -160,6 +160,18 @@ struct ImportFileStage {
   std::unordered_map<std::uint32_t, std::uint32_t> bed_dop_index;  // ABED_DOP by extra bed
   long NID_GOSPIT = 0;                       // running number of hospital stays
   std::vector<std::pair<std::uint32_t, int>> AGRPBED;  // {bed, bed-group code} of the last stay split
+  std::uint32_t stay_splits = 0;             // how many times AGRPBED was filled anew
+  // The records a worker process checks (0 and 0: the whole file). The
+  // beds' lists above hold only what its own records added, so a question
+  // about a record outside them is noted (`crossed`): the worker's answer
+  // could differ from the one the loop of one process gives.
+  struct SliceBounds {
+    std::uint32_t first = 0, last = 0;
+    mutable bool crossed = false;
+    void note(std::uint32_t recno) const {
+      if (first != 0 && recno != 0 && (recno < first || recno > last)) crossed = true;
+    }
+  } slice;
   StayBeds stay;                             // the beds of the stay last read, with its history
   StayCache stay_cache;                      // the stays read before it
   // The orders of the working copy (stay_orders.h): set by the indexing

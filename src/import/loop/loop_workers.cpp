@@ -178,6 +178,13 @@ struct SliceReport {
   std::vector<std::pair<ProtocolList, std::string>> entries;
   std::vector<MekRow> rows;
   std::string carried;  // carried_state() at the slice's end
+  // The hospital stays: how many the slice numbered, the additional-payment
+  // beds it paired with their main beds, and the bed groups of its last
+  // stay split, if it split one.
+  long stays = 0;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> extra_beds;
+  bool split = false;
+  std::vector<std::pair<std::uint32_t, int>> groups;
 };
 
 std::string encode(SliceReport& r) {
@@ -212,6 +219,18 @@ std::string encode(SliceReport& r) {
     w.i64(m.s_tip);
   }
   w.text(r.carried);
+  w.i64(r.stays);
+  w.u64(r.extra_beds.size());
+  for (const auto& [extra, main] : r.extra_beds) {
+    w.u64(extra);
+    w.u64(main);
+  }
+  w.u64(r.split);
+  w.u64(r.groups.size());
+  for (const auto& [bed, group] : r.groups) {
+    w.u64(bed);
+    w.i64(group);
+  }
   return w.take();
 }
 
@@ -248,6 +267,16 @@ bool decode(std::string_view bytes, SliceReport& r) {
     r.rows.push_back(std::move(m));
   }
   r.carried = in.text();
+  r.stays = static_cast<long>(in.i64());
+  for (std::uint64_t n = in.u64(), i = 0; i < n && i < bytes.size(); ++i) {
+    const auto extra = static_cast<std::uint32_t>(in.u64());
+    r.extra_beds.emplace_back(extra, static_cast<std::uint32_t>(in.u64()));
+  }
+  r.split = in.u64() != 0;
+  for (std::uint64_t n = in.u64(), i = 0; i < n && i < bytes.size(); ++i) {
+    const auto bed = static_cast<std::uint32_t>(in.u64());
+    r.groups.emplace_back(bed, static_cast<int>(in.i64()));
+  }
   return in.sound();
 }
 
@@ -321,14 +350,49 @@ Cuts cut_between_cases(const std::vector<std::uint32_t>& case_end, std::uint32_t
   return cuts;
 }
 
+// A hospital stay joins its records as a case does: the last record of
+// each stay becomes the end of each of its records.
+void stays_end_together(const StayOrders& o, std::vector<std::uint32_t>& end) {
+  for (const StayOrders::Span& stay : o.stays) {
+    std::uint32_t hi = 0;
+    for (std::uint32_t p = stay.begin; p < stay.end; ++p) hi = std::max(hi, o.by_stay[p]);
+    for (std::uint32_t p = stay.begin; p < stay.end; ++p)
+      if (o.by_stay[p] < end.size()) end[o.by_stay[p]] = std::max(end[o.by_stay[p]], hi);
+  }
+}
+
+// The number each slice's first stay follows: in a hospital file, the loop
+// numbers every stay where it meets its first record, so the stays that
+// begin before the slice have taken the numbers before it. The workers
+// tell whether that held (share_out).
+std::vector<long> first_stay_numbers(const ImportContext& ctx, const StayOrders* o, const Cuts& cuts) {
+  std::vector<long> numbers(cuts.starts.size(), ctx.file.NID_GOSPIT);
+  if (o == nullptr) return numbers;
+  std::vector<std::uint32_t> firsts;
+  firsts.reserve(o->stays.size());
+  for (const StayOrders::Span& stay : o->stays) {
+    std::uint32_t lo = UINT32_MAX;
+    for (std::uint32_t p = stay.begin; p < stay.end; ++p) lo = std::min(lo, o->by_stay[p]);
+    firsts.push_back(lo);
+  }
+  std::sort(firsts.begin(), firsts.end());
+  for (std::size_t k = 1; k < numbers.size(); ++k)
+    numbers[k] += static_cast<long>(std::lower_bound(firsts.begin(), firsts.end(), cuts.starts[k - 1]) - firsts.begin());
+  return numbers;
+}
+
 // In the worker: checks the slice and reports.
 std::string check_as_worker(ImportContext& ctx, ImportEnv& env, RecordLoopFiles& files, ReferenceData& ref,
-                            std::uint32_t first, std::uint32_t last, xbase::Date today) {
+                            std::uint32_t first, std::uint32_t last, long stay_number, xbase::Date today) {
   storage::DbfTable& copy = files.src.table();
   SliceReport report;
   const std::size_t licences_before = ctx.file.licence_findings.size();
-  const long gospit = ctx.file.NID_GOSPIT;
-  const std::size_t grp = ctx.file.AGRPBED.size(), dop = ctx.file.ABED_DOP.size();
+  const std::size_t dop = ctx.file.ABED_DOP.size();
+  const std::uint32_t splits = ctx.file.stay_splits;
+  // The stays before the slice have taken the numbers up to this one.
+  ctx.file.NID_GOSPIT = stay_number;
+  ctx.file.slice.first = first;
+  ctx.file.slice.last = last;
   const ImportCounters counts_before = ctx.counts;
   const std::uint32_t sorts = ctx.file.stay_order_sorts;
   if (Status st = copy.confine(first, last); !st.ok()) {
@@ -344,7 +408,8 @@ std::string check_as_worker(ImportContext& ctx, ImportEnv& env, RecordLoopFiles&
   slice.out = &kept;
   slice.today = today;
   slice.stop = [&] {
-    return copy.escaped_at() != 0 || platform::writes_refused() || ctx.record.read_carried_while_unknown();
+    return copy.escaped_at() != 0 || platform::writes_refused() || ctx.record.read_carried_while_unknown() ||
+           ctx.file.slice.crossed;
   };
   files.passed = {};
   Result<LoopResult> done = check_slice(ctx, env, files, ref, slice);
@@ -363,8 +428,8 @@ std::string check_as_worker(ImportContext& ctx, ImportEnv& env, RecordLoopFiles&
     report.why = "the state of an earlier record";
   } else if (done->end != LoopEnd::kDone) {
     report.why = "stopped";
-  } else if (ctx.file.NID_GOSPIT != gospit || ctx.file.AGRPBED.size() != grp || ctx.file.ABED_DOP.size() != dop) {
-    report.why = "hospital stays";
+  } else if (ctx.file.slice.crossed) {
+    report.why = "a bed of another slice";
   } else {
     report.usable = true;
     report.result = *done;
@@ -377,6 +442,10 @@ std::string check_as_worker(ImportContext& ctx, ImportEnv& env, RecordLoopFiles&
     report.entries = std::move(kept.entries);
     report.rows = std::move(kept.rows);
     report.carried = carried_state(ctx.record);
+    report.stays = ctx.file.NID_GOSPIT - stay_number;
+    report.extra_beds.assign(ctx.file.ABED_DOP.begin() + static_cast<std::ptrdiff_t>(dop), ctx.file.ABED_DOP.end());
+    report.split = ctx.file.stay_splits != splits;
+    if (report.split) report.groups = ctx.file.AGRPBED;
   }
   return encode(report);
 }
@@ -385,7 +454,8 @@ std::string check_as_worker(ImportContext& ctx, ImportEnv& env, RecordLoopFiles&
 // reports: true when all of them are usable and the copy keeps what they
 // wrote, false when they gave it back (the reports tell why).
 Result<bool> share_out(ImportContext& ctx, ImportEnv& env, RecordLoopFiles& files, ReferenceData& ref,
-                       const Cuts& cuts, xbase::Date today, std::vector<SliceReport>& reports) {
+                       const Cuts& cuts, const std::vector<long>& stay_numbers, xbase::Date today,
+                       std::vector<SliceReport>& reports) {
   reports.clear();
   // Nothing of the copy held in memory may reach it from a worker's copy.
   if (!files.src.commit().ok() || !files.src.table().flush_held().ok() || !files.mek.commit().ok()) return false;
@@ -393,10 +463,11 @@ Result<bool> share_out(ImportContext& ctx, ImportEnv& env, RecordLoopFiles& file
   std::vector<std::unique_ptr<platform::ForkedWorker>> running;
   std::uint32_t first = 1;
   bool started = true;
-  for (std::uint32_t next : cuts.starts) {
-    const std::uint32_t last = next - 1;
+  for (std::size_t k = 0; k < cuts.starts.size(); ++k) {
+    const std::uint32_t next = cuts.starts[k], last = next - 1;
+    const long number = stay_numbers[k];
     auto worker = platform::ForkedWorker::start(
-        [&, first, last] { return check_as_worker(ctx, env, files, ref, first, last, today); },
+        [&, first, last, number] { return check_as_worker(ctx, env, files, ref, first, last, number, today); },
         [&](platform::ForkedWorker::Verdict v) {
           storage::DbfTable& copy = files.src.table();
           if (v == platform::ForkedWorker::Verdict::kUndo) {
@@ -423,6 +494,11 @@ Result<bool> share_out(ImportContext& ctx, ImportEnv& env, RecordLoopFiles& file
     }
     if (!reports[k].usable) usable = false;
   }
+  // Each slice numbered its stays on from the number it was given: those
+  // are the numbers of one process only if each began where the one
+  // before it ended.
+  for (std::size_t k = 0; usable && k + 1 < reports.size(); ++k)
+    if (stay_numbers[k] + reports[k].stays != stay_numbers[k + 1]) usable = false;
   const auto verdict = usable ? platform::ForkedWorker::Verdict::kKeep : platform::ForkedWorker::Verdict::kUndo;
   bool settled = true;
   for (auto& w : running) settled = w->settle(verdict).ok() && settled;
@@ -441,8 +517,8 @@ Result<bool> share_out(ImportContext& ctx, ImportEnv& env, RecordLoopFiles& file
 std::optional<Result<LoopResult>> check_in_workers(ImportContext& ctx, ImportEnv& env, RecordLoopFiles& files,
                                                    ReferenceData& ref) {
   // The interactive run shows its progress and takes the operator's stop
-  // record by record; the stays of a hospital file run on through the file.
-  if (!ctx.run.unattended() || ctx.run.NVID == 2) return std::nullopt;
+  // record by record.
+  if (!ctx.run.unattended()) return std::nullopt;
   auto count = files.src.last_rec();
   if (!count.ok()) return std::nullopt;
   const std::uint32_t records = *count;
@@ -453,29 +529,52 @@ std::optional<Result<LoopResult>> check_in_workers(ImportContext& ctx, ImportEnv
   if (workers < 2) return std::nullopt;
 
   const xbase::Date today = env.today ? env.today() : xbase::Date();
-  Cuts cuts;
-  {
-    auto ends = case_ends(files.src, records);
-    if (!ends.ok()) return std::nullopt;
-    cuts = cut_between_cases(*ends, records, workers);
-  }
-  if (cuts.starts.empty()) return std::nullopt;
-  cuts.starts.push_back(cuts.tail);
+  auto ends = case_ends(files.src, records);
+  if (!ends.ok()) return std::nullopt;
+  RecordView rec(files.src);
+  LoopState state;
+  CheckArgs a{ctx, rec, ref, state, today};
+  // Every record of a hospital file reads its stay through the orders.
+  const bool hospital = ctx.run.NVID == 2;
+  bool orders_sorted = false;
+  auto sort_orders = [&]() -> const StayOrders* {
+    auto orders = file_orders(a);
+    if (!orders.ok()) return nullptr;
+    stays_end_together(**orders, *ends);
+    orders_sorted = true;
+    return *orders;
+  };
+  if (hospital && sort_orders() == nullptr) return std::nullopt;
 
+  Cuts cuts;
+  std::vector<long> numbers;
+  bool renumbered = false;
   std::vector<SliceReport> reports;
-  for (bool orders_shared = false;;) {
-    auto shared = share_out(ctx, env, files, ref, cuts, today, reports);
+  for (;;) {
+    if (numbers.empty()) {
+      cuts = cut_between_cases(*ends, records, workers);
+      if (cuts.starts.empty()) return std::nullopt;
+      cuts.starts.push_back(cuts.tail);
+      numbers = first_stay_numbers(ctx, hospital ? &ctx.file.stay_orders : nullptr, cuts);
+    }
+    auto shared = share_out(ctx, env, files, ref, cuts, numbers, today, reports);
     if (!shared.ok()) return Result<LoopResult>(shared.take_error());
     if (*shared) break;
-    // The slices that walk appeals or dialysis sort the orders of the
-    // whole copy; sorted here once, every worker has them.
-    const bool wanted = std::any_of(reports.begin(), reports.end(), [](const SliceReport& r) { return r.sorted_orders; });
-    if (!wanted || orders_shared) return std::nullopt;
-    RecordView rec(files.src);
-    LoopState state;
-    CheckArgs a{ctx, rec, ref, state, today};
-    if (!file_orders(a).ok()) return std::nullopt;
-    orders_shared = true;
+    const bool all_usable = std::all_of(reports.begin(), reports.end(), [](const SliceReport& r) { return r.usable; });
+    if (std::any_of(reports.begin(), reports.end(), [](const SliceReport& r) { return r.sorted_orders; }) &&
+        !orders_sorted) {
+      // The slices that walk appeals or dialysis sort the orders of the
+      // whole copy; sorted here once, every worker has them.
+      if (sort_orders() == nullptr) return std::nullopt;
+      numbers.clear();
+    } else if (all_usable && !renumbered) {
+      // Only the stays' numbers were wrong: each slice now starts where
+      // the one before it ended.
+      for (std::size_t k = 0; k + 1 < numbers.size(); ++k) numbers[k + 1] = numbers[k] + reports[k].stays;
+      renumbered = true;
+    } else {
+      return std::nullopt;
+    }
   }
 
   // The findings in record order, as the loop of one process writes them.
@@ -503,6 +602,14 @@ std::optional<Result<LoopResult>> check_in_workers(ImportContext& ctx, ImportEnv
         return Result<LoopResult>(total);
       }
   }
+  for (SliceReport& r : reports) {
+    for (const auto& [extra, main] : r.extra_beds) add_bed_dop(ctx, extra, main);
+    if (r.split) {
+      ctx.file.AGRPBED = std::move(r.groups);
+      ++ctx.file.stay_splits;
+    }
+  }
+  ctx.file.NID_GOSPIT = numbers.back() + reports.back().stays;
   env.loop_workers_used = static_cast<int>(reports.size());
   // The rows the loop hands on as it passes records would not be whole.
   files.passed = {};

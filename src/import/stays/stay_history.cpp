@@ -231,6 +231,7 @@ std::size_t StayBeds::position(std::uint32_t recno) const {
 }
 
 std::uint32_t bed_dop_main(const ImportContext& ctx, std::uint32_t recno) {
+  ctx.file.slice.note(recno);
   auto it = ctx.file.bed_dop_index.find(recno);
   return it == ctx.file.bed_dop_index.end() ? 0 : it->second;
 }

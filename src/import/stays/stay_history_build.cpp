@@ -295,6 +295,7 @@ Status settle_stay(CheckArgs& a, StayBeds& s, int stac_id) {
   if (!a.rec.empty("DATE_RUL"_f)) end = a.rec.date("DATE_RUL"_f);
   if (s.history.ksg_rows.empty() || end.empty()) return ok_status();
   ctx.file.AGRPBED.clear();
+  ++ctx.file.stay_splits;
   LORGIS_TRY(PKSG_SLUCH(a, s.history.ksg_rows.own(), end, stac_id));
   // The beds keep the case fields the split wrote, so that a history
   // built again for another record of the stay reads them as stored.

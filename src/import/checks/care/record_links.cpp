@@ -67,6 +67,7 @@ Result<std::optional<Target>> target_of(CheckArgs& a, const std::string& guid2) 
 }
 
 int bed_group(const ImportContext& ctx, std::uint32_t recno) {
+  ctx.file.slice.note(recno);
   for (const auto& [bed, group] : ctx.file.AGRPBED)
     if (bed == recno) return group;
   return 0;
