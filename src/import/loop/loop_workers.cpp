@@ -329,6 +329,26 @@ Result<std::vector<std::uint32_t>> case_ends(storage::WorkArea& src, std::uint32
   return end;
 }
 
+// The same from the orders of the copy, whose case order groups the
+// records (those not deleted) by GUID2.
+std::vector<std::uint32_t> case_ends(const StayOrders& o, std::uint32_t records) {
+  std::vector<std::uint32_t> end(std::size_t{records} + 1);
+  for (std::uint32_t r = 1; r <= records; ++r) end[r] = r;
+  for (std::size_t p = 0; p < o.by_case.size();) {
+    std::size_t q = p + 1;
+    const std::string_view guid2 = o.case_guid2[p];
+    while (q < o.by_case.size() && o.case_guid2[q] == guid2) ++q;
+    if (guid2.find_first_not_of(' ') != std::string_view::npos) {
+      std::uint32_t hi = 0;
+      for (std::size_t i = p; i < q; ++i) hi = std::max(hi, o.by_case[i]);
+      for (std::size_t i = p; i < q; ++i)
+        if (o.by_case[i] <= records) end[o.by_case[i]] = hi;
+    }
+    p = q;
+  }
+  return end;
+}
+
 Cuts cut_between_cases(const std::vector<std::uint32_t>& case_end, std::uint32_t records, std::uint32_t workers) {
   // A cut before record b is clean when every case met before b ends before it.
   std::vector<std::uint32_t> clean;
@@ -529,22 +549,29 @@ std::optional<Result<LoopResult>> check_in_workers(ImportContext& ctx, ImportEnv
   if (workers < 2) return std::nullopt;
 
   const xbase::Date today = env.today ? env.today() : xbase::Date();
-  auto ends = case_ends(files.src, records);
-  if (!ends.ok()) return std::nullopt;
   RecordView rec(files.src);
   LoopState state;
   CheckArgs a{ctx, rec, ref, state, today};
-  // Every record of a hospital file reads its stay through the orders.
+  // Every record of a hospital file reads its stay through the orders,
+  // which tell its cases too; another file is read for GUID2 alone.
   const bool hospital = ctx.run.NVID == 2;
+  std::vector<std::uint32_t> ends;
   bool orders_sorted = false;
   auto sort_orders = [&]() -> const StayOrders* {
     auto orders = file_orders(a);
     if (!orders.ok()) return nullptr;
-    stays_end_together(**orders, *ends);
+    if (ends.empty()) ends = case_ends(**orders, records);
+    stays_end_together(**orders, ends);
     orders_sorted = true;
     return *orders;
   };
-  if (hospital && sort_orders() == nullptr) return std::nullopt;
+  if (hospital) {
+    if (sort_orders() == nullptr) return std::nullopt;
+  } else {
+    auto read = case_ends(files.src, records);
+    if (!read.ok()) return std::nullopt;
+    ends = std::move(*read);
+  }
 
   Cuts cuts;
   std::vector<long> numbers;
@@ -552,7 +579,7 @@ std::optional<Result<LoopResult>> check_in_workers(ImportContext& ctx, ImportEnv
   std::vector<SliceReport> reports;
   for (;;) {
     if (numbers.empty()) {
-      cuts = cut_between_cases(*ends, records, workers);
+      cuts = cut_between_cases(ends, records, workers);
       if (cuts.starts.empty()) return std::nullopt;
       cuts.starts.push_back(cuts.tail);
       numbers = first_stay_numbers(ctx, hospital ? &ctx.file.stay_orders : nullptr, cuts);
