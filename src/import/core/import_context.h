@@ -162,9 +162,10 @@ struct ImportFileStage {
   std::vector<std::pair<std::uint32_t, int>> AGRPBED;  // {bed, bed-group code} of the last stay split
   std::uint32_t stay_splits = 0;             // how many times AGRPBED was filled anew
   // The records a worker process checks (0 and 0: the whole file). The
-  // beds' lists above hold only what its own records added, so a question
-  // about a record outside them is noted (`crossed`): the worker's answer
-  // could differ from the one the loop of one process gives.
+  // beds' lists above hold only what its own records added, and its case
+  // seek (by_guid2) lists its own records, so a question about a record
+  // outside them is noted (`crossed`): the worker's answer could differ
+  // from the one the loop of one process gives.
   struct SliceBounds {
     std::uint32_t first = 0, last = 0;
     mutable bool crossed = false;

@@ -32,17 +32,20 @@ Status index_cases(CheckArgs& a) {
     std::uint64_t head;
     CaseSeek::Entry entry;
   };
+  // A worker checking a slice of the copy lists the slice alone: the
+  // slices are cut between cases, so a case of its records lies in it
+  // whole (case_records tells the other questions).
+  const ImportFileStage::SliceBounds& slice = a.ctx.file.slice;
+  const std::uint32_t first = slice.first != 0 ? slice.first : 1;
+  const std::uint32_t end = slice.first != 0 ? std::min(slice.last, *last) : *last;
   std::vector<Keyed> keyed;
-  keyed.reserve(*last);
-  // GUID2 is no field the loop writes: a worker checking a slice of the
-  // copy may read it in the records of the others.
-  storage::DbfTable::OutsideReads everywhere(src.table());
-  for (std::uint32_t r = 1; r <= *last; ++r) {
+  keyed.reserve(end >= first ? end - first + 1 : 0);
+  for (std::uint32_t r = first; r <= end; ++r) {
     LORGIS_TRY(src.go_to(r));
     const std::string_view guid2 = a.rec.stored_field("GUID2"_f).bytes;
     keyed.push_back({head_of(guid2), {seek.texts.add(std::array<std::string_view, 1>{guid2}), r}});
     // The texts take about what the first record's took, record after record.
-    if (r == 1) seek.texts.reserve(seek.texts.bytes() * (std::size_t{*last} + 1));
+    if (r == first) seek.texts.reserve(seek.texts.bytes() * (std::size_t{end - first} + 2));
   }
   LORGIS_TRY(src.go_to(here));
   std::sort(keyed.begin(), keyed.end(), [&](const Keyed& x, const Keyed& y) {
@@ -80,6 +83,10 @@ Result<std::vector<std::uint32_t>> case_records(CheckArgs& a, std::string_view g
                           [&](const CaseSeek::Entry& e, std::string_view g) { return guid2_of(seek, e) < g; });
   }
   for (; it != seek.entries.end() && guid2_of(seek, *it) == guid2; ++it) out.push_back(it->recno);
+  // A slice's list answers for the cases of its records; records with no
+  // GUID2, or a case it does not hold, may lie in other slices.
+  if (a.ctx.file.slice.first != 0 && (out.empty() || guid2.find_first_not_of(' ') == std::string_view::npos))
+    a.ctx.file.slice.crossed = true;
   return seek.records.keep(guid2, std::move(out));
 }
 

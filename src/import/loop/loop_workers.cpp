@@ -449,7 +449,7 @@ std::string check_as_worker(ImportContext& ctx, ImportEnv& env, RecordLoopFiles&
   } else if (done->end != LoopEnd::kDone) {
     report.why = "stopped";
   } else if (ctx.file.slice.crossed) {
-    report.why = "a bed of another slice";
+    report.why = "a question about records of another slice";
   } else {
     report.usable = true;
     report.result = *done;
