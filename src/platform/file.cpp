@@ -405,6 +405,43 @@ void remove_file_in_background(const std::string& path) {
 
 void wait_for_background_removals() { background_removals().wait(); }
 
+struct BackgroundSync::Running {
+  std::thread thread;
+};
+
+Result<std::unique_ptr<BackgroundSync>> BackgroundSync::start(const std::string& path) {
+  std::unique_ptr<BackgroundSync> b(new BackgroundSync());
+  b->path_ = path;
+  if (syncs_deferred()) return b;
+  do {
+    b->fd_ = ::open(os_name(path).c_str(), O_RDWR | O_CLOEXEC);
+  } while (b->fd_ < 0 && errno == EINTR);
+  if (b->fd_ < 0) return os_error(ErrorKind::kOpen, errno, path, "sync");
+  const int fd = b->fd_;
+  int* error = &b->error_;
+  try {
+    b->running_ = std::make_unique<Running>();
+    b->running_->thread = std::thread([fd, error] { *error = ::fdatasync(fd) == 0 ? 0 : errno; });
+  } catch (const std::system_error&) {
+    b->running_.reset();  // no thread to be had: sync here
+    b->error_ = ::fdatasync(fd) == 0 ? 0 : errno;
+  }
+  return b;
+}
+
+BackgroundSync::~BackgroundSync() { (void)wait(); }
+
+Status BackgroundSync::wait() {
+  if (!waited_) {
+    if (running_ && running_->thread.joinable()) running_->thread.join();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    waited_ = true;
+  }
+  if (error_ != 0) return os_error(ErrorKind::kWrite, error_, path_, "sync");
+  return ok_status();
+}
+
 Status restrict_to_group(const std::string& path) {
   LORGIS_TRY(check_file_system_change(path, "chmod"));
   if (::chmod(os_name(path).c_str(), S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP) != 0)

@@ -147,6 +147,29 @@ Status link_file(const std::string& existing, const std::string& second_name);
 // for when the program ends, or by wait_for_background_removals.
 void remove_file_in_background(const std::string& path);
 void wait_for_background_removals();
+// A file's data forced to the disk on a thread of its own, while the
+// caller goes on. The thread makes that one system call and nothing else:
+// the opening, the closing and the words of a failure are the caller's, so
+// a worker forked meanwhile (ForkedWorker) inherits no lock that thread
+// could have held. Where no thread can be had, start syncs at once.
+class BackgroundSync {
+ public:
+  static Result<std::unique_ptr<BackgroundSync>> start(const std::string& path);
+  ~BackgroundSync();  // waits
+  BackgroundSync(const BackgroundSync&) = delete;
+  BackgroundSync& operator=(const BackgroundSync&) = delete;
+  // Waits for the sync; its outcome. Later calls return the same.
+  Status wait();
+
+ private:
+  BackgroundSync() = default;
+  struct Running;
+  std::unique_ptr<Running> running_;
+  std::string path_;
+  int fd_ = -1;
+  int error_ = 0;  // errno of the sync; written by its thread until the join
+  bool waited_ = false;
+};
 // Leaves read and write access to the owner and the owner's group only:
 // for files that hold personal data (working copies, protocols).
 Status restrict_to_group(const std::string& path);

@@ -66,6 +66,11 @@ Result<std::unique_ptr<ForkedWorker>> ForkedWorker::start(const std::function<st
   int sv[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return worker_error("no socket for a worker", errno);
   const pid_t parent = ::getpid();
+  // The worker is a copy of this thread alone, with every lock as it stood:
+  // one another thread held stays held in the worker for good. The
+  // program's other threads (BackgroundSync, the removals) therefore make
+  // one system call each and take no lock; the C library's allocator and
+  // streams are handed over whole by fork itself.
   const pid_t pid = ::fork();
   if (pid < 0) {
     const int e = errno;

@@ -67,6 +67,19 @@ TEST(File, TruncateSyncRenameRemove) {
   EXPECT_FALSE(remove_file(dir.file("b")).ok());
 }
 
+TEST(File, BackgroundSyncTellsItsOutcomeOnEveryWait) {
+  TempDir dir;
+  touch(dir.file("a"));
+  auto b = BackgroundSync::start(dir.file("a"));
+  ASSERT_TRUE(b.ok()) << b.error().describe();
+  EXPECT_TRUE((*b)->wait().ok());
+  EXPECT_TRUE((*b)->wait().ok());
+  auto missing = BackgroundSync::start(dir.file("none"));
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().kind, ErrorKind::kOpen);
+  EXPECT_EQ(missing.error().file, dir.file("none"));
+}
+
 TEST(File, OpenOfAMissingFileCarriesTheOpenErrorNumbers) {
   TempDir dir;
   auto f = open_file(dir.file("none.dbf"), OpenMode::kReadWrite);

@@ -31,10 +31,11 @@
 //   5 old one removed in the    <working>~WO.DBF goes                  the same
 //     background
 //
-// With IntakeOptions::replace, states 2 (from the sync on) to 5 come on a
-// thread of their own while the checks already read and write the copy
-// under its temporary name: until the rename the working name holds what it
-// held before, and the copy the checks changed is removed by the next run.
+// With IntakeOptions::replace, the sync runs on a thread of its own while
+// the checks already read and write the copy under its temporary name, and
+// states 2 to 5 come when the checks wait for it: until the rename the
+// working name holds what it held before, and the copy the checks changed
+// is removed by the next run.
 //
 // An interactive import never renames or changes the file the user chose.
 // Received files with memo fields are refused (the per-patient structures

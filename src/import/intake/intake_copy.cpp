@@ -186,15 +186,16 @@ Status sync_path(const std::string& path) {
   return (*f)->sync();
 }
 
-// The end of a rebuild once the copy is whole and counted: the copy synced,
-// then renamed over the working name; `gives_way`, a file that gives way to
-// the copy once it is in place, is removed after that. On a failure the
-// working name holds what it held; a copy that cannot be synced is removed.
-Status put_in_place(const std::string& temp, const std::string& target, const std::string& gives_way,
-                    const IntakeOptions& options) {
-  if (Status s = sync_path(temp); !s.ok()) {
+// The end of a rebuild once the copy is whole, counted and synced (`synced`
+// tells how the sync went): the copy renamed over the working name;
+// `gives_way`, a file that gives way to the copy once it is in place, is
+// removed after that. On a failure the working name holds what it held; a
+// copy that could not be synced is removed.
+Status put_in_place(Status synced, const std::string& temp, const std::string& target,
+                    const std::string& gives_way, const IntakeOptions& options) {
+  if (!synced.ok()) {
     (void)platform::remove_file(temp);
-    return s;
+    return synced;
   }
   point(options, "synced");
   // What the working name held (the received file itself, or an earlier
@@ -223,7 +224,7 @@ Status put_in_place(const std::string& temp, const std::string& target, const st
 // preparation pass).
 Status rebuild(const ImportEnv& env, ImportContext& ctx, const std::string& source, const std::string& target,
                const std::vector<FieldSpec>& structure, const IntakeOptions& options, bool* prepared,
-               std::function<Status()>* later) {
+               ReplaceInBackground::Finish* later) {
   *prepared = false;
   const std::string temp = rebuild_temp_path(target);
   if (platform::entry_exists(temp)) LORGIS_TRY(platform::remove_file(temp));
@@ -265,8 +266,10 @@ Status rebuild(const ImportEnv& env, ImportContext& ctx, const std::string& sour
   // to its working copy once the copy is in place.
   std::string gives_way;
   if (ctx.run.LMTR && text::upper(name_part(source)) != text::upper(name_part(target))) gives_way = source;
-  if (options.replace == nullptr) return put_in_place(temp, target, gives_way, options);
-  *later = [temp, target, gives_way, options] { return put_in_place(temp, target, gives_way, options); };
+  if (options.replace == nullptr) return put_in_place(sync_path(temp), temp, target, gives_way, options);
+  *later = [temp, target, gives_way, options](Status synced) {
+    return put_in_place(std::move(synced), temp, target, gives_way, options);
+  };
   return ok_status();
 }
 
@@ -375,7 +378,7 @@ std::string FCRNATIVE(const ImportEnv& env, ImportContext& ctx, const std::strin
     (void)platform::remove_file(aside);
 
   bool prepared = false;
-  std::function<Status()> later;  // the end of a rebuild left to the background
+  ReplaceInBackground::Finish later;  // the end of a rebuild left to the background
   if (same) {
     if (!place_unchanged(env, ctx, incoming, target, "Прием Native.dbf"_cp)) return {};
   } else {

@@ -1,27 +1,28 @@
 // ReplaceInBackground: see replace_in_background.h.
 #include "import/intake/replace_in_background.h"
 
-#include <system_error>
 #include <utility>
 
 namespace lorgis::import {
 
-void ReplaceInBackground::start(std::string temp, std::string target, std::function<Status()> work) {
+void ReplaceInBackground::start(std::string temp, std::string target, Finish finish) {
   temp_ = std::move(temp);
   target_ = std::move(target);
+  finish_ = std::move(finish);
   started_ = true;
-  // The outcome is written by the thread alone until the join. Where no
-  // thread can be had, the work is done here and now.
-  try {
-    thread_ = std::thread([this, work] { outcome_ = work(); });
-  } catch (const std::system_error&) {
-    outcome_ = work();
-  }
+  auto s = platform::BackgroundSync::start(temp_);
+  if (s.ok())
+    sync_ = std::move(*s);
+  else
+    not_started_ = Status(s.take_error());
 }
 
 Status ReplaceInBackground::wait() {
-  if (thread_.joinable()) thread_.join();
+  if (!started_ || waited_) return outcome_;
   waited_ = true;
+  Status synced = sync_ ? sync_->wait() : not_started_;
+  sync_.reset();
+  outcome_ = finish_(std::move(synced));
   return outcome_;
 }
 

@@ -1,12 +1,16 @@
 // The end of a working copy's rebuild (its sync, and its rename over the
-// working name) carried out on a thread of its own, while the import goes on
-// with the copy under its temporary name.
+// working name) left to run beside the import, which goes on with the copy
+// under its temporary name.
 //
 // The sync waits for the disk to take the whole copy, which for a month file
 // of a large МО is about as long as the copy itself took. The checks after
 // the copy only read and write the copy through its open file: they need
-// neither the sync nor the name. Whoever holds the replacement waits for it
-// before the working name is used, and at the latest when it goes.
+// neither the sync nor the name. So the sync runs on a thread of its own
+// (platform::BackgroundSync), and the rest (the rename and what follows it)
+// is done by whoever waits, before the working name is used, and at the
+// latest when the replacement goes. The thread makes the sync's one system
+// call and nothing else: the record loop forks workers meanwhile, and a
+// fork copies whatever lock another thread holds at that moment.
 //
 // A kill meanwhile leaves the states of a rebuild drawn in intake.h: the
 // working name holds what it held before until the rename, and the next
@@ -14,33 +18,39 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
-#include <thread>
 
+#include "platform/file.h"
 #include "platform/result.h"
 
 namespace lorgis::import {
 
 class ReplaceInBackground {
  public:
+  // What follows the sync, given the sync's outcome.
+  using Finish = std::function<Status(Status synced)>;
+
   ReplaceInBackground() = default;
   ReplaceInBackground(const ReplaceInBackground&) = delete;
   ReplaceInBackground& operator=(const ReplaceInBackground&) = delete;
   ~ReplaceInBackground() { (void)wait(); }
 
-  // Starts `work` (the sync and the rename of `temp` over `target`) on its
-  // own thread; where no thread can be had, does it at once. Once only.
-  void start(std::string temp, std::string target, std::function<Status()> work);
+  // Starts the sync of `temp`; `finish` (the rename over `target`) is
+  // left to wait. Once only.
+  void start(std::string temp, std::string target, Finish finish);
   // Whether it was started and not waited for yet.
   bool running() const { return started_ && !waited_; }
   const std::string& temp() const { return temp_; }
   const std::string& target() const { return target_; }
-  // Waits for the work; its outcome (ok when nothing was started). Later
-  // calls return the same outcome.
+  // Waits for the sync and finishes; the outcome (ok when nothing was
+  // started). Later calls return the same outcome.
   Status wait();
 
  private:
-  std::thread thread_;
+  std::unique_ptr<platform::BackgroundSync> sync_;
+  Status not_started_;  // why the sync could not start
+  Finish finish_;
   bool started_ = false, waited_ = false;
   Status outcome_;
   std::string temp_, target_;
