@@ -402,6 +402,51 @@ TEST(WorkingCopy, RebuiltCopyLeavesTheKeysOfItsGuid1Index) {
   }
 }
 
+// A rebuilt copy of an unattended check leaves the GUID2 of each record
+// that names a case, for the cuts of the record loop: what a read of the
+// copy finds, record by record. A hospital file's loop cuts by its stays
+// instead, and a copy taken as it was received leaves none.
+TEST(WorkingCopy, RebuiltCopyLeavesTheCaseKeysOfItsRecords) {
+  auto fields = base_fields();
+  fields.push_back({"GUID2", 'C', 36, 0});
+  std::vector<Row> rows;
+  for (const char* guid2 : {"A", "", "B", "A", " ", "C"})
+    rows.push_back({{"GUID1", Value(S("G") + guid2)}, {"GUID2", Value(guid2)}, {"COD_LPU", Value(12)}});
+  for (int nvid : {1, 2}) {
+    IntakeWorld w;
+    w.unattended();
+    w.ctx.run.NVID = nvid;
+    make_table(w.imp("N0122405.DBF"), fields, rows);
+    ASSERT_TRUE(w.open_src(w.imp("N0122405.DBF")));
+    ASSERT_FALSE(FCRNATIVE(w.env, w.ctx, w.imp("N0122405.DBF"), nullptr).empty());
+    if (nvid == 2) {
+      EXPECT_FALSE(w.ctx.file.case_keys.has_value());
+      continue;
+    }
+    ASSERT_TRUE(w.ctx.file.case_keys.has_value());
+    EXPECT_EQ(w.ctx.file.case_keys->records, 6u);
+    storage::DbfTable& copy = w.ws.find("SRC")->table();
+    const int slot = copy.field_slot("GUID2");
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> read, left;
+    for (std::uint32_t r : {1u, 3u, 4u, 6u}) {
+      ASSERT_TRUE(copy.go_to(r).ok());
+      read.emplace_back(std::hash<std::string_view>{}(copy.field_raw(slot)), r);
+    }
+    for (const CaseKey& k : w.ctx.file.case_keys->keys) left.emplace_back(k.guid2_hash, k.recno);
+    EXPECT_EQ(left, read);
+    EXPECT_EQ(left[0].first, left[2].first);  // records 1 and 4 share a case
+  }
+  // The same file again: its structure now holds the working fields, so
+  // it is taken as it is.
+  IntakeWorld w;
+  w.unattended();
+  make_table(w.imp("N0122405.DBF"), full_fields("2024", "202405"), two_rows());
+  w.ctx.file.case_keys = CaseKeys{};
+  ASSERT_TRUE(w.open_src(w.imp("N0122405.DBF")));
+  ASSERT_EQ(FCRNATIVE(w.env, w.ctx, w.imp("N0122405.DBF"), nullptr), w.imp("N0122405.DBF"));
+  EXPECT_FALSE(w.ctx.file.case_keys.has_value());
+}
+
 // A block of records prepared at once comes out as the same records given
 // one by one: the same bytes, lists and end. A record with a value its field
 // cannot take ends the preparation there, and it and every record after it

@@ -142,6 +142,17 @@ struct CaseSeek {
   LastAnswer<std::vector<std::pair<std::uint32_t, bool>>> cancer;
 };
 
+// A hash of GUID2 with the record number, of a record that names a case.
+struct CaseKey {
+  std::uint64_t guid2_hash = 0;
+  std::uint32_t recno = 0;
+};
+// Those of every such record of a working copy of `records` records.
+struct CaseKeys {
+  std::uint32_t records = 0;
+  std::vector<CaseKey> keys;
+};
+
 // Accepted periods and МО attributes of the file.
 struct ImportFileStage {
   std::vector<std::string> APR_NOV0;  // late submissions of inter-territorial files, fixed periods
@@ -186,6 +197,10 @@ struct ImportFileStage {
   // {GUID2, record number} of every record, sorted: the case seek of the
   // referral rule (FSEEKNAZ), built on its first use in the file.
   CaseSeek by_guid2;
+  // Taken as a rebuilt working copy was written, when every record was
+  // prepared there: the record loop of an unattended check cuts the file
+  // between cases by them without reading GUID2 again, and lets them go.
+  std::optional<CaseKeys> case_keys;
   // The licence findings list: unpermitted codes of the file, in the order met.
   std::vector<LicenceFinding> licence_findings;
 };

@@ -133,7 +133,8 @@ std::vector<SlotCopy> copy_plan(const DbfTable& from, const DbfTable& to) {
 // With `keys`, the keys of the records are taken as their blocks are
 // prepared.
 Status copy_by_position(DbfTable& from, DbfTable& to, const IntakeOptions& options, RecordPreparation& prep,
-                        storage::IndexKeys* keys, std::uint32_t* copied) {
+                        storage::IndexKeys* keys, std::vector<CaseKey>* case_keys,
+                        std::uint32_t* copied) {
   const std::vector<SlotCopy> plan = copy_plan(from, to);
   const std::size_t len = to.header().record_length;
   const std::size_t per_block =
@@ -142,6 +143,9 @@ Status copy_by_position(DbfTable& from, DbfTable& to, const IntakeOptions& optio
   if (!count.ok()) return count.take_error();
   std::string block, staged;
   std::size_t unsent = 0;
+  const storage::DbfField* guid2 = nullptr;
+  if (case_keys != nullptr)
+    if (const int slot = to.field_slot("GUID2"); slot >= 0) guid2 = &to.fields()[static_cast<std::size_t>(slot)];
   for (std::uint32_t first = 1; first <= *count;) {
     const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(per_block, *count - first + 1));
     block.assign(n * len, ' ');
@@ -167,6 +171,13 @@ Status copy_by_position(DbfTable& from, DbfTable& to, const IntakeOptions& optio
     if (keys != nullptr)
       for (std::uint32_t i = 0; i < n; ++i)
         keys->take(to, first + i, std::string_view(block).substr(i * len, len));
+    if (guid2 != nullptr)
+      for (std::uint32_t i = 0; i < n; ++i) {
+        const std::string_view g(block.data() + i * len + static_cast<std::size_t>(guid2->offset),
+                                 static_cast<std::size_t>(guid2->length));
+        if (g.find_first_not_of(' ') != std::string_view::npos)
+          case_keys->push_back({std::hash<std::string_view>{}(g), first + i});
+      }
     LORGIS_TRY(to.append_records(block));
     if ((unsent += block.size()) >= kWritebackBytes) {
       to.start_writeback();
@@ -241,11 +252,20 @@ Status rebuild(const ImportEnv& env, ImportContext& ctx, const std::string& sour
     std::optional<storage::IndexKeys> keys;
     if (options.guid1_keys != nullptr)
       if (auto k = storage::IndexKeys::start(**to, "SRC", "GUID1", *count); k.ok()) keys = std::move(*k);
+    // The loop of an unattended check cuts a file other than a hospital
+    // file between cases (loop_workers.cpp).
+    std::optional<CaseKeys> case_keys;
+    if (ctx.run.unattended() && ctx.run.NVID != 2) case_keys.emplace();
     env.dialog.progress_start("Создание файла"_cp, static_cast<long>(*count));
-    s = copy_by_position(**from, **to, options, prep, keys ? &*keys : nullptr, &copied);
+    s = copy_by_position(**from, **to, options, prep, keys ? &*keys : nullptr,
+                         case_keys ? &case_keys->keys : nullptr, &copied);
     *prepared = prep.whole();
     // Records the preparation pass still changes may change their keys.
     if (s.ok() && *prepared && keys) *options.guid1_keys = std::move(*keys);
+    if (s.ok() && *prepared && case_keys) {
+      case_keys->records = copied;
+      ctx.file.case_keys = std::move(case_keys);
+    }
     env.dialog.progress_end();
     Status c = (*to)->close();
     if (s.ok()) s = c;
@@ -377,6 +397,7 @@ std::string FCRNATIVE(const ImportEnv& env, ImportContext& ctx, const std::strin
   if (const std::string aside = replaced_copy_path(target); platform::entry_exists(aside))
     (void)platform::remove_file(aside);
 
+  ctx.file.case_keys.reset();  // a copy taken as it is gives none
   bool prepared = false;
   ReplaceInBackground::Finish later;  // the end of a rebuild left to the background
   if (same) {

@@ -297,17 +297,28 @@ struct Cuts {
 // the copy: records with one GUID2 make one case, whatever their order.
 // Cases are told apart by a hash of GUID2: two that share one count as one,
 // which only leaves a clean cut out.
+std::vector<std::uint32_t> case_ends(std::vector<CaseKey> named, std::uint32_t records) {
+  std::vector<std::uint32_t> end(std::size_t{records} + 1);
+  for (std::uint32_t r = 1; r <= records; ++r) end[r] = r;
+  std::sort(named.begin(), named.end(), [](const CaseKey& x, const CaseKey& y) {
+    return x.guid2_hash != y.guid2_hash ? x.guid2_hash < y.guid2_hash : x.recno < y.recno;
+  });
+  for (std::size_t p = 0; p < named.size();) {
+    std::size_t q = p + 1;
+    while (q < named.size() && named[q].guid2_hash == named[p].guid2_hash) ++q;
+    for (std::size_t i = p; i < q; ++i) end[named[i].recno] = named[q - 1].recno;
+    p = q;
+  }
+  return end;
+}
+
+// The same from GUID2 read through the copy, where the copy's own keys
+// (ImportFileStage::case_keys) are not to be had.
 Result<std::vector<std::uint32_t>> case_ends(storage::WorkArea& src, std::uint32_t records) {
   storage::DbfTable& table = src.table();
   const int slot = table.field_slot("GUID2");
-  std::vector<std::uint32_t> end(std::size_t{records} + 1);
-  for (std::uint32_t r = 1; r <= records; ++r) end[r] = r;
-  if (slot < 0) return end;
-  struct Named {
-    std::uint64_t guid2;
-    std::uint32_t recno;
-  };
-  std::vector<Named> named;
+  std::vector<CaseKey> named;
+  if (slot < 0) return case_ends(std::move(named), records);
   named.reserve(records);
   app::PositionGuard keep(src, 0);
   LORGIS_TRY(keep.status());
@@ -318,15 +329,7 @@ Result<std::vector<std::uint32_t>> case_ends(storage::WorkArea& src, std::uint32
     named.push_back({std::hash<std::string_view>{}(guid2), r});
   }
   LORGIS_TRY(keep.restore());
-  std::sort(named.begin(), named.end(),
-            [](const Named& x, const Named& y) { return x.guid2 != y.guid2 ? x.guid2 < y.guid2 : x.recno < y.recno; });
-  for (std::size_t p = 0; p < named.size();) {
-    std::size_t q = p + 1;
-    while (q < named.size() && named[q].guid2 == named[p].guid2) ++q;
-    for (std::size_t i = p; i < q; ++i) end[named[i].recno] = named[q - 1].recno;
-    p = q;
-  }
-  return end;
+  return case_ends(std::move(named), records);
 }
 
 // The same from the orders of the copy, whose case order groups the
@@ -567,11 +570,15 @@ std::optional<Result<LoopResult>> check_in_workers(ImportContext& ctx, ImportEnv
   };
   if (hospital) {
     if (sort_orders() == nullptr) return std::nullopt;
+  } else if (std::optional<CaseKeys>& taken = ctx.file.case_keys;
+             taken && taken->records == records) {
+    ends = case_ends(std::move(taken->keys), records);
   } else {
     auto read = case_ends(files.src, records);
     if (!read.ok()) return std::nullopt;
     ends = std::move(*read);
   }
+  ctx.file.case_keys.reset();
 
   Cuts cuts;
   std::vector<long> numbers;
