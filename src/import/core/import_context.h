@@ -20,9 +20,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -147,6 +149,12 @@ struct CaseKey {
   std::uint64_t guid2_hash = 0;
   std::uint32_t recno = 0;
 };
+// Adds the key of a record whose GUID2 (the field's bytes as stored) names
+// a case; a blank GUID2 names none.
+inline void add_case_key(std::vector<CaseKey>& keys, std::string_view guid2, std::uint32_t recno) {
+  if (guid2.find_first_not_of(' ') != std::string_view::npos)
+    keys.push_back({std::hash<std::string_view>{}(guid2), recno});
+}
 // Those of every such record of a working copy of `records` records.
 struct CaseKeys {
   std::uint32_t records = 0;

@@ -172,12 +172,11 @@ Status copy_by_position(DbfTable& from, DbfTable& to, const IntakeOptions& optio
       for (std::uint32_t i = 0; i < n; ++i)
         keys->take(to, first + i, std::string_view(block).substr(i * len, len));
     if (guid2 != nullptr)
-      for (std::uint32_t i = 0; i < n; ++i) {
-        const std::string_view g(block.data() + i * len + static_cast<std::size_t>(guid2->offset),
-                                 static_cast<std::size_t>(guid2->length));
-        if (g.find_first_not_of(' ') != std::string_view::npos)
-          case_keys->push_back({std::hash<std::string_view>{}(g), first + i});
-      }
+      for (std::uint32_t i = 0; i < n; ++i)
+        add_case_key(*case_keys,
+                     std::string_view(block.data() + i * len + static_cast<std::size_t>(guid2->offset),
+                                      static_cast<std::size_t>(guid2->length)),
+                     first + i);
     LORGIS_TRY(to.append_records(block));
     if ((unsent += block.size()) >= kWritebackBytes) {
       to.start_writeback();

@@ -324,9 +324,7 @@ Result<std::vector<std::uint32_t>> case_ends(storage::WorkArea& src, std::uint32
   LORGIS_TRY(keep.status());
   for (std::uint32_t r = 1; r <= records; ++r) {
     LORGIS_TRY(src.go_to(r));
-    const std::string_view guid2 = table.field_raw(slot);
-    if (guid2.find_first_not_of(' ') == std::string_view::npos) continue;
-    named.push_back({std::hash<std::string_view>{}(guid2), r});
+    add_case_key(named, table.field_raw(slot), r);
   }
   LORGIS_TRY(keep.restore());
   return case_ends(std::move(named), records);
